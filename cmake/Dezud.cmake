@@ -1,0 +1,290 @@
+# Build functions for TTCN-3 / ASN.1 modules, hand-written bodies, executables and tests.
+#
+# Folders only declare; everything is created in dezud_finalize(), after every
+# folder has been read, because the TTCN-3 compiler must see every module of the
+# suite in one run to resolve imports, whatever folder a module lives in.
+#
+#   dezud_module(<Module> SOURCES <file.ttcn|file.asn>...
+#                [LINKS <target>...] [PARTS <n>])
+#       One module, built into lib<Module>.so.  <Module> is the stem of the
+#       generated C++ files: the module name with "-" turned into "_".
+#       PARTS n splits the generated code over lib<Module>_part_1..n as well
+#       (the compiler's code splitting).  LINKS names the libraries it uses
+#       (imported modules, hand-written bodies).
+#
+#   dezud_cxx_library(<Lib> SOURCES <file.cc>... [LINKS <target>...]
+#                     [SYSTEM_LIBS <lib>...])
+#       Hand-written C++ (external function bodies, test-port providers) in
+#       lib<Lib>.so.  It sees the generated headers of every module.
+#
+#   dezud_executable(<Name> LINKS <target>...)
+#       Target <Name>_exe, file bin/<Name>: a parallel-mode test executable loading the given libraries (and
+#       everything they link) with --no-as-needed, so that every module's
+#       start-up runs and registers it with the runtime.
+#
+#   dezud_ttcn_test(<Name> LINKS <target>... CONFIG <file.cfg>
+#                   [EXPECT <TC_name>=<verdict>...] [TIMEOUT <s>]
+#                   [LABELS <label>...] [RUNNER <wrapper>])
+#       Builds an executable as above and adds a CTest test that runs it under
+#       ttcn3_start.  The test fails when no test case ran or any verdict
+#       differs from the expected one (pass unless EXPECT says otherwise).
+#       RUNNER is a command put in front (used to run inside user-mode Linux).
+#
+#   dezud_gtest(<Name> SOURCES <file.cc>... [LINKS <target>...])
+#       A GoogleTest executable added to CTest.
+
+set(DEZUD_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
+set(DEZUD_TITAN_INCLUDE /usr/include/titan)
+set(DEZUD_TITAN_LIBDIR /usr/lib/titan)
+set(DEZUD_COMPILER_FLAGS -L -D)
+file(MAKE_DIRECTORY ${DEZUD_GEN_DIR})
+
+find_program(DEZUD_COMPILER compiler PATHS /usr/bin REQUIRED)
+find_program(DEZUD_TTCN3_START ttcn3_start PATHS /usr/bin REQUIRED)
+
+function(_dezud_append prop)
+  set_property(GLOBAL APPEND PROPERTY ${prop} ${ARGN})
+endfunction()
+
+function(dezud_module name)
+  cmake_parse_arguments(M "" "PARTS" "SOURCES;LINKS" ${ARGN})
+  if(NOT M_SOURCES)
+    message(FATAL_ERROR "dezud_module(${name}): no SOURCES")
+  endif()
+  if(NOT M_PARTS)
+    set(M_PARTS 0)
+  endif()
+  set(abs)
+  foreach(s IN LISTS M_SOURCES)
+    get_filename_component(a ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND abs ${a})
+  endforeach()
+  _dezud_append(DEZUD_MODULES ${name})
+  _dezud_append(DEZUD_ALL_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_LINKS ${M_LINKS})
+  set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_PARTS ${M_PARTS})
+endfunction()
+
+function(dezud_cxx_library name)
+  cmake_parse_arguments(M "" "" "SOURCES;LINKS;SYSTEM_LIBS" ${ARGN})
+  set(abs)
+  foreach(s IN LISTS M_SOURCES)
+    get_filename_component(a ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND abs ${a})
+  endforeach()
+  _dezud_append(DEZUD_CXXLIBS ${name})
+  set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_LINKS ${M_LINKS})
+  set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_SYSLIBS ${M_SYSTEM_LIBS})
+  set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+function(dezud_executable name)
+  cmake_parse_arguments(M "" "" "LINKS" ${ARGN})
+  _dezud_append(DEZUD_EXES ${name})
+  set_property(GLOBAL PROPERTY DEZUD_EXE_${name}_LINKS ${M_LINKS})
+endfunction()
+
+function(dezud_ttcn_test name)
+  cmake_parse_arguments(M "" "CONFIG;TIMEOUT" "LINKS;EXPECT;LABELS;RUNNER" ${ARGN})
+  if(NOT M_CONFIG)
+    message(FATAL_ERROR "dezud_ttcn_test(${name}): no CONFIG")
+  endif()
+  get_filename_component(cfg ${M_CONFIG} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT M_TIMEOUT)
+    set(M_TIMEOUT 300)
+  endif()
+  dezud_executable(${name} LINKS ${M_LINKS})
+  _dezud_append(DEZUD_TTCN_TESTS ${name})
+  set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_CONFIG ${cfg})
+  set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_EXPECT ${M_EXPECT})
+  set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_TIMEOUT ${M_TIMEOUT})
+  set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_LABELS ${M_LABELS})
+  set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_RUNNER ${M_RUNNER})
+endfunction()
+
+function(dezud_gtest name)
+  cmake_parse_arguments(M "" "" "SOURCES;LINKS" ${ARGN})
+  set(abs)
+  foreach(s IN LISTS M_SOURCES)
+    get_filename_component(a ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND abs ${a})
+  endforeach()
+  _dezud_append(DEZUD_GTESTS ${name})
+  set_property(GLOBAL PROPERTY DEZUD_GTEST_${name}_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY DEZUD_GTEST_${name}_LINKS ${M_LINKS})
+endfunction()
+
+# Runtime flags shared by generated and hand-written code.
+function(_dezud_runtime_flags target)
+  target_compile_definitions(${target} PRIVATE LINUX)
+  target_include_directories(${target} PRIVATE ${DEZUD_TITAN_INCLUDE} ${DEZUD_GEN_DIR})
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+    BUILD_RPATH "${CMAKE_BINARY_DIR}/lib;${DEZUD_TITAN_LIBDIR}")
+endfunction()
+
+function(_dezud_generate)
+  get_property(modules GLOBAL PROPERTY DEZUD_MODULES)
+  get_property(all_sources GLOBAL PROPERTY DEZUD_ALL_SOURCES)
+  list(REMOVE_DUPLICATES all_sources)
+  # One compiler run per split size: the split option applies to a whole run.
+  # Every run reads all sources (imports) but writes only its own modules; the
+  # compiler leaves unchanged outputs untouched and the custom command is
+  # restat-ed, so touching one module rebuilds only what really changed.
+  set(groups)
+  foreach(m IN LISTS modules)
+    get_property(parts GLOBAL PROPERTY DEZUD_MOD_${m}_PARTS)
+    list(APPEND groups ${parts})
+    get_property(srcs GLOBAL PROPERTY DEZUD_MOD_${m}_SOURCES)
+    set(outs ${DEZUD_GEN_DIR}/${m}.hh ${DEZUD_GEN_DIR}/${m}.cc)
+    if(parts GREATER 0)
+      foreach(i RANGE 1 ${parts})
+        list(APPEND outs ${DEZUD_GEN_DIR}/${m}_part_${i}.cc)
+      endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY DEZUD_MOD_${m}_OUTPUTS ${outs})
+    set_property(GLOBAL APPEND PROPERTY DEZUD_GROUP_${parts}_MODULES ${m})
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  set(gen_targets)
+  foreach(g IN LISTS groups)
+    get_property(gmods GLOBAL PROPERTY DEZUD_GROUP_${g}_MODULES)
+    set(gsrcs)
+    set(gouts)
+    foreach(m IN LISTS gmods)
+      get_property(s GLOBAL PROPERTY DEZUD_MOD_${m}_SOURCES)
+      get_property(o GLOBAL PROPERTY DEZUD_MOD_${m}_OUTPUTS)
+      list(APPEND gsrcs ${s})
+      list(APPEND gouts ${o})
+    endforeach()
+    set(split)
+    if(g GREATER 0)
+      math(EXPR n "${g} + 1")
+      set(split -U ${n})
+    endif()
+    set(listfile ${CMAKE_BINARY_DIR}/dezud-sources-${g}.txt)
+    string(REPLACE ";" "\n" content "${all_sources}")
+    file(WRITE ${listfile}.in "${content}\n")
+    configure_file(${listfile}.in ${listfile} COPYONLY)
+    add_custom_command(
+      OUTPUT ${gouts}
+      COMMAND ${CMAKE_SOURCE_DIR}/tools/dezud-compile
+              ${DEZUD_COMPILER} ${DEZUD_GEN_DIR} "${DEZUD_COMPILER_FLAGS};${split}"
+              ${listfile} ${gouts} -- ${gsrcs}
+      DEPENDS ${all_sources} ${listfile} ${CMAKE_SOURCE_DIR}/tools/dezud-compile
+      COMMENT "Compiling TTCN-3/ASN.1 modules (split ${g})"
+      VERBATIM)
+    add_custom_target(dezud_gen_${g} DEPENDS ${gouts})
+    list(APPEND gen_targets dezud_gen_${g})
+  endforeach()
+  add_custom_target(dezud_generated DEPENDS ${gen_targets})
+endfunction()
+
+function(_dezud_module_libraries)
+  get_property(modules GLOBAL PROPERTY DEZUD_MODULES)
+  foreach(m IN LISTS modules)
+    get_property(parts GLOBAL PROPERTY DEZUD_MOD_${m}_PARTS)
+    get_property(links GLOBAL PROPERTY DEZUD_MOD_${m}_LINKS)
+    set(libs ${m})
+    add_library(${m} SHARED ${DEZUD_GEN_DIR}/${m}.cc)
+    if(parts GREATER 0)
+      foreach(i RANGE 1 ${parts})
+        add_library(${m}_part_${i} SHARED ${DEZUD_GEN_DIR}/${m}_part_${i}.cc)
+        list(APPEND libs ${m}_part_${i})
+      endforeach()
+    endif()
+    foreach(l IN LISTS libs)
+      _dezud_runtime_flags(${l})
+      # Generated code is large and needs no optimisation for a test suite.
+      target_compile_options(${l} PRIVATE -O0 -w)
+      add_dependencies(${l} dezud_generated)
+      target_link_libraries(${l} PUBLIC ${links})
+    endforeach()
+    # The parts of a split module reference each other's symbols; shared
+    # libraries may keep them undefined until the executable loads them all,
+    # so the main library pulls its parts in for whoever links it.
+    if(parts GREATER 0)
+      list(REMOVE_AT libs 0)
+      target_link_libraries(${m} PUBLIC ${libs})
+    endif()
+  endforeach()
+endfunction()
+
+function(_dezud_cxx_libraries)
+  get_property(names GLOBAL PROPERTY DEZUD_CXXLIBS)
+  foreach(n IN LISTS names)
+    get_property(srcs GLOBAL PROPERTY DEZUD_CXX_${n}_SOURCES)
+    get_property(links GLOBAL PROPERTY DEZUD_CXX_${n}_LINKS)
+    get_property(syslibs GLOBAL PROPERTY DEZUD_CXX_${n}_SYSLIBS)
+    get_property(dir GLOBAL PROPERTY DEZUD_CXX_${n}_DIR)
+    add_library(${n} SHARED ${srcs})
+    _dezud_runtime_flags(${n})
+    target_include_directories(${n} PRIVATE ${dir})
+    target_compile_options(${n} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    add_dependencies(${n} dezud_generated)
+    target_link_libraries(${n} PUBLIC ${links} ${syslibs})
+  endforeach()
+endfunction()
+
+function(_dezud_executables)
+  get_property(names GLOBAL PROPERTY DEZUD_EXES)
+  foreach(n IN LISTS names)
+    get_property(links GLOBAL PROPERTY DEZUD_EXE_${n}_LINKS)
+    # Executables share their names with modules (a test module and its
+    # executable), so the target carries a suffix and the file the plain name.
+    add_executable(${n}_exe ${CMAKE_SOURCE_DIR}/tools/empty.cc)
+    set_target_properties(${n}_exe PROPERTIES
+      OUTPUT_NAME ${n}
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      BUILD_RPATH "${CMAKE_BINARY_DIR}/lib;${DEZUD_TITAN_LIBDIR}")
+    # Without --no-as-needed the linker drops libraries whose symbols main()
+    # never names, and their modules never register with the runtime.
+    target_link_options(${n}_exe PRIVATE -Wl,--no-as-needed)
+    target_link_libraries(${n}_exe PRIVATE ${links}
+      ${DEZUD_TITAN_LIBDIR}/libttcn3-parallel-dynamic.so pthread dl)
+  endforeach()
+endfunction()
+
+function(_dezud_tests)
+  get_property(names GLOBAL PROPERTY DEZUD_TTCN_TESTS)
+  foreach(n IN LISTS names)
+    get_property(cfg GLOBAL PROPERTY DEZUD_TEST_${n}_CONFIG)
+    get_property(expect GLOBAL PROPERTY DEZUD_TEST_${n}_EXPECT)
+    get_property(timeout GLOBAL PROPERTY DEZUD_TEST_${n}_TIMEOUT)
+    get_property(labels GLOBAL PROPERTY DEZUD_TEST_${n}_LABELS)
+    get_property(runner GLOBAL PROPERTY DEZUD_TEST_${n}_RUNNER)
+    set(logdir ${CMAKE_BINARY_DIR}/test-logs/${n})
+    add_test(NAME ${n}
+      COMMAND ${runner} ${CMAKE_SOURCE_DIR}/tools/run-ttcn-test
+              $<TARGET_FILE:${n}_exe> ${cfg} ${logdir} ${expect})
+    set_tests_properties(${n} PROPERTIES TIMEOUT ${timeout} LABELS "ttcn;${labels}")
+  endforeach()
+  get_property(names GLOBAL PROPERTY DEZUD_GTESTS)
+  if(names)
+    find_package(GTest REQUIRED)
+  endif()
+  foreach(n IN LISTS names)
+    get_property(srcs GLOBAL PROPERTY DEZUD_GTEST_${n}_SOURCES)
+    get_property(links GLOBAL PROPERTY DEZUD_GTEST_${n}_LINKS)
+    add_executable(${n}_exe ${srcs})
+    _dezud_runtime_flags(${n}_exe)
+    set_target_properties(${n}_exe PROPERTIES OUTPUT_NAME ${n}
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    add_dependencies(${n}_exe dezud_generated)
+    target_link_options(${n}_exe PRIVATE -Wl,--no-as-needed)
+    target_link_libraries(${n}_exe PRIVATE ${links} GTest::gtest_main
+      ${DEZUD_TITAN_LIBDIR}/libttcn3-dynamic.so pthread dl)
+    add_test(NAME ${n} COMMAND ${n}_exe)
+    set_tests_properties(${n} PROPERTIES TIMEOUT 120 LABELS gtest)
+  endforeach()
+endfunction()
+
+function(dezud_finalize)
+  _dezud_generate()
+  _dezud_module_libraries()
+  _dezud_cxx_libraries()
+  _dezud_executables()
+  _dezud_tests()
+endfunction()

@@ -1,0 +1,1 @@
+int dezud_executable_anchor;
