@@ -15,7 +15,10 @@
 #   dezud_cxx_library(<Lib> SOURCES <file.cc>... [LINKS <target>...]
 #                     [SYSTEM_LIBS <lib>...])
 #       Hand-written C++ (external function bodies, test-port providers) in
-#       lib<Lib>.so.  It sees the generated headers of every module.
+#       lib<Lib>.so.  It sees the generated headers of every module.  Its
+#       folder is on the include path of every module and library, because
+#       the generated header of a provider port type includes the provider's
+#       hand-written header (<PortType>.hh) wherever the port type is used.
 #
 #   dezud_executable(<Name> LINKS <target>...)
 #       Target <Name>_exe, file bin/<Name>: a parallel-mode test executable loading the given libraries (and
@@ -78,6 +81,7 @@ function(dezud_cxx_library name)
   set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_LINKS ${M_LINKS})
   set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_SYSLIBS ${M_SYSTEM_LIBS})
   set_property(GLOBAL PROPERTY DEZUD_CXX_${name}_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  _dezud_append(DEZUD_CXX_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 function(dezud_executable name)
@@ -120,6 +124,11 @@ endfunction()
 function(_dezud_runtime_flags target)
   target_compile_definitions(${target} PRIVATE LINUX)
   target_include_directories(${target} PRIVATE ${DEZUD_TITAN_INCLUDE} ${DEZUD_GEN_DIR})
+  get_property(cxx_dirs GLOBAL PROPERTY DEZUD_CXX_DIRS)
+  if(cxx_dirs)
+    list(REMOVE_DUPLICATES cxx_dirs)
+    target_include_directories(${target} PRIVATE ${cxx_dirs})
+  endif()
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
     BUILD_RPATH "${CMAKE_BINARY_DIR}/lib;${DEZUD_TITAN_LIBDIR}")
