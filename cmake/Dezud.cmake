@@ -10,7 +10,10 @@
 #       generated C++ files: the module name with "-" turned into "_".
 #       PARTS n splits the generated code over lib<Module>_part_1..n as well
 #       (the compiler's code splitting).  LINKS names the libraries it uses
-#       (imported modules, hand-written bodies).
+#       (imported modules, hand-written bodies).  A test port's or external
+#       class's hand-written header (<PortType>.hh) lives in the module's folder
+#       and is found there by the generated code; its .cc goes into a
+#       dezud_cxx_library.
 #
 #   dezud_cxx_library(<Lib> SOURCES <file.cc>... [LINKS <target>...]
 #                     [SYSTEM_LIBS <lib>...])
@@ -61,6 +64,7 @@ function(dezud_module name)
   endforeach()
   _dezud_append(DEZUD_MODULES ${name})
   _dezud_append(DEZUD_ALL_SOURCES ${abs})
+  _dezud_append(DEZUD_MODULE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_SOURCES ${abs})
   set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_LINKS ${M_LINKS})
   set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_PARTS ${M_PARTS})
@@ -116,10 +120,14 @@ function(dezud_gtest name)
   set_property(GLOBAL PROPERTY DEZUD_GTEST_${name}_LINKS ${M_LINKS})
 endfunction()
 
-# Runtime flags shared by generated and hand-written code.
+# Runtime flags shared by generated and hand-written code. Generated module code
+# includes the hand-written headers of its test ports and external classes by
+# bare name (TELNETasp_PT.hh), so every folder that holds a module is on the
+# include path of every target.
 function(_dezud_runtime_flags target)
+  get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
   target_compile_definitions(${target} PRIVATE LINUX)
-  target_include_directories(${target} PRIVATE ${DEZUD_TITAN_INCLUDE} ${DEZUD_GEN_DIR})
+  target_include_directories(${target} PRIVATE ${DEZUD_TITAN_INCLUDE} ${DEZUD_GEN_DIR} ${module_dirs})
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
     BUILD_RPATH "${CMAKE_BINARY_DIR}/lib;${DEZUD_TITAN_LIBDIR}")
@@ -282,6 +290,9 @@ function(_dezud_tests)
 endfunction()
 
 function(dezud_finalize)
+  get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
+  list(REMOVE_DUPLICATES module_dirs)
+  set_property(GLOBAL PROPERTY DEZUD_MODULE_DIRS ${module_dirs})
   _dezud_generate()
   _dezud_module_libraries()
   _dezud_cxx_libraries()
