@@ -1,0 +1,330 @@
+// Telnet client test port for VTY-style command-line interfaces.
+//
+// Only what a command line needs of telnet (RFC 854) is done: option requests
+// are refused (DO -> WONT, WILL -> DONT), subnegotiations are skipped, IAC IAC
+// is a data octet, CR NUL / CR LF become LF. The answer to a command is all
+// text up to the next prompt.
+
+#include "TELNETasp_PT.hh"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace TELNETasp__PortType {
+
+namespace {
+
+constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+
+// Holds the addrinfo list of one lookup.
+struct AddrInfo {
+  addrinfo *list = nullptr;
+  ~AddrInfo() { if (list) freeaddrinfo(list); }
+};
+
+// "<prefix>", then an optional "(node)", then ">" or "#", then at most one blank.
+bool is_prompt(const std::string &line, const std::string &prefix) {
+  if (prefix.empty() || line.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  size_t i = prefix.size();
+  if (i < line.size() && line[i] == '(') {
+    size_t close = line.find(')', i);
+    if (close == std::string::npos)
+      return false;
+    i = close + 1;
+  }
+  if (i >= line.size() || (line[i] != '>' && line[i] != '#'))
+    return false;
+  ++i;
+  if (i < line.size() && line[i] == ' ')
+    ++i;
+  return i == line.size();
+}
+
+}  // namespace
+
+TELNETasp__PT::TELNETasp__PT(const char *par_port_name) : TELNETasp__PT_BASE(par_port_name) {}
+
+TELNETasp__PT::~TELNETasp__PT() { close_connection(); }
+
+void TELNETasp__PT::set_parameter(const char *name, const char *value) {
+  if (!strcmp(name, "remote_host")) {
+    remote_host_ = value;
+  } else if (!strcmp(name, "remote_port")) {
+    char *end = nullptr;
+    long p = strtol(value, &end, 10);
+    if (*value == '\0' || *end != '\0' || p < 1 || p > 65535)
+      TTCN_error("%s: test-port parameter remote_port: \"%s\" is not a port number", get_name(), value);
+    remote_port_ = static_cast<int>(p);
+  } else if (!strcmp(name, "connect_timeout")) {
+    char *end = nullptr;
+    double t = strtod(value, &end);
+    if (*value == '\0' || *end != '\0' || t <= 0)
+      TTCN_error("%s: test-port parameter connect_timeout: \"%s\" is not a positive number", get_name(), value);
+    connect_timeout_ = t;
+  } else {
+    TTCN_warning("%s: unknown test-port parameter %s", get_name(), name);
+  }
+}
+
+void TELNETasp__PT::Handle_Fd_Event_Error(int fd) { Handle_Fd_Event_Readable(fd); }
+
+void TELNETasp__PT::Handle_Fd_Event_Writable(int) {}
+
+void TELNETasp__PT::Handle_Fd_Event_Readable(int fd) {
+  unsigned char buf[4096];
+  ssize_t n = recv(fd, buf, sizeof buf, 0);
+  if (n > 0) {
+    consume(buf, static_cast<size_t>(n));
+    deliver_if_prompt();
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+    return;
+  std::string reason = n == 0 ? "connection closed by peer" : std::string("receive failed: ") + strerror(errno);
+  close_connection();
+  report_closed(reason);
+}
+
+void TELNETasp__PT::user_map(const char *, Map_Params &) { connect_peer(); }
+
+void TELNETasp__PT::user_unmap(const char *, Map_Params &) { close_connection(); }
+
+void TELNETasp__PT::user_start() {}
+
+void TELNETasp__PT::user_stop() {}
+
+void TELNETasp__PT::outgoing_send(const CHARSTRING &send_par) {
+  if (fd_ < 0)
+    TTCN_error("%s: cannot send \"%s\": not connected", get_name(), (const char *)send_par);
+  last_command_.assign((const char *)send_par, send_par.lengthof());
+  // A command must not carry a line end of its own: the peer would see two commands.
+  if (last_command_.find_first_of("\r\n") != std::string::npos)
+    TTCN_error("%s: a command must be one line: \"%s\"", get_name(), last_command_.c_str());
+  std::string wire;
+  for (char c : last_command_) {
+    wire += c;
+    if (static_cast<unsigned char>(c) == IAC)
+      wire += static_cast<char>(IAC);
+  }
+  ++awaiting_;
+  write_all(wire + "\r\n");
+}
+
+void TELNETasp__PT::outgoing_send(const ASP__TelnetPrompts &send_par) {
+  prompt_prefix_ = (const char *)send_par.prefix();
+  deliver_if_prompt();
+}
+
+void TELNETasp__PT::connect_peer() {
+  if (fd_ >= 0)
+    return;
+  if (remote_host_.empty() || remote_port_ < 0)
+    TTCN_error("%s: test-port parameters remote_host and remote_port must be set", get_name());
+  AddrInfo ai;
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  std::string port = std::to_string(remote_port_);
+  int rc = getaddrinfo(remote_host_.c_str(), port.c_str(), &hints, &ai.list);
+  if (rc != 0)
+    TTCN_error("%s: cannot resolve %s: %s", get_name(), remote_host_.c_str(), gai_strerror(rc));
+  std::string last_error = "no address";
+  for (addrinfo *a = ai.list; a; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      last_error = strerror(errno);
+      continue;
+    }
+    if (connect(fd, a->ai_addr, a->ai_addrlen) < 0 && errno != EINPROGRESS) {
+      last_error = strerror(errno);
+      ::close(fd);
+      continue;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int pr = poll(&p, 1, static_cast<int>(connect_timeout_ * 1000));
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (pr <= 0) {
+      last_error = pr == 0 ? "timed out" : strerror(errno);
+      ::close(fd);
+      continue;
+    }
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err != 0) {
+      last_error = strerror(err);
+      ::close(fd);
+      continue;
+    }
+    fd_ = fd;
+    break;
+  }
+  if (fd_ < 0)
+    TTCN_error("%s: cannot connect to %s:%d: %s", get_name(), remote_host_.c_str(), remote_port_,
+               last_error.c_str());
+  text_.clear();
+  pending_.clear();
+  awaiting_ = 0;
+  await_greeting();
+  Handler_Add_Fd_Read(fd_);
+}
+
+// A VTY greets with a banner and its first prompt. Reading it here, before any
+// command goes out, keeps a slow greeting from being taken as the answer to
+// the first command.
+void TELNETasp__PT::await_greeting() {
+  auto ends_in_prompt = [this] {
+    size_t end = text_.size();
+    if (end > 0 && text_[end - 1] == ' ')
+      --end;
+    return end > 0 && (text_[end - 1] == '>' || text_[end - 1] == '#');
+  };
+  const int budget_ms = static_cast<int>(connect_timeout_ * 1000);
+  int waited_ms = 0;
+  while (!ends_in_prompt()) {
+    if (waited_ms >= budget_ms) {
+      close_connection();
+      TTCN_error("%s: no prompt from %s:%d within %.1f s of connecting", get_name(), remote_host_.c_str(),
+                 remote_port_, connect_timeout_);
+    }
+    pollfd p{fd_, POLLIN, 0};
+    int pr = poll(&p, 1, 50);
+    waited_ms += 50;
+    if (pr <= 0)
+      continue;
+    unsigned char buf[4096];
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      std::string reason = n == 0 ? "closed by peer" : strerror(errno);
+      close_connection();
+      TTCN_error("%s: connection to %s:%d lost before its first prompt: %s", get_name(), remote_host_.c_str(),
+                 remote_port_, reason.c_str());
+    }
+    if (n > 0)
+      consume(buf, static_cast<size_t>(n));
+  }
+  text_.clear();
+}
+
+void TELNETasp__PT::close_connection() {
+  if (fd_ < 0)
+    return;
+  Handler_Remove_Fd_Read(fd_);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void TELNETasp__PT::write_all(const std::string &octets) {
+  size_t done = 0;
+  while (done < octets.size()) {
+    ssize_t n = ::send(fd_, octets.data() + done, octets.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, static_cast<int>(connect_timeout_ * 1000)) <= 0)
+        TTCN_error("%s: send timed out", get_name());
+    } else {
+      std::string reason = std::string("send failed: ") + strerror(errno);
+      close_connection();
+      report_closed(reason);
+      return;
+    }
+  }
+}
+
+void TELNETasp__PT::consume(const unsigned char *data, size_t len) {
+  std::string in = pending_;
+  in.append(reinterpret_cast<const char *>(data), len);
+  pending_.clear();
+  std::string reply;
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c != IAC) {
+      if (c == '\r') {
+        // CR LF and CR NUL both mean a line end or a bare CR; keep one LF.
+        if (i + 1 >= in.size()) {
+          pending_ = in.substr(i);
+          break;
+        }
+        text_ += '\n';
+        i += (in[i + 1] == '\n' || in[i + 1] == '\0') ? 2 : 1;
+        continue;
+      }
+      if (c != '\0')
+        text_ += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (i + 1 >= in.size()) {
+      pending_ = in.substr(i);
+      break;
+    }
+    unsigned char cmd = static_cast<unsigned char>(in[i + 1]);
+    if (cmd == IAC) {
+      text_ += static_cast<char>(IAC);
+      i += 2;
+    } else if (cmd == DO || cmd == DONT || cmd == WILL || cmd == WONT) {
+      if (i + 2 >= in.size()) {
+        pending_ = in.substr(i);
+        break;
+      }
+      unsigned char opt = static_cast<unsigned char>(in[i + 2]);
+      if (cmd == DO)
+        reply += {static_cast<char>(IAC), static_cast<char>(WONT), static_cast<char>(opt)};
+      else if (cmd == WILL)
+        reply += {static_cast<char>(IAC), static_cast<char>(DONT), static_cast<char>(opt)};
+      i += 3;
+    } else if (cmd == SB) {
+      size_t end = in.find({static_cast<char>(IAC), static_cast<char>(SE)}, i + 2);
+      if (end == std::string::npos) {
+        pending_ = in.substr(i);
+        break;
+      }
+      i = end + 2;
+    } else {
+      i += 2;  // NOP, GA and the other two-octet commands carry nothing for us
+    }
+  }
+  if (!reply.empty() && fd_ >= 0)
+    write_all(reply);
+}
+
+void TELNETasp__PT::deliver_if_prompt() {
+  if (prompt_prefix_.empty() || text_.empty())
+    return;
+  size_t nl = text_.rfind('\n');
+  std::string last = nl == std::string::npos ? text_ : text_.substr(nl + 1);
+  if (!is_prompt(last, prompt_prefix_))
+    return;
+  std::string answer = nl == std::string::npos ? std::string() : text_.substr(0, nl);
+  if (awaiting_ == 0) {
+    // The greeting before the first command (banner and first prompt) answers nothing.
+    text_.clear();
+    return;
+  }
+  --awaiting_;
+  // A peer that echoes what it is sent puts the command first: it is not part of the answer.
+  if (!last_command_.empty() && answer.compare(0, last_command_.size(), last_command_) == 0 &&
+      (answer.size() == last_command_.size() || answer[last_command_.size()] == '\n'))
+    answer.erase(0, answer.size() == last_command_.size() ? last_command_.size() : last_command_.size() + 1);
+  last_command_.clear();
+  text_.clear();
+  ASP__TelnetAnswer msg(CHARSTRING(answer.size(), answer.data()), CHARSTRING(last.size(), last.data()));
+  incoming_message(msg);
+}
+
+void TELNETasp__PT::report_closed(const std::string &reason) {
+  ASP__TelnetClosed msg{CHARSTRING(reason.size(), reason.data())};
+  incoming_message(msg);
+}
+
+}  // namespace TELNETasp__PortType

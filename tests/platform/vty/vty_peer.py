@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""A small VTY over telnet for the VTY function tests.
+
+Prompts "KervTST> " (view), "KervTST# " (enabled) and "KervTST(config[-node])# ".
+Each connection opens with telnet option requests, echoes what it receives,
+and answers:
+  enable / configure terminal / <node> / end / exit   -> change of node
+  show commands    -> every command line received so far, one per line,
+                      written in several small pieces
+  show negotiation -> the telnet replies received from the client
+  bogus            -> "% Unknown command."
+  split prompt     -> the prompt written in two pieces
+  drop             -> the connection is closed without an answer
+"""
+import socket
+import sys
+import threading
+import time
+
+IAC, DONT, DO, WONT, WILL = 255, 254, 253, 252, 251
+PREFIX = "KervTST"
+NODES = {"network", "msc", "log stderr", "cs7 instance 0"}
+
+
+def serve(conn):
+    commands = []
+    negotiation = []
+    node = None  # None: view, "": enabled, "config", or "config-<node>"
+    buf = b""
+
+    def prompt():
+        if node is None:
+            return PREFIX + "> "
+        if node == "":
+            return PREFIX + "# "
+        return PREFIX + "(" + node + ")# "
+
+    def send(text):
+        conn.sendall(text.replace("\n", "\r\n").encode())
+
+    # WILL ECHO, WILL SUPPRESS-GO-AHEAD, DO WINDOW-SIZE: the client must refuse them.
+    conn.sendall(bytes([IAC, WILL, 1, IAC, WILL, 3, IAC, DO, 31]))
+    send("Welcome to the test VTY\n\n" + prompt())
+    while True:
+        data = conn.recv(4096)
+        if not data:
+            return
+        buf += data
+        # Collect telnet replies, keep plain text.
+        text = b""
+        i = 0
+        while i < len(buf):
+            if buf[i] == IAC and i + 2 < len(buf) and buf[i + 1] in (DO, DONT, WILL, WONT):
+                negotiation.append("%d %d" % (buf[i + 1], buf[i + 2]))
+                i += 3
+            else:
+                text += buf[i:i + 1]
+                i += 1
+        buf = b""
+        while b"\r\n" in text:
+            line, text = text.split(b"\r\n", 1)
+            cmd = line.decode()
+            commands.append(cmd)
+            send(cmd + "\n")  # echo, as a VTY does
+            if cmd == "drop":
+                conn.close()
+                return
+            if cmd == "enable":
+                node = ""
+            elif cmd == "configure terminal":
+                node = "config"
+            elif cmd == "end":
+                node = ""
+            elif cmd == "exit":
+                node = "config" if node and node.startswith("config-") else ""
+            elif cmd in NODES and node is not None and node.startswith("config"):
+                node = "config-" + cmd.split()[0]
+            elif cmd == "show commands":
+                body = "".join(c + "\n" for c in commands)
+                for k in range(0, len(body), 7):
+                    send(body[k:k + 7])
+                    time.sleep(0.01)
+            elif cmd == "show negotiation":
+                send("".join(n + "\n" for n in negotiation))
+            elif cmd == "split prompt":
+                p = prompt()
+                send("split\n" + p[:4])
+                time.sleep(0.05)
+                send(p[4:])
+                continue
+            elif cmd.startswith("logp ") or cmd.startswith("authentication") or cmd == "":
+                pass
+            else:
+                send("% Unknown command.\n")
+            send(prompt())
+        buf = text
+
+
+def main():
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(8)
+    print("PORT %d" % srv.getsockname()[1], flush=True)
+    while True:
+        conn, _ = srv.accept()
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
