@@ -9,6 +9,8 @@ Besides the VTY of vty_peer.py it knows:
   test source <ip>            -> the address reports are sent from
   test queue <text>           -> queues one report; "\\n" in the text is a line end
   test resets                 -> the number of "stats reset" seen
+  test clear                  -> forgets target, source, queue and count
+                                 (the peer outlives one test case)
 """
 import os
 import socket
@@ -60,6 +62,10 @@ def extra(cmd):
         text = words[2].replace("\\n", "\n").replace("\\x", "\x80")
         with lock:
             state["queue"].append(text)
+        return ""
+    if words[1] == "clear":
+        with lock:
+            state.update({"target": None, "source": "127.0.0.1", "queue": [], "resets": 0})
         return ""
     if words[1] == "resets":
         with lock:
