@@ -1,0 +1,622 @@
+/* The MNCC socket codec against the MSC's structures.
+ *
+ * The structures below are written from the MSC's MNCC socket layout (x86-64 natural
+ * alignment, host-order ints, zero-terminated char arrays), independently of the
+ * codec's own offset table; static_assert pins every size and offset, and the tests
+ * compare encoded octets field by field through these structures and decode octets
+ * that were filled through them.  The test binary runs under AddressSanitizer, so a
+ * decoder read past a short or truncated message fails the run. */
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MNCC_Types.hh"
+
+using namespace MNCC__Types;
+
+namespace {
+
+struct number_blk {
+	int32_t type, plan, present, screen;
+	char number[33];
+};
+struct bcap_blk {
+	int32_t transfer, mode, coding, radio, speech_ctm;
+	int32_t speech_ver[8];
+	int32_t rate_adaptation, sig_access, async, nr_stop_bits, nr_data_bits;
+	int32_t user_rate, parity, interm_rate, transp, modem_type;
+};
+struct cause_blk {
+	int32_t location, coding, rec, rec_val, value, diag_len;
+	char diag[32];
+};
+struct progress_blk { int32_t coding, location, descr; };
+struct useruser_blk { int32_t proto; char info[129]; };
+struct text_blk { int32_t len; char text[128]; };
+struct cccap_blk { int32_t dtmf, pcp; };
+
+#define SIGNAL_HEAD                                                                \
+	uint32_t msg_type, callref, fields;                                        \
+	bcap_blk bearer_cap;                                                       \
+	number_blk called, calling, redirecting, connected;                        \
+	cause_blk cause;                                                           \
+	progress_blk progress;                                                     \
+	useruser_blk useruser;                                                     \
+	text_blk facility;                                                         \
+	cccap_blk cccap;                                                           \
+	text_blk ssversion;                                                        \
+	int32_t clir_sup, clir_inv, signal, keypad, more, notify, emergency;       \
+	char imsi[16];                                                             \
+	uint8_t lchan_type, lchan_mode;
+
+struct signal_v8 {
+	SIGNAL_HEAD
+	uint8_t gcr[16];
+	char sdp[1024];
+};
+struct signal_v7 {
+	SIGNAL_HEAD
+	char sdp[1024];
+};
+struct rtp_msg {
+	uint32_t msg_type, callref;
+	struct sockaddr_storage addr;
+	uint32_t payload_type, payload_msg_type;
+	char sdp[1024];
+};
+struct hello_msg {
+	uint32_t msg_type, version, mncc_size, data_frame_size;
+	uint32_t called_offset, signal_offset, emergency_offset, lchan_type_offset;
+};
+struct data_frame { uint32_t msg_type, callref; };
+
+static_assert(sizeof(number_blk) == 52, "number block");
+static_assert(offsetof(number_blk, number) == 16, "number text");
+static_assert(sizeof(bcap_blk) == 92, "bearer capability block");
+static_assert(offsetof(bcap_blk, speech_ver) == 20 && offsetof(bcap_blk, rate_adaptation) == 52 &&
+	      offsetof(bcap_blk, modem_type) == 88, "bearer capability items");
+static_assert(sizeof(cause_blk) == 56 && offsetof(cause_blk, diag_len) == 20 &&
+	      offsetof(cause_blk, diag) == 24, "cause block");
+static_assert(sizeof(useruser_blk) == 136 && offsetof(useruser_blk, info) == 4, "user-user block");
+static_assert(sizeof(text_blk) == 132, "facility and SS version blocks");
+
+static_assert(offsetof(signal_v8, fields) == 8, "");
+static_assert(offsetof(signal_v8, bearer_cap) == 12, "");
+static_assert(offsetof(signal_v8, called) == 104, "");
+static_assert(offsetof(signal_v8, calling) == 156, "");
+static_assert(offsetof(signal_v8, redirecting) == 208, "");
+static_assert(offsetof(signal_v8, connected) == 260, "");
+static_assert(offsetof(signal_v8, cause) == 312, "");
+static_assert(offsetof(signal_v8, progress) == 368, "");
+static_assert(offsetof(signal_v8, useruser) == 380, "");
+static_assert(offsetof(signal_v8, facility) == 516, "");
+static_assert(offsetof(signal_v8, cccap) == 648, "");
+static_assert(offsetof(signal_v8, ssversion) == 656, "");
+static_assert(offsetof(signal_v8, clir_sup) == 788, "");
+static_assert(offsetof(signal_v8, clir_inv) == 792, "");
+static_assert(offsetof(signal_v8, signal) == 796, "");
+static_assert(offsetof(signal_v8, keypad) == 800, "");
+static_assert(offsetof(signal_v8, more) == 804, "");
+static_assert(offsetof(signal_v8, notify) == 808, "");
+static_assert(offsetof(signal_v8, emergency) == 812, "");
+static_assert(offsetof(signal_v8, imsi) == 816, "");
+static_assert(offsetof(signal_v8, lchan_type) == 832, "");
+static_assert(offsetof(signal_v8, lchan_mode) == 833, "");
+static_assert(offsetof(signal_v8, gcr) == 834, "");
+static_assert(offsetof(signal_v8, sdp) == 850, "");
+static_assert(sizeof(signal_v8) == 1876, "version 8 signal structure");
+static_assert(offsetof(signal_v7, sdp) == 834, "version 7 SDP");
+static_assert(sizeof(rtp_msg) == 1168 && offsetof(rtp_msg, addr) == 8 &&
+	      offsetof(rtp_msg, payload_type) == 136 && offsetof(rtp_msg, payload_msg_type) == 140 &&
+	      offsetof(rtp_msg, sdp) == 144, "RTP structure");
+static_assert(offsetof(struct sockaddr_in, sin_port) == 2 && offsetof(struct sockaddr_in, sin_addr) == 4 &&
+	      offsetof(struct sockaddr_in6, sin6_addr) == 8, "socket addresses");
+static_assert(sizeof(hello_msg) == 32, "hello structure");
+static_assert(sizeof(data_frame) == 8, "traffic frame header");
+
+/* The emulation always sends the whole signal structure, in both versions. */
+constexpr size_t SIGNAL_WIRE_SIZE = 1876;
+
+template <typename T> T as_struct(const OCTETSTRING &o)
+{
+	T t;
+	memset(&t, 0, sizeof t);
+	memcpy(&t, (const unsigned char *)o, std::min<size_t>(sizeof t, o.lengthof()));
+	return t;
+}
+
+template <typename T> OCTETSTRING as_octets(const T &t, size_t len = sizeof(T))
+{
+	std::vector<unsigned char> v(len, 0);
+	memcpy(v.data(), &t, std::min(len, sizeof t));
+	return OCTETSTRING(len, v.data());
+}
+
+/* Runs f and returns the text of the runtime error it raised ("" when none). */
+template <typename F> std::string error_of(F f)
+{
+	TTCN_TryBlock try_block;
+	try {
+		f();
+	} catch (const TTCN_Error &e) {
+		std::string m = e.get_message();
+		const std::string prefix = "Dynamic test case error: ";
+		return m.compare(0, prefix.size(), prefix) == 0 ? m.substr(prefix.size()) : m;
+	}
+	return "";
+}
+
+MNCC__PDU__Signal bare_signal(int callref)
+{
+	MNCC__PDU__Signal s;
+	s.set_implicit_omit();
+	s.callref() = callref;
+	s.clir__sup() = 0;
+	s.clir__inv() = 0;
+	s.more() = 0;
+	s.notify() = 0;
+	s.imsi() = "";
+	s.lchan__type() = 0;
+	s.lchan__mode() = 0;
+	return s;
+}
+
+MNCC__PDU signal_pdu(MNCC__MsgType::enum_type t, const MNCC__PDU__Signal &s)
+{
+	MNCC__MsgUnion u;
+	u.signal() = s;
+	return MNCC__PDU(MNCC__MsgType(t), u);
+}
+
+MNCC__number number(const char *digits)
+{
+	return MNCC__number(GSM48__type__of__number::GSM48__TON__INTERNATIONAL,
+			    GSM48__num__plan__ind::GSM48__NUMPLAN__E164,
+			    GSM48__present__ind::GSM48__PRES__IND__RESTRICTED,
+			    GSM48__screening__ind::GSM48__SCR__IND__NETW__PROVIDED, digits);
+}
+
+class MnccCodec : public ::testing::Test {
+protected:
+	void SetUp() override { ASSERT_TRUE((bool)set__MNCC__version(8)); }
+};
+
+TEST_F(MnccCodec, set_version_accepts_only_7_and_8)
+{
+	EXPECT_TRUE((bool)set__MNCC__version(7));
+	EXPECT_FALSE((bool)set__MNCC__version(5));
+	EXPECT_FALSE((bool)set__MNCC__version(9));
+	/* A refused version leaves version 7 in force: SDP at 834. */
+	MNCC__PDU__Signal s = bare_signal(1);
+	s.sdp() = "v=0";
+	OCTETSTRING o = enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__SETUP__REQ, s));
+	EXPECT_EQ(std::string(as_struct<signal_v7>(o).sdp), "v=0");
+}
+
+TEST_F(MnccCodec, mandatory_only_signal_is_whole_structure_with_empty_presence_word)
+{
+	MNCC__PDU__Signal s = bare_signal(0x01020304);
+	s.imsi() = "262420000000001";
+	s.clir__sup() = 1;
+	s.clir__inv() = 2;
+	s.more() = 3;
+	s.notify() = 4;
+	s.lchan__type() = 300; /* the MSC keeps an octet: 300 becomes 44 */
+	s.lchan__mode() = 3;
+	OCTETSTRING o = enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__SETUP__IND, s));
+	ASSERT_EQ((size_t)o.lengthof(), SIGNAL_WIRE_SIZE);
+	signal_v8 m = as_struct<signal_v8>(o);
+	EXPECT_EQ(m.msg_type, 258u);
+	EXPECT_EQ(m.callref, 0x01020304u);
+	EXPECT_EQ(m.fields, 0u);
+	EXPECT_EQ(m.clir_sup, 1);
+	EXPECT_EQ(m.clir_inv, 2);
+	EXPECT_EQ(m.more, 3);
+	EXPECT_EQ(m.notify, 4);
+	EXPECT_EQ(std::string(m.imsi), "262420000000001");
+	EXPECT_EQ(m.lchan_type, 44);
+	EXPECT_EQ(m.lchan_mode, 3);
+
+	MNCC__PDU d = dec__MNCC__PDU(o);
+	EXPECT_EQ(d.msg__type(), MNCC__MsgType::MNCC__SETUP__IND);
+	const MNCC__PDU__Signal &r = d.u().signal();
+	EXPECT_EQ(r.callref(), 0x01020304);
+	EXPECT_FALSE(r.bearer__cap().ispresent());
+	EXPECT_FALSE(r.called().ispresent());
+	EXPECT_FALSE(r.cause().ispresent());
+	EXPECT_FALSE(r.keypad().ispresent());
+	EXPECT_FALSE(r.gcr().ispresent());
+	ASSERT_TRUE(r.sdp().ispresent());
+	EXPECT_EQ(r.sdp()(), "");
+	EXPECT_EQ(r.imsi(), "262420000000001");
+	EXPECT_EQ(r.lchan__type(), 44);
+}
+
+TEST_F(MnccCodec, every_optional_element_lands_at_its_offset_with_its_presence_bit)
+{
+	MNCC__PDU__Signal s = bare_signal(7);
+	MNCC__speech__vers sv(NULL_VALUE);
+	const int versions[] = { 0, 2, 4, 1, 5, -1 };
+	for (int i = 0; i < 6; i++)
+		sv[i] = versions[i];
+	s.bearer__cap() = MNCC__bearer__cap(1, 0, 0, 3, 0, sv,
+		MNCC__bearer__cap__data(GSM48__bcap__ra::GSM48__BCAP__RA__V110__X30,
+					GSM48__bcap__sig__access::GSM48__BCAP__SA__X21, 1, 1, 8,
+					GSM48__bcap__user__rate::GSM48__BCAP__UR__9600,
+					GSM48__bcap__parity::GSM48__BCAP__PAR__EVEN,
+					GSM48__bcap__interm__rate::GSM48__BCAP__IR__16k,
+					GSM48__bcap__transp::GSM48__BCAP__TR__RLP,
+					GSM48__bcap__modem__type::GSM48__BCAP__MT__AUTO__1));
+	s.called() = number("123");
+	s.calling() = number("4567");
+	s.redirecting() = number("89");
+	s.connected() = number("0");
+	s.cause() = MNCC__cause(GSM48__cause__loc::GSM48__CAUSE__LOC__NET__BEYOND,
+				GSM48__cause__coding::GSM48__CAUSE__CS__GSM, 1, 2, 16,
+				OCTETSTRING(2, (const unsigned char *)"\xAB\xCD"));
+	s.progress() = MNCC__progress(0, 1, 8);
+	s.useruser() = MNCC__useruser(4, "uu");
+	s.facility() = "fac";
+	s.cccap() = MNCC__cccap(1, 0);
+	s.ssversion() = "ss";
+	s.signal() = 3;
+	s.keypad() = "5";
+	s.emergency() = 1;
+	s.gcr() = OCTETSTRING(16, (const unsigned char *)"0123456789abcdef");
+	s.sdp() = "v=0\r\n";
+	OCTETSTRING o = enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__SETUP__REQ, s));
+	ASSERT_EQ((size_t)o.lengthof(), SIGNAL_WIRE_SIZE);
+	signal_v8 m = as_struct<signal_v8>(o);
+
+	EXPECT_EQ(m.fields, 0x7fffu);
+	EXPECT_EQ(m.bearer_cap.transfer, 1);
+	EXPECT_EQ(m.bearer_cap.radio, 3);
+	for (int i = 0; i < 6; i++)
+		EXPECT_EQ(m.bearer_cap.speech_ver[i], versions[i]) << "entry " << i;
+	EXPECT_EQ(m.bearer_cap.speech_ver[6], 0);
+	EXPECT_EQ(m.bearer_cap.rate_adaptation, 1);
+	EXPECT_EQ(m.bearer_cap.sig_access, 2);
+	EXPECT_EQ(m.bearer_cap.nr_data_bits, 8);
+	EXPECT_EQ(m.bearer_cap.user_rate, 5);
+	EXPECT_EQ(m.bearer_cap.parity, 2);
+	EXPECT_EQ(m.bearer_cap.interm_rate, 3);
+	EXPECT_EQ(m.bearer_cap.transp, 1);
+	EXPECT_EQ(m.bearer_cap.modem_type, 8);
+	EXPECT_EQ(m.called.type, 1);
+	EXPECT_EQ(m.called.plan, 1);
+	EXPECT_EQ(m.called.present, 1);
+	EXPECT_EQ(m.called.screen, 3);
+	EXPECT_EQ(std::string(m.called.number), "123");
+	EXPECT_EQ(std::string(m.calling.number), "4567");
+	EXPECT_EQ(std::string(m.redirecting.number), "89");
+	EXPECT_EQ(std::string(m.connected.number), "0");
+	EXPECT_EQ(m.cause.location, 10);
+	EXPECT_EQ(m.cause.coding, 3);
+	EXPECT_EQ(m.cause.rec, 1);
+	EXPECT_EQ(m.cause.rec_val, 2);
+	EXPECT_EQ(m.cause.value, 16);
+	EXPECT_EQ(m.cause.diag_len, 2);
+	EXPECT_EQ(memcmp(m.cause.diag, "\xAB\xCD", 2), 0);
+	EXPECT_EQ(m.progress.location, 1);
+	EXPECT_EQ(m.progress.descr, 8);
+	EXPECT_EQ(m.useruser.proto, 4);
+	EXPECT_EQ(std::string(m.useruser.info), "uu");
+	EXPECT_EQ(m.facility.len, 3);
+	EXPECT_EQ(std::string(m.facility.text), "fac");
+	EXPECT_EQ(m.cccap.dtmf, 1);
+	EXPECT_EQ(m.ssversion.len, 2);
+	EXPECT_EQ(std::string(m.ssversion.text), "ss");
+	EXPECT_EQ(m.signal, 3);
+	EXPECT_EQ(m.keypad, '5');
+	EXPECT_EQ(m.emergency, 1);
+	EXPECT_EQ(memcmp(m.gcr, "0123456789abcdef", 16), 0);
+	EXPECT_EQ(std::string(m.sdp), "v=0\r\n");
+
+	/* Back again: the decoder gives the same message. */
+	MNCC__PDU d = dec__MNCC__PDU(o);
+	EXPECT_TRUE(d == signal_pdu(MNCC__MsgType::MNCC__SETUP__REQ, s));
+}
+
+TEST_F(MnccCodec, version_7_puts_sdp_in_place_of_the_group_call_reference)
+{
+	ASSERT_TRUE((bool)set__MNCC__version(7));
+	MNCC__PDU__Signal s = bare_signal(1);
+	s.sdp() = "v=0";
+	OCTETSTRING o = enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__ALERT__REQ, s));
+	ASSERT_EQ((size_t)o.lengthof(), SIGNAL_WIRE_SIZE);
+	EXPECT_EQ(std::string(as_struct<signal_v7>(o).sdp), "v=0");
+	EXPECT_EQ(dec__MNCC__PDU(o).u().signal().sdp()(), "v=0");
+
+	s.gcr() = OCTETSTRING(16, (const unsigned char *)"0123456789abcdef");
+	EXPECT_EQ(error_of([&] { enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__ALERT__REQ, s)); }),
+		  "GCR is only available since MNCCv8");
+
+	/* The MSC's own version 7 structure ends right after the SDP text. */
+	signal_v7 m7;
+	memset(&m7, 0, sizeof m7);
+	m7.msg_type = 266;
+	strcpy(m7.sdp, "v=1");
+	EXPECT_EQ(dec__MNCC__PDU(as_octets(m7)).u().signal().sdp()(), "v=1");
+}
+
+TEST_F(MnccCodec, speech_versions_decode_up_to_the_closing_entry)
+{
+	struct Row { const char *name; std::vector<int32_t> slots; std::vector<int> expected; };
+	const Row rows[] = {
+		{ "voice list", { 0, 2, 4, 1, 5, -1 }, { 0, 2, 4, 1, 5, -1 } },
+		{ "no terminator", { 1 }, { 1, 0, 0, 0, 0, 0, 0, 0 } },
+		{ "empty", {}, { 0, 0, 0, 0, 0, 0, 0, 0 } },
+		{ "only the terminator", { -1 }, { -1 } },
+	};
+	for (const Row &row : rows) {
+		signal_v8 m;
+		memset(&m, 0, sizeof m);
+		m.msg_type = 257;
+		m.fields = 0x0001;
+		for (size_t i = 0; i < row.slots.size(); i++)
+			m.bearer_cap.speech_ver[i] = row.slots[i];
+		MNCC__bearer__cap b = dec__MNCC__PDU(as_octets(m)).u().signal().bearer__cap();
+		ASSERT_EQ(b.speech__ver().size_of(), (int)row.expected.size()) << row.name;
+		for (size_t i = 0; i < row.expected.size(); i++)
+			EXPECT_EQ(b.speech__ver()[i], row.expected[i]) << row.name << " entry " << i;
+		/* The data part always comes back, all zero numbers here. */
+		ASSERT_TRUE(b.data().ispresent()) << row.name;
+		EXPECT_EQ(b.data()().parity(), GSM48__bcap__parity::GSM48__BCAP__PAR__ODD);
+		EXPECT_EQ(b.data()().modem__type(), GSM48__bcap__modem__type::GSM48__BCAP__MT__NONE);
+	}
+}
+
+TEST_F(MnccCodec, texts_are_cut_to_their_arrays)
+{
+	MNCC__PDU__Signal s = bare_signal(1);
+	s.called() = number(std::string(40, '1').c_str());
+	s.calling() = number(std::string(32, '2').c_str());
+	s.facility() = std::string(200, 'f').c_str();
+	s.imsi() = "12345678901234567890";
+	signal_v8 m = as_struct<signal_v8>(enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__SETUP__REQ, s)));
+	EXPECT_EQ(std::string(m.called.number, 33), std::string(33, '1'));
+	EXPECT_EQ(std::string(m.calling.number), std::string(32, '2'));
+	EXPECT_EQ(m.facility.len, 128);
+	EXPECT_EQ(std::string(m.facility.text, 128), std::string(128, 'f'));
+	EXPECT_EQ(std::string(m.imsi, 16), "1234567890123456");
+
+	/* A peer that leaves out every terminator: each text stops at its array's end. */
+	signal_v8 r;
+	memset(&r, 0xff, sizeof r);
+	r.msg_type = 258;
+	r.fields = 0x0002 | 0x0040 | 0x0200;
+	memset(&r.called, 0, 16);
+	memset(r.called.number, '9', sizeof r.called.number);
+	memset(r.useruser.info, 'u', sizeof r.useruser.info);
+	memset(r.facility.text, 'x', sizeof r.facility.text);
+	memset(r.imsi, '7', sizeof r.imsi);
+	memset(r.sdp, 's', sizeof r.sdp);
+	MNCC__PDU__Signal d = dec__MNCC__PDU(as_octets(r)).u().signal();
+	EXPECT_EQ(d.called()().number(), std::string(33, '9').c_str());
+	EXPECT_EQ(d.useruser()().info().lengthof(), 129);
+	EXPECT_EQ(d.facility()().lengthof(), 128);
+	EXPECT_EQ(d.imsi().lengthof(), 16);
+	EXPECT_EQ(d.sdp()().lengthof(), 1024);
+}
+
+TEST_F(MnccCodec, cause_diagnostics_limited_to_32_octets_both_ways)
+{
+	unsigned char diag[33];
+	memset(diag, 0x5a, sizeof diag);
+	MNCC__PDU__Signal s = bare_signal(1);
+	s.cause() = MNCC__cause(GSM48__cause__loc::GSM48__CAUSE__LOC__USER,
+				GSM48__cause__coding::GSM48__CAUSE__CS__GSM, 0, 0, 16, OCTETSTRING(32, diag));
+	signal_v8 m = as_struct<signal_v8>(enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__DISC__REQ, s)));
+	EXPECT_EQ(m.cause.diag_len, 32);
+	s.cause()().diag() = OCTETSTRING(33, diag);
+	EXPECT_EQ(error_of([&] { enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__DISC__REQ, s)); }),
+		  "MNCC diagnostics length 33 too long");
+
+	for (int32_t len : { -1, 33, 0x7fffffff }) {
+		m.fields = 0x0020;
+		m.cause.diag_len = len;
+		EXPECT_NE(error_of([&] { dec__MNCC__PDU(as_octets(m)); })
+				  .find("cause diagnostics length"), std::string::npos) << len;
+	}
+}
+
+TEST_F(MnccCodec, refused_values_name_what_is_wrong)
+{
+	struct Row { const char *name; std::function<void(MNCC__PDU__Signal &)> set; const char *error; };
+	const Row rows[] = {
+		{ "nine speech versions",
+		  [](MNCC__PDU__Signal &s) {
+			  MNCC__speech__vers sv(NULL_VALUE);
+			  for (int i = 0; i < 9; i++)
+				  sv[i] = i;
+			  s.bearer__cap() = MNCC__bearer__cap(0, 0, 0, 3, 0, sv, OMIT_VALUE);
+		  }, "speech versions do not fit" },
+		{ "short group call reference",
+		  [](MNCC__PDU__Signal &s) { s.gcr() = OCTETSTRING(15, (const unsigned char *)"0123456789abcde"); },
+		  "group call reference must be 16 octets" },
+		{ "empty keypad", [](MNCC__PDU__Signal &s) { s.keypad() = ""; }, "keypad is an empty string" },
+		{ "callref beyond 32 bits",
+		  [](MNCC__PDU__Signal &s) { INTEGER i; i.set_long_long_val(0x100000000LL); s.callref() = i; },
+		  "callref does not fit" },
+		{ "negative callref", [](MNCC__PDU__Signal &s) { s.callref() = -1; }, "callref does not fit" },
+		{ "integer beyond 32 bits",
+		  [](MNCC__PDU__Signal &s) { INTEGER i; i.set_long_long_val(0x100000000LL); s.more() = i; },
+		  "field more does not fit" },
+	};
+	for (const Row &row : rows) {
+		MNCC__PDU__Signal s = bare_signal(1);
+		row.set(s);
+		std::string err = error_of([&] { enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__SETUP__REQ, s)); });
+		EXPECT_NE(err.find(row.error), std::string::npos) << row.name << ": " << err;
+	}
+	MNCC__PDU unbound_body;
+	unbound_body.msg__type() = MNCC__MsgType::MNCC__SETUP__REQ;
+	EXPECT_NE(error_of([&] { enc__MNCC__PDU(unbound_body); }).find("body is unbound"), std::string::npos);
+}
+
+TEST_F(MnccCodec, call_reference_is_unsigned_32_bit)
+{
+	INTEGER big;
+	big.set_long_long_val(0xfffffffeLL);
+	MNCC__PDU__Signal s = bare_signal(0);
+	s.callref() = big;
+	OCTETSTRING o = enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__SETUP__REQ, s));
+	EXPECT_EQ(as_struct<signal_v8>(o).callref, 0xfffffffeu);
+	EXPECT_TRUE(dec__MNCC__PDU(o).u().signal().callref() == big);
+}
+
+TEST_F(MnccCodec, rtp_address_family_port_and_sdp)
+{
+	MNCC__MsgUnion u;
+	u.rtp() = MNCC__PDU__Rtp(9, FALSE, OCTETSTRING(4, (const unsigned char *)"\x0a\x00\x00\x01"),
+				 4000, 3, 0, OMIT_VALUE);
+	OCTETSTRING o = enc__MNCC__PDU(MNCC__PDU(MNCC__MsgType::MNCC__RTP__CONNECT, u));
+	ASSERT_EQ(o.lengthof(), (int)sizeof(rtp_msg));
+	rtp_msg m = as_struct<rtp_msg>(o);
+	const sockaddr_in *sin = (const sockaddr_in *)&m.addr;
+	EXPECT_EQ(m.msg_type, 517u);
+	EXPECT_EQ(m.callref, 9u);
+	EXPECT_EQ(sin->sin_family, AF_INET);
+	EXPECT_EQ(ntohs(sin->sin_port), 4000);
+	EXPECT_EQ(sin->sin_addr.s_addr, htonl(0x0a000001));
+	EXPECT_EQ(m.payload_type, 3u);
+	EXPECT_EQ(m.sdp[0], 0);
+
+	/* From the MSC: IPv6, and family 0 read as IPv4. */
+	memset(&m, 0, sizeof m);
+	m.msg_type = 516;
+	m.callref = 0x80000001;
+	sockaddr_in6 *sin6 = (sockaddr_in6 *)&m.addr;
+	sin6->sin6_family = AF_INET6;
+	sin6->sin6_port = htons(16002);
+	inet_pton(AF_INET6, "2001:db8::1", &sin6->sin6_addr);
+	m.payload_msg_type = 7;
+	strcpy(m.sdp, "v=0");
+	MNCC__PDU__Rtp r = dec__MNCC__PDU(as_octets(m)).u().rtp();
+	EXPECT_TRUE((bool)r.is__ipv6());
+	EXPECT_EQ(r.ip().lengthof(), 16);
+	EXPECT_EQ(memcmp((const unsigned char *)r.ip(), &sin6->sin6_addr, 16), 0);
+	EXPECT_EQ(r.rtp__port(), 16002);
+	EXPECT_EQ(r.payload__msg__type(), 7);
+	EXPECT_EQ(r.sdp()(), "v=0");
+	INTEGER high;
+	high.set_long_long_val(0x80000001LL);
+	EXPECT_TRUE(r.callref() == high);
+
+	memset(&m.addr, 0, sizeof m.addr);
+	r = dec__MNCC__PDU(as_octets(m)).u().rtp();
+	EXPECT_FALSE((bool)r.is__ipv6());
+	EXPECT_EQ(r.ip().lengthof(), 4);
+
+	m.addr.ss_family = 1; /* AF_UNIX: no RTP address */
+	EXPECT_NE(error_of([&] { dec__MNCC__PDU(as_octets(m)); }).find("unknown address family 1"),
+		  std::string::npos);
+
+	u.rtp().ip() = OCTETSTRING(5, (const unsigned char *)"\x0a\x00\x00\x01\x02");
+	EXPECT_NE(error_of([&] { enc__MNCC__PDU(MNCC__PDU(MNCC__MsgType::MNCC__RTP__CONNECT, u)); })
+			  .find("IPv4 RTP address takes 4 octets, not 5"), std::string::npos);
+}
+
+TEST_F(MnccCodec, data_frame_and_hello)
+{
+	unsigned char payload[33];
+	for (int i = 0; i < 33; i++)
+		payload[i] = i;
+	MNCC__MsgUnion u;
+	u.data() = MNCC__PDU__Data(7, OCTETSTRING(33, payload));
+	OCTETSTRING o = enc__MNCC__PDU(MNCC__PDU(MNCC__MsgType::GSM__TCHF__FRAME, u));
+	ASSERT_EQ(o.lengthof(), 41);
+	data_frame h = as_struct<data_frame>(o);
+	EXPECT_EQ(h.msg_type, 768u);
+	EXPECT_EQ(h.callref, 7u);
+	EXPECT_EQ(memcmp((const unsigned char *)o + 8, payload, 33), 0);
+	EXPECT_TRUE(dec__MNCC__PDU(o) == MNCC__PDU(MNCC__MsgType::GSM__TCHF__FRAME, u));
+
+	/* A header alone is an empty frame. */
+	EXPECT_EQ(dec__MNCC__PDU(as_octets(h)).u().data().data().lengthof(), 0);
+
+	hello_msg hm = { 1024, 8, 1876, 8, 104, 796, 812, 832 };
+	MNCC__PDU hp = dec__MNCC__PDU(as_octets(hm));
+	EXPECT_EQ(hp.msg__type(), MNCC__MsgType::MNCC__SOCKET__HELLO);
+	EXPECT_TRUE(hp.u().hello() == MNCC__PDU__Hello(8, 1876, 8, 104, 796, 812, 832));
+	OCTETSTRING he = enc__MNCC__PDU(hp);
+	ASSERT_EQ(he.lengthof(), 32);
+	EXPECT_EQ(memcmp((const unsigned char *)he, &hm, 32), 0);
+}
+
+/* Every structure cut short, and longer than its structure: a clear decoding
+ * failure, never a read past the message (AddressSanitizer watches). */
+TEST_F(MnccCodec, short_truncated_and_oversized_messages_are_refused)
+{
+	struct Row { const char *name; uint32_t type; size_t len; const char *error; };
+	const Row rows[] = {
+		{ "empty message", 0, 0, "holds no message type" },
+		{ "three octets", 257, 3, "holds no message type" },
+		{ "signal header only", 257, 12, "signal message of 12 octets" },
+		{ "signal without the SDP tail", 257, 1873, "signal message of 1873 octets" },
+		{ "signal beyond its structure", 257, 1877, "signal message of 1877 octets" },
+		{ "unknown type, short", 600, 8, "signal message of 8 octets" },
+		{ "RTP cut short", 517, 1167, "RTP message of 1167 octets" },
+		{ "RTP beyond its structure", 516, 2000, "RTP message of 2000 octets" },
+		{ "hello cut short", 1024, 31, "hello message of 31 octets" },
+		{ "hello beyond its structure", 1024, 33, "hello message of 33 octets" },
+		{ "frame shorter than its header", 768, 7, "shorter than its 8-octet header" },
+		{ "bad frame shorter than its header", 1023, 4, "shorter than its 8-octet header" },
+	};
+	for (const Row &row : rows) {
+		/* Exactly row.len octets on the heap, so any overread is caught. */
+		std::vector<unsigned char> v(row.len ? row.len : 1, 0);
+		if (row.len >= 4)
+			memcpy(v.data(), &row.type, 4);
+		OCTETSTRING o((int)row.len, v.data());
+		std::string err = error_of([&] { dec__MNCC__PDU(o); });
+		EXPECT_NE(err.find(row.error), std::string::npos) << row.name << ": " << err;
+	}
+}
+
+TEST_F(MnccCodec, out_of_range_enumerations_are_refused_by_name)
+{
+	struct Row { const char *name; std::function<void(signal_v8 &)> set; const char *type; };
+	const Row rows[] = {
+		{ "message type 600", [](signal_v8 &m) { m.msg_type = 600; }, "MNCC_MsgType" },
+		{ "message type 256", [](signal_v8 &m) { m.msg_type = 256; }, "MNCC_MsgType" },
+		{ "message type with the top bit", [](signal_v8 &m) { m.msg_type = 0x80000101; }, "MNCC_MsgType" },
+		{ "parity 1", [](signal_v8 &m) { m.fields = 1; m.bearer_cap.parity = 1; }, "GSM48_bcap_parity" },
+		{ "intermediate rate 1", [](signal_v8 &m) { m.fields = 1; m.bearer_cap.interm_rate = 1; },
+		  "GSM48_bcap_interm_rate" },
+		{ "modem type 9", [](signal_v8 &m) { m.fields = 1; m.bearer_cap.modem_type = 9; },
+		  "GSM48_bcap_modem_type" },
+		{ "numbering plan 2", [](signal_v8 &m) { m.fields = 2; m.called.plan = 2; }, "GSM48_num_plan_ind" },
+		{ "type of number 5", [](signal_v8 &m) { m.fields = 4; m.calling.type = 5; }, "GSM48_type_of_number" },
+		{ "screening -1", [](signal_v8 &m) { m.fields = 8; m.redirecting.screen = -1; }, "GSM48_screening_ind" },
+		{ "cause location 6", [](signal_v8 &m) { m.fields = 0x20; m.cause.location = 6; }, "GSM48_cause_loc" },
+		{ "cause coding 4", [](signal_v8 &m) { m.fields = 0x20; m.cause.coding = 4; }, "GSM48_cause_coding" },
+	};
+	for (const Row &row : rows) {
+		signal_v8 m;
+		memset(&m, 0, sizeof m);
+		m.msg_type = 257;
+		row.set(m);
+		std::string err = error_of([&] { dec__MNCC__PDU(as_octets(m)); });
+		EXPECT_NE(err.find(std::string("enumerated type @MNCC_Types.") + row.type), std::string::npos)
+			<< row.name << ": " << err;
+	}
+	/* All-zero indicators and bearer data are all named values. */
+	signal_v8 m;
+	memset(&m, 0, sizeof m);
+	m.msg_type = 258;
+	m.fields = 0x3f;
+	EXPECT_EQ(error_of([&] { dec__MNCC__PDU(as_octets(m)); }), "");
+}
+
+} // namespace
