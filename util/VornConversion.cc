@@ -7,11 +7,12 @@
 #include "VornConversion_Functions.hh"
 
 #include <arpa/inet.h>
+
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,7 @@ const unsigned char* bytes(const OCTETSTRING& s)
   return static_cast<const unsigned char*>(s);
 }
 
-template <typename String>
-void check_bound(const String& s, const char* function, int param)
+void check_bound(const OCTETSTRING& s, const char* function, int param)
 {
   if (!s.is_bound()) {
     TTCN_error("%s() parameter #%d: unbound octetstring value", function, param);

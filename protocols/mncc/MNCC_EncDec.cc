@@ -11,6 +11,7 @@
  * message against the structure its type selects before it reads anything, and every
  * text is read within its array even when the peer left out the terminator. */
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -224,12 +225,11 @@ uint32_t to_callref(const INTEGER &v)
 {
 	if (!v.is_bound())
 		TTCN_error("MNCC encoder: field callref is unbound");
-	if (v.is_native() || v.get_long_long_val() >= 0) {
-		long long c = v.get_long_long_val();
-		if (c >= 0 && c <= 0xffffffffLL)
-			return (uint32_t)c;
-	}
-	TTCN_error("MNCC encoder: callref does not fit an unsigned 32-bit integer");
+	INTEGER max;
+	max.set_long_long_val(0xffffffffLL);
+	if (v < 0 || v > max)
+		TTCN_error("MNCC encoder: callref does not fit an unsigned 32-bit integer");
+	return (uint32_t)v.get_long_long_val();
 }
 
 INTEGER from_u32(uint32_t v)
