@@ -885,6 +885,11 @@ struct IPL4asp__PT_PROVIDER::Impl {
     if (it == by_fd.end()) return;
     Conn *c = find(it->second);
     if (c == nullptr) return;
+    if (c->connecting) {
+      // A refused connect shows up as an error event before writability.
+      connect_done(*c);
+      return;
+    }
     switch (c->kind) {
     case Kind::TcpListen:
     case Kind::SctpListen: accept_on(*c); break;
