@@ -22,7 +22,9 @@ PREFIX = "KervTST"
 NODES = {"network", "msc", "log stderr", "cs7 instance 0"}
 
 
-def serve(conn):
+def serve(conn, extra=None):
+    """Serves one connection. extra(cmd) may answer further commands: it
+    returns the answer text, or None for a command it does not know."""
     commands = []
     negotiation = []
     node = None  # None: view, "": enabled, "config", or "config-<node>"
@@ -91,12 +93,13 @@ def serve(conn):
             elif cmd.startswith("logp ") or cmd.startswith("authentication") or cmd == "":
                 pass
             else:
-                send("% Unknown command.\n")
+                answer = extra(cmd) if extra else None
+                send("% Unknown command.\n" if answer is None else answer)
             send(prompt())
         buf = text
 
 
-def main():
+def main(extra=None):
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -104,7 +107,7 @@ def main():
     print("PORT %d" % srv.getsockname()[1], flush=True)
     while True:
         conn, _ = srv.accept()
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+        threading.Thread(target=serve, args=(conn, extra), daemon=True).start()
 
 
 if __name__ == "__main__":

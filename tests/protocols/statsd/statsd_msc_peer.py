@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Plays the MSC's VTY and StatsD reporting for the StatsD checker tests.
+
+Besides the VTY of vty_peer.py it knows:
+  stats reset                 -> counted, nothing else
+  stats report                -> sends the next queued report (if any) as one
+                                 UDP datagram to the target
+  test target <ip> <port>     -> where reports go
+  test source <ip>            -> the address reports are sent from
+  test queue <text>           -> queues one report; "\\n" in the text is a line end
+  test queue-js <metric>...   -> queues one report that js/send.js encodes
+                                 (<name>:<kind>:<value>, kind c, g, ms or s)
+  test resets                 -> the number of "stats reset" seen
+  test clear                  -> forgets target, source, queue and count
+                                 (the peer outlives one test case)
+"""
+import os
+import socket
+import subprocess
+import sys
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../platform/vty"))
+import vty_peer  # noqa: E402
+
+lock = threading.Lock()
+state = {"target": None, "source": "127.0.0.1", "queue": [], "resets": 0}
+
+
+JS_SENDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "js", "send.js")
+
+
+def send_report(report):
+    with lock:
+        target = state["target"]
+    if isinstance(report, list):
+        # Encoded by an independent StatsD client library.
+        if target is not None:
+            subprocess.run(["node", JS_SENDER, target[0], str(target[1])] + report, check=True, timeout=20)
+        return
+    text = report
+    with lock:
+        target, source = state["target"], state["source"]
+    if target is None:
+        return
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((source, 0))
+    s.sendto(text.encode("latin-1"), target)
+    s.close()
+
+
+def extra(cmd):
+    if cmd == "stats reset":
+        with lock:
+            state["resets"] += 1
+        return ""
+    if cmd == "stats report":
+        with lock:
+            report = state["queue"].pop(0) if state["queue"] else None
+        if report is not None:
+            send_report(report)
+        return ""
+    words = cmd.split(" ", 2)
+    if words[0] != "test" or len(words) < 2:
+        return None
+    if words[1] == "target":
+        ip, port = words[2].split()
+        with lock:
+            state["target"] = (ip, int(port))
+        return ""
+    if words[1] == "source":
+        with lock:
+            state["source"] = words[2]
+        return ""
+    if words[1] == "queue":
+        text = words[2].replace("\\n", "\n").replace("\\x", "\x80")
+        with lock:
+            state["queue"].append(text)
+        return ""
+    if words[1] == "queue-js":
+        with lock:
+            state["queue"].append(words[2].split())
+        return ""
+    if words[1] == "clear":
+        with lock:
+            state.update({"target": None, "source": "127.0.0.1", "queue": [], "resets": 0})
+        return ""
+    if words[1] == "resets":
+        with lock:
+            return "%d\n" % state["resets"]
+    return None
+
+
+if __name__ == "__main__":
+    sys.exit(vty_peer.main(extra))
