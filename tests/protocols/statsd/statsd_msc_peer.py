@@ -8,12 +8,15 @@ Besides the VTY of vty_peer.py it knows:
   test target <ip> <port>     -> where reports go
   test source <ip>            -> the address reports are sent from
   test queue <text>           -> queues one report; "\\n" in the text is a line end
+  test queue-js <metric>...   -> queues one report that js/send.js encodes
+                                 (<name>:<kind>:<value>, kind c, g, ms or s)
   test resets                 -> the number of "stats reset" seen
   test clear                  -> forgets target, source, queue and count
                                  (the peer outlives one test case)
 """
 import os
 import socket
+import subprocess
 import sys
 import threading
 
@@ -24,7 +27,18 @@ lock = threading.Lock()
 state = {"target": None, "source": "127.0.0.1", "queue": [], "resets": 0}
 
 
-def send_report(text):
+JS_SENDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "js", "send.js")
+
+
+def send_report(report):
+    with lock:
+        target = state["target"]
+    if isinstance(report, list):
+        # Encoded by an independent StatsD client library.
+        if target is not None:
+            subprocess.run(["node", JS_SENDER, target[0], str(target[1])] + report, check=True, timeout=20)
+        return
+    text = report
     with lock:
         target, source = state["target"], state["source"]
     if target is None:
@@ -62,6 +76,10 @@ def extra(cmd):
         text = words[2].replace("\\n", "\n").replace("\\x", "\x80")
         with lock:
             state["queue"].append(text)
+        return ""
+    if words[1] == "queue-js":
+        with lock:
+            state["queue"].append(words[2].split())
         return ""
     if words[1] == "clear":
         with lock:
