@@ -925,6 +925,14 @@ void SCTPasp__PT_PROVIDER::Handle_Fd_Event_Readable(int fd) {
   }
   const int i = map_get_item(fd);
   if (i == -1) return;
+  if (clients_[i].connecting) {
+    // An error event (POLLERR/POLLHUP of a refused INIT) can come before the
+    // socket is seen writable.  Reading now would hand the component the
+    // association's notification before the connect's result; finish the
+    // connect first, the notifications follow once it is answered.
+    if (!simple_mode_) Handle_Fd_Event_Writable(fd);
+    return;
+  }
   log("Calling Event_Handler.");
   receiving_fd_ = fd;
   ClientEntry& e = clients_[i];
