@@ -179,7 +179,7 @@ function(_dezud_generate)
     add_custom_command(
       OUTPUT ${gouts}
       COMMAND ${CMAKE_SOURCE_DIR}/tools/dezud-compile
-              ${DEZUD_COMPILER} ${DEZUD_GEN_DIR} "${DEZUD_COMPILER_FLAGS};${split}"
+              ${DEZUD_COMPILER} ${CMAKE_SOURCE_DIR} ${DEZUD_GEN_DIR} "${DEZUD_COMPILER_FLAGS};${split}"
               ${listfile} ${gouts} -- ${gsrcs}
       DEPENDS ${all_sources} ${listfile} ${CMAKE_SOURCE_DIR}/tools/dezud-compile
       COMMENT "Compiling TTCN-3/ASN.1 modules (split ${g})"
@@ -205,8 +205,11 @@ function(_dezud_module_libraries)
     endif()
     foreach(l IN LISTS libs)
       _dezud_runtime_flags(${l})
-      # Generated code is large and needs no optimisation for a test suite.
-      target_compile_options(${l} PRIVATE -O0 -w)
+      # Generated code is large and needs neither optimisation nor debug
+      # information for a test suite; without -g the objects are also
+      # independent of the folder they were built in, so a cache serves
+      # every clone.
+      target_compile_options(${l} PRIVATE -O0 -g0 -w)
       add_dependencies(${l} dezud_generated)
       target_link_libraries(${l} PUBLIC ${links})
     endforeach()

@@ -91,5 +91,15 @@ def extra(cmd):
     return None
 
 
+def free_udp_port():
+    # Tests of several trees may run at once: a fixed port would be shared.
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
 if __name__ == "__main__":
+    print("ENV STATSD_PORT=%d" % free_udp_port(), flush=True)
     sys.exit(vty_peer.main(extra))
