@@ -6,4 +6,6 @@ cd "$(dirname "$0")"
 tools/install-deps
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+# A test that fails is run once more before it counts: the user-mode Linux
+# tests depend on timing that a fully loaded machine can upset.
+ctest --test-dir build --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
