@@ -278,7 +278,11 @@ struct IPL4asp__PT_PROVIDER::Impl {
   bool apply_options(int fd, Kind k, const OptionList& options, bool listening, std::string& err)
   {
     int one = 1;
-    bool reuse = listening;  // servers restart on the same port between test cases
+    // A TCP or SCTP server restarts on its port between test cases while the
+    // old connections sit in TIME_WAIT.  Not for UDP: there SO_REUSEADDR lets
+    // a second socket bind the same port at once and the kernel splits the
+    // datagrams between them, so a port in use must fail the bind instead.
+    bool reuse = listening && k != Kind::Udp;
     for (int i = 0; i < options.size_of(); ++i) {
       const Option& o = options[i];
       switch (o.get_selection()) {

@@ -1,0 +1,122 @@
+// Bodies of Native_Functions: thin wrappers around the C library's address
+// and case conversions.
+#include "Native_Functions.hh"
+
+#include <arpa/inet.h>
+#include <ctype.h>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+namespace Native__Functions {
+
+namespace {
+
+// The text up to its first NUL, as the C library sees it.
+std::string c_text(const CHARSTRING& s) { return std::string((const char *)s); }
+
+OCTETSTRING octets(const void *p, size_t n)
+{
+  return OCTETSTRING(n, static_cast<const unsigned char *>(p));
+}
+
+void need(const OCTETSTRING& o, int n, const char *fn)
+{
+  if (o.lengthof() < n) {
+    TTCN_error("%s: an address needs %d octets, got %d", fn, n, o.lengthof());
+  }
+}
+
+// inet_aton accepts what inet_addr accepts but tells failure apart from the
+// valid address 255.255.255.255, which inet_addr returns for both.
+bool parse_v4(const CHARSTRING& addr, in_addr& a, const char *fn)
+{
+  std::string t = c_text(addr);
+  if (inet_aton(t.c_str(), &a) == 0) {
+    TTCN_warning("%s: \"%s\" is not an IPv4 address", fn, t.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string ntoa(uint32_t network_order)
+{
+  in_addr a;
+  a.s_addr = network_order;
+  return std::string(inet_ntoa(a));  // static buffer: copied at once
+}
+
+}  // namespace
+
+OCTETSTRING f__inet6__addr(const CHARSTRING& addr)
+{
+  std::string t = c_text(addr);
+  unsigned char buf[16];
+  int rc = inet_pton(AF_INET6, t.c_str(), buf);
+  if (rc <= 0) {
+    fprintf(stderr, "inet_pton failed: %d %s\n", rc, strerror(errno));
+    TTCN_warning("f_inet6_addr: \"%s\" is not an IPv6 address", t.c_str());
+    return OCTETSTRING(0, nullptr);
+  }
+  return octets(buf, sizeof buf);
+}
+
+OCTETSTRING f__inet__addr(const CHARSTRING& addr)
+{
+  in_addr a;
+  if (!parse_v4(addr, a, "f_inet_addr")) return OCTETSTRING(0, nullptr);
+  return octets(&a.s_addr, 4);
+}
+
+OCTETSTRING f__inet__haddr(const CHARSTRING& addr)
+{
+  in_addr a;
+  if (!parse_v4(addr, a, "f_inet_haddr")) return OCTETSTRING(0, nullptr);
+  uint32_t h = ntohl(a.s_addr);
+  return octets(&h, 4);
+}
+
+CHARSTRING f__inet__ntoa(const OCTETSTRING& addr)
+{
+  need(addr, 4, "f_inet_ntoa");
+  uint32_t n;
+  memcpy(&n, (const unsigned char *)addr, 4);
+  return CHARSTRING(ntoa(n).c_str());
+}
+
+CHARSTRING f__inet__hntoa(const OCTETSTRING& addr)
+{
+  need(addr, 4, "f_inet_hntoa");
+  uint32_t h;
+  memcpy(&h, (const unsigned char *)addr, 4);
+  return CHARSTRING(ntoa(htonl(h)).c_str());
+}
+
+CHARSTRING f__inet6__ntoa(const OCTETSTRING& addr)
+{
+  need(addr, 16, "f_inet6_ntoa");
+  char buf[INET6_ADDRSTRLEN] = {};
+  if (inet_ntop(AF_INET6, (const unsigned char *)addr, buf, sizeof buf) == nullptr) {
+    fprintf(stderr, "inet_ntop failed: %s\n", strerror(errno));
+    return CHARSTRING("");
+  }
+  return CHARSTRING(buf);
+}
+
+CHARSTRING f__str__tolower(const CHARSTRING& str)
+{
+  std::string t = c_text(str);
+  for (char& c : t) c = (char)tolower((unsigned char)c);
+  return CHARSTRING(t.size(), t.data());
+}
+
+CHARSTRING f__str__toupper(const CHARSTRING& str)
+{
+  std::string t = c_text(str);
+  for (char& c : t) c = (char)toupper((unsigned char)c);
+  return CHARSTRING(t.size(), t.data());
+}
+
+}  // namespace Native__Functions
