@@ -10,30 +10,28 @@ import subprocess
 import sys
 import tempfile
 
-ttcn = open(sys.argv[1]).read()
+def read_rows(path):
+    """The (name, frame octets) rows of the test module's tables."""
+    ttcn = open(path).read()
+    consts = {}
+    for name, expr in re.findall(r'const octetstring (c_\w+) := (.*?);', ttcn, re.S):
+        consts[name] = expr
 
-consts = {}
-for name, expr in re.findall(r'const octetstring (c_\w+) := (.*?);', ttcn, re.S):
-    consts[name] = expr
+    def octets(expr):
+        out = b''
+        for lit, ref in re.findall(r"'([0-9A-Fa-f]*)'O|(c_\w+)", expr):
+            out += octets(consts[ref]) if ref else bytes.fromhex(lit)
+        return out
 
-
-def octets(expr):
-    out = b''
-    for lit, ref in re.findall(r"'([0-9A-Fa-f]*)'O|(c_\w+)", expr):
-        out += octets(consts[ref]) if ref else bytes.fromhex(lit)
-    return out
-
-
-rows = []
-for name, body in re.findall(r'\{ "([^"]+)",\n((?:    [ &]*(?:\'[0-9A-F]*\'O|c_\w+)[^\n]*\n)+)', ttcn):
-    wire_lines = []
-    for line in body.splitlines():
-        wire_lines.append(line)
-        if line.rstrip().endswith(','):
-            break
-    rows.append((name, octets(' '.join(wire_lines))))
-if len(rows) < 40:
-    sys.exit('found only %d rows in %s' % (len(rows), sys.argv[1]))
+    rows = []
+    for name, body in re.findall(r'\{ "([^"]+)",\n((?:    [ &]*(?:\'[0-9A-F]*\'O|c_\w+)[^\n]*\n)+)', ttcn):
+        wire_lines = []
+        for line in body.splitlines():
+            wire_lines.append(line)
+            if line.rstrip().endswith(','):
+                break
+        rows.append((name, octets(' '.join(wire_lines))))
+    return rows
 
 # Key fields as tshark names them; a list value means every occurrence in order.
 FIELDS = ['gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.bssmap.be.cell_id_disc',
@@ -73,6 +71,9 @@ EXPECT = {
     'HANDOVER REQUIRED REJECT': {'gsm_a.bssmap.cause': '33'},
     'PERFORM LOCATION REQUEST': {'e212.imsi': '262420000000001', 'gsm_a.bssmap.cell_ci': '1'},
     'BLOCK': {'gsm_a.bssmap.cause': '32'},
+    'VGCS/VBS SETUP REFUSE': {'gsm_a.bssmap.cause': '32'},
+    'UPLINK SEIZED COMMAND': {'gsm_a.bssmap.cause': '9'},
+    'UPLINK RELEASE INDICATION': {'gsm_a.bssmap.cause': '9'},
     'RESET CIRCUIT': {'gsm_a.bssmap.cause': '32'},
     'CONFUSION': {'gsm_a.bssmap.cause': '96'},
     'SAPI N REJECT': {'gsm_a.bssmap.cause': '34'},
@@ -97,45 +98,58 @@ def udt(data):
         + bytes([len(data)]) + data
 
 
-failed = 0
-with tempfile.TemporaryDirectory() as tmp:
-    txt = os.path.join(tmp, 'in.txt')
-    pcap = os.path.join(tmp, 'in.pcap')
+def write_pcap(frames, txt, pcap):
+    """BSSAP frames, each in SCCP UDT in M3UA DATA over SCTP, as a pcap."""
     with open(txt, 'w') as f:
-        for name, frame in rows:
+        for frame in frames:
             msg = m3ua_data(udt(frame))
             for i in range(0, len(msg), 16):
                 f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
             f.write('\n')
     subprocess.run(['text2pcap', '-q', '-S', '2905,2905,3', txt, pcap], check=True)
-    verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'], capture_output=True, text=True).stdout
-    frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
-    cmd = ['tshark', '-n', '-r', pcap, '-T', 'fields', '-E', 'occurrence=a', '-E', 'aggregator=,',
-           '-E', 'separator=|']
-    for fld in FIELDS:
-        cmd += ['-e', fld]
-    lines = subprocess.run(cmd, capture_output=True, text=True).stdout.splitlines()
-    if len(frames) != len(rows) or len(lines) != len(rows):
-        sys.exit('tshark saw %d frames, %d were written' % (len(frames), len(rows)))
-    for (name, frame), out, line in zip(rows, frames, lines):
-        got = dict(zip(FIELDS, line.split('|')))
-        problems = []
-        if frame[0] == 0:
-            if not got['gsm_a.bssmap.msgtype'] or int(got['gsm_a.bssmap.msgtype'], 0) != frame[2]:
-                problems.append('message type %r, expected %d' % (got['gsm_a.bssmap.msgtype'], frame[2]))
-        for fld, want in EXPECT.get(name, {}).items():
-            have = ','.join(str(int(v, 0)) if re.fullmatch(r'0x[0-9a-f]+|\d+', v) else v
-                            for v in got[fld].split(',')) if got[fld] else ''
-            if have != want:
-                problems.append('%s is %r, expected %r' % (fld, have, want))
-        bad = [l.strip() for l in out.splitlines()
-               if 'Malformed' in l or 'Expert Info' in l or 'Unknown' in l or 'Extraneous' in l]
-        if bad:
-            problems.append('tshark reports: ' + '; '.join(bad))
-        if problems:
-            failed += 1
-            print('FAIL %s (%s): %s' % (name, frame.hex(), ', '.join(problems)))
-        else:
-            print('ok   %s' % name)
-print('%d passed, %d failed' % (len(rows) - failed, failed))
-sys.exit(1 if failed else 0)
+
+
+def main():
+    rows = read_rows(sys.argv[1])
+    if len(rows) < 40:
+        sys.exit('found only %d rows in %s' % (len(rows), sys.argv[1]))
+    failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        txt = os.path.join(tmp, 'in.txt')
+        pcap = os.path.join(tmp, 'in.pcap')
+        write_pcap([frame for _, frame in rows], txt, pcap)
+        verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'], capture_output=True, text=True).stdout
+        frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
+        cmd = ['tshark', '-n', '-r', pcap, '-T', 'fields', '-E', 'occurrence=a', '-E', 'aggregator=,',
+               '-E', 'separator=|']
+        for fld in FIELDS:
+            cmd += ['-e', fld]
+        lines = subprocess.run(cmd, capture_output=True, text=True).stdout.splitlines()
+        if len(frames) != len(rows) or len(lines) != len(rows):
+            sys.exit('tshark saw %d frames, %d were written' % (len(frames), len(rows)))
+        for (name, frame), out, line in zip(rows, frames, lines):
+            got = dict(zip(FIELDS, line.split('|')))
+            problems = []
+            if frame[0] == 0:
+                if not got['gsm_a.bssmap.msgtype'] or int(got['gsm_a.bssmap.msgtype'], 0) != frame[2]:
+                    problems.append('message type %r, expected %d' % (got['gsm_a.bssmap.msgtype'], frame[2]))
+            for fld, want in EXPECT.get(name, {}).items():
+                have = ','.join(str(int(v, 0)) if re.fullmatch(r'0x[0-9a-f]+|\d+', v) else v
+                                for v in got[fld].split(',')) if got[fld] else ''
+                if have != want:
+                    problems.append('%s is %r, expected %r' % (fld, have, want))
+            bad = [l.strip() for l in out.splitlines()
+                   if 'Malformed' in l or 'Expert Info' in l or 'Unknown' in l or 'Extraneous' in l]
+            if bad:
+                problems.append('tshark reports: ' + '; '.join(bad))
+            if problems:
+                failed += 1
+                print('FAIL %s (%s): %s' % (name, frame.hex(), ', '.join(problems)))
+            else:
+                print('ok   %s' % name)
+    print('%d passed, %d failed' % (len(rows) - failed, failed))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()
