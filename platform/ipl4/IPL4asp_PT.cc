@@ -169,6 +169,7 @@ struct IPL4asp__PT_PROVIDER::Impl {
   int next_id = 1;
   bool debug = false;
   std::shared_ptr<f__getMsgLen> defaultMsgLen;
+  std::vector<char> dgram = std::vector<char>(65536);  // one UDP datagram at most
   ro__integer defaultMsgLenArgs;
 
   explicit Impl(IPL4asp__PT_PROVIDER& p) : port(p) { defaultMsgLenArgs = NULL_VALUE; }
@@ -750,7 +751,7 @@ struct IPL4asp__PT_PROVIDER::Impl {
 
   void read_udp(Conn& c)
   {
-    std::vector<char> buf(65536);
+    std::vector<char>& buf = dgram;
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     ssize_t n = recvfrom(c.fd.get(), buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&ss), &len);
