@@ -101,5 +101,7 @@ def free_udp_port():
 
 
 if __name__ == "__main__":
+    if not os.path.isdir(os.path.join(os.path.dirname(JS_SENDER), "node_modules")):
+        sys.exit("statsd_msc_peer: the npm packages of js/ are not installed; run tools/install-deps")
     print("ENV STATSD_PORT=%d" % free_udp_port(), flush=True)
     sys.exit(vty_peer.main(extra))
