@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Feed the layer-3 vectors of L3_Templates_Test.ttcn to tshark's DTAP
+dissector (through a user DLT) and require for every one the expected message,
+the expected values of its key fields, and no malformed-packet or expert error.
+The SMS rows go on into tshark's RP and TPDU dissectors."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ttcn = open(sys.argv[1]).read()
+consts = {m.group(1): m.group(2) for m in
+          re.finditer(r"const octetstring (\w+) := '([0-9A-Fa-f]*)'O;", ttcn)}
+WIRE = r"(?:'[0-9A-Fa-f]*'O|c_\w+)(?:\s*&\s*(?:'[0-9A-Fa-f]*'O|c_\w+))*"
+
+
+def rows(func):
+    body = ttcn[ttcn.index('function ' + func):]
+    body = body[:body.index('\n}\n')]
+    out = []
+    for name, rest in re.findall(r'r\[(?:sizeof|lengthof)\(r\)\] := \{ "([^"]+)",(.*?)\};\n', body, re.S):
+        wires = re.findall(WIRE + r"\s*$", rest.strip())
+        if not wires:
+            sys.exit('no octets in row ' + name)
+        hexs = ''.join(consts[t] if t.startswith('c_') else t[1:-2]
+                       for t in re.findall(r"'[0-9A-Fa-f]*'O|c_\w+", wires[-1]))
+        out.append((func[2:4] + ':' + name, bytes.fromhex(hexs)))
+    return out
+
+
+# Per row: text that must stand in tshark's dissection, and field=value pairs.
+EXPECT = {
+    'LU request IMSI attach': ['Location Updating Request', 'IMSI attach', 'IMSI: 262420000000001',
+                               'LAC 39321', 'MCC 262', 'MNC 02'],
+    'identity response IMEI': ['Identity Response', 'BCD Digits: 490154203237518'],
+    'identity response IMEISV': ['Identity Response', 'BCD Digits: 4901542032375117'],
+    'TMSI reallocation complete': ['TMSI Reallocation Complete'],
+    'IMSI detach TMSI': ['IMSI Detach Indication', 'TMSI/P-TMSI/M-TMSI/5G-TMSI: 16909060 (0x01020304)'],
+    'authentication response 2G': ['Authentication Response', 'SRES value: a1b2c3d4'],
+    'authentication response 3G': ['Authentication Response', 'XRES value: 55667788'],
+    'CM service request MO call IMSI': ['CM Service Request', 'Mobile originating call establishment',
+                                        'IMSI: 262420000000001'],
+    'CM service request SMS TMSI': ['CM Service Request', 'Short message service'],
+    'CM re-establishment request even IMSI': ['CM Re-establishment Request', 'IMSI: 26242000000002'],
+    'paging response TMSI': ['Paging Response', 'TMSI/P-TMSI/M-TMSI/5G-TMSI: 16909060 (0x01020304)'],
+    'CC setup speech': ['Setup', 'Information transfer capability: Speech', 'Called Party BCD Number: 12345',
+                        'GSM full rate speech version 3'],
+    'CC setup data': ['Setup', '3.1 kHz audio, ex PLMN', 'User rate: 9.6 kbit/s', 'Called Party BCD Number: 1234'],
+    'CC emergency setup': ['Emergency Setup'],
+    'CC call confirmed': ['Call Confirmed'],
+    'CC alerting': ['Alerting'],
+    'CC connect': ['Connect'],
+    'CC connect acknowledge': ['Connect Acknowledge'],
+    'CC disconnect normal clearing': ['Disconnect', 'Cause: (16) Normal call clearing'],
+    'CC release': ['Release', 'Cause: (16) Normal call clearing'],
+    'CC release complete': ['Release Complete'],
+    'CC start DTMF': ['Start DTMF', "Keypad information: '2'"],
+    'SMS CP-DATA RP-DATA SMS-SUBMIT': ['CP-DATA', 'RP-DATA (MS to Network)', 'SMS-SUBMIT',
+                                       'TP-Destination-Address - (12345)', 'Called Party BCD Number: 1234',
+                                       'TP-User-Data-Length: (5)'],
+    'SMS CP-ACK': ['CP-ACK'],
+    'mo:SMS RP-ACK': ['RP-ACK (MS to Network)'],
+    'mt:SMS RP-ACK': ['RP-ACK (Network to MS)'],
+    'mt:SMS RP-ERROR': ['RP-ERROR (Network to MS)', 'Cause: Congestion (42)'],
+    'mt:SS REGISTER': ['Register', 'processUnstructuredSS-Request'],
+    'mt:SS RELEASE COMPLETE': ['Release Complete'],
+    'SMS RP-SMMA': ['RP-SMMA'],
+    'SMS RP-ERROR': ['RP-ERROR (MS to Network)', 'Protocol error, unspecified'],
+    'SS REGISTER USSD': ['Register', 'processUnstructuredSS-Request'],
+    'SS FACILITY': ['Facility', 'processUnstructuredSS-Request'],
+    'SS RELEASE COMPLETE': ['Release Complete'],
+    'LU accept with TMSI': ['Location Updating Accept', 'TMSI/P-TMSI/M-TMSI/5G-TMSI: 16909060 (0x01020304)'],
+    'LU reject roaming not allowed': ['Location Updating Reject', 'Roaming not allowed in this location area'],
+    'authentication request 2G': ['Authentication Request', 'RAND value: 000102030405060708090a0b0c0d0e0f'],
+    'authentication request 3G': ['Authentication Request', 'AUTN value: f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff'],
+    'identity request IMEI': ['Identity Request', 'Type of identity: IMEI'],
+    'TMSI reallocation command': ['TMSI Reallocation Command', 'TMSI/P-TMSI/M-TMSI/5G-TMSI: 16909060 (0x01020304)'],
+    'CM service accept': ['CM Service Accept'],
+    'CM service reject': ['CM Service Reject', 'Network failure'],
+    'MM information with name and time': ['MM Information', 'Network Name - Full Name', 'Time Zone and Time'],
+    'CC setup with calling number': ['Setup', 'Calling Party BCD Number: 123456'],
+    'CC setup with odd called number': ['Setup', 'Called Party BCD Number: 12345'],
+    'CC call proceeding': ['Call Proceeding'],
+    'CC alerting with progress': ['Alerting', 'Progress Indicator'],
+    'CC disconnect': ['Disconnect', 'Cause: (16) Normal call clearing'],
+    'SMS CP-DATA RP-DATA SMS-DELIVER': ['RP-DATA (Network to MS)', 'SMS-DELIVER', 'TP-Originating-Address - (12345)',
+                                        'TP-MMS: No more messages are waiting'],
+    'RR handover command': ['Handover Command'],
+}
+
+cases = rows('f_mo_rows') + rows('f_mt_rows')
+if len(cases) < 40:
+    sys.exit('found only %d rows in %s' % (len(cases), sys.argv[1]))
+
+dlt = ['-o', 'uat:user_dlts:"User 0 (DLT=147)","gsm_a_dtap","0","","0",""']
+failed = 0
+with tempfile.TemporaryDirectory() as tmp:
+    txt = os.path.join(tmp, 'in.txt')
+    pcap = os.path.join(tmp, 'in.pcap')
+    with open(txt, 'w') as f:
+        for _, msg in cases:
+            for i in range(0, len(msg), 16):
+                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
+            f.write('\n')
+    subprocess.run(['text2pcap', '-q', '-l', '147', txt, pcap], check=True)
+    verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'] + dlt,
+                             capture_output=True, text=True).stdout
+    frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
+    if len(frames) != len(cases):
+        sys.exit('tshark dissected %d frames of %d' % (len(frames), len(cases)))
+    for (name, msg), frame in zip(cases, frames):
+        errs = []
+        if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
+            errs.append('malformed or expert error')
+        for want in EXPECT.get(name, EXPECT.get(name[3:], [None])):
+            if want is None:
+                errs.append('no expectation written')
+            elif want not in frame:
+                errs.append('missing "%s"' % want)
+        if errs:
+            failed += 1
+            print('FAIL %s (%s): %s' % (name, msg.hex(), '; '.join(errs)))
+            if '-v' in sys.argv:
+                print(frame)
+        else:
+            print('ok   %s' % name)
+sys.exit(1 if failed else 0)
