@@ -299,6 +299,25 @@ void read_opt_pars(Reader& r, Field& field) {
   assign(field, list, false);
 }
 
+// From esm_class on, submit_sm/deliver_sm and submit_multi share their layout
+// (SMPP 3.4 clauses 4.4.1 and 4.5.1).
+template <typename Msg>
+void read_message_part(Reader& r, Msg& x) {
+  x.esm__class() = r.pick_bit1();
+  x.protocol__id() = r.pick_int();
+  x.priority__flag() = r.pick_int();
+  x.schedule__delivery__time() = r.pick_cos();
+  x.validity__period() = r.pick_cos();
+  x.registered__delivery() = r.pick_bit1();
+  x.replace__if__present() = r.pick_int();
+  x.data__coding() = r.pick_bit1();
+  x.sm__default__msg__id() = r.pick_int();
+  int sm_length = r.pick_int();
+  x.sm__length() = sm_length;
+  x.short__message() = r.pick_os(sm_length);
+  read_opt_pars(r, x.opt__pars());
+}
+
 void read_bind(Reader& r, SMPP__Bind& x) {
   x.system__id() = r.pick_cos();
   x.password() = r.pick_cos();
@@ -322,19 +341,7 @@ void read_sm(Reader& r, SMPP__SM& x) {
   x.dest__addr__ton() = r.pick_int();
   x.dest__addr__npi() = r.pick_int();
   x.destination__addr() = r.pick_cos();
-  x.esm__class() = r.pick_bit1();
-  x.protocol__id() = r.pick_int();
-  x.priority__flag() = r.pick_int();
-  x.schedule__delivery__time() = r.pick_cos();
-  x.validity__period() = r.pick_cos();
-  x.registered__delivery() = r.pick_bit1();
-  x.replace__if__present() = r.pick_int();
-  x.data__coding() = r.pick_bit1();
-  x.sm__default__msg__id() = r.pick_int();
-  int sm_length = r.pick_int();
-  x.sm__length() = sm_length;
-  x.short__message() = r.pick_os(sm_length);
-  read_opt_pars(r, x.opt__pars());
+  read_message_part(r, x);
 }
 
 void read_sm_resp(Reader& r, SMPP__SM__resp& x) {
@@ -362,19 +369,7 @@ void read_multi(Reader& r, SMPP__MULTI& x) {
       d.dest__address().dl__name() = r.pick_cos();
     }
   }
-  x.esm__class() = r.pick_bit1();
-  x.protocol__id() = r.pick_int();
-  x.priority__flag() = r.pick_int();
-  x.schedule__delivery__time() = r.pick_cos();
-  x.validity__period() = r.pick_cos();
-  x.registered__delivery() = r.pick_bit1();
-  x.replace__if__present() = r.pick_int();
-  x.data__coding() = r.pick_bit1();
-  x.sm__default__msg__id() = r.pick_int();
-  int sm_length = r.pick_int();
-  x.sm__length() = sm_length;
-  x.short__message() = r.pick_os(sm_length);
-  read_opt_pars(r, x.opt__pars());
+  read_message_part(r, x);
 }
 
 void read_multi_resp(Reader& r, SMPP__MULTI__resp& x) {
