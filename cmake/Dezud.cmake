@@ -42,6 +42,15 @@ set(DEZUD_TITAN_LIBDIR /usr/lib/titan)
 set(DEZUD_COMPILER_FLAGS -L -D)
 file(MAKE_DIRECTORY ${DEZUD_GEN_DIR})
 
+# Compiling one large generated module takes up to about 2 GB; a pool keeps as
+# many of them running at once as the machine's memory holds, whatever -j says.
+cmake_host_system_information(RESULT _dezud_mem_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR _dezud_gen_jobs "${_dezud_mem_mib} / 2500")
+if(_dezud_gen_jobs LESS 2)
+  set(_dezud_gen_jobs 2)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS dezud_generated_code=${_dezud_gen_jobs})
+
 find_program(DEZUD_COMPILER compiler PATHS /usr/bin REQUIRED)
 find_program(DEZUD_TTCN3_START ttcn3_start PATHS /usr/bin REQUIRED)
 
@@ -207,6 +216,7 @@ function(_dezud_module_libraries)
       # independent of the folder they were built in, so a cache serves
       # every clone.
       target_compile_options(${l} PRIVATE -O0 -g0 -w)
+      set_target_properties(${l} PROPERTIES JOB_POOL_COMPILE dezud_generated_code)
       add_dependencies(${l} dezud_generated)
       target_link_libraries(${l} PUBLIC ${links})
     endforeach()
