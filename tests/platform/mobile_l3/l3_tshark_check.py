@@ -5,9 +5,10 @@ the expected values of its key fields, and no malformed-packet or expert error.
 The SMS rows go on into tshark's RP and TPDU dissectors."""
 import os
 import re
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..'))
+import tshark_frames  # noqa: E402
 
 ttcn = open(sys.argv[1]).read()
 consts = {m.group(1): m.group(2) for m in
@@ -95,34 +96,21 @@ if len(cases) < 40:
 
 dlt = ['-o', 'uat:user_dlts:"User 0 (DLT=147)","gsm_a_dtap","0","","0",""']
 failed = 0
-with tempfile.TemporaryDirectory() as tmp:
-    txt = os.path.join(tmp, 'in.txt')
-    pcap = os.path.join(tmp, 'in.pcap')
-    with open(txt, 'w') as f:
-        for _, msg in cases:
-            for i in range(0, len(msg), 16):
-                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-            f.write('\n')
-    subprocess.run(['text2pcap', '-q', '-l', '147', txt, pcap], check=True)
-    verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'] + dlt,
-                             capture_output=True, text=True).stdout
-    frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
-    if len(frames) != len(cases):
-        sys.exit('tshark dissected %d frames of %d' % (len(frames), len(cases)))
-    for (name, msg), frame in zip(cases, frames):
-        errs = []
-        if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
-            errs.append('malformed or expert error')
-        for want in EXPECT.get(name, EXPECT.get(name[3:], [None])):
-            if want is None:
-                errs.append('no expectation written')
-            elif want not in frame:
-                errs.append('missing "%s"' % want)
-        if errs:
-            failed += 1
-            print('FAIL %s (%s): %s' % (name, msg.hex(), '; '.join(errs)))
-            if '-v' in sys.argv:
-                print(frame)
-        else:
-            print('ok   %s' % name)
+frames = tshark_frames.dissect([msg for _, msg in cases], ['-l', '147'], dlt)
+for (name, msg), frame in zip(cases, frames):
+    errs = []
+    if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
+        errs.append('malformed or expert error')
+    for want in EXPECT.get(name, EXPECT.get(name[3:], [None])):
+        if want is None:
+            errs.append('no expectation written')
+        elif want not in frame:
+            errs.append('missing "%s"' % want)
+    if errs:
+        failed += 1
+        print('FAIL %s (%s): %s' % (name, msg.hex(), '; '.join(errs)))
+        if '-v' in sys.argv:
+            print(frame)
+    else:
+        print('ok   %s' % name)
 sys.exit(1 if failed else 0)

@@ -5,9 +5,10 @@ expected message type and element values, and no malformed-packet or expert
 error."""
 import os
 import re
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..'))
+import tshark_frames  # noqa: E402
 
 ttcn = open(sys.argv[1]).read()
 consts = {m.group(1): m.group(2) for m in
@@ -67,35 +68,23 @@ EXPECT = {
 }
 
 failed = 0
-with tempfile.TemporaryDirectory() as tmp:
-    txt = os.path.join(tmp, 'in.txt')
-    pcap = os.path.join(tmp, 'in.pcap')
-    with open(txt, 'w') as f:
-        for _, msg in cases:
-            for i in range(0, len(msg), 16):
-                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-            f.write('\n')
-    subprocess.run(['text2pcap', '-q', '-S', '29118,29118,0', txt, pcap], check=True)
-    verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'], capture_output=True, text=True).stdout
-    frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
-    if len(frames) != len(cases):
-        sys.exit('tshark dissected %d frames of %d' % (len(frames), len(cases)))
-    for (name, msg), frame in zip(cases, frames):
-        errs = []
-        if 'SGs Application Part' not in frame:
-            errs.append('not dissected as SGsAP')
-        if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
-            errs.append('malformed or expert error')
-        for want in EXPECT.get(name, [None]):
-            if want is None:
-                errs.append('no expectation written')
-            elif want not in frame:
-                errs.append('missing "%s"' % want)
-        if errs:
-            failed += 1
-            print('FAIL %s (%s): %s' % (name, msg.hex(), '; '.join(errs)))
-            if '-v' in sys.argv:
-                print(frame[frame.find('SGs Application'):])
-        else:
-            print('ok   %s' % name)
+frames = tshark_frames.dissect([msg for _, msg in cases], ['-S', '29118,29118,0'])
+for (name, msg), frame in zip(cases, frames):
+    errs = []
+    if 'SGs Application Part' not in frame:
+        errs.append('not dissected as SGsAP')
+    if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
+        errs.append('malformed or expert error')
+    for want in EXPECT.get(name, [None]):
+        if want is None:
+            errs.append('no expectation written')
+        elif want not in frame:
+            errs.append('missing "%s"' % want)
+    if errs:
+        failed += 1
+        print('FAIL %s (%s): %s' % (name, msg.hex(), '; '.join(errs)))
+        if '-v' in sys.argv:
+            print(frame[frame.find('SGs Application'):])
+    else:
+        print('ok   %s' % name)
 sys.exit(1 if failed else 0)
