@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Feed the MGCP texts of MGCP_Types_Test.ttcn to tshark over UDP (call agent port
+"""Feed the MGCP texts of MGCP_Types_Test.ttcn and MGCP_Templates_Test.ttcn to tshark over UDP (call agent port
 2727 to gateway port 2427) and require for every one that the MGCP dissector reads the
 expected verb or response code, transaction id and parameters, the SDP dissector the
 body where there is one, and that nothing is malformed or an expert error."""
@@ -22,15 +22,23 @@ def ttcn_string(expr, consts):
     return out
 
 
-ttcn = open(sys.argv[1]).read()
-consts = {}
-for name, expr in re.findall(r'const charstring (c_\w+) :=(.*?);\n', ttcn, re.S):
-    consts[name] = ttcn_string(expr, consts)
-body = ttcn[ttcn.index('const MgcpRows c_rows'):]
-body = body[:body.index('\n};\n')]
-cases = [(name, kind, ttcn_string(expr, consts)) for name, kind, expr in
-         re.findall(r'\{ "([^"]+)", (COMMAND|RESPONSE),(.*?)\}(?:,\n|\n)', body, re.S)]
-if len(cases) < 10:
+cases = []
+for path in sys.argv[1:]:
+    ttcn = open(path).read()
+    consts = {}
+    for name, expr in re.findall(r'const charstring (c_\w+) :=(.*?);\n', ttcn, re.S):
+        consts[name] = ttcn_string(expr, consts)
+    if 'const MgcpRows c_rows' in ttcn:
+        body = ttcn[ttcn.index('const MgcpRows c_rows'):]
+        body = body[:body.index('\n};\n')] + '\n'
+        cases += [(name, kind, ttcn_string(expr, consts)) for name, kind, expr in
+                  re.findall(r'\{ "([^"]+)", (COMMAND|RESPONSE),(.*?)\}(?:,\n|\n)', body, re.S)]
+    for name, rest in re.findall(r'r\[lengthof\(r\)\] := \{ "([^"]+)",(.*?)\};\n', ttcn, re.S):
+        lines = rest.split('\n')
+        expr = '\n'.join(ln for i, ln in enumerate(lines) if i > 0 and ln.strip().startswith(('"', 'c_')))
+        text = ttcn_string(expr, consts)
+        cases.append((name, 'RESPONSE' if text[:1].isdigit() else 'COMMAND', text))
+if len(cases) < 20:
     sys.exit('found only %d rows' % len(cases))
 
 EXPECT = {
@@ -56,6 +64,22 @@ EXPECT = {
     'error answer with a reason of several words': ['(510)', 'Response String: Unknown or unsupported command'],
     'error answer with a reason and a parameter': ['(400)', 'Response String: Transient error, try again',
                                                    'ConnectionIdentifier (I): 1'],
+    # MGCP_Templates_Test
+    'CRCX answer with SDP': ['(200)', 'ConnectionIdentifier (I): 0000BEEF', 'Owner Address: 127.0.0.1',
+                             'Connection Address: 127.0.0.2', 'Media Port: 16002', 'MIME Type: AMR',
+                             'Media Attribute (a): fmtp:112 octet-align=1', 'MIME Type: GSM',
+                             'Media Attribute (a): ptime:20'],
+    'CRCX answer with channel id': ['(200)', 'ConnectionIdentifier (I): 1A', 'X-KERMUX: 7'],
+    'MDCX answer': ['(200)', 'ConnectionIdentifier (I): 00000001', 'Media Port: 16002'],
+    'DLCX answer': ['(250)', 'Response String: OK'],
+    'error answer': ['(510)', 'Response String: FAIL'],
+    'CRCX of the call agent': ['CRCX (CreateConnection)', 'Endpoint: rtpbridge/*@mgw', 'ConnectionMode (M): recvonly',
+                               'CallId (C): 0000002A', 'Packetization period (p): 20', 'Codecs (a): AMR'],
+    'CRCX with channel id -1': ['CRCX (CreateConnection)', 'ConnectionMode (M): sendrecv', 'X-KERMUX: *'],
+    'MDCX with SDP': ['MDCX (ModifyConnection)', 'ConnectionIdentifier (I): 0000BEEF', 'Media Port: 16002'],
+    'DLCX of a call': ['DLCX (DeleteConnection)', 'CallId (C): 2A'],
+    'DLCX of a connection': ['DLCX (DeleteConnection)', 'CallId (C): 2A', 'ConnectionIdentifier (I): 0000BEEF'],
+    'AUEP': ['AUEP (AuditEndpoint)', 'Endpoint: *@mgw'],
 }
 
 failed = 0
