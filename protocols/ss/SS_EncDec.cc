@@ -20,6 +20,7 @@
 #include "SS_Types.hh"
 #include "SS_PDU_Defs.hh"
 
+#include <cstring>
 #include <vector>
 
 namespace SS__Types {
@@ -62,6 +63,8 @@ const unsigned char kTagReturnResult = 0xA2;
 const unsigned char kTagReturnError = 0xA3;
 const unsigned char kTagReject = 0xA4;
 
+const char kRuntimeErrorPrefix[] = "Dynamic test case error: ";
+
 // A debug line of the encoder/decoder category: the text, then what log()
 // writes.
 template <typename F>
@@ -91,7 +94,12 @@ int decode_received(F decode)
     try {
       decode();
     } catch (const TTCN_Error& e) {
-      TTCN_warning("%s", e.get_message());
+      // The text carries the runtime's prefix for a stopped test case, which
+      // this is not.
+      const char* text = e.get_message();
+      const size_t n = std::strlen(kRuntimeErrorPrefix);
+      if (std::strncmp(text, kRuntimeErrorPrefix, n) == 0) text += n;
+      TTCN_warning("%s", text);
       status = 1;
     }
   }
