@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Checks which information-object set resolves each open type of the
-generated RANAP-PDU-Contents code, and how many rows it has, against
-RANAP_PDU_Contents_sets.txt.
+"""Checks the generated RANAP-PDU-Contents code against lists of what other
+modules and logs name in it: which information-object set resolves each open
+type, with how many rows (RANAP_PDU_Contents_sets.txt), and which descriptor
+names exist (RANAP_PDU_Contents_names.txt).
 
 The toolset numbers the IE, extension and pair field instances in the order
 in which it meets them in the module, so a message out of place or a missing
 set shows here as a shifted number.
 
-usage: check_pdu_sets.py <sets file> <generated code directory>
+usage: check_pdu_sets.py <generated code directory> <list file>...
+  list lines: <set> <rows> IE|ext|pair <instance>
+              descriptor <name>
 """
 import glob
 import os
@@ -37,19 +40,26 @@ def resolved_sets(code):
 
 
 def main():
-    sets_file, gen = sys.argv[1], sys.argv[2]
+    gen, lists = sys.argv[1], sys.argv[2:]
     code = ''
     for f in sorted(glob.glob(os.path.join(gen, 'RANAP_PDU_Contents*.cc'))):
         with open(f) as fh:
             code += fh.read()
     found = resolved_sets(code)
+    descr = set(re.findall(r'TTCN_Typedescriptor_t [A-Za-z0-9_]+ = \{ "([^"]+)"', code))
     failures = []
-    with open(sets_file) as fh:
-        for lineno, line in enumerate(fh, 1):
+    for list_file in lists:
+        with open(list_file) as fh:
+            lines = list(enumerate(fh, 1))
+        for lineno, line in lines:
             words = line.split('#', 1)[0].split()
             if not words:
                 continue
-            where = f'{sets_file}:{lineno}'
+            where = f'{list_file}:{lineno}'
+            if words[0] == 'descriptor':
+                if words[1] not in descr:
+                    failures.append(f'{where}: no descriptor named "{words[1]}"')
+                continue
             name, rows, kind, inst = words[0], int(words[1]), words[2], int(words[3])
             got = found.get((kind, inst))
             if got is None:
