@@ -38,6 +38,16 @@
 #
 #   dezud_gtest(<Name> SOURCES <file.cc>... [LINKS <target>...])
 #       A GoogleTest executable added to CTest.
+#
+#   dezud_fuzz(<Name> SOURCES <file.cc>... [LINKS <target>...]
+#              [CORPUS <seed folder>] [SECONDS <n>])
+#       A libFuzzer target, bin/<Name>, compiled by clang++ under AddressSanitizer
+#       and UndefinedBehaviorSanitizer, and a CTest test (label fuzz) that runs
+#       it for SECONDS (default 20) from the seeds; a crash, a sanitizer report
+#       or a hang fails it.  Hand-written decoders listed in SOURCES are
+#       compiled into the binary, instrumented; its definitions take precedence
+#       over the copies in the libraries of LINKS.  tests/fuzz/DezudFuzz.hh
+#       starts the runtime and turns runtime errors into plain returns.
 
 set(DEZUD_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DEZUD_TITAN_INCLUDE /usr/include/titan)
@@ -134,6 +144,27 @@ endfunction()
 # includes the hand-written headers of its test ports and external classes by
 # bare name (TELNETasp_PT.hh), so every folder that holds a module is on the
 # include path of every target.
+function(dezud_fuzz name)
+  cmake_parse_arguments(M "" "CORPUS;SECONDS" "SOURCES;LINKS" ${ARGN})
+  if(NOT M_SOURCES)
+    message(FATAL_ERROR "dezud_fuzz(${name}): no SOURCES")
+  endif()
+  _dezud_abs_paths(abs ${M_SOURCES})
+  set(corpus)
+  if(M_CORPUS)
+    get_filename_component(corpus ${M_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT M_SECONDS)
+    set(M_SECONDS 20)
+  endif()
+  _dezud_append(DEZUD_FUZZERS ${name})
+  set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_LINKS ${M_LINKS})
+  set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_CORPUS "${corpus}")
+  set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_SECONDS ${M_SECONDS})
+  set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
 function(_dezud_runtime_flags target)
   get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
   target_compile_definitions(${target} PRIVATE LINUX)
@@ -311,6 +342,68 @@ function(_dezud_tests)
   endforeach()
 endfunction()
 
+# libFuzzer comes with clang only, while everything else is built by the
+# project's C++ compiler; fuzz targets are therefore compiled by explicit
+# commands, one object per source (with its header dependencies), then linked
+# against the libraries that CMake built.
+function(_dezud_fuzzers)
+  get_property(names GLOBAL PROPERTY DEZUD_FUZZERS)
+  if(NOT names)
+    return()
+  endif()
+  find_program(DEZUD_CLANGXX NAMES clang++ clang++-14 REQUIRED)
+  get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
+  set(sanitize -fsanitize=fuzzer,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
+  set(includes -I${DEZUD_TITAN_INCLUDE} -I${DEZUD_GEN_DIR} -I${CMAKE_SOURCE_DIR}/tests/fuzz)
+  foreach(d IN LISTS module_dirs)
+    list(APPEND includes -I${d})
+  endforeach()
+  foreach(n IN LISTS names)
+    get_property(srcs GLOBAL PROPERTY DEZUD_FUZZ_${n}_SOURCES)
+    get_property(links GLOBAL PROPERTY DEZUD_FUZZ_${n}_LINKS)
+    get_property(corpus GLOBAL PROPERTY DEZUD_FUZZ_${n}_CORPUS)
+    get_property(seconds GLOBAL PROPERTY DEZUD_FUZZ_${n}_SECONDS)
+    get_property(dir GLOBAL PROPERTY DEZUD_FUZZ_${n}_DIR)
+    set(objdir ${CMAKE_BINARY_DIR}/fuzz/${n})
+    file(MAKE_DIRECTORY ${objdir})
+    set(objs)
+    foreach(src IN LISTS srcs)
+      get_filename_component(stem ${src} NAME_WE)
+      set(obj ${objdir}/${stem}.o)
+      add_custom_command(
+        OUTPUT ${obj}
+        COMMAND ${DEZUD_CLANGXX} -std=c++17 -g -O1 -fno-omit-frame-pointer -w -DLINUX
+                ${sanitize} ${includes} -I${dir} -MD -MF ${obj}.d -c ${src} -o ${obj}
+        DEPENDS ${src} dezud_generated
+        DEPFILE ${obj}.d
+        COMMENT "Compiling fuzz target source ${stem}"
+        VERBATIM)
+      list(APPEND objs ${obj})
+    endforeach()
+    set(libfiles)
+    foreach(l IN LISTS links)
+      list(APPEND libfiles $<TARGET_FILE:${l}>)
+    endforeach()
+    set(exe ${CMAKE_BINARY_DIR}/bin/${n})
+    add_custom_command(
+      OUTPUT ${exe}
+      COMMAND ${DEZUD_CLANGXX} ${sanitize} ${objs} -o ${exe}
+              -Wl,--no-as-needed ${libfiles} ${DEZUD_TITAN_LIBDIR}/libttcn3-dynamic.so
+              -Wl,-rpath,${CMAKE_BINARY_DIR}/lib:${DEZUD_TITAN_LIBDIR}
+              -Wl,-rpath-link,${CMAKE_BINARY_DIR}/lib -lpthread -ldl
+      DEPENDS ${objs} ${links}
+      COMMENT "Linking fuzz target ${n}"
+      VERBATIM)
+    add_custom_target(${n}_fuzz ALL DEPENDS ${exe})
+    add_test(NAME ${n}
+      COMMAND ${CMAKE_SOURCE_DIR}/tools/run-fuzz ${exe} ${seconds}
+              ${CMAKE_BINARY_DIR}/fuzz-runs/${n} ${corpus})
+    # The runtime keeps its allocations until exit: only memory errors count.
+    set_tests_properties(${n} PROPERTIES TIMEOUT 600 LABELS fuzz
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  endforeach()
+endfunction()
+
 function(dezud_finalize)
   get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
   list(REMOVE_DUPLICATES module_dirs)
@@ -320,4 +413,5 @@ function(dezud_finalize)
   _dezud_cxx_libraries()
   _dezud_executables()
   _dezud_tests()
+  _dezud_fuzzers()
 endfunction()

@@ -734,19 +734,27 @@ struct IPL4asp__PT_PROVIDER::Impl {
   {
     char buf[kReadChunk];
     ssize_t n = recv(c.fd.get(), buf, sizeof buf, 0);
+    if (stream_ended(c, n)) return;
+    c.rx.append(buf, n);
+    frame(c);
+  }
+
+  // Result of a stream socket's read: true when nothing was read, either for
+  // now (would block, interrupted) or for good (the connection is lost).
+  bool stream_ended(Conn& c, ssize_t n)
+  {
     if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
       TTCN_warning("IPL4 %s: connection %d: receive failed: %s", port.get_name(), c.id,
                    errno_text(errno).c_str());
       lose(c, "broke");
-      return;
+      return true;
     }
     if (n == 0) {
       lose(c, "closed by the peer");
-      return;
+      return true;
     }
-    c.rx.append(buf, n);
-    frame(c);
+    return false;
   }
 
   void read_udp(Conn& c)
@@ -827,17 +835,7 @@ struct IPL4asp__PT_PROVIDER::Impl {
     mh.msg_control = cbuf;
     mh.msg_controllen = sizeof cbuf;
     ssize_t n = recvmsg(c.fd.get(), &mh, 0);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
-      TTCN_warning("IPL4 %s: connection %d: receive failed: %s", port.get_name(), c.id,
-                   errno_text(errno).c_str());
-      lose(c, "broke");
-      return;
-    }
-    if (n == 0) {
-      lose(c, "closed by the peer");
-      return;
-    }
+    if (stream_ended(c, n)) return;
     // A message larger than the buffer comes in pieces; MSG_EOR ends it.
     c.rx.append(buf, n);
     if (!(mh.msg_flags & MSG_EOR)) return;

@@ -126,6 +126,25 @@ uint32_t ppid_of(const INTEGER& ppid) {
          (uint32_t(p[2]) << 8) | p[3];
 }
 
+// The client and server tables are vectors of entries with an fd and a free
+// flag; a freed entry is reused before the table grows (by ten).
+template <typename Entry>
+size_t take_slot(std::vector<Entry>& table, int fd) {
+  size_t i = 0;
+  while (i < table.size() && !table[i].free) ++i;
+  if (i == table.size()) table.resize(table.size() + 10);
+  table[i].fd = fd;
+  table[i].free = false;
+  return i;
+}
+
+template <typename Entry>
+int find_slot(const std::vector<Entry>& table, int fd) {
+  for (size_t i = 0; i < table.size(); ++i)
+    if (!table[i].free && table[i].fd == fd) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace
 
 SCTPasp__PT_PROVIDER::SCTPasp__PT_PROVIDER(const char* par_port_name)
@@ -239,18 +258,11 @@ void SCTPasp__PT_PROVIDER::set_parameter(const char* name, const char* value) {
 // ---------------------------------------------------------------- tables
 
 int SCTPasp__PT_PROVIDER::map_put_item(int fd) {
-  size_t i = 0;
-  while (i < clients_.size() && !clients_[i].free) ++i;
-  if (i == clients_.size()) clients_.resize(clients_.size() + 10);
-  clients_[i].fd = fd;
-  clients_[i].free = false;
-  return static_cast<int>(i);
+  return static_cast<int>(take_slot(clients_, fd));
 }
 
 int SCTPasp__PT_PROVIDER::map_get_item(int fd) const {
-  for (size_t i = 0; i < clients_.size(); ++i)
-    if (!clients_[i].free && clients_[i].fd == fd) return static_cast<int>(i);
-  return -1;
+  return find_slot(clients_, fd);
 }
 
 void SCTPasp__PT_PROVIDER::map_delete_item_fd(int fd) {
@@ -278,20 +290,14 @@ void SCTPasp__PT_PROVIDER::map_delete_all() {
 
 int SCTPasp__PT_PROVIDER::map_put_item_server(int fd, const char* host,
                                               uint16_t port) {
-  size_t i = 0;
-  while (i < servers_.size() && !servers_[i].free) ++i;
-  if (i == servers_.size()) servers_.resize(servers_.size() + 10);
-  servers_[i].fd = fd;
-  servers_[i].free = false;
+  size_t i = take_slot(servers_, fd);
   servers_[i].local_host = host;
   servers_[i].local_port = port;
   return static_cast<int>(i);
 }
 
 int SCTPasp__PT_PROVIDER::map_get_item_server(int fd) const {
-  for (size_t i = 0; i < servers_.size(); ++i)
-    if (!servers_[i].free && servers_[i].fd == fd) return static_cast<int>(i);
-  return -1;
+  return find_slot(servers_, fd);
 }
 
 void SCTPasp__PT_PROVIDER::map_delete_item_fd_server(int fd) {
