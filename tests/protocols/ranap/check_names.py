@@ -64,6 +64,11 @@ def main():
     total = len(owner)
     if total != 94:
         failures.append(f'expected 94 extension containers, found {total}')
+    return report(failures)
+
+
+def report(failures):
+    """Prints the mismatches and gives the exit status."""
     for f in failures:
         print(f)
     print(f'{len(failures)} mismatches')

@@ -17,6 +17,8 @@ import os
 import re
 import sys
 
+from check_names import report
+
 KINDS = {'IE': r'ProtocolIE__Field', 'ext': r'ProtocolExtensionField',
          'pair': r'ProtocolIE__FieldPair'}
 VALUE = {'IE': 'value___type', 'ext': 'extensionValue_type', 'pair': 'firstValue__type'}
@@ -67,10 +69,7 @@ def main():
             elif got != (name, rows):
                 failures.append(f'{where}: {kind} {inst} is resolved by {got[0]} with {got[1]} rows,'
                                 f' expected {name} with {rows}')
-    for f in failures:
-        print(f)
-    print(f'{len(failures)} mismatches')
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':
