@@ -12,10 +12,15 @@
 // ANY), DER-encoded and decoded as the typed PDU, whose decoder resolves the
 // part by the code.  The detour also turns the SS-TCAP linked ID, [0] IMPLICIT
 // INTEGER, into the linkedId choice of the X.880 PDU.
+//
+// Received octets that are not whole, valid components give status 1 with a
+// warning, never success and never a stopped test: a tag of no component
+// kind, a component cut short, octets behind the last component.
 
 #include "SS_Types.hh"
 #include "SS_PDU_Defs.hh"
 
+#include <cstring>
 #include <vector>
 
 namespace SS__Types {
@@ -58,6 +63,8 @@ const unsigned char kTagReturnResult = 0xA2;
 const unsigned char kTagReturnError = 0xA3;
 const unsigned char kTagReject = 0xA4;
 
+const char kRuntimeErrorPrefix[] = "Dynamic test case error: ";
+
 // A debug line of the encoder/decoder category: the text, then what log()
 // writes.
 template <typename F>
@@ -70,22 +77,34 @@ void log_encdec(const char* text, F log_value)
   TTCN_Logger::end_event();
 }
 
-// Decoding faults of received octets are the peer's, not the test's: they
-// are logged as warnings and counted, the caller sees them in the status.
-void decode_errors_as_warnings()
+// Runs one decoding of received octets.  Its faults are the peer's, not the
+// test's: each is logged as a warning and the result is 1, else 0.  The
+// decoding stops at the first fault: every fault kind is raised as an error
+// and caught here, because the runtime's BER decoder, told to go on after a
+// fault, may read an element as far as its length octets claim, past the
+// octets received.  The reactions are left at the runtime's defaults.
+template <typename F>
+int decode_received(F decode)
 {
-  TTCN_EncDec::set_error_behavior(TTCN_EncDec::ET_ALL, TTCN_EncDec::EB_WARNING);
+  TTCN_EncDec::set_error_behavior(TTCN_EncDec::ET_ALL, TTCN_EncDec::EB_ERROR);
   TTCN_EncDec::clear_error();
-}
-
-void default_error_behavior()
-{
+  int status = 0;
+  {
+    TTCN_TryBlock try_block;
+    try {
+      decode();
+    } catch (const TTCN_Error& e) {
+      // The text carries the runtime's prefix for a stopped test case, which
+      // this is not.
+      const char* text = e.get_message();
+      const size_t n = std::strlen(kRuntimeErrorPrefix);
+      if (std::strncmp(text, kRuntimeErrorPrefix, n) == 0) text += n;
+      TTCN_warning("%s", text);
+      status = 1;
+    }
+  }
   TTCN_EncDec::set_error_behavior(TTCN_EncDec::ET_ALL, TTCN_EncDec::EB_DEFAULT);
-}
-
-int status_of_last_decoding()
-{
-  return TTCN_EncDec::get_last_error_type() == TTCN_EncDec::ET_NONE ? 0 : 1;
+  return status;
 }
 
 // Whether the unread octets begin with one complete TLV, in any BER length
@@ -129,17 +148,44 @@ int resolve_by_code(const Help& help, const TTCN_Typedescriptor_t& help_descr, T
 {
   TTCN_Buffer buf;
   help.encode(help_descr, buf, TTCN_EncDec::CT_BER, BER_ENCODE_DER);
-  decode_errors_as_warnings();
-  typed.decode(typed_descr, buf, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL);
-  default_error_behavior();
-  return status_of_last_decoding();
+  return decode_received(
+      [&] { typed.decode(typed_descr, buf, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL); });
 }
 
 }  // namespace
 
+// Whether the invoke names the invoke it is linked to by an INTEGER ID, the
+// only form a facility has for it.
+static bool has_linked_integer_id(const SS__Invoke& pdu)
+{
+  using Remote__Operations__Generic__ROS__PDUs::InvokeId;
+  return pdu.invokeId().get_selection() == InvokeId::ALT_present__ && pdu.linkedId().ispresent() &&
+         pdu.linkedId()().get_selection() ==
+             _root_Remote__Operations__Generic__ROS__PDUs_Invoke_SS__PDU__Defs_inst1_linkedId::ALT_present__ &&
+         pdu.linkedId()().present__().get_selection() == InvokeId::ALT_present__;
+}
+
 OCTETSTRING enc__SS__Invoke(const SS__Invoke& pdu)
 {
-  return enc_component(pdu, SS__Invoke_descr_, kTagInvoke);
+  if (!has_linked_integer_id(pdu)) return enc_component(pdu, SS__Invoke_descr_, kTagInvoke);
+  // X.880 would wrap the linked ID, an InvokeId CHOICE, in an explicit [0]
+  // (A0 03 02 01 id); TS 24.080 clause 3.6.3 has linkedID [0] IMPLICIT
+  // INTEGER (80 01 id), which is what peers read.  So the component goes out
+  // in its SS-TCAP form, the argument as the TLV its own type gives.
+  SS__TCAP__Invoke tcap;
+  tcap.invokeID() = pdu.invokeId().present__();
+  tcap.linkedID() = pdu.linkedId()().present__().present__();
+  tcap.operationCode() = pdu.opcode();
+  if (pdu.argument().ispresent()) {
+    TTCN_Buffer typed;
+    pdu.encode(SS__Invoke_descr_, typed, TTCN_EncDec::CT_BER, BER_ENCODE_DER);
+    SS__Invoke__help help;
+    help.decode(SS__Invoke__help_descr_, typed, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL);
+    tcap.parameter() = help.argument()();
+  } else {
+    tcap.parameter() = OMIT_VALUE;
+  }
+  return enc_component(tcap, SS__TCAP__Invoke_descr_, kTagInvoke);
 }
 
 OCTETSTRING enc__SS__ReturnResult(const SS__ReturnResult& pdu)
@@ -185,28 +231,28 @@ OCTETSTRING enc__SS__FacilityInformation(const SS__FacilityInformation& facility
 int dec__SS__TCAP__ComponentPortion(const OCTETSTRING& stream, SS__TCAP__ComponentPortion& portion)
 {
   log_encdec("dec_SS_TCAP_ComponentPortion(): Stream before decoding: ", [&] { stream.log(); });
-  decode_errors_as_warnings();
   TTCN_Buffer buf(stream);
   if (!starts_with_complete_tlv(buf)) {
     TTCN_warning("dec_SS_TCAP_ComponentPortion(): there is no complete TLV in the incoming stream!");
-    default_error_behavior();
     return 1;
   }
   int status = 0;
   int count = 0;
-  while (starts_with_complete_tlv(buf)) {
+  while (status == 0 && starts_with_complete_tlv(buf)) {
     const size_t before = buf.get_read_len();
     SS__TCAP__Component c;
-    c.decode(SS__TCAP__Component_descr_, buf, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL);
-    if (status_of_last_decoding() != 0 || !component_is_bound(c) || buf.get_read_len() >= before) {
-      TTCN_warning("dec_SS_TCAP_ComponentPortion(): component %d is not a valid invoke, return "
-                   "result, return error or reject",
+    status = decode_received(
+        [&] { c.decode(SS__TCAP__Component_descr_, buf, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL); });
+    if (status == 0 && (!component_is_bound(c) || buf.get_read_len() >= before)) {
+      TTCN_warning("dec_SS_TCAP_ComponentPortion(): component %d is not an invoke, return result, "
+                   "return error or reject",
                    count);
       status = 1;
-      break;
     }
-    portion[count++] = c;
-    buf.cut();
+    if (status == 0) {
+      portion[count++] = c;
+      buf.cut();
+    }
   }
   // Octets behind the last whole component (a component cut short, or
   // anything else) mean the facility did not decode as sent.
@@ -215,7 +261,6 @@ int dec__SS__TCAP__ComponentPortion(const OCTETSTRING& stream, SS__TCAP__Compone
                  static_cast<int>(buf.get_read_len()));
     status = 1;
   }
-  default_error_behavior();
   log_encdec("dec_SS_TCAP_ComponentPortion(): Decoded @SS_Types.SS_TCAP_ComponentPortion: ",
              [&] { portion.log(); });
   return status;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Wrap each c_fac_ facility vector of SS_Facility_Test.ttcn in a GSM 04.80
-message (an invoke in REGISTER, the rest in RELEASE COMPLETE, as the network
-ends a USSD transaction) and require from tshark's DTAP dissector the
+message (the mobile's invokes in REGISTER, the network's USSD request in
+FACILITY, the rest in RELEASE COMPLETE as the network ends a transaction) and require from tshark's DTAP dissector the
 operation or error and the USSD text, with no malformed-packet or expert
 error."""
 import os
@@ -24,16 +24,21 @@ EXPECT = {
     'ussd_notify_digits': ['Register', 'unstructuredSS-Notify (61)', 'invokeID: 5', 'USSD String: 1234567'],
     'result_empty': ['returnResultLast (2)', 'invokeID: 1'],
     'reject_no_id': ['reject (4)', 'not-derivable', 'invokeProblem: mistypedParameter (2)'],
+    'ussd_request_linked': ['unstructuredSS-Request (60)', 'invokeID: 2', 'linkedID: 1',
+                            'USSD String: *#100#'],
     'interrogate_ss': ['Register', 'interrogateSS (14)', 'ss-Code: cfu - call forwarding unconditional (33)'],
 }
 
 
 def wrap(name, fac):
-    # TI 0, PD 0x0B non-call-related SS; REGISTER 0x3B from the mobile,
-    # RELEASE COMPLETE 0x2A from the network; Facility IE 0x1C.
-    head = b'\x0b\x3b' if 'invoke' in name or name == 'interrogate_ss' or name == 'ussd_notify_digits' \
-        else b'\x8b\x2a'
-    return head + bytes([0x1c, len(fac)]) + fac
+    # TI 0, PD 0x0B non-call-related SS.  REGISTER (0x3B) and RELEASE COMPLETE
+    # (0x2A) carry the Facility IE as a TLV (IEI 0x1C); in FACILITY (0x3A) it
+    # is mandatory and an LV (3GPP TS 24.080 clause 2.3).
+    if name in ('ussd_invoke', 'interrogate_ss', 'ussd_notify_digits'):
+        return b'\x0b\x3b\x1c' + bytes([len(fac)]) + fac
+    if name == 'ussd_request_linked':
+        return b'\x8b\x3a' + bytes([len(fac)]) + fac
+    return b'\x8b\x2a\x1c' + bytes([len(fac)]) + fac
 
 
 missing = set(EXPECT) - set(vectors)
