@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Runs the relocation test's aligned-PER case, which logs the octets of every
+message ("APER <name>: '<octets>'O"), and has tshark's RANAP dissector read
+them, one frame per message:
+each must dissect without a malformed-packet or error report, as the message
+type that the case names.  The octets come from our own codec; the dissector
+is independent of it, so an IE given the wrong type in an object set, or a
+transcoder fault, shows here even where our own round trip agrees with
+itself.
+
+usage: ranap_aper_tshark_check.py <run-ttcn-test> <test executable> <config> <log directory>
+"""
+import glob
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+from tshark_frames import dissect  # noqa: E402
+
+# RANAP directly on a user link type.
+TSHARK_ARGS = ['-o', 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""']
+
+
+def main():
+    runner, exe, cfg, logdir = sys.argv[1:5]
+    if subprocess.run([runner, exe, cfg, logdir]).returncode != 0:
+        sys.exit('the aligned-PER test case did not pass')
+    logs = glob.glob(os.path.join(logdir, '*mtc.log'))
+    if not logs:
+        sys.exit('no MTC log in ' + logdir)
+    with open(logs[0]) as fh:
+        cases = re.findall(r'APER "?([^":]+)"?: \'([0-9A-F]*)\'O', fh.read())
+    if not cases:
+        sys.exit('no APER lines in ' + logs[0])
+    frames = dissect([bytes.fromhex(octets) for _, octets in cases], ['-l', '147'], TSHARK_ARGS)
+    failures = []
+    for (name, octets), text in zip(cases, frames):
+        message = name.split()[0]
+        if re.search(r'Malformed|Expert Info \(Error|Dissector bug|Unknown PDU', text):
+            failures.append(f'{name}: tshark reports a fault in {octets}:\n{text}')
+        elif not re.search(r'^\s+' + re.escape(message) + r'$', text, re.M):
+            failures.append(f'{name}: tshark does not read {octets} as {message}:\n{text}')
+    for f in failures:
+        print(f)
+    print(f'{len(cases)} messages, {len(failures)} faults')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
