@@ -21,7 +21,7 @@ from check_names import report
 
 KINDS = {'IE': r'ProtocolIE__Field', 'ext': r'ProtocolExtensionField',
          'pair': r'ProtocolIE__FieldPair'}
-VALUE = {'IE': 'value___type', 'ext': 'extensionValue_type', 'pair': 'firstValue__type'}
+VALUE = {'IE': 'value___type', 'ext': 'extensionValue_type', 'pair': 'firstValue_type'}
 
 
 def resolved_sets(code):
