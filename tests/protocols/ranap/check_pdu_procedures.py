@@ -24,6 +24,8 @@ import os
 import re
 import sys
 
+from check_names import report
+
 
 def read(gen, pattern):
     code = ''
@@ -90,10 +92,7 @@ def main():
     for union, n in seen.items():
         if len(pdu.get(union, [])) != n:
             failures.append(f'{union} has {len(pdu.get(union, []))} alternatives, the list {n}')
-    for f in failures:
-        print(f)
-    print(f'{len(failures)} mismatches')
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':
