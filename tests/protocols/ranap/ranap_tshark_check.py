@@ -16,6 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+import tshark_frames  # noqa: E402
+
 # Every occurrence in dissection order, joined by commas.
 FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.firstCriticality',
           'ranap.secondCriticality', 'ranap.radioNetwork', 'ranap.misc', 'ranap.nAS',
@@ -121,15 +124,7 @@ USER_DLT = 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""'
 
 def write_pcap(messages, tmp):
     """A pcap of the messages, one frame each, in the folder tmp."""
-    txt = os.path.join(tmp, 'in.txt')
-    pcap = os.path.join(tmp, 'in.pcap')
-    with open(txt, 'w') as f:
-        for msg in messages:
-            for i in range(0, len(msg), 16):
-                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-            f.write('\n')
-    subprocess.run(['text2pcap', '-q', '-l', '147', txt, pcap], check=True)
-    return pcap
+    return tshark_frames.write_pcap(messages, ['-l', '147'], tmp)
 
 
 def dissect(messages):
