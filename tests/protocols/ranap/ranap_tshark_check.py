@@ -124,7 +124,9 @@ USER_DLT = 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""'
 
 def write_pcap(messages, tmp):
     """A pcap of the messages, one frame each, in the folder tmp."""
-    return tshark_frames.write_pcap(messages, ['-l', '147'], tmp)
+    pcap = os.path.join(tmp, 'in.pcap')
+    tshark_frames.write_pcap(messages, ['-l', '147'], pcap, tmp)
+    return pcap
 
 
 def dissect(messages):
