@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs the relocation test's aligned-PER case, which logs the octets of every
-message ("APER <name>: '<octets>'O"), and has tshark's RANAP dissector read
-them, one frame per message:
-each must dissect without a malformed-packet or error report, as the message
-type that the case names.  The octets come from our own codec; the dissector
+message with its value ("APER <name>: '<octets>'O PDU <value>"), and has
+tshark's RANAP dissector read them, one frame per message: each must
+dissect without a malformed-packet or error report, as the message type that
+the case names, with the IE and extension ids of the value in their order.  The octets come from our own codec; the dissector
 is independent of it, so an IE given the wrong type in an object set, or a
 transcoder fault, shows here even where our own round trip agrees with
 itself.
@@ -31,17 +31,21 @@ def main():
     if not logs:
         sys.exit('no MTC log in ' + logdir)
     with open(logs[0]) as fh:
-        cases = re.findall(r'APER "?([^":]+)"?: \'([0-9A-F]*)\'O', fh.read())
+        cases = re.findall(r'APER "?([^":]+)"?: \'([0-9A-F]*)\'O PDU (.*)', fh.read())
     if not cases:
         sys.exit('no APER lines in ' + logs[0])
-    frames = dissect([bytes.fromhex(octets) for _, octets in cases], ['-l', '147'], TSHARK_ARGS)
+    frames = dissect([bytes.fromhex(octets) for _, octets, _ in cases], ['-l', '147'], TSHARK_ARGS)
     failures = []
-    for (name, octets), text in zip(cases, frames):
+    for (name, octets, value), text in zip(cases, frames):
+        ours = re.findall(r'\bid := (\d+)', value)
+        theirs = re.findall(r'^\s+id: .*\((\d+)\)$', text, re.M)
         message = name.split()[0]
         if re.search(r'Malformed|Expert Info \(Error|Dissector bug|Unknown PDU', text):
             failures.append(f'{name}: tshark reports a fault in {octets}:\n{text}')
         elif not re.search(r'^\s+' + re.escape(message) + r'$', text, re.M):
             failures.append(f'{name}: tshark does not read {octets} as {message}:\n{text}')
+        elif ours != theirs:
+            failures.append(f'{name}: tshark reads the ids {theirs}, the value holds {ours}')
     for f in failures:
         print(f)
     print(f'{len(cases)} messages, {len(failures)} faults')
