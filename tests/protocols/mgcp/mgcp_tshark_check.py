@@ -22,24 +22,26 @@ def ttcn_string(expr, consts):
     return out
 
 
-cases = []
-for path in sys.argv[1:]:
-    ttcn = open(path).read()
-    consts = {}
-    for name, expr in re.findall(r'const charstring (c_\w+) :=(.*?);\n', ttcn, re.S):
-        consts[name] = ttcn_string(expr, consts)
-    if 'const MgcpRows c_rows' in ttcn:
-        body = ttcn[ttcn.index('const MgcpRows c_rows'):]
-        body = body[:body.index('\n};\n')] + '\n'
-        cases += [(name, kind, ttcn_string(expr, consts)) for name, kind, expr in
-                  re.findall(r'\{ "([^"]+)", (COMMAND|RESPONSE),(.*?)\}(?:,\n|\n)', body, re.S)]
-    for name, rest in re.findall(r'r\[lengthof\(r\)\] := \{ "([^"]+)",(.*?)\};\n', ttcn, re.S):
-        lines = rest.split('\n')
-        expr = '\n'.join(ln for i, ln in enumerate(lines) if i > 0 and ln.strip().startswith(('"', 'c_')))
-        text = ttcn_string(expr, consts)
-        cases.append((name, 'RESPONSE' if text[:1].isdigit() else 'COMMAND', text))
-if len(cases) < 20:
-    sys.exit('found only %d rows' % len(cases))
+def read_rows(paths):
+    """(name, COMMAND or RESPONSE, text) of every row of the given test modules."""
+    cases = []
+    for path in paths:
+        ttcn = open(path).read()
+        consts = {}
+        for name, expr in re.findall(r'const charstring (c_\w+) :=(.*?);\n', ttcn, re.S):
+            consts[name] = ttcn_string(expr, consts)
+        if 'const MgcpRows c_rows' in ttcn:
+            body = ttcn[ttcn.index('const MgcpRows c_rows'):]
+            body = body[:body.index('\n};\n')] + '\n'
+            cases += [(name, kind, ttcn_string(expr, consts)) for name, kind, expr in
+                      re.findall(r'\{ "([^"]+)", (COMMAND|RESPONSE),(.*?)\}(?:,\n|\n)', body, re.S)]
+        for name, rest in re.findall(r'r\[lengthof\(r\)\] := \{ "([^"]+)",(.*?)\};\n', ttcn, re.S):
+            lines = rest.split('\n')
+            expr = '\n'.join(ln for i, ln in enumerate(lines) if i > 0 and ln.strip().startswith(('"', 'c_')))
+            text = ttcn_string(expr, consts)
+            cases.append((name, 'RESPONSE' if text[:1].isdigit() else 'COMMAND', text))
+    return cases
+
 
 EXPECT = {
     'AUEP on a wildcard endpoint (RFC 3435 E.1)': ['AUEP (AuditEndpoint)', 'Endpoint: *@rgw-2567.whatever.net'],
@@ -82,29 +84,37 @@ EXPECT = {
     'AUEP': ['AUEP (AuditEndpoint)', 'Endpoint: *@mgw'],
 }
 
-failed = 0
-frames = tshark_frames.dissect([text.encode() for _, _, text in cases], ['-u', '2727,2427'])
-for (name, kind, text), frame in zip(cases, frames):
-    errs = []
-    if 'Media Gateway Control Protocol' not in frame:
-        errs.append('not dissected as MGCP')
-    if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
-        errs.append('malformed or expert error')
-    first = text.split('\r\n')[0].split(' ')
-    if kind == 'COMMAND' and 'Transaction ID: ' + first[1] not in frame:
-        errs.append('transaction id not read')
-    if kind == 'RESPONSE' and 'Transaction ID: ' + first[1] not in frame:
-        errs.append('transaction id not read')
-    if ('\r\n\r\nv=0' in text) != ('Session Description Protocol' in frame):
-        errs.append('SDP body not dissected as such')
-    if name not in EXPECT:
-        errs.append('no expectation written')
-    for want in EXPECT.get(name, []):
-        if want not in frame:
-            errs.append('missing ' + repr(want))
-    if errs:
-        failed += 1
-        print('FAIL %s: %s\n%s' % (name, '; '.join(errs), frame))
-    else:
-        print('ok   %s' % name)
-sys.exit(1 if failed else 0)
+def main():
+    cases = read_rows(sys.argv[1:])
+    if len(cases) < 20:
+        sys.exit('found only %d rows' % len(cases))
+    failed = 0
+    frames = tshark_frames.dissect([text.encode() for _, _, text in cases], ['-u', '2727,2427'])
+    for (name, kind, text), frame in zip(cases, frames):
+        errs = []
+        if 'Media Gateway Control Protocol' not in frame:
+            errs.append('not dissected as MGCP')
+        if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
+            errs.append('malformed or expert error')
+        first = text.split('\r\n')[0].split(' ')
+        if kind == 'COMMAND' and 'Transaction ID: ' + first[1] not in frame:
+            errs.append('transaction id not read')
+        if kind == 'RESPONSE' and 'Transaction ID: ' + first[1] not in frame:
+            errs.append('transaction id not read')
+        if ('\r\n\r\nv=0' in text) != ('Session Description Protocol' in frame):
+            errs.append('SDP body not dissected as such')
+        if name not in EXPECT:
+            errs.append('no expectation written')
+        for want in EXPECT.get(name, []):
+            if want not in frame:
+                errs.append('missing ' + repr(want))
+        if errs:
+            failed += 1
+            print('FAIL %s: %s\n%s' % (name, '; '.join(errs), frame))
+        else:
+            print('ok   %s' % name)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()
