@@ -7,21 +7,46 @@ import sys
 import tempfile
 
 
+def write_pcap(messages, text2pcap_args, pcap, tmp):
+    """Writes the messages as one frame each into pcap (a hex dump in the
+    folder tmp on the way), wrapped as text2pcap_args say."""
+    txt = os.path.join(tmp, 'in.txt')
+    with open(txt, 'w') as f:
+        for msg in messages:
+            for i in range(0, len(msg), 16):
+                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
+            f.write('\n')
+    subprocess.run(['text2pcap', '-q'] + list(text2pcap_args) + [txt, pcap], check=True)
+
+
 def dissect(messages, text2pcap_args, tshark_args=()):
     """Returns tshark's verbose text of each message, in order. text2pcap_args
     say how the octets are wrapped (a link type, or -S for SCTP)."""
     with tempfile.TemporaryDirectory() as tmp:
-        txt = os.path.join(tmp, 'in.txt')
         pcap = os.path.join(tmp, 'in.pcap')
-        with open(txt, 'w') as f:
-            for msg in messages:
-                for i in range(0, len(msg), 16):
-                    f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-                f.write('\n')
-        subprocess.run(['text2pcap', '-q'] + list(text2pcap_args) + [txt, pcap], check=True)
+        write_pcap(messages, text2pcap_args, pcap, tmp)
         verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'] + list(tshark_args),
                                  capture_output=True, text=True).stdout
     frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
     if len(frames) != len(messages):
         sys.exit('tshark dissected %d frames of %d' % (len(frames), len(messages)))
     return frames
+
+
+def frame_errors(frame, wants):
+    """What is wrong with one dissected frame: a malformed packet or an expert
+    error or warning, and each expected text that it lacks."""
+    errs = []
+    if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
+        errs.append('malformed or expert error')
+    errs += ['missing ' + repr(want) for want in wants if want not in frame]
+    return errs
+
+
+def report(name, errs, frame):
+    """Prints the outcome of one vector; returns 1 when it failed."""
+    if errs:
+        print('FAIL %s: %s\n%s' % (name, '; '.join(errs), frame))
+        return 1
+    print('ok   %s' % name)
+    return 0

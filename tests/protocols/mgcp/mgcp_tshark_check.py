@@ -94,8 +94,6 @@ def main():
         errs = []
         if 'Media Gateway Control Protocol' not in frame:
             errs.append('not dissected as MGCP')
-        if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
-            errs.append('malformed or expert error')
         first = text.split('\r\n')[0].split(' ')
         if kind == 'COMMAND' and 'Transaction ID: ' + first[1] not in frame:
             errs.append('transaction id not read')
@@ -105,14 +103,8 @@ def main():
             errs.append('SDP body not dissected as such')
         if name not in EXPECT:
             errs.append('no expectation written')
-        for want in EXPECT.get(name, []):
-            if want not in frame:
-                errs.append('missing ' + repr(want))
-        if errs:
-            failed += 1
-            print('FAIL %s: %s\n%s' % (name, '; '.join(errs), frame))
-        else:
-            print('ok   %s' % name)
+        errs += tshark_frames.frame_errors(frame, EXPECT.get(name, []))
+        failed += tshark_frames.report(name, errs, frame)
     sys.exit(1 if failed else 0)
 
 

@@ -11,6 +11,7 @@ set shows here as a shifted number.
 usage: check_pdu_sets.py <generated code directory> <list file>...
   list lines: <set> <rows> IE|ext|pair <instance>
               descriptor <name>
+              instances IE|ext|pair <count>   (field instances of the module)
 """
 import glob
 import os
@@ -21,7 +22,7 @@ from check_names import report
 
 KINDS = {'IE': r'ProtocolIE__Field', 'ext': r'ProtocolExtensionField',
          'pair': r'ProtocolIE__FieldPair'}
-VALUE = {'IE': 'value___type', 'ext': 'extensionValue_type', 'pair': 'firstValue__type'}
+VALUE = {'IE': 'value___type', 'ext': 'extensionValue_type', 'pair': 'firstValue_type'}
 
 
 def resolved_sets(code):
@@ -48,6 +49,8 @@ def main():
         with open(f) as fh:
             code += fh.read()
     found = resolved_sets(code)
+    with open(os.path.join(gen, 'RANAP_PDU_Contents.hh')) as fh:
+        header = fh.read()
     descr = set(re.findall(r'TTCN_Typedescriptor_t [A-Za-z0-9_]+ = \{ "([^"]+)"', code))
     failures = []
     for list_file in lists:
@@ -58,6 +61,13 @@ def main():
             if not words:
                 continue
             where = f'{list_file}:{lineno}'
+            if words[0] == 'instances':
+                kind, want = words[1], int(words[2])
+                have = len(set(re.findall(r'class _root_RANAP__Containers_' + KINDS[kind] +
+                                          r'_RANAP__PDU__Contents_inst(\d+) ', header)))
+                if have != want:
+                    failures.append(f'{where}: {have} {kind} field instances, expected {want}')
+                continue
             if words[0] == 'descriptor':
                 if words[1] not in descr:
                     failures.append(f'{where}: no descriptor named "{words[1]}"')

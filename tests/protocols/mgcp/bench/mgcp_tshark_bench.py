@@ -14,6 +14,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..'))
 sys.path.insert(0, os.path.join(here, '../../..'))
 import mgcp_tshark_check as check  # noqa: E402
+import tshark_frames  # noqa: E402
 
 folder, rounds = sys.argv[1], int(sys.argv[2])
 rate = {k: float(re.search(r'([0-9.eE+]+) per second', line).group(1))
@@ -33,14 +34,8 @@ def tshark_rate(texts):
     copies = max(1, min(rounds, 20000 // len(texts)))
     msgs = [t.encode('latin-1') for t in texts] * copies
     with tempfile.TemporaryDirectory() as tmp:
-        txt = os.path.join(tmp, 'in.txt')
         pcap = os.path.join(tmp, 'in.pcap')
-        with open(txt, 'w') as f:
-            for msg in msgs:
-                for i in range(0, len(msg), 16):
-                    f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-                f.write('\n')
-        subprocess.run(['text2pcap', '-q', '-u', '2727,2427', txt, pcap], check=True)
+        tshark_frames.write_pcap(msgs, ['-u', '2727,2427'], pcap, tmp)
         start = time.monotonic()
         subprocess.run(['tshark', '-n', '-r', pcap, '-V'], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
