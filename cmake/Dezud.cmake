@@ -5,7 +5,7 @@
 # suite in one run to resolve imports, whatever folder a module lives in.
 #
 #   dezud_module(<Module> SOURCES <file.ttcn|file.asn>...
-#                [LINKS <target>...] [PARTS <n>])
+#                [LINKS <target>...] [PARTS <n>] [SECRET_LOG <rule>...])
 #       One module, built into lib<Module>.so.  <Module> is the stem of the
 #       generated C++ files: the module name with "-" turned into "_".
 #       PARTS n splits the generated code over lib<Module>_part_1..n as well
@@ -14,6 +14,9 @@
 #       class's hand-written header (<PortType>.hh) lives in the module's folder
 #       and is found there by the generated code; its .cc goes into a
 #       dezud_cxx_library.
+#       SECRET_LOG rules keep a secret out of the generated log calls (a
+#       record field, a module parameter, a port's socket-message log); see
+#       tools/dezud-mask-secrets for the rule forms.  They apply suite-wide.
 #
 #   dezud_cxx_library(<Lib> SOURCES <file.cc>... [LINKS <target>...]
 #                     [SYSTEM_LIBS <lib>...])
@@ -78,7 +81,7 @@ function(_dezud_append prop)
 endfunction()
 
 function(dezud_module name)
-  cmake_parse_arguments(M "" "PARTS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(M "" "PARTS" "SOURCES;LINKS;SECRET_LOG" ${ARGN})
   if(NOT M_SOURCES)
     message(FATAL_ERROR "dezud_module(${name}): no SOURCES")
   endif()
@@ -92,6 +95,7 @@ function(dezud_module name)
   set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_SOURCES ${abs})
   set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_LINKS ${M_LINKS})
   set_property(GLOBAL PROPERTY DEZUD_MOD_${name}_PARTS ${M_PARTS})
+  _dezud_append(DEZUD_SECRET_LOG ${M_SECRET_LOG})
 endfunction()
 
 function(dezud_cxx_library name)
@@ -193,6 +197,13 @@ function(_dezud_generate)
     set_property(GLOBAL APPEND PROPERTY DEZUD_GROUP_${parts}_MODULES ${m})
   endforeach()
   list(REMOVE_DUPLICATES groups)
+  # Log rules for secrets (SECRET_LOG), applied by tools/dezud-compile to the
+  # generated code of every group; written only when changed.
+  get_property(secrets GLOBAL PROPERTY DEZUD_SECRET_LOG)
+  set(secretfile ${CMAKE_BINARY_DIR}/dezud-secret-log.txt)
+  string(REPLACE ";" "\n" content "${secrets}")
+  file(WRITE ${secretfile}.in "${content}\n")
+  configure_file(${secretfile}.in ${secretfile} COPYONLY)
   set(gen_targets)
   foreach(g IN LISTS groups)
     get_property(gmods GLOBAL PROPERTY DEZUD_GROUP_${g}_MODULES)
@@ -218,7 +229,8 @@ function(_dezud_generate)
       COMMAND ${CMAKE_SOURCE_DIR}/tools/dezud-compile
               ${DEZUD_COMPILER} ${CMAKE_SOURCE_DIR} ${DEZUD_GEN_DIR} "${DEZUD_COMPILER_FLAGS};${split}"
               ${listfile} ${gouts} -- ${gsrcs}
-      DEPENDS ${all_sources} ${listfile} ${CMAKE_SOURCE_DIR}/tools/dezud-compile
+      DEPENDS ${all_sources} ${listfile} ${secretfile} ${CMAKE_SOURCE_DIR}/tools/dezud-compile
+              ${CMAKE_SOURCE_DIR}/tools/dezud-mask-secrets
       COMMENT "Compiling TTCN-3/ASN.1 modules (split ${g})"
       VERBATIM)
     add_custom_target(dezud_gen_${g} DEPENDS ${gouts})

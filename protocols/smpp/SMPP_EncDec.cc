@@ -509,4 +509,33 @@ INTEGER f__msg__length(const OCTETSTRING& stream) {
   return n;
 }
 
+OCTETSTRING f__SMPP__mask__password(const OCTETSTRING& stream) {
+  const unsigned char* data = stream;
+  const size_t len = static_cast<size_t>(stream.lengthof());
+  if (len < 16) return stream;
+  const uint32_t id = be32(data + 4);
+  // bind_receiver, bind_transmitter, bind_transceiver, outbind: the password
+  // is the second C-octet string of the body, behind system_id.
+  if (id != 0x01 && id != 0x02 && id != 0x09 && id != 0x0B) return stream;
+  const unsigned char* end = data + len;
+  const unsigned char* from = static_cast<const unsigned char*>(memchr(data + 16, 0, len - 16));
+  if (from == nullptr) return stream;  // no password field reached
+  ++from;
+  const unsigned char* nul = static_cast<const unsigned char*>(memchr(from, 0, end - from));
+  // Without its NUL the password runs to the end of the octets given.
+  const unsigned char* rest = nul ? nul : end;
+  static const char kMask[] = "<hidden>";
+  std::string out(reinterpret_cast<const char*>(data), from - data);
+  out.append(kMask);
+  out.append(reinterpret_cast<const char*>(rest), end - rest);
+  const uint32_t command_len = be32(data);
+  const long long shown = static_cast<long long>(command_len) - (rest - from) +
+                          static_cast<long long>(sizeof kMask - 1);
+  if (command_len == len && shown >= 0) {
+    for (int i = 0; i < 4; i++) out[i] = static_cast<char>((shown >> (24 - 8 * i)) & 0xFF);
+  }
+  return OCTETSTRING(static_cast<int>(out.size()),
+                     reinterpret_cast<const unsigned char*>(out.data()));
+}
+
 }  // namespace SMPP__Types
