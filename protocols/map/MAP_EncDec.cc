@@ -47,24 +47,15 @@ void ber_decode(const OCTETSTRING& octets, const TTCN_Typedescriptor_t& descr, T
   }
 }
 
-// A typed component as its help twin: the same octets, the open part kept.
-template <typename Help, typename Typed>
-Help as_help(const Typed& pdu, const TTCN_Typedescriptor_t& typed_descr,
-             const TTCN_Typedescriptor_t& help_descr)
+// One component form as the other: the typed PDU as its help twin (the open
+// part kept as octets) or the help twin as the typed PDU (the open part
+// resolved by the code).
+template <typename To, typename From>
+To recode(const From& pdu, const TTCN_Typedescriptor_t& from_descr, const TTCN_Typedescriptor_t& to_descr)
 {
-  Help help;
-  ber_decode(der_encode(pdu, typed_descr), help_descr, help);
-  return help;
-}
-
-// A help twin as its typed component: the open part resolved by the code.
-template <typename Typed, typename Help>
-Typed as_typed(const Help& help, const TTCN_Typedescriptor_t& help_descr,
-               const TTCN_Typedescriptor_t& typed_descr)
-{
-  Typed pdu;
-  ber_decode(der_encode(help, help_descr), typed_descr, pdu);
-  return pdu;
+  To out;
+  ber_decode(der_encode(pdu, from_descr), to_descr, out);
+  return out;
 }
 
 }  // namespace
@@ -107,7 +98,7 @@ MAP__DialoguePDU dec__MAP__DialoguePDU(const OCTETSTRING& stream)
 
 OCTETSTRING enc__MAP__Invoke(const MAP__Invoke& pdu)
 {
-  return as_help<MAP__Invoke__help>(pdu, MAP__Invoke_descr_, MAP__Invoke__help_descr_).argument()();
+  return recode<MAP__Invoke__help>(pdu, MAP__Invoke_descr_, MAP__Invoke__help_descr_).argument()();
 }
 
 MAP__Invoke dec__MAP__Invoke(const INTEGER& invoke_id, const INTEGER& linked_id, const Code& op_code,
@@ -118,12 +109,12 @@ MAP__Invoke dec__MAP__Invoke(const INTEGER& invoke_id, const INTEGER& linked_id,
   help.linkedId()().present__().present__() = linked_id;
   help.opcode() = op_code;
   help.argument() = ASN_ANY(stream);
-  return as_typed<MAP__Invoke>(help, MAP__Invoke__help_descr_, MAP__Invoke_descr_);
+  return recode<MAP__Invoke>(help, MAP__Invoke__help_descr_, MAP__Invoke_descr_);
 }
 
 OCTETSTRING enc__MAP__ReturnResult(const MAP__ReturnResult& pdu)
 {
-  return as_help<MAP__ReturnResult__help>(pdu, MAP__ReturnResult_descr_, MAP__ReturnResult__help_descr_)
+  return recode<MAP__ReturnResult__help>(pdu, MAP__ReturnResult_descr_, MAP__ReturnResult__help_descr_)
       .result()()
       .result();
 }
@@ -135,12 +126,12 @@ MAP__ReturnResult dec__MAP__ReturnResult(const INTEGER& invoke_id, const Code& o
   help.invokeId().present__() = invoke_id;
   help.result()().opcode() = op_code;
   help.result()().result() = ASN_ANY(stream);
-  return as_typed<MAP__ReturnResult>(help, MAP__ReturnResult__help_descr_, MAP__ReturnResult_descr_);
+  return recode<MAP__ReturnResult>(help, MAP__ReturnResult__help_descr_, MAP__ReturnResult_descr_);
 }
 
 OCTETSTRING enc__MAP__ReturnError(const MAP__ReturnError& pdu)
 {
-  return as_help<MAP__ReturnError__help>(pdu, MAP__ReturnError_descr_, MAP__ReturnError__help_descr_)
+  return recode<MAP__ReturnError__help>(pdu, MAP__ReturnError_descr_, MAP__ReturnError__help_descr_)
       .parameter()();
 }
 
@@ -151,7 +142,7 @@ MAP__ReturnError dec__MAP__ReturnError(const INTEGER& invoke_id, const Code& err
   help.invokeId().present__() = invoke_id;
   help.errcode() = err_code;
   help.parameter() = ASN_ANY(stream);
-  return as_typed<MAP__ReturnError>(help, MAP__ReturnError__help_descr_, MAP__ReturnError_descr_);
+  return recode<MAP__ReturnError>(help, MAP__ReturnError__help_descr_, MAP__ReturnError_descr_);
 }
 
 }  // namespace MAP__Types

@@ -141,6 +141,13 @@ bool component_is_bound(const SS__TCAP__Component& c)
   }
 }
 
+// The undecoded TLV of an argument, result or error parameter, if any.
+OPTIONAL<OCTETSTRING> tlv_of(const OPTIONAL<ASN_ANY>& part)
+{
+  if (part.ispresent()) return OPTIONAL<OCTETSTRING>(OCTETSTRING(part()));
+  return OPTIONAL<OCTETSTRING>(OMIT_VALUE);
+}
+
 // DER-encodes the help form and decodes those octets as the typed PDU.
 template <typename Help, typename Typed>
 int resolve_by_code(const Help& help, const TTCN_Typedescriptor_t& help_descr, Typed& typed,
@@ -347,11 +354,7 @@ INTEGER dec__SS__FacilityInformation__backtrack(const OCTETSTRING& stream,
       aid.invokeId = in.invokeID();
       aid.linkedId = in.linkedID();
       aid.opcode = in.operationCode();
-      if (in.parameter().ispresent()) {
-        aid.argument = OCTETSTRING(in.parameter()());
-      } else {
-        aid.argument = OMIT_VALUE;
-      }
+      aid.argument = tlv_of(in.parameter());
       status = dec__SS__Invoke(aid, facility[i].invoke());
       break;
     }
@@ -361,11 +364,7 @@ INTEGER dec__SS__FacilityInformation__backtrack(const OCTETSTRING& stream,
       aid.invokeId = in.invokeID();
       if (in.result().ispresent()) {
         aid.opcode = in.result()().operationCode();
-        if (in.result()().parameter().ispresent()) {
-          aid.result = OCTETSTRING(in.result()().parameter()());
-        } else {
-          aid.result = OMIT_VALUE;
-        }
+        aid.result = tlv_of(in.result()().parameter());
       } else {
         aid.opcode = OMIT_VALUE;
         aid.result = OMIT_VALUE;
@@ -378,11 +377,7 @@ INTEGER dec__SS__FacilityInformation__backtrack(const OCTETSTRING& stream,
       SS_ReturnError_for_dec aid;
       aid.invokeId = in.invokeID();
       aid.errcode = in.errorCode();
-      if (in.parameter().ispresent()) {
-        aid.parameter = OCTETSTRING(in.parameter()());
-      } else {
-        aid.parameter = OMIT_VALUE;
-      }
+      aid.parameter = tlv_of(in.parameter());
       status = dec__SS__ReturnError(aid, facility[i].returnError());
       break;
     }

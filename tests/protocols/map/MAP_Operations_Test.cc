@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/DezudFuzz.hh"
 #include "MAP_CallHandlingOperations.hh"
 #include "MAP_Group_Call_Operations.hh"
 #include "MAP_LocationServiceOperations.hh"
@@ -22,17 +23,10 @@ namespace {
 
 using Remote__Operations__Information__Objects::Code;
 
+// The module constants are assigned by module start-up, as in a test
+// executable.
 struct Runtime : ::testing::Environment {
-	void SetUp() override
-	{
-		TTCN_Logger::initialize_logger();
-		TTCN_Logger::set_executable_name("MAP_Operations_Test");
-		// The log file name refers to the running component.
-		self = MTC_COMPREF;
-		TTCN_Logger::set_file_name("/dev/null", FALSE);
-		TTCN_Logger::open_file();
-		Module_List::pre_init_modules();
-	}
+	void SetUp() override { dezud_fuzz_init(); }
 };
 const auto *const runtime = ::testing::AddGlobalTestEnvironment(new Runtime);
 
