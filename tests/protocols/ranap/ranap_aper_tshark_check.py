@@ -18,6 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 from tshark_frames import dissect  # noqa: E402
+from check_names import report  # noqa: E402
 
 # RANAP directly on a user link type.
 TSHARK_ARGS = ['-o', 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""']
@@ -46,10 +47,8 @@ def main():
             failures.append(f'{name}: tshark does not read {octets} as {message}:\n{text}')
         elif ours != theirs:
             failures.append(f'{name}: tshark reads the ids {theirs}, the value holds {ours}')
-    for f in failures:
-        print(f)
-    print(f'{len(cases)} messages, {len(failures)} faults')
-    return 1 if failures else 0
+    print(f'{len(cases)} messages read')
+    return report(failures)
 
 
 if __name__ == '__main__':
