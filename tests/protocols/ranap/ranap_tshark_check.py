@@ -16,11 +16,14 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+import tshark_frames  # noqa: E402
+
 # Every occurrence in dissection order, joined by commas.
 FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.firstCriticality',
           'ranap.secondCriticality', 'ranap.radioNetwork', 'ranap.misc', 'ranap.nAS',
           'ranap.CN_DomainIndicator', 'ranap.pLMNidentity', 'ranap.lAC', 'ranap.sAC', 'ranap.rNC_ID',
-          'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.IuSignallingConnectionIdentifier', 'e212.imsi',
+          'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.IuSignallingConnectionIdentifier', 'ranap.iuSigConId', 'e212.imsi',
           'ranap.tMSI', 'ranap.KeyStatus', 'ranap.IntegrityProtectionAlgorithm', 'ranap.EncryptionAlgorithm',
           'ranap.ChosenIntegrityProtectionAlgorithm', 'ranap.ChosenEncryptionAlgorithm', 'ranap.rAB_ID',
           'ranap.transportLayerAddress', 'ranap.bindingID', 'ranap.gTP_TEI', 'ranap.trafficClass',
@@ -46,6 +49,8 @@ EXPECT = {
     'Reset Acknowledge': {'ranap.procedureCode': '9', 'ranap.criticality': '0,0', 'ranap.id': '3'},
     'Reset Acknowledge with GlobalRNC-ID': {'ranap.procedureCode': '9', 'ranap.criticality': '0,0,1',
                                             'ranap.id': '3,86', 'ranap.rNC_ID': '23'},
+    'Reset Resource Acknowledge': {'ranap.procedureCode': '27', 'ranap.criticality': '0,0,1,0',
+                                   'ranap.id': '3,77,78', 'ranap.iuSigConId': '000017'},
     'Security Mode Command': {'ranap.procedureCode': '6', 'ranap.criticality': '0,0,0', 'ranap.id': '12,75',
                               'ranap.IntegrityProtectionAlgorithm': '0,1', 'ranap.KeyStatus': '1'},
     'Security Mode Command with ciphering': {
@@ -98,6 +103,8 @@ EXPECT = {
     'RAB Assignment Response without address': {'ranap.id': '52,51', 'ranap.rAB_ID': '01',
                                                 'ranap.transportLayerAddress': '', 'ranap.bindingID': ''},
     'RAB Assignment Response released': {'ranap.criticality': '0,1,1', 'ranap.id': '43,42', 'ranap.rAB_ID': '01'},
+    'RAB Release Request': {'ranap.procedureCode': '10', 'ranap.criticality': '1,1,1', 'ranap.id': '41,40',
+                            'ranap.rAB_ID': '01', 'ranap.radioNetwork': '40'},
     'RAB Assignment Response failed': {'ranap.criticality': '0,1,1', 'ranap.id': '35,34', 'ranap.rAB_ID': '01',
                                        'ranap.radioNetwork': '1'},
 }
@@ -111,18 +118,21 @@ def frames(logdir):
     return rows
 
 
+# User link type 0 (DLT 147) carries RANAP directly.
+USER_DLT = 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""'
+
+
+def write_pcap(messages, tmp):
+    """A pcap of the messages, one frame each, in the folder tmp."""
+    pcap = os.path.join(tmp, 'in.pcap')
+    tshark_frames.write_pcap(messages, ['-l', '147'], pcap, tmp)
+    return pcap
+
+
 def dissect(messages):
     with tempfile.TemporaryDirectory() as tmp:
-        txt = os.path.join(tmp, 'in.txt')
-        pcap = os.path.join(tmp, 'in.pcap')
-        with open(txt, 'w') as f:
-            for msg in messages:
-                for i in range(0, len(msg), 16):
-                    f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-                f.write('\n')
-        # User link type 0 (DLT 147) carries RANAP directly.
-        subprocess.run(['text2pcap', '-q', '-l', '147', txt, pcap], check=True)
-        cmd = ['tshark', '-n', '-r', pcap, '-o', 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""',
+        pcap = write_pcap(messages, tmp)
+        cmd = ['tshark', '-n', '-r', pcap, '-o', USER_DLT,
                '-T', 'fields', '-E', 'occurrence=a', '-E', 'aggregator=,', '-E', 'separator=/t',
                '-e', 'frame.protocols', '-e', '_ws.malformed', '-e', '_ws.expert']
         for f in FIELDS:
