@@ -12,22 +12,10 @@
 'use strict';
 const path = require('path');
 const net = require('net');
-const crypto = require('crypto');
-const smpp = require(path.join(__dirname, '..', '..', 'protocols', 'smpp', 'js',
-                               'node_modules', 'smpp'));
-
-const systemId = 'esme1';
-// A fresh password per run, handed to the test through its environment only.
-const password = crypto.randomBytes(6).toString('hex');
+const { smpp, password, answerBind } = require(path.join(__dirname, '..', '..', 'protocols', 'smpp', 'smsc_common.js'));
 
 const server = smpp.createServer(session => {
-  session.on('bind_transceiver', pdu => {
-    if (pdu.system_id !== systemId || pdu.password !== password) {
-      session.send(pdu.response({ command_status: smpp.ESME_RBINDFAIL }));
-      return;
-    }
-    session.send(pdu.response({ system_id: 'SMSC' }));
-  });
+  answerBind(session);
   const deliver = (to, text, then) => {
     session.deliver_sm({
       source_addr_ton: 1, source_addr_npi: 1, source_addr: '12345',
