@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs the octets of SMPP_Types_Test's codec table through tshark's smpp
-dissector: each PDU must be dissected as its command with the fields we meant,
-and with no malformed-packet or expert warning."""
+"""Runs the octets of the SMPP test tables (the codec table of SMPP_Types_Test,
+the send templates of SMPP_Templates_Test) through tshark's smpp dissector:
+each PDU must be dissected as its command with its length, and with no
+malformed-packet or expert warning."""
 import os
 import re
 import subprocess
@@ -11,17 +12,29 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def vectors():
-    """The expected octets of each row of f_codec_cases, read from the test source."""
-    src = open(os.path.join(HERE, "SMPP_Types_Test.ttcn")).read()
-    body = src[src.index("function f_codec_cases()"):src.index("function f_with_len")]
+# The tables: the test source, the function that returns the rows, and what
+# follows that function.
+TABLES = [
+    ("SMPP_Types_Test.ttcn", "function f_codec_cases()", "function f_with_len"),
+    ("SMPP_Templates_Test.ttcn", "function f_cases()", "testcase "),
+]
+
+
+def vectors(source, start, end):
+    """The expected octets of each row of a table, read from the test source;
+    a named octetstring constant of the module stands for its octets."""
+    src = open(os.path.join(HERE, source)).read()
+    consts = {}
+    for name, value in re.findall(r"const octetstring (\w+) :=(.*?);", src, re.S):
+        consts[name] = "".join(re.findall(r"'([0-9A-Fa-f]*)'O", value))
+    body = src[src.index(start):src.index(end, src.index(start))]
     rows = re.split(r'\n    \{ "', body)[1:]
     for row in rows:
         name = row.split('"', 1)[0]
         # the expected octets are the lines of the row that begin with a literal
         lines = [l for l in row.split("\n") if l.lstrip().startswith("'")]
-        hexes = re.findall(r"'([0-9A-Fa-f]*)'O", "\n".join(lines))
-        yield name, "".join(hexes)
+        parts = re.findall(r"'([0-9A-Fa-f]*)'O|\b(c_\w+)\b", "\n".join(lines))
+        yield source + ": " + name, "".join(lit or consts[ref] for lit, ref in parts)
 
 
 def dissect(octets):
@@ -43,7 +56,7 @@ def dissect(octets):
 def main():
     failed = 0
     n = 0
-    for name, octets in vectors():
+    for name, octets in (v for t in TABLES for v in vectors(*t)):
         n += 1
         fields = dissect(octets).split("\t")
         cmd_id = fields[0] if fields else ""

@@ -5,21 +5,10 @@
 // deliver_sm_resp, and answers enquire_link and unbind.
 'use strict';
 const path = require('path');
-const crypto = require('crypto');
-const smpp = require(path.join(__dirname, 'js', 'node_modules', 'smpp'));
-
-const systemId = 'esme1';
-// A fresh password per run, handed to the test through its environment only.
-const password = crypto.randomBytes(6).toString('hex');
+const { smpp, password, answerBind } = require(path.join(__dirname, 'smsc_common.js'));
 
 const server = smpp.createServer(session => {
-  session.on('bind_transceiver', pdu => {
-    if (pdu.system_id !== systemId || pdu.password !== password) {
-      session.send(pdu.response({ command_status: smpp.ESME_RBINDFAIL }));
-      return;
-    }
-    session.send(pdu.response({ system_id: 'SMSC' }));
-  });
+  answerBind(session);
   session.on('submit_sm', pdu => {
     session.send(pdu.response({ message_id: 'msg-' + pdu.sequence_number }));
     session.deliver_sm({
