@@ -10,6 +10,17 @@ import re
 import sys
 
 
+def list_lines(paths):
+    """(place, words) of each line of the list files that says something;
+    a "#" starts a comment."""
+    for path in paths:
+        with open(path) as fh:
+            for lineno, line in enumerate(fh, 1):
+                words = line.split('#', 1)[0].split()
+                if words:
+                    yield f'{path}:{lineno}', words
+
+
 def main():
     names_file, gen = sys.argv[1], sys.argv[2]
     files = sorted(glob.glob(os.path.join(gen, 'RANAP_IEs*.cc'))) + \

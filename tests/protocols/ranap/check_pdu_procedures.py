@@ -24,7 +24,7 @@ import os
 import re
 import sys
 
-from check_names import report
+from check_names import list_lines, report
 
 
 def read(gen, pattern):
@@ -61,34 +61,27 @@ def main():
     pdu = resolutions(descriptions)
     seen = {}
     failures = []
-    for list_file in lists:
-        with open(list_file) as fh:
-            lines = list(enumerate(fh, 1))
-        for lineno, line in lines:
-            words = line.split('#', 1)[0].split()
-            if not words:
-                continue
-            where = f'{list_file}:{lineno}'
-            if words[0] == 'descriptor':
-                if words[1] not in descr:
-                    failures.append(f'{where}: no descriptor named "{words[1]}"')
-            elif words[0] == 'alternative':
-                key = (words[1], int(words[2]))
-                if key not in rows:
-                    failures.append(f'{where}: no open type compares with row {key[1]} of {key[0]}')
-                elif rows[key] != words[3]:
-                    failures.append(f'{where}: row {key[1]} of {key[0]} selects {rows[key]},'
-                                    f' expected {words[3]}')
-            elif words[0] == 'procedure':
-                union, n, proc, alt = words[1] + '_value___type', int(words[2]), words[3], words[4]
-                steps = pdu.get(union, [])
-                seen[union] = max(seen.get(union, 0), n)
-                want = (proc + '_procedureCode', alt)
-                if n > len(steps) or steps[n - 1] != want:
-                    got = steps[n - 1] if n <= len(steps) else None
-                    failures.append(f'{where}: {union} alternative {n} is {got}, expected {want}')
-            else:
-                failures.append(f'{where}: unknown line kind "{words[0]}"')
+    for where, words in list_lines(lists):
+        if words[0] == 'descriptor':
+            if words[1] not in descr:
+                failures.append(f'{where}: no descriptor named "{words[1]}"')
+        elif words[0] == 'alternative':
+            key = (words[1], int(words[2]))
+            if key not in rows:
+                failures.append(f'{where}: no open type compares with row {key[1]} of {key[0]}')
+            elif rows[key] != words[3]:
+                failures.append(f'{where}: row {key[1]} of {key[0]} selects {rows[key]},'
+                                f' expected {words[3]}')
+        elif words[0] == 'procedure':
+            union, n, proc, alt = words[1] + '_value___type', int(words[2]), words[3], words[4]
+            steps = pdu.get(union, [])
+            seen[union] = max(seen.get(union, 0), n)
+            want = (proc + '_procedureCode', alt)
+            if n > len(steps) or steps[n - 1] != want:
+                got = steps[n - 1] if n <= len(steps) else None
+                failures.append(f'{where}: {union} alternative {n} is {got}, expected {want}')
+        else:
+            failures.append(f'{where}: unknown line kind "{words[0]}"')
     for union, n in seen.items():
         if len(pdu.get(union, [])) != n:
             failures.append(f'{union} has {len(pdu.get(union, []))} alternatives, the list {n}')

@@ -18,7 +18,7 @@ import os
 import re
 import sys
 
-from check_names import report
+from check_names import list_lines, report
 
 KINDS = {'IE': r'ProtocolIE__Field', 'ext': r'ProtocolExtensionField',
          'pair': r'ProtocolIE__FieldPair'}
@@ -53,32 +53,25 @@ def main():
         header = fh.read()
     descr = set(re.findall(r'TTCN_Typedescriptor_t [A-Za-z0-9_]+ = \{ "([^"]+)"', code))
     failures = []
-    for list_file in lists:
-        with open(list_file) as fh:
-            lines = list(enumerate(fh, 1))
-        for lineno, line in lines:
-            words = line.split('#', 1)[0].split()
-            if not words:
-                continue
-            where = f'{list_file}:{lineno}'
-            if words[0] == 'instances':
-                kind, want = words[1], int(words[2])
-                have = len(set(re.findall(r'class _root_RANAP__Containers_' + KINDS[kind] +
-                                          r'_RANAP__PDU__Contents_inst(\d+) ', header)))
-                if have != want:
-                    failures.append(f'{where}: {have} {kind} field instances, expected {want}')
-                continue
-            if words[0] == 'descriptor':
-                if words[1] not in descr:
-                    failures.append(f'{where}: no descriptor named "{words[1]}"')
-                continue
-            name, rows, kind, inst = words[0], int(words[1]), words[2], int(words[3])
-            got = found.get((kind, inst))
-            if got is None:
-                failures.append(f'{where}: {kind} {inst} is resolved by no set, expected {name}')
-            elif got != (name, rows):
-                failures.append(f'{where}: {kind} {inst} is resolved by {got[0]} with {got[1]} rows,'
-                                f' expected {name} with {rows}')
+    for where, words in list_lines(lists):
+        if words[0] == 'instances':
+            kind, want = words[1], int(words[2])
+            have = len(set(re.findall(r'class _root_RANAP__Containers_' + KINDS[kind] +
+                                      r'_RANAP__PDU__Contents_inst(\d+) ', header)))
+            if have != want:
+                failures.append(f'{where}: {have} {kind} field instances, expected {want}')
+            continue
+        if words[0] == 'descriptor':
+            if words[1] not in descr:
+                failures.append(f'{where}: no descriptor named "{words[1]}"')
+            continue
+        name, rows, kind, inst = words[0], int(words[1]), words[2], int(words[3])
+        got = found.get((kind, inst))
+        if got is None:
+            failures.append(f'{where}: {kind} {inst} is resolved by no set, expected {name}')
+        elif got != (name, rows):
+            failures.append(f'{where}: {kind} {inst} is resolved by {got[0]} with {got[1]} rows,'
+                            f' expected {name} with {rows}')
     return report(failures)
 
 
