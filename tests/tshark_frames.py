@@ -7,6 +7,29 @@ import sys
 import tempfile
 
 
+_OCTETS = r"'[0-9A-Fa-f]*'O|c_\w+"
+_WIRE = r"(?:%s)(?:\s*&\s*(?:%s))*" % (_OCTETS, _OCTETS)
+
+
+def octet_rows(ttcn, func):
+    """(name, octets) of each row that the TTCN-3 function func of the module
+    text ttcn appends to its table r ("r[lengthof(r)] := { "name", ..., wire }"):
+    the wire is the row's last field, literals and octetstring constants joined
+    by "&"."""
+    consts = dict(re.findall(r"const octetstring (\w+) := '([0-9A-Fa-f]*)'O;", ttcn))
+    body = ttcn[ttcn.index('function ' + func):]
+    body = body[:body.index('\n}\n')]
+    out = []
+    for name, rest in re.findall(r'r\[(?:sizeof|lengthof)\(r\)\] := \{ "([^"]+)",(.*?)\};\n', body, re.S):
+        wires = re.findall(_WIRE + r"\s*$", rest.strip())
+        if not wires:
+            sys.exit('no octets in row ' + name)
+        hexs = ''.join(consts[t] if t.startswith('c_') else t[1:-2]
+                       for t in re.findall(_OCTETS, wires[-1]))
+        out.append((name, bytes.fromhex(hexs)))
+    return out
+
+
 def write_pcap(messages, text2pcap_args, pcap, tmp):
     """Writes the messages as one frame each into pcap (a hex dump in the
     folder tmp on the way), wrapped as text2pcap_args say."""

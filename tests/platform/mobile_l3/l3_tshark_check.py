@@ -4,30 +4,16 @@ dissector (through a user DLT) and require for every one the expected message,
 the expected values of its key fields, and no malformed-packet or expert error.
 The SMS rows go on into tshark's RP and TPDU dissectors."""
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..'))
 import tshark_frames  # noqa: E402
 
 ttcn = open(sys.argv[1]).read()
-consts = {m.group(1): m.group(2) for m in
-          re.finditer(r"const octetstring (\w+) := '([0-9A-Fa-f]*)'O;", ttcn)}
-WIRE = r"(?:'[0-9A-Fa-f]*'O|c_\w+)(?:\s*&\s*(?:'[0-9A-Fa-f]*'O|c_\w+))*"
 
 
 def rows(func):
-    body = ttcn[ttcn.index('function ' + func):]
-    body = body[:body.index('\n}\n')]
-    out = []
-    for name, rest in re.findall(r'r\[(?:sizeof|lengthof)\(r\)\] := \{ "([^"]+)",(.*?)\};\n', body, re.S):
-        wires = re.findall(WIRE + r"\s*$", rest.strip())
-        if not wires:
-            sys.exit('no octets in row ' + name)
-        hexs = ''.join(consts[t] if t.startswith('c_') else t[1:-2]
-                       for t in re.findall(r"'[0-9A-Fa-f]*'O|c_\w+", wires[-1]))
-        out.append((func[2:4] + ':' + name, bytes.fromhex(hexs)))
-    return out
+    return [(func[2:4] + ':' + name, octets) for name, octets in tshark_frames.octet_rows(ttcn, func)]
 
 
 # Per row: text that must stand in tshark's dissection, and field=value pairs.

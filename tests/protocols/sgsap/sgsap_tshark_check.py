@@ -4,27 +4,13 @@
 expected message type and element values, and no malformed-packet or expert
 error."""
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..'))
 import tshark_frames  # noqa: E402
 
 ttcn = open(sys.argv[1]).read()
-consts = {m.group(1): m.group(2) for m in
-          re.finditer(r"const octetstring (\w+) := '([0-9A-Fa-f]*)'O;", ttcn)}
-WIRE = r"(?:'[0-9A-Fa-f]*'O|c_\w+)(?:\s*&\s*(?:'[0-9A-Fa-f]*'O|c_\w+))*"
-
-body = ttcn[ttcn.index('function f_rows()'):]
-body = body[:body.index('\n}\n')]
-cases = []
-for name, rest in re.findall(r'r\[lengthof\(r\)\] := \{ "([^"]+)",(.*?)\};\n', body, re.S):
-    wires = re.findall(WIRE + r"\s*$", rest.strip())
-    if not wires:
-        sys.exit('no octets in row ' + name)
-    hexs = ''.join(consts[t] if t.startswith('c_') else t[1:-2]
-                   for t in re.findall(r"'[0-9A-Fa-f]*'O|c_\w+", wires[-1]))
-    cases.append((name, bytes.fromhex(hexs)))
+cases = tshark_frames.octet_rows(ttcn, 'f_rows()')
 if len(cases) < 30:
     sys.exit('found only %d rows' % len(cases))
 
