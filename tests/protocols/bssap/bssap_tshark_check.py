@@ -10,6 +10,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+import tshark_frames  # noqa: E402
+
+
 def read_rows(path):
     """The (name, frame octets) rows of the test module's tables."""
     ttcn = open(path).read()
@@ -98,15 +102,9 @@ def udt(data):
         + bytes([len(data)]) + data
 
 
-def write_pcap(frames, txt, pcap):
+def write_pcap(frames, pcap, tmp):
     """BSSAP frames, each in SCCP UDT in M3UA DATA over SCTP, as a pcap."""
-    with open(txt, 'w') as f:
-        for frame in frames:
-            msg = m3ua_data(udt(frame))
-            for i in range(0, len(msg), 16):
-                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-            f.write('\n')
-    subprocess.run(['text2pcap', '-q', '-S', '2905,2905,3', txt, pcap], check=True)
+    tshark_frames.write_pcap([m3ua_data(udt(frame)) for frame in frames], ['-S', '2905,2905,3'], pcap, tmp)
 
 
 def main():
@@ -115,9 +113,8 @@ def main():
         sys.exit('found only %d rows in %s' % (len(rows), sys.argv[1]))
     failed = 0
     with tempfile.TemporaryDirectory() as tmp:
-        txt = os.path.join(tmp, 'in.txt')
         pcap = os.path.join(tmp, 'in.pcap')
-        write_pcap([frame for _, frame in rows], txt, pcap)
+        write_pcap([frame for _, frame in rows], pcap, tmp)
         verbose = subprocess.run(['tshark', '-n', '-r', pcap, '-V'], capture_output=True, text=True).stdout
         frames = re.split(r'^Frame \d+:', verbose, flags=re.M)[1:]
         cmd = ['tshark', '-n', '-r', pcap, '-T', 'fields', '-E', 'occurrence=a', '-E', 'aggregator=,',

@@ -20,9 +20,8 @@ main_path = [frame for _, frame in rows][:40]
 # the run short while still averaging over the whole mix.
 copies = max(1, min(rounds, 20000 // len(main_path)))
 with tempfile.TemporaryDirectory() as tmp:
-    txt = os.path.join(tmp, 'in.txt')
     pcap = os.path.join(tmp, 'in.pcap')
-    check.write_pcap(main_path * copies, txt, pcap)
+    check.write_pcap(main_path * copies, pcap, tmp)
     start = time.monotonic()
     subprocess.run(['tshark', '-n', '-r', pcap, '-V'], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
