@@ -20,7 +20,7 @@ import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../platform/vty"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../vty"))
 import vty_peer  # noqa: E402
 
 lock = threading.Lock()

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../../../platform/fftranscode/fftranscode.hh"
+#include "../../../../protocols/ranap/fftranscode/fftranscode.hh"
 
 using fftranscode::Form;
 

@@ -7,7 +7,7 @@
 'use strict';
 const path = require('path');
 const { smpp, systemId, password, answerBind } =
-  require(path.join(__dirname, '..', '..', 'protocols', 'smpp', 'smsc_common.js'));
+  require(path.join(__dirname, '..', '..', '..', 'protocols', 'smpp', 'smsc_common.js'));
 
 const server = smpp.createServer(session => {
   answerBind(session);
