@@ -9,7 +9,19 @@
  *
  * Received octets come from another process, so the decoder checks the length of a
  * message against the structure its type selects before it reads anything, and every
- * text is read within its array even when the peer left out the terminator. */
+ * text is read within its array even when the peer left out the terminator.
+ *
+ * Sizes a peer may send.  The MSC writes each message into a buffer of the socket's
+ * message size (the size of its signal structure, 1876 octets, which its HELLO
+ * announces as mncc_size) and may send the whole buffer: a real MSC sends its RTP
+ * messages as 1876 octets.  So a message is accepted from the octets its structure's
+ * fields take up to the socket's message size, and octets after the structure are
+ * ignored:
+ *   signal   1858 (version 7: its SDP text ends there) or 1874 (version 8) to 1876
+ *   RTP      1168 to 1876
+ *   HELLO      32 to 1876
+ *   frame       8 to 1876; a traffic frame carries no payload length, so every octet
+ *               after its 8-octet header is its payload. */
 
 #include <algorithm>
 #include <cstdint>
@@ -135,6 +147,9 @@ constexpr uint16_t FAMILY_INET6 = 10; /* AF_INET6 on Linux */
 /* struct gsm_mncc_hello: msg_type and seven 32-bit words. */
 constexpr size_t HELLO_SIZE = 32;
 
+/* The MNCC socket's message size: no message of the MSC is longer. */
+constexpr size_t MSG_SIZE_MAX = SIG_SIZE;
+
 int mncc_sock_version = 7;
 
 size_t sig_sdp_offset() { return mncc_sock_version >= 8 ? SIG_V8_SDP : SIG_V7_SDP; }
@@ -237,6 +252,18 @@ INTEGER from_u32(uint32_t v)
 	INTEGER i;
 	i.set_long_long_val(v);
 	return i;
+}
+
+/* The rule of every received structure: at least the octets that its fields take,
+ * at most the socket's message size; the tail after the structure is not read. */
+void check_size(const Reader &r, const char *what, size_t needed)
+{
+	if (r.size() < needed)
+		TTCN_error("MNCC decoder: %s message of %zu octets is shorter than the %zu octets "
+			   "of its structure", what, r.size(), needed);
+	if (r.size() > MSG_SIZE_MAX)
+		TTCN_error("MNCC decoder: %s message of %zu octets is longer than the socket's "
+			   "message size of %zu octets", what, r.size(), MSG_SIZE_MAX);
 }
 
 void enc_bcap(Writer &w, size_t off, const MNCC__Types::MNCC__bearer__cap &b)
@@ -425,11 +452,9 @@ MNCC__Types::MNCC__PDU__Signal dec_signal(const Reader &r)
 {
 	using namespace MNCC__Types;
 	/* Version 7 ended with the SDP text; the structure the MSC sends may stop at
-	 * the last field this decoder reads, or run on to the version 8 size. */
-	size_t needed = sig_sdp_offset() + SDP_LEN;
-	if (r.size() < needed || r.size() > SIG_SIZE)
-		TTCN_error("MNCC decoder: signal message of %zu octets, the version %d signal "
-			   "structure takes %zu to %zu", r.size(), mncc_sock_version, needed, SIG_SIZE);
+	 * the last field this decoder reads, or run on to the socket's message size. */
+	check_size(r, mncc_sock_version >= 8 ? "version 8 signal" : "version 7 signal",
+		   sig_sdp_offset() + SDP_LEN);
 
 	MNCC__PDU__Signal s;
 	s.set_implicit_omit();
@@ -504,9 +529,7 @@ OCTETSTRING enc_data(const MNCC__Types::MNCC__MsgType &mt, const MNCC__Types::MN
 
 MNCC__Types::MNCC__PDU__Data dec_data(const Reader &r)
 {
-	if (r.size() < DATA_HDR_SIZE)
-		TTCN_error("MNCC decoder: traffic frame of %zu octets is shorter than its "
-			   "%zu-octet header", r.size(), DATA_HDR_SIZE);
+	check_size(r, "traffic frame", DATA_HDR_SIZE);
 	size_t n = r.size() - DATA_HDR_SIZE;
 	return MNCC__Types::MNCC__PDU__Data(from_u32(r.u32(DATA_CALLREF)),
 					    OCTETSTRING((int)n, r.at(DATA_HDR_SIZE, n)));
@@ -540,9 +563,7 @@ OCTETSTRING enc_rtp(const MNCC__Types::MNCC__MsgType &mt, const MNCC__Types::MNC
 
 MNCC__Types::MNCC__PDU__Rtp dec_rtp(const Reader &r)
 {
-	if (r.size() != RTP_SIZE)
-		TTCN_error("MNCC decoder: RTP message of %zu octets, the RTP structure takes %zu",
-			   r.size(), RTP_SIZE);
+	check_size(r, "RTP", RTP_SIZE);
 	uint16_t family = r.u16(RTP_ADDR_FAMILY);
 	bool v6;
 	if (family == FAMILY_INET6)
@@ -575,9 +596,7 @@ OCTETSTRING enc_hello(const MNCC__Types::MNCC__MsgType &mt, const MNCC__Types::M
 
 MNCC__Types::MNCC__PDU__Hello dec_hello(const Reader &r)
 {
-	if (r.size() != HELLO_SIZE)
-		TTCN_error("MNCC decoder: hello message of %zu octets, the hello structure takes %zu",
-			   r.size(), HELLO_SIZE);
+	check_size(r, "hello", HELLO_SIZE);
 	return MNCC__Types::MNCC__PDU__Hello(r.i32(4), r.i32(8), r.i32(12), r.i32(16),
 					     r.i32(20), r.i32(24), r.i32(28));
 }

@@ -13,10 +13,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -557,33 +559,143 @@ TEST_F(MnccCodec, data_frame_and_hello)
 	EXPECT_EQ(memcmp((const unsigned char *)he, &hm, 32), 0);
 }
 
-/* Every structure cut short, and longer than its structure: a clear decoding
- * failure, never a read past the message (AddressSanitizer watches). */
-TEST_F(MnccCodec, short_truncated_and_oversized_messages_are_refused)
+/* The RTP-CREATE a real MSC sent after SETUP COMPLETE, octet for octet as it came
+ * off the socket: the RTP structure in its first 1168 octets, then zeros up to the
+ * 1876-octet message size that its HELLO announced. */
+std::vector<unsigned char> msc_rtp_create_1876()
 {
-	struct Row { const char *name; uint32_t type; size_t len; const char *error; };
+	std::vector<unsigned char> m(1876, 0);
+	auto put = [&](size_t off, std::initializer_list<unsigned char> octets) {
+		std::copy(octets.begin(), octets.end(), m.begin() + off);
+	};
+	put(0, { 0x04, 0x02, 0x00, 0x00 });   /* msg_type 516, little-endian */
+	put(4, { 0x01, 0x00, 0x00, 0x80 });   /* callref 0x80000001 */
+	put(8, { 0x02, 0x00 });               /* sin_family AF_INET */
+	put(10, { 0x3e, 0x82 });              /* sin_port 16002, network order */
+	put(12, { 0x7f, 0x00, 0x00, 0x01 });  /* sin_addr 127.0.0.1 */
+	put(136, { 0x70, 0x00, 0x00, 0x00 }); /* payload_type 112 */
+	put(140, { 0x03, 0x03, 0x00, 0x00 }); /* payload_msg_type 771 */
+	return m;                             /* sdp at 144: empty */
+}
+
+TEST_F(MnccCodec, rtp_create_padded_to_the_message_size_decodes)
+{
+	std::vector<unsigned char> m = msc_rtp_create_1876();
+	MNCC__PDU p = dec__MNCC__PDU(OCTETSTRING((int)m.size(), m.data()));
+	EXPECT_EQ(p.msg__type(), MNCC__MsgType::MNCC__RTP__CREATE);
+	const MNCC__PDU__Rtp &r = p.u().rtp();
+	INTEGER callref;
+	callref.set_long_long_val(0x80000001LL);
+	EXPECT_TRUE(r.callref() == callref);
+	EXPECT_FALSE((bool)r.is__ipv6());
+	EXPECT_TRUE(r.ip() == OCTETSTRING(4, (const unsigned char *)"\x7f\x00\x00\x01"));
+	EXPECT_EQ(r.rtp__port(), 16002);
+	EXPECT_EQ(r.payload__type(), 112);
+	EXPECT_EQ(r.payload__msg__type(), 771);
+	ASSERT_TRUE(r.sdp().ispresent());
+	EXPECT_EQ(r.sdp()(), "");
+}
+
+/* Each structure padded up to the socket's message size (1876 octets) decodes to
+ * what its structure holds, the tail unread; shorter than its structure or longer
+ * than the message size is refused with the reason.  The tail octets are 0xA5, not
+ * zeros, so that a field read from the tail would show; every message lies in a
+ * heap block of exactly its length, so AddressSanitizer catches any read past it. */
+TEST_F(MnccCodec, padded_messages_decode_and_truncated_ones_are_refused)
+{
+	struct Row {
+		const char *name;
+		int version;
+		uint32_t type;
+		size_t structure; /* octets written from a valid message, the rest is tail */
+		size_t len;
+		const char *error; /* nullptr: decodes */
+	};
 	const Row rows[] = {
-		{ "empty message", 0, 0, "holds no message type" },
-		{ "three octets", 257, 3, "holds no message type" },
-		{ "signal header only", 257, 12, "signal message of 12 octets" },
-		{ "signal without the SDP tail", 257, 1873, "signal message of 1873 octets" },
-		{ "signal beyond its structure", 257, 1877, "signal message of 1877 octets" },
-		{ "unknown type, short", 600, 8, "signal message of 8 octets" },
-		{ "RTP cut short", 517, 1167, "RTP message of 1167 octets" },
-		{ "RTP beyond its structure", 516, 2000, "RTP message of 2000 octets" },
-		{ "hello cut short", 1024, 31, "hello message of 31 octets" },
-		{ "hello beyond its structure", 1024, 33, "hello message of 33 octets" },
-		{ "frame shorter than its header", 768, 7, "shorter than its 8-octet header" },
-		{ "bad frame shorter than its header", 1023, 4, "shorter than its 8-octet header" },
+		{ "RTP structure alone", 8, 517, 1168, 1168, nullptr },
+		{ "RTP one octet over", 8, 517, 1168, 1169, nullptr },
+		{ "RTP padded to the message size", 8, 516, 1168, 1876, nullptr },
+		{ "RTP cut short", 8, 517, 1168, 1167,
+		  "RTP message of 1167 octets is shorter than the 1168 octets of its structure" },
+		{ "RTP beyond the message size", 8, 516, 1168, 1877,
+		  "RTP message of 1877 octets is longer than the socket's message size of 1876 octets" },
+		{ "version 8 signal to its SDP end", 8, 257, 1874, 1874, nullptr },
+		{ "version 8 signal padded", 8, 257, 1874, 1876, nullptr },
+		{ "version 8 signal cut in its SDP", 8, 257, 1874, 1873,
+		  "version 8 signal message of 1873 octets is shorter than the 1874 octets" },
+		{ "version 7 signal to its SDP end", 7, 257, 1858, 1858, nullptr },
+		{ "version 7 signal padded", 7, 257, 1858, 1876, nullptr },
+		{ "version 7 signal cut in its SDP", 7, 257, 1858, 1857,
+		  "version 7 signal message of 1857 octets is shorter than the 1858 octets" },
+		{ "signal header only", 8, 257, 12, 12,
+		  "version 8 signal message of 12 octets is shorter than the 1874 octets" },
+		{ "signal beyond the message size", 8, 257, 1874, 1877,
+		  "signal message of 1877 octets is longer than the socket's message size" },
+		{ "unknown type, short", 8, 600, 8, 8, "signal message of 8 octets is shorter" },
+		{ "hello alone", 8, 1024, 32, 32, nullptr },
+		{ "hello padded to the message size", 8, 1024, 32, 1876, nullptr },
+		{ "hello cut short", 8, 1024, 32, 31,
+		  "hello message of 31 octets is shorter than the 32 octets of its structure" },
+		{ "hello beyond the message size", 8, 1024, 32, 1877,
+		  "hello message of 1877 octets is longer than the socket's message size" },
+		{ "frame of the message size", 8, 768, 8, 1876, nullptr },
+		{ "frame shorter than its header", 8, 768, 7, 7,
+		  "traffic frame message of 7 octets is shorter than the 8 octets of its structure" },
+		{ "bad frame shorter than its header", 8, 1023, 4, 4,
+		  "traffic frame message of 4 octets is shorter than the 8 octets" },
+		{ "frame beyond the message size", 8, 771, 8, 1877,
+		  "traffic frame message of 1877 octets is longer than the socket's message size" },
+		{ "empty message", 8, 0, 0, 0, "message of 0 octets holds no message type" },
+		{ "three octets", 8, 257, 3, 3, "message of 3 octets holds no message type" },
 	};
 	for (const Row &row : rows) {
-		/* Exactly row.len octets on the heap, so any overread is caught. */
-		std::vector<unsigned char> v(row.len ? row.len : 1, 0);
-		if (row.len >= 4)
-			memcpy(v.data(), &row.type, 4);
+		ASSERT_TRUE((bool)set__MNCC__version(row.version));
+		/* A valid structure of the row's kind, callref 42, with a text in its SDP
+		 * (the last field read) where the structure has one. */
+		std::vector<unsigned char> full(1876, 0);
+		memcpy(full.data(), &row.type, 4);
+		uint32_t callref = 42;
+		memcpy(full.data() + 4, &callref, 4);
+		if (row.type == 1024) {
+			hello_msg hm = { 1024, 8, 1876, 8, 104, 796, 812, 832 };
+			memcpy(full.data(), &hm, sizeof hm);
+		} else if (row.type >= 516 && row.type <= 518) {
+			full[8] = AF_INET;
+			memcpy(full.data() + 144, "v=0", 3);
+		} else if (row.type == 257) {
+			memcpy(full.data() + (row.version == 8 ? 850 : 834), "v=0", 3);
+		}
+		std::vector<unsigned char> v(row.len ? row.len : 1, 0xa5);
+		memcpy(v.data(), full.data(), std::min(row.structure, row.len));
 		OCTETSTRING o((int)row.len, v.data());
-		std::string err = error_of([&] { dec__MNCC__PDU(o); });
-		EXPECT_NE(err.find(row.error), std::string::npos) << row.name << ": " << err;
+		MNCC__PDU p;
+		std::string err = error_of([&] { p = dec__MNCC__PDU(o); });
+		if (row.error) {
+			EXPECT_NE(err.find(row.error), std::string::npos) << row.name << ": " << err;
+			continue;
+		}
+		ASSERT_EQ(err, "") << row.name;
+		switch (p.u().get_selection()) {
+		case MNCC__MsgUnion::ALT_hello:
+			EXPECT_TRUE(p.u().hello() == MNCC__PDU__Hello(8, 1876, 8, 104, 796, 812, 832))
+				<< row.name;
+			break;
+		case MNCC__MsgUnion::ALT_rtp:
+			EXPECT_EQ(p.u().rtp().callref(), 42) << row.name;
+			EXPECT_EQ(p.u().rtp().sdp()(), "v=0") << row.name;
+			break;
+		case MNCC__MsgUnion::ALT_signal:
+			EXPECT_EQ(p.u().signal().callref(), 42) << row.name;
+			EXPECT_EQ(p.u().signal().sdp()(), "v=0") << row.name;
+			break;
+		case MNCC__MsgUnion::ALT_data:
+			/* No length of its own: the frame's payload is the rest of the message. */
+			EXPECT_EQ(p.u().data().callref(), 42) << row.name;
+			EXPECT_EQ(p.u().data().data().lengthof(), (int)row.len - 8) << row.name;
+			break;
+		default:
+			ADD_FAILURE() << row.name << ": nothing decoded";
+		}
 	}
 }
 
