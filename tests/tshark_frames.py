@@ -56,6 +56,23 @@ def dissect(messages, text2pcap_args, tshark_args=()):
     return frames
 
 
+def fields(messages, text2pcap_args, tshark_args, names):
+    """For each message, a dict of the named tshark fields (occurrences joined
+    by commas, empty when absent), with _ws.malformed and _ws.expert.severity
+    beside them."""
+    names = ['_ws.malformed', '_ws.expert.severity'] + list(names)
+    with tempfile.TemporaryDirectory() as tmp:
+        pcap = os.path.join(tmp, 'in.pcap')
+        write_pcap(messages, text2pcap_args, pcap, tmp)
+        out = subprocess.run(['tshark', '-n', '-r', pcap, '-T', 'fields', '-E', 'separator=|',
+                              '-E', 'occurrence=a', '-E', 'aggregator=,'] + list(tshark_args)
+                             + sum([['-e', n] for n in names], []),
+                             capture_output=True, text=True, check=True).stdout.splitlines()
+    if len(out) != len(messages):
+        sys.exit('tshark gave %d lines for %d messages' % (len(out), len(messages)))
+    return [dict(zip(names, line.split('|'))) for line in out]
+
+
 def frame_errors(frame, wants):
     """What is wrong with one dissected frame: a malformed packet or an expert
     error or warning, and each expected text that it lacks."""
