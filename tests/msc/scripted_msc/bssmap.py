@@ -1,0 +1,144 @@
+"""BSSAP of 3GPP TS 48.008: the BSSMAP messages the MSC side uses and the DTAP
+envelope.  A BSSMAP PDU is 0x00, a length octet and the message; a DTAP PDU
+is 0x01, the DLCI, a length octet and the layer-3 message."""
+import ipaddress
+import struct
+
+DISC_BSSMAP = 0x00
+DISC_DTAP = 0x01
+
+# Message types, 3.2.2.1
+ASSIGNMENT_REQUEST = 0x01
+ASSIGNMENT_COMPLETE = 0x02
+ASSIGNMENT_FAILURE = 0x03
+CLEAR_COMMAND = 0x20
+CLEAR_COMPLETE = 0x21
+CLEAR_REQUEST = 0x22
+COMMON_ID = 0x2F
+RESET = 0x30
+RESET_ACK = 0x31
+PAGING = 0x52
+CLASSMARK_UPDATE = 0x54
+COMPLETE_LAYER_3 = 0x57
+
+# Element identifiers, 3.2.2
+IE_CAUSE = 0x04
+IE_CELL_ID = 0x05
+IE_IMSI = 0x08
+IE_TMSI = 0x09
+IE_CHANNEL_TYPE = 0x0B
+IE_L3_INFO = 0x17
+IE_CELL_ID_LIST = 0x1A
+IE_CHANNEL_NEEDED = 0x24
+IE_AOIP_TLA = 0x7C
+IE_CODEC_LIST_MSC = 0x7D
+IE_SPEECH_CODEC = 0x7E
+IE_CALL_ID = 0x7F
+
+# Cause values, 3.2.2.5
+CAUSE_CALL_CONTROL = 0x09
+CAUSE_PROTOCOL_ERROR = 0x6F
+CAUSE_EQUIPMENT_FAILURE = 0x20
+
+
+def bssmap(msg):
+    return bytes([DISC_BSSMAP, len(msg)]) + msg
+
+
+def dtap(l3, dlci=0x00):
+    return bytes([DISC_DTAP, dlci, len(l3)]) + l3
+
+
+def decode_bssap(buf):
+    """('bssmap', message) or ('dtap', dlci, l3)."""
+    if len(buf) >= 2 and buf[0] == DISC_BSSMAP:
+        return ('bssmap', bytes(buf[2:2 + buf[1]]))
+    if len(buf) >= 3 and buf[0] == DISC_DTAP:
+        return ('dtap', buf[1], bytes(buf[3:3 + buf[2]]))
+    raise ValueError('not a BSSAP PDU: %s' % bytes(buf).hex())
+
+
+def tlv(iei, value):
+    return bytes([iei, len(value)]) + bytes(value)
+
+
+def elements(msg, start=1):
+    """The TLV elements after the message type (all that this MSC reads have
+    a one-octet length)."""
+    out, i = {}, start
+    while i + 2 <= len(msg):
+        iei, n = msg[i], msg[i + 1]
+        out.setdefault(iei, bytes(msg[i + 2:i + 2 + n]))
+        i += 2 + n
+    return out
+
+
+def reset_ack():
+    return bssmap(bytes([RESET_ACK]))
+
+
+def reset(cause=0x00):
+    return bssmap(bytes([RESET]) + tlv(IE_CAUSE, [cause]))
+
+
+def clear_command(cause=CAUSE_CALL_CONTROL):
+    return bssmap(bytes([CLEAR_COMMAND]) + tlv(IE_CAUSE, [cause]))
+
+
+def clear_complete():
+    return bssmap(bytes([CLEAR_COMPLETE]))
+
+
+def common_id(imsi_mi):
+    return bssmap(bytes([COMMON_ID]) + tlv(IE_IMSI, imsi_mi))
+
+
+def aoip_tla(ip, port):
+    return tlv(IE_AOIP_TLA, ipaddress.ip_address(ip).packed + struct.pack('>H', port))
+
+
+def parse_aoip_tla(v):
+    if len(v) not in (6, 18):
+        raise ValueError('AoIP transport layer address of %d octets' % len(v))
+    return str(ipaddress.ip_address(bytes(v[:-2]))), struct.unpack('>H', v[-2:])[0]
+
+
+def assignment_request(ip, port, call_id):
+    """Speech on a full-rate channel, full-rate version 1 (3.2.2.11), the
+    media gateway's RTP address for the BSS (3.2.2.102), full-rate codec in
+    the MSC preferred list (3.2.2.103: FI set, type FR1) and the call
+    identifier (3.2.2.105, four octets, least significant first)."""
+    return bssmap(bytes([ASSIGNMENT_REQUEST]) + tlv(IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
+                  aoip_tla(ip, port) + tlv(IE_CODEC_LIST_MSC, [0x80]) +
+                  bytes([IE_CALL_ID]) + struct.pack('<I', call_id))
+
+
+def paging(imsi_mi, tmsi, lac):
+    """IMSI, TMSI, cell identifier list by LAC (discriminator 0x05) and
+    channel needed "TCH/F" (3.2.2.36)."""
+    body = bytes([PAGING]) + tlv(IE_IMSI, imsi_mi)
+    if tmsi is not None:
+        body += tlv(IE_TMSI, tmsi)
+    body += tlv(IE_CELL_ID_LIST, bytes([0x05]) + struct.pack('>H', lac))
+    return bssmap(body)
+
+
+def parse_cell_id(v):
+    """Cell identifier (3.2.2.17): CGI (discriminator 0) or LAC+CI (1)."""
+    if not v:
+        return {}
+    disc = v[0] & 0x0F
+    if disc == 0 and len(v) >= 8:
+        return {'plmn': bytes(v[1:4]), 'lac': struct.unpack('>H', v[4:6])[0],
+                'ci': struct.unpack('>H', v[6:8])[0]}
+    if disc == 1 and len(v) >= 5:
+        return {'lac': struct.unpack('>H', v[1:3])[0], 'ci': struct.unpack('>H', v[3:5])[0]}
+    if disc == 5 and len(v) >= 3:
+        return {'lac': struct.unpack('>H', v[1:3])[0]}
+    return {}
+
+
+def complete_layer3(cell_cgi, l3):
+    """For the test's own BSC side: CGI cell identifier and the layer 3
+    information."""
+    return bssmap(bytes([COMPLETE_LAYER_3]) + tlv(IE_CELL_ID, b'\x00' + cell_cgi) + tlv(IE_L3_INFO, l3))

@@ -1,0 +1,633 @@
+#!/usr/bin/env python3
+"""Starts the scripted MSC, drives each of its interfaces with a small
+client that plays the suite's side (a BSC and its mobile over SCCPlite, the
+HLR, call control over MNCC, the media gateway, the VTY, CTRL and SMPP
+users), then hands every frame the MSC sent to tshark and compares the field
+values tshark decodes: no frame may be malformed or carry an expert error.
+The faulty variants run after the good scripts, each showing the one fault
+its test case must catch.
+
+  check_scripted_msc.py <workdir>"""
+import json
+import os
+import select
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+
+import bssmap  # noqa: E402
+import dtap  # noqa: E402
+import framelog  # noqa: E402
+import gsup  # noqa: E402
+import ipa  # noqa: E402
+import mgcp  # noqa: E402
+import mncc  # noqa: E402
+import scenarios  # noqa: E402
+import sccp  # noqa: E402
+import smpp  # noqa: E402
+import tshark_frames  # noqa: E402
+
+WAIT = 10.0
+PLMN = bytes.fromhex('62f224')      # MCC 262, MNC 42
+CGI = PLMN + struct.pack('>HH', 23, 42)
+BSC_ADDR = sccp.address(pc=185)
+MSC_ADDR = sccp.address(pc=187)
+failures = []
+
+
+def check(cond, what):
+    print(('ok    ' if cond else 'FAIL  ') + what, flush=True)
+    if not cond:
+        failures.append(what)
+    return cond
+
+
+class Stream:
+    """A TCP peer of the MSC reading IPA frames."""
+
+    def __init__(self, sock):
+        self.sock, self.buf = sock, b''
+
+    def _fill(self, n, timeout):
+        end = time.time() + timeout
+        while len(self.buf) < n:
+            left = end - time.time()
+            if left <= 0 or not select.select([self.sock], [], [], left)[0]:
+                raise TimeoutError('nothing from the MSC within %.0f s' % timeout)
+            data = self.sock.recv(65536)
+            if not data:
+                raise ConnectionError('the MSC closed the connection')
+            self.buf += data
+
+    def recv_ipa(self, timeout=WAIT):
+        self._fill(3, timeout)
+        n, stream = struct.unpack('>HB', self.buf[:3])
+        self._fill(3 + n, timeout)
+        body, self.buf = self.buf[3:3 + n], self.buf[3 + n:]
+        if stream == ipa.STREAM_EXT:
+            return stream, body[0], body[1:]
+        return stream, None, body
+
+    def send_ipa(self, stream, payload, ext=None):
+        self.sock.sendall(ipa.frame(stream, payload, ext))
+
+
+class Bsc(Stream):
+    """The BSC side of one SCCPlite link, with its mobile."""
+
+    def __init__(self, port):
+        super().__init__(socket.create_connection(('127.0.0.1', port), WAIT))
+        self.ref = 0x10
+
+    def ccm(self):
+        stream, _, payload = self.recv_ipa()
+        check(stream == ipa.STREAM_CCM and payload[:1] == bytes([ipa.CCM_ID_GET]),
+              'A: the MSC asks for the identity first')
+        self.send_ipa(ipa.STREAM_CCM, ipa.id_resp([(ipa.TAG_UNITNAME, 'bsc-0')]))
+        stream, _, payload = self.recv_ipa()
+        check(payload == bytes([ipa.CCM_ID_ACK]), 'A: ID_ACK after the identity')
+
+    def recv_sccp(self):
+        while True:
+            stream, _, payload = self.recv_ipa()
+            if stream == ipa.STREAM_SCCP:
+                return sccp.decode(payload)
+            if stream == ipa.STREAM_CCM and payload[:1] == bytes([ipa.CCM_PING]):
+                self.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_PONG]))
+
+    def send_sccp(self, msg):
+        self.send_ipa(ipa.STREAM_SCCP, msg)
+
+    def reset(self):
+        self.send_sccp(sccp.udt(MSC_ADDR, BSC_ADDR, bssmap.reset()))
+        m = self.recv_sccp()
+        return m['type'] == sccp.UDT and bssmap.decode_bssap(m['data']) == ('bssmap', bytes([bssmap.RESET_ACK]))
+
+    def connect(self, l3):
+        """CR with the COMPLETE LAYER 3 INFORMATION; returns the Conn."""
+        self.ref += 1
+        ours = struct.pack('>I', self.ref)[1:]
+        self.send_sccp(sccp.cr(ours, MSC_ADDR, bssmap.complete_layer3(CGI, l3), BSC_ADDR))
+        m = self.recv_sccp()
+        check(m['type'] == sccp.CC and m['dst'] == ours, 'A: CONNECTION CONFIRM for the request')
+        return Conn(self, ours, m['src'])
+
+
+class Conn:
+    def __init__(self, bsc, ours, theirs):
+        self.bsc, self.ours, self.theirs = bsc, ours, theirs
+        self.nsd = 0
+
+    def recv(self):
+        """('bssmap', msg), ('dtap', dlci, l3) or ('rlsd',)."""
+        m = self.bsc.recv_sccp()
+        if m['type'] == sccp.RLSD:
+            self.bsc.send_sccp(sccp.rlc(m['src'], m['dst']))
+            return ('rlsd',)
+        assert m['type'] == sccp.DT1 and m['dst'] == self.ours, m
+        return bssmap.decode_bssap(m['data'])
+
+    def recv_dtap(self):
+        item = self.recv()
+        assert item[0] == 'dtap', item
+        return dtap.decode(item[2])
+
+    def send(self, pdu):
+        self.bsc.send_sccp(sccp.dt1(self.theirs, pdu))
+
+    def send_dtap(self, l3):
+        # N(SD) of 24.007 11.2.3.2.3 in the uplink MM and CC messages
+        l3 = bytearray(l3)
+        l3[1] |= (self.nsd & 3) << 6
+        self.nsd += 1
+        self.send(bssmap.dtap(bytes(l3)))
+
+    def expect_clear(self):
+        item = self.recv()
+        ok = check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.CLEAR_COMMAND]),
+                   'A: CLEAR COMMAND')
+        self.send(bssmap.clear_complete())
+        ok &= check(self.recv() == ('rlsd',), 'A: RLSD after CLEAR COMPLETE')
+        return ok
+
+
+class Hlr:
+    def __init__(self):
+        self.srv = socket.socket()
+        self.srv.bind(('127.0.0.1', 0))
+        self.srv.listen(1)
+        self.port = self.srv.getsockname()[1]
+        self.s = None
+
+    def accept(self):
+        self.srv.settimeout(WAIT)
+        sock, _ = self.srv.accept()
+        self.s = Stream(sock)
+        self.s.send_ipa(ipa.STREAM_CCM, ipa.id_get([ipa.TAG_UNITNAME, ipa.TAG_UNIT]))
+        while True:
+            stream, _, payload = self.s.recv_ipa()
+            if payload[:1] == bytes([ipa.CCM_PING]):
+                self.s.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_PONG]))
+            elif payload[:1] == bytes([ipa.CCM_ID_RESP]):
+                ident = ipa.parse_id_resp(payload)
+                check(ident.get(ipa.TAG_UNITNAME, '').startswith('MSC-'), 'GSUP: the MSC names itself')
+                self.s.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_ID_ACK]))
+                return
+
+    def recv(self):
+        while True:
+            stream, ext, payload = self.s.recv_ipa()
+            if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:
+                return gsup.decode(payload)
+
+    def send(self, msg):
+        self.s.send_ipa(ipa.STREAM_EXT, msg, ipa.EXT_GSUP)
+
+    def update_location(self, imsi, accept=True):
+        m = self.recv()
+        check(m['type'] == gsup.UL_REQ and m.get('imsi') == imsi, 'GSUP: UpdateLocation for %s' % imsi)
+        if not accept:
+            self.send(gsup.encode(gsup.UL_ERR, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (gsup.IE_CAUSE, [23])]))
+            return
+        msisdn = bytes([0x91]) + gsup.imsi_tbcd('4900000001')
+        self.send(gsup.encode(gsup.ISD_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (gsup.IE_MSISDN, msisdn)]))
+        m = self.recv()
+        check(m['type'] == gsup.ISD_RES, 'GSUP: InsertSubscriberData answered')
+        self.send(gsup.encode(gsup.UL_RES, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))]))
+
+
+class Mgw:
+    def __init__(self):
+        self.s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.s.bind(('127.0.0.1', 0))
+        self.port = self.s.getsockname()[1]
+        self.n = 0
+
+    def serve(self, verb):
+        """Answers the next command, which must be verb; returns its lines."""
+        self.s.settimeout(WAIT)
+        data, addr = self.s.recvfrom(65536)
+        lines = data.decode().replace('\r\n', '\n').split('\n')
+        words = lines[0].split()
+        check(words[0] == verb, 'MGCP: %s from the MSC (%s)' % (verb, lines[0]))
+        if verb == 'CRCX':
+            self.n += 1
+            body = mgcp.sdp('1.1.1.%d' % self.n, 10000 + self.n)
+            resp = '200 %s OK\r\nI: %d\r\nZ: rtpbridge/1@mgw\r\n\r\n%s' % (words[1], self.n, body)
+        elif verb == 'MDCX':
+            resp = '200 %s OK\r\nI: 1\r\n\r\n%s' % (words[1], mgcp.sdp('1.1.1.1', 10001))
+        else:
+            resp = '250 %s OK\r\n' % words[1]
+        self.s.sendto(resp.encode(), addr)
+        return lines
+
+
+class Cc:
+    """Call control on the MNCC socket."""
+
+    def __init__(self, path):
+        self.s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        self.s.connect(path)
+        self.s.settimeout(WAIT)
+
+    def recv(self):
+        return self.s.recv(65536)
+
+    def send(self, msg):
+        self.s.send(msg)
+
+
+def start_msc(work, hlr, mgw, faults=()):
+    ports_file = os.path.join(work, 'ports.json')
+    if os.path.exists(ports_file):
+        os.unlink(ports_file)
+    args = [sys.executable, os.path.join(HERE, 'scripted_msc.py'), '--hlr', '127.0.0.1:%d' % hlr.port,
+            '--mgw', '127.0.0.1:%d' % mgw.port, '--mncc-path', os.path.join(work, 'mncc.sock'),
+            '--ports-file', ports_file, '--frames', os.path.join(work, 'frames.jsonl'),
+            '--lifetime', '120']
+    for f in faults:
+        args += ['--fault', f]
+    p = subprocess.Popen(args, stdout=open(os.path.join(work, 'msc.log'), 'a'), stderr=subprocess.STDOUT)
+    end = time.time() + WAIT
+    while not os.path.exists(ports_file):
+        if p.poll() is not None or time.time() > end:
+            sys.exit('the scripted MSC did not start: see %s' % os.path.join(work, 'msc.log'))
+        time.sleep(0.05)
+    return p, json.load(open(ports_file))
+
+
+class Vty:
+    def __init__(self, port):
+        self.s = socket.create_connection(('127.0.0.1', port), WAIT)
+        self.buf = b''
+        self.read_prompt()
+
+    def read_prompt(self):
+        end = time.time() + WAIT
+        while not (self.buf.endswith(b'> ') or self.buf.endswith(b'# ')):
+            if time.time() > end or not select.select([self.s], [], [], end - time.time())[0]:
+                raise TimeoutError('no VTY prompt: %r' % self.buf)
+            self.buf += self.s.recv(4096)
+        text = self.buf.replace(b'\r\n', b'\n').decode(errors='replace')
+        self.buf = b''
+        lines = text.split('\n')
+        return lines[:-1], lines[-1]
+
+    def cmd(self, line):
+        self.s.sendall(line.encode() + b'\r\n')
+        lines, prompt = self.read_prompt()
+        if lines and lines[0] == line:
+            lines = lines[1:]
+        return '\n'.join(lines), prompt
+
+
+def drive_vty(ports):
+    v = Vty(ports['vty'])
+    steps = [('enable', 'KervMSC# '), ('configure terminal', 'KervMSC(config)# '),
+             ('network', 'KervMSC(config-net)# '), ('authentication optional', 'KervMSC(config-net)# '),
+             ('msc', 'KervMSC(config-msc)# '), ('assign-tmsi', 'KervMSC(config-msc)# '),
+             ('exit', 'KervMSC(config)# '), ('cs7 instance 0', 'KervMSC(config-cs7)# '),
+             ('sccp-timer ias 420', 'KervMSC(config-cs7)# '), ('end', 'KervMSC# ')]
+    for line, want in steps:
+        answer, prompt = v.cmd(line)
+        check(prompt == want and '%' not in answer, 'VTY: %r gives the prompt %r' % (line, want))
+    answer, _ = v.cmd('no such command')
+    check(answer.startswith('% Unknown command.'), 'VTY: an unknown command is refused')
+    return v
+
+
+def drive_ctrl(ports):
+    s = Stream(socket.create_connection(('127.0.0.1', ports['ctrl']), WAIT))
+    s.send_ipa(ipa.STREAM_EXT, b'GET 7 subscriber-list-active-v1', ipa.EXT_CTRL)
+    _, _, payload = s.recv_ipa()
+    check(payload.startswith(b'GET_REPLY 7 subscriber-list-active-v1'), 'CTRL: GET answered')
+    s.send_ipa(ipa.STREAM_EXT, b'SET 8 a.b 3', ipa.EXT_CTRL)
+    _, _, payload = s.recv_ipa()
+    check(payload == b'SET_REPLY 8 a.b 3', 'CTRL: SET answered')
+
+
+def drive_smpp(ports):
+    s = socket.create_connection(('127.0.0.1', ports['smpp']), WAIT)
+    body = b'msc_tester\0secret\0MSC_Tests\0' + bytes([0x34, 0, 0]) + b'\0'
+    s.sendall(smpp.pdu(smpp.BIND_TRANSCEIVER, 0, 1, body) + smpp.pdu(smpp.ENQUIRE_LINK, 0, 2))
+    got = b''
+    end = time.time() + WAIT
+    while len(got) < 16 + 13 + 16 and time.time() < end:
+        got += s.recv(4096)
+    cid, status, seq = struct.unpack('>III', got[4:16])
+    check((cid, status, seq) == (0x80000009, 0, 1), 'SMPP: bind_transceiver_resp with status 0')
+    n = struct.unpack('>I', got[:4])[0]
+    cid, status, seq = struct.unpack('>III', got[n + 4:n + 16])
+    check((cid, status, seq) == (0x80000015, 0, 2), 'SMPP: enquire_link_resp')
+
+
+def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True):
+    """Location update by IMSI; returns the TMSI allocated (or None)."""
+    c = bsc.connect(dtap.lu_request(PLMN, 23, imsi))
+    item = c.recv()
+    check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID')
+    answer, _ = vty.cmd('show subscriber imsi %s conn' % imsi)
+    check('Connection:' in answer and 'LAC / cell ID: 23 / 42' in answer.split('Connection:')[1],
+          'VTY: the active connection shows the cell')
+    hlr.update_location(imsi, hlr_accepts)
+    m = c.recv_dtap()
+    if not hlr_accepts:
+        check(m['type'] == dtap.MM_LU_REJECT and m['raw'][2] == 23, 'A: LU REJECT with cause 23')
+        c.expect_clear()
+        return None
+    check(m['type'] == dtap.MM_LU_ACCEPT, 'A: LU ACCEPT')
+    tmsi = None
+    if len(m['raw']) > 7 and m['raw'][7] == dtap.IEI_MOBILE_ID:
+        tmsi = dtap.parse_mi(m['raw'][9:9 + m['raw'][8] - 0])[1]
+    check((tmsi is not None) == expect_tmsi, 'A: LU ACCEPT %s a TMSI' % ('with' if expect_tmsi else 'without'))
+    if tmsi:
+        c.send_dtap(dtap.tmsi_realloc_complete())
+    c.expect_clear()
+    answer, _ = vty.cmd('show subscriber imsi %s conn' % imsi)
+    check('LAC / cell ID: 23 / 42' in answer and 'Connection:' not in answer,
+          'VTY: the VLR record shows the cell, no connection')
+    return tmsi
+
+
+def drive_mo_call(bsc, mgw, cc, tmsi):
+    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.MM_CM_SERV_ACCEPT, 'A: CM SERVICE ACCEPT for the TMSI')
+    bcap = bytes([0x04, 0x01, 0xA0])
+    called = bytes([dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5])
+    c.send_dtap(bytes([0x03, dtap.CC_SETUP]) + bcap + called)
+    setup = mncc.decode(cc.recv())
+    check(setup['type'] == mncc.SETUP_IND and setup.get('called') == '12345', 'MNCC: SETUP indication for 12345')
+    callref = setup['callref']
+    crcx = mgw.serve('CRCX')
+    check(any(l.startswith('C: ') for l in crcx), 'MGCP: the CRCX names a call id')
+    item = c.recv()
+    ies = bssmap.elements(item[1]) if item[0] == 'bssmap' else {}
+    check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
+          bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.1', 10001),
+          'A: ASSIGNMENT REQUEST with the gateway address')
+    cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
+    mgw.serve('CRCX')
+    raw = cc.recv()
+    rtp = mncc.decode(raw)
+    check(len(raw) == mncc.MSG_SIZE and rtp['type'] == mncc.RTP_CREATE and
+          (rtp['ip'], rtp['port']) == ('1.1.1.2', 10002),
+          'MNCC: RTP-CREATE answer with the second connection, padded to 1876 octets')
+    cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
+    check(c.recv_dtap()['type'] == dtap.CC_CALL_PROCEEDING, 'A: CALL PROCEEDING')
+    c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_COMPLETE]) + bssmap.aoip_tla('9.8.7.6', 9000)))
+    mdcx = mgw.serve('MDCX')
+    check('c=IN IP4 9.8.7.6' in mdcx and 'm=audio 9000 RTP/AVP 112' in mdcx, 'MGCP: MDCX to the BSS address')
+    cc.send(mncc.signal(mncc.ALERT_REQ, callref))
+    check(c.recv_dtap()['type'] == dtap.CC_ALERTING, 'A: ALERTING')
+    cc.send(mncc.rtp(mncc.RTP_CONNECT, callref, '42.23.11.5', 423, 3)[:mncc.RTP_SIZE])
+    cc.send(mncc.signal(mncc.SETUP_RSP, callref))
+    check(c.recv_dtap()['type'] == dtap.CC_CONNECT, 'A: CONNECT')
+    c.send_dtap(bytes([0x03, dtap.CC_CONNECT_ACK]))
+    check(mncc.decode(cc.recv())['type'] == mncc.SETUP_COMPL_IND, 'MNCC: SETUP COMPLETE indication')
+    cc.send(mncc.signal(mncc.DISC_REQ, callref, cause=23))
+    check(c.recv_dtap()['type'] == dtap.CC_DISCONNECT, 'A: DISCONNECT')
+    cc.send(mncc.signal(mncc.REL_REQ, callref, cause=42))
+    check(c.recv_dtap()['type'] == dtap.CC_RELEASE, 'A: RELEASE')
+    c.send_dtap(bytes([0x03, dtap.CC_RELEASE_COMPLETE]))
+    check(mncc.decode(cc.recv())['type'] == mncc.REL_CNF, 'MNCC: RELEASE confirmation')
+    mgw.serve('DLCX')
+    mgw.serve('DLCX')
+    c.expect_clear()
+
+
+def fault_runs(work, hlr, mgw):
+    """Each faulty variant that this client can show, with what it shows."""
+    def noauth_tmsi(ports, bsc, vty, cc):
+        drive_lu(bsc, hlr, vty, scenarios.imsi_of(1), expect_tmsi=False)
+
+    def lu_reject(ports, bsc, vty, cc):
+        imsi = scenarios.imsi_of(3)
+        c = bsc.connect(dtap.lu_request(PLMN, 23, imsi))
+        c.recv()
+        hlr.update_location(imsi, accept=False)
+        check(c.recv_dtap()['type'] == dtap.MM_LU_ACCEPT, 'fault: LU ACCEPT after the HLR refused')
+
+    def cmserv_unknown(ports, bsc, vty, cc):
+        imsi = scenarios.imsi_of(6)
+        c = bsc.connect(dtap.cm_serv_request(dtap.imsi_mi(imsi)))
+        m = hlr.recv()
+        check(m['type'] == gsup.UL_REQ and m['imsi'] == imsi, 'fault: UpdateLocation for the unknown IMSI')
+        check(c.recv_dtap()['type'] == dtap.MM_CM_SERV_REJECT, 'fault: CM SERVICE REJECT after it')
+
+    def cl3_keep(ports, bsc, vty, cc):
+        bsc.connect(b'')
+        bsc.send_sccp(sccp.cr(b'\x00\x00\x99', MSC_ADDR, None, BSC_ADDR))
+        check(bsc.recv_sccp()['type'] == sccp.CREF, 'fault: no CLEAR COMMAND for the empty request')
+
+    def mo_call_no_aoip(ports, bsc, vty, cc):
+        tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(7))
+        c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+        c.recv_dtap()
+        c.send_dtap(bytes([0x03, dtap.CC_SETUP, 0x04, 0x01, 0xA0, dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5]))
+        cc.recv()
+        mgw.serve('CRCX')
+        item = c.recv()
+        check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
+              bssmap.IE_AOIP_TLA not in bssmap.elements(item[1]),
+              'fault: ASSIGNMENT REQUEST without AoIP transport layer address')
+
+    def two_resets(ports, bsc, vty, cc):
+        second = Bsc(ports['a'])
+        second.ccm()
+        second.send_sccp(sccp.udt(MSC_ADDR, BSC_ADDR, bssmap.reset()))
+        second.send_sccp(sccp.cr(b'\x00\x00\x98', MSC_ADDR, None, BSC_ADDR))
+        check(second.recv_sccp()['type'] == sccp.CREF, 'fault: the second link\'s RESET unanswered')
+
+    def reset_after_cr(ports, bsc, vty, cc):
+        early = Bsc(ports['a'])
+        early.ccm()
+        early.send_sccp(sccp.cr(b'\x00\x00\x96', MSC_ADDR, None, BSC_ADDR))
+        check(early.recv_sccp()['type'] == sccp.CREF, 'fault: CR before RESET refused')
+        early.send_sccp(sccp.udt(MSC_ADDR, BSC_ADDR, bssmap.reset()))
+        early.send_sccp(sccp.cr(b'\x00\x00\x95', MSC_ADDR, None, BSC_ADDR))
+        check(early.recv_sccp()['type'] == sccp.CREF, 'fault: the RESET after it unanswered')
+
+    return [('cr_before_reset', reset_after_cr), ('lu_imsi_noauth_tmsi', noauth_tmsi), ('lu_imsi_reject', lu_reject),
+            ('cmserv_imsi_unknown', cmserv_unknown), ('cl3_no_payload', cl3_keep),
+            ('lu_and_mo_call', mo_call_no_aoip), ('reset_two', two_resets)]
+
+
+def session(work, hlr, mgw, faults, body, reset=True):
+    p, ports = start_msc(work, hlr, mgw, faults)
+    try:
+        hlr.accept()
+        cc = Cc(ports['mncc'])
+        hello = cc.recv()
+        vty = Vty(ports['vty'])
+        vty.cmd('enable')
+        bsc = Bsc(ports['a'])
+        bsc.ccm()
+        if reset:
+            check(bsc.reset(), 'A: RESET ACKNOWLEDGE to the RESET')
+        body(ports, bsc, vty, cc)
+        return ports, hello
+    except (TimeoutError, ConnectionError, AssertionError, OSError) as e:
+        check(False, 'script broke off: %r' % (e,))
+        return ports, b''
+    finally:
+        p.terminate()
+        p.wait(WAIT)
+
+
+def good_run(ports, bsc, vty, cc, hlr, mgw):
+    drive_ctrl(ports)
+    drive_smpp(ports)
+    drive_vty(ports)
+    # A CONNECTION REQUEST before any RESET is refused, and the RESET
+    # acknowledged all the same.
+    early = Bsc(ports['a'])
+    early.ccm()
+    early.send_sccp(sccp.cr(b'\x00\x00\x97', MSC_ADDR, None, BSC_ADDR))
+    check(early.recv_sccp()['type'] == sccp.CREF, 'A: CR before RESET refused')
+    check(early.reset(), 'A: RESET after that CR acknowledged')
+    # Two links reset; each gets its own acknowledgement.
+    second = Bsc(ports['a'])
+    second.ccm()
+    check(second.reset(), 'A: a second link\'s RESET acknowledged')
+    c = bsc.connect(b'')
+    check(c.expect_clear(), 'A: a request without layer 3 message is cleared')
+    tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
+    drive_lu(bsc, hlr, vty, scenarios.imsi_of(3), hlr_accepts=False)
+    c = bsc.connect(dtap.cm_serv_request(dtap.imsi_mi(scenarios.imsi_of(6))))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.MM_CM_SERV_REJECT and m['raw'][2] == dtap.CAUSE_IMSI_UNKNOWN_IN_VLR,
+          'A: CM SERVICE REJECT "IMSI unknown in VLR" for an unknown IMSI')
+    c.expect_clear()
+    if tmsi:
+        drive_mo_call(bsc, mgw, cc, tmsi)
+
+
+def tshark_fields(msgs, t2p, decode_as, fields):
+    """One dict per message: the tshark fields named, every occurrence
+    joined by '|'; plus 'bad' for a malformed frame or an expert error."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pcap = os.path.join(tmp, 'f.pcap')
+        tshark_frames.write_pcap(msgs, t2p, pcap, tmp)
+        base = ['tshark', '-n', '-r', pcap, '-o', 'tcp.analyze_sequence_numbers:FALSE'] + decode_as
+        cols = ['frame.number'] + fields
+        out = subprocess.run(base + ['-T', 'fields', '-E', 'occurrence=a', '-E', 'aggregator=|'] +
+                             sum([['-e', f] for f in cols], []), capture_output=True, text=True).stdout
+        bad = subprocess.run(base + ['-Y', '_ws.malformed || _ws.expert.severity >= 0x00600000',
+                                     '-T', 'fields', '-e', 'frame.number'],
+                             capture_output=True, text=True).stdout.split()
+    rows = []
+    for line in out.splitlines():
+        vals = line.split('\t')
+        row = dict(zip(cols, vals + [''] * (len(cols) - len(vals))))
+        row['bad'] = row['frame.number'] in bad
+        rows.append(row)
+    if len(rows) != len(msgs):
+        check(False, 'tshark dissected %d of %d frames' % (len(rows), len(msgs)))
+    return rows
+
+
+def check_wire(frames, ports):
+    tx = {}
+    for f in frames:
+        if f['dir'] == 'tx':
+            tx.setdefault(f['iface'], []).append(bytes.fromhex(f['hex']))
+    a = tshark_fields(tx.get('a', []), ['-T', '%d,40000' % ports['a']],
+                      ['-d', 'tcp.port==%d,gsm_ipa' % ports['a']],
+                      ['ipaccess.msg_type', 'sccp.message_type', 'sccp.refusal_cause',
+                       'gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.dtap.msg_mm_type',
+                       'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.lac',
+                       'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port'])
+    check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
+
+    def seen(what, **want):
+        ok = any(all(r.get(k) == v for k, v in want.items()) for r in a)
+        check(ok, 'tshark A: %s (%s)' % (what, ', '.join('%s=%s' % kv for kv in want.items())))
+
+    seen('IPA ID_GET', **{'ipaccess.msg_type': '0x04'})
+    seen('IPA ID_ACK', **{'ipaccess.msg_type': '0x06'})
+    seen('UDT RESET ACKNOWLEDGE', **{'sccp.message_type': '0x09', 'gsm_a.bssmap.msgtype': '0x31'})
+    seen('CREF', **{'sccp.message_type': '0x03'})
+    seen('CC', **{'sccp.message_type': '0x02'})
+    seen('COMMON ID with the IMSI', **{'gsm_a.bssmap.msgtype': '0x2f', 'e212.imsi': scenarios.imsi_of(1)})
+    seen('LOCATION UPDATING ACCEPT with TMSI and LAC 23',
+         **{'gsm_a.dtap.msg_mm_type': '0x02', 'gsm_a.lac': '0x0017', '3gpp.tmsi': '4098'})
+    seen('LOCATION UPDATING REJECT cause 23', **{'gsm_a.dtap.msg_mm_type': '0x04', 'gsm_a.dtap.rej_cause': '23'})
+    seen('CM SERVICE REJECT IMSI unknown in VLR', **{'gsm_a.dtap.msg_mm_type': '0x22', 'gsm_a.dtap.rej_cause': '4'})
+    seen('CM SERVICE ACCEPT', **{'gsm_a.dtap.msg_mm_type': '0x21'})
+    seen('CLEAR COMMAND', **{'gsm_a.bssmap.msgtype': '0x20'})
+    seen('RLSD', **{'sccp.message_type': '0x04'})
+    seen('ASSIGNMENT REQUEST to 1.1.1.1:10001', **{'gsm_a.bssmap.msgtype': '0x01',
+         'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.1', 'gsm_a.bssmap.aoip_trans_port': '10001'})
+    for name, t in (('CALL PROCEEDING', '0x02'), ('ALERTING', '0x01'), ('CONNECT', '0x07'),
+                    ('DISCONNECT', '0x25'), ('RELEASE', '0x2d')):
+        seen(name, **{'gsm_a.dtap.msg_cc_type': t})
+
+    g = tshark_fields(tx.get('gsup', []), ['-T', '40001,4222'], [],
+                      ['ipaccess.msg_type', 'gsup.msg_type', 'e212.imsi', 'gsup.cn_domain'])
+    check(not [r for r in g if r['bad']], 'tshark: no GSUP frame malformed or with an expert error')
+    check(any(r['gsup.msg_type'] == '4' and r['e212.imsi'] == scenarios.imsi_of(1) and
+              r['gsup.cn_domain'] == '2' for r in g), 'tshark GSUP: UpdateLocation Request, CS domain')
+    check(any(r['gsup.msg_type'] == '18' for r in g), 'tshark GSUP: InsertSubscriberData Result')
+    check(any(r['ipaccess.msg_type'] == '0x05' for r in g), 'tshark GSUP: IPA ID_RESP')
+
+    ct = tshark_fields(tx.get('ctrl', []), ['-T', '%d,40002' % ports['ctrl']],
+                       ['-d', 'tcp.port==%d,gsm_ipa' % ports['ctrl']], ['gsm_ipa.ctrl.data'])
+    check(not [r for r in ct if r['bad']], 'tshark: no CTRL frame malformed')
+    check(any(r['gsm_ipa.ctrl.data'] == 'SET_REPLY 8 a.b 3' for r in ct), 'tshark CTRL: SET_REPLY')
+
+    sm = tshark_fields(tx.get('smpp', []), ['-T', '%d,40003' % ports['smpp']],
+                       ['-d', 'tcp.port==%d,smpp' % ports['smpp']],
+                       ['smpp.command_id', 'smpp.command_status', 'smpp.system_id'])
+    check(not [r for r in sm if r['bad']], 'tshark: no SMPP frame malformed')
+    check(any(r['smpp.command_id'] == '0x80000009' and r['smpp.command_status'] == '0x00000000' and
+              r['smpp.system_id'] == 'scripted-msc' for r in sm), 'tshark SMPP: bind_transceiver_resp')
+    check(any(r['smpp.command_id'] == '0x80000015' for r in sm), 'tshark SMPP: enquire_link_resp')
+
+    mg = tshark_fields(tx.get('mgcp', []), ['-u', '%d,2427' % ports['mgcp']], [],
+                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid'])
+    check(not [r for r in mg if r['bad']], 'tshark: no MGCP frame malformed')
+    verbs = [r['mgcp.req.verb'] for r in mg]
+    check(verbs[:5] == ['CRCX', 'CRCX', 'MDCX', 'DLCX', 'DLCX'], 'tshark MGCP: CRCX, CRCX, MDCX, DLCX, DLCX (%s)' % verbs)
+    check(len({r['mgcp.param.callid'] for r in mg[:5]}) == 1, 'tshark MGCP: one call id for the call')
+    check(mg and mg[0]['mgcp.req.endpoint'] == 'rtpbridge/*@mgw' and
+          mg[1]['mgcp.req.endpoint'] == 'rtpbridge/1@mgw', 'tshark MGCP: wildcard, then the endpoint named')
+
+    # MNCC runs on a Unix socket, for which tshark has no dissector: its
+    # frames are checked here by size, as the call-control peer reads them.
+    mn = tx.get('mncc', [])
+    check(mn and all(len(m) == mncc.MSG_SIZE for m in mn),
+          'MNCC: every message the MSC sent is %d octets' % mncc.MSG_SIZE)
+
+
+def main():
+    work = os.path.abspath(sys.argv[1])
+    os.makedirs(work, exist_ok=True)
+    frames_path = os.path.join(work, 'frames.jsonl')
+    if os.path.exists(frames_path):
+        os.unlink(frames_path)
+    hlr, mgw = Hlr(), Mgw()
+    ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw))
+    check(len(hello) == mncc.MSG_SIZE and mncc.decode(hello)['type'] == mncc.SOCKET_HELLO and
+          struct.unpack_from('<I', hello, 8)[0] == mncc.MSG_SIZE,
+          'MNCC: HELLO announcing the 1876-octet message size, itself padded to it')
+    check_wire(framelog.read(frames_path), ports)
+    for name, body in fault_runs(work, hlr, mgw):
+        print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
+        session(work, hlr, mgw, [name], body)
+    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
+    if failures:
+        print('failed checks:\n  ' + '\n  '.join(failures))
+        sys.exit(1)
+
+
+if __name__ == '__main__':
+    main()

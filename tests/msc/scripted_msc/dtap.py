@@ -1,0 +1,162 @@
+"""Mobile layer 3 of 3GPP TS 24.008: the mobility-management and call-control
+messages of this MSC's scenarios.  Uplink message types carry the send
+sequence number N(SD) in bits 7 and 8; they are masked off on reading."""
+import struct
+
+import bcd
+
+PD_CC = 0x3
+PD_MM = 0x5
+PD_RR = 0x6
+
+# MM message types, 10.4
+MM_IMSI_DETACH = 0x01
+MM_LU_ACCEPT = 0x02
+MM_LU_REJECT = 0x04
+MM_LU_REQUEST = 0x08
+MM_TMSI_REALLOC_CMD = 0x1A
+MM_TMSI_REALLOC_COMPLETE = 0x1B
+MM_CM_SERV_ACCEPT = 0x21
+MM_CM_SERV_REJECT = 0x22
+MM_CM_SERV_REQUEST = 0x24
+MM_INFO = 0x32
+RR_PAGING_RESPONSE = 0x27
+
+# CC message types
+CC_ALERTING = 0x01
+CC_CALL_PROCEEDING = 0x02
+CC_SETUP = 0x05
+CC_CONNECT = 0x07
+CC_CONNECT_ACK = 0x0F
+CC_DISCONNECT = 0x25
+CC_RELEASE = 0x2D
+CC_RELEASE_COMPLETE = 0x2A
+
+# Reject causes, 10.5.3.6
+CAUSE_IMSI_UNKNOWN_IN_VLR = 0x04
+CAUSE_NETWORK_FAILURE = 0x11
+
+MI_IMSI = 1
+MI_TMSI = 4
+
+IEI_MOBILE_ID = 0x17
+IEI_CALLED_BCD = 0x5E
+IEI_CC_CAUSE = 0x08
+
+
+def parse_mi(v):
+    """Mobile identity value (10.5.1.4): ('imsi', digits) or ('tmsi', 4 octets)."""
+    if not v:
+        return (None, None)
+    kind = v[0] & 0x07
+    if kind == MI_TMSI:
+        return ('tmsi', bytes(v[1:5]))
+    # the first digit sits beside the type; an even count ends in the filler
+    digits = '%x' % (v[0] >> 4) + bcd.decode(v[1:])
+    return ('imsi' if kind == MI_IMSI else 'other', digits)
+
+
+def imsi_mi(digits):
+    """IMSI mobile identity value: first digit with odd/even and type 1, the
+    rest in TBCD with a 0xF filler for an even count."""
+    odd = len(digits) % 2 == 1
+    out = bytes([(int(digits[0], 16) << 4) | (0x08 if odd else 0) | MI_IMSI])
+    return out + bcd.encode(digits[1:])
+
+
+def tmsi_mi(tmsi):
+    return bytes([0xF0 | MI_TMSI]) + bytes(tmsi)
+
+
+def lai(plmn, lac):
+    return bytes(plmn) + struct.pack('>H', lac)
+
+
+def decode(l3):
+    """dict with pd, type (N(SD) masked) and the fields this MSC reads."""
+    if len(l3) < 2:
+        raise ValueError('layer 3 message of %d octets' % len(l3))
+    pd = l3[0] & 0x0F
+    m = {'pd': pd, 'ti': l3[0] >> 4, 'type': l3[1] & 0x3F, 'raw': bytes(l3)}
+    if pd == PD_MM and m['type'] == MM_LU_REQUEST:
+        m['lu_type'] = l3[2] & 0x0F
+        m['lai'] = bytes(l3[3:8])
+        n = l3[9]
+        m['mi'] = parse_mi(l3[10:10 + n])
+    elif pd == PD_MM and m['type'] == MM_CM_SERV_REQUEST:
+        m['service'] = l3[2] & 0x0F
+        n = l3[3]
+        i = 4 + n
+        m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
+    elif pd == PD_RR and m['type'] == RR_PAGING_RESPONSE:
+        n = l3[3]
+        i = 4 + n
+        m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
+    elif pd == PD_CC and m['type'] == CC_SETUP:
+        i = 2
+        while i + 1 < len(l3):
+            iei = l3[i]
+            if iei & 0x80:   # type 1 or 2 element: one octet
+                i += 1
+                continue
+            n = l3[i + 1]
+            if iei == IEI_CALLED_BCD:
+                m['called'] = bcd.decode(l3[i + 3:i + 2 + n])
+            i += 2 + n
+    return m
+
+
+def mm(msg_type, body=b''):
+    return bytes([PD_MM, msg_type]) + bytes(body)
+
+
+def lu_accept(plmn, lac, tmsi=None):
+    body = lai(plmn, lac)
+    if tmsi is not None:
+        body += bytes([IEI_MOBILE_ID, 5]) + tmsi_mi(tmsi)
+    return mm(MM_LU_ACCEPT, body)
+
+
+def lu_reject(cause):
+    return mm(MM_LU_REJECT, [cause])
+
+
+def cm_serv_accept():
+    return mm(MM_CM_SERV_ACCEPT)
+
+
+def cm_serv_reject(cause):
+    return mm(MM_CM_SERV_REJECT, [cause])
+
+
+def cc_mt(ti, msg_type, body=b''):
+    """Network to mobile on a call the mobile originated: TI flag 1."""
+    return bytes([0x80 | ((ti & 0x07) << 4) | PD_CC, msg_type]) + bytes(body)
+
+
+def cc_cause(value, location=0x1):
+    """Cause (10.5.4.11): coding standard GSM, location, the value with the
+    extension bit."""
+    return bytes([2, 0xE0 | location, 0x80 | value])
+
+
+def disconnect(ti, cause=16):
+    return cc_mt(ti, CC_DISCONNECT, cc_cause(cause))
+
+
+def release(ti, cause=16):
+    return cc_mt(ti, CC_RELEASE, bytes([IEI_CC_CAUSE]) + cc_cause(cause))
+
+
+# The uplink side, for the test's own mobile.
+def lu_request(plmn, lac, imsi):
+    mi = imsi_mi(imsi)
+    return mm(MM_LU_REQUEST, bytes([0x70 | 0x02]) + lai(plmn, lac) + bytes([0x33, len(mi)]) + mi)
+
+
+def tmsi_realloc_complete():
+    return mm(MM_TMSI_REALLOC_COMPLETE)
+
+
+def cm_serv_request(mi, service=1):
+    return mm(MM_CM_SERV_REQUEST, bytes([0x70 | service, 3, 0x57, 0x58, 0xA6, len(mi)]) + mi)

@@ -1,0 +1,110 @@
+"""GSUP, the MSC's subscriber interface towards the HLR: a message-type octet,
+then tag, length, value elements, carried in IPA stream 0xEE, extension 0x05.
+The MSC is the client: it connects to the HLR's IPA server and answers the
+server's identity request."""
+import asyncio
+
+import bcd
+import ipa
+
+# Message types
+UL_REQ, UL_ERR, UL_RES = 0x04, 0x05, 0x06
+SAI_REQ, SAI_ERR, SAI_RES = 0x08, 0x09, 0x0A
+PURGE_REQ = 0x0C
+ISD_REQ, ISD_ERR, ISD_RES = 0x10, 0x11, 0x12
+LOC_CANCEL_REQ, LOC_CANCEL_RES = 0x1C, 0x1E
+NAMES = {UL_REQ: 'UpdateLocation Request', UL_ERR: 'UpdateLocation Error',
+         UL_RES: 'UpdateLocation Result', SAI_REQ: 'SendAuthInfo Request',
+         ISD_REQ: 'InsertSubscriberData Request', ISD_RES: 'InsertSubscriberData Result'}
+
+# Element tags
+IE_IMSI = 0x01
+IE_CAUSE = 0x02
+IE_MSISDN = 0x08
+IE_MSG_CLASS = 0x0A
+IE_CN_DOMAIN = 0x28
+
+CN_DOMAIN_CS = 2
+MSG_CLASS_SUBSCRIBER_MANAGEMENT = 1
+
+
+def imsi_tbcd(digits):
+    return bcd.encode(digits)
+
+
+def tbcd_digits(v):
+    return bcd.decode(v)
+
+
+def encode(msg_type, elements):
+    out = bytes([msg_type])
+    for tag, value in elements:
+        out += bytes([tag, len(value)]) + bytes(value)
+    return out
+
+
+def decode(buf):
+    if not buf:
+        raise ValueError('empty GSUP message')
+    m = {'type': buf[0], 'ies': {}}
+    i = 1
+    while i + 2 <= len(buf):
+        tag, n = buf[i], buf[i + 1]
+        if i + 2 + n > len(buf):
+            raise ValueError('GSUP element 0x%02x runs past the message' % tag)
+        m['ies'].setdefault(tag, bytes(buf[i + 2:i + 2 + n]))
+        i += 2 + n
+    if IE_IMSI in m['ies']:
+        m['imsi'] = tbcd_digits(m['ies'][IE_IMSI])
+    if IE_CAUSE in m['ies']:
+        m['cause'] = m['ies'][IE_CAUSE][0]
+    return m
+
+
+def ul_req(imsi):
+    return encode(UL_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS]),
+                           (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
+def isd_res(imsi):
+    return encode(ISD_RES, [(IE_IMSI, imsi_tbcd(imsi)),
+                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
+IDENTITY = {ipa.TAG_UNITNAME: 'MSC-00-00-00-00-00-00', ipa.TAG_UNIT: '0/0/0'}
+
+
+class GsupClient:
+    """Connects to the HLR (retrying, as an MSC does while its HLR is away),
+    answers the connection management and hands each GSUP message to
+    on_message(decoded)."""
+
+    def __init__(self, host, port, log, on_message):
+        self.host, self.port, self.log, self.on_message = host, port, log, on_message
+        self.link = None
+
+    async def run(self):
+        while True:
+            try:
+                reader, writer = await asyncio.open_connection(self.host, self.port)
+            except OSError:
+                await asyncio.sleep(0.5)
+                continue
+            self.link = ipa.IpaLink(reader, writer, self.log, 'gsup')
+            self.link.send_ccm(bytes([ipa.CCM_PING]))
+            async for stream, ext, payload in self.link.frames(IDENTITY):
+                if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:
+                    try:
+                        m = decode(payload)
+                    except ValueError as e:
+                        print('GSUP: dropped: %s' % e, flush=True)
+                        continue
+                    await self.on_message(m)
+            self.link = None
+            await asyncio.sleep(0.5)
+
+    def send(self, msg):
+        if self.link is None:
+            print('GSUP: no HLR connection; dropped %s' % msg.hex(), flush=True)
+            return
+        self.link.send(ipa.STREAM_EXT, msg, ipa.EXT_GSUP)

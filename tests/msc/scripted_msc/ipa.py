@@ -1,0 +1,130 @@
+"""The IPA multiplex on TCP: a 2-octet big-endian length, a stream octet, the
+payload.  Stream 0xEE carries an extension octet (CTRL 0x00, MGCP 0x01,
+GSUP 0x05) in front of its payload, counted in the length.  Stream 0xFE is the
+connection management (CCM): PING, PONG, the identity exchange."""
+import asyncio
+import struct
+
+STREAM_CCM = 0xFE
+STREAM_SCCP = 0xFD
+STREAM_EXT = 0xEE
+EXT_CTRL = 0x00
+EXT_MGCP = 0x01
+EXT_GSUP = 0x05
+
+CCM_PING = 0x00
+CCM_PONG = 0x01
+CCM_ID_GET = 0x04
+CCM_ID_RESP = 0x05
+CCM_ID_ACK = 0x06
+
+TAG_SERNR = 0x00
+TAG_UNITNAME = 0x01
+TAG_UNIT = 0x08
+
+
+def frame(stream, payload, ext=None):
+    body = (bytes([ext]) if ext is not None else b'') + bytes(payload)
+    return struct.pack('>HB', len(body), stream) + body
+
+
+def id_get(tags):
+    """ID_GET: per tag, a length octet 1 and the tag."""
+    return bytes([CCM_ID_GET]) + b''.join(bytes([1, t]) for t in tags)
+
+
+def parse_id_get(payload):
+    tags, i = [], 1
+    while i + 1 < len(payload):
+        n = payload[i]
+        if n >= 1:
+            tags.append(payload[i + 1])
+        i += 1 + n
+    return tags
+
+
+def id_resp(values):
+    """ID_RESP: per element, a 2-octet length (tag and text), the tag and the
+    zero-terminated text.  values: list of (tag, text)."""
+    out = bytes([CCM_ID_RESP])
+    for tag, text in values:
+        data = text.encode() + b'\0'
+        out += struct.pack('>HB', len(data) + 1, tag) + data
+    return out
+
+
+def parse_id_resp(payload):
+    out, i = {}, 1
+    while i + 3 <= len(payload):
+        n = struct.unpack('>H', payload[i:i + 2])[0]
+        if n < 1 or i + 2 + n > len(payload):
+            break
+        out[payload[i + 2]] = payload[i + 3:i + 2 + n].rstrip(b'\0').decode(errors='replace')
+        i += 2 + n
+    return out
+
+
+class IpaLink:
+    """One IPA connection; every frame goes through the frame log."""
+
+    def __init__(self, reader, writer, log, iface):
+        self.reader, self.writer, self.log, self.iface = reader, writer, log, iface
+        self.peer_identity = {}
+        self.acked = asyncio.Event()
+
+    async def recv(self):
+        """(stream, ext, payload); ext is None off stream 0xEE.  None at EOF."""
+        try:
+            hdr = await self.reader.readexactly(3)
+            n, stream = struct.unpack('>HB', hdr)
+            body = await self.reader.readexactly(n)
+        except (asyncio.IncompleteReadError, ConnectionError):
+            return None
+        self.log.record(self.iface, 'rx', hdr + body)
+        if stream == STREAM_EXT and body:
+            return stream, body[0], body[1:]
+        return stream, None, body
+
+    def send(self, stream, payload, ext=None):
+        f = frame(stream, payload, ext)
+        self.log.record(self.iface, 'tx', f)
+        self.writer.write(f)
+
+    def send_ccm(self, payload):
+        self.send(STREAM_CCM, payload)
+
+    def close(self):
+        try:
+            self.writer.close()
+        except Exception:
+            pass
+
+    def handle_ccm(self, payload, identity):
+        """Answers PING and ID_GET, acknowledges an ID_RESP; returns the CCM
+        message type.  identity: dict tag -> text given in our ID_RESP."""
+        if not payload:
+            return None
+        t = payload[0]
+        if t == CCM_PING:
+            self.send_ccm(bytes([CCM_PONG]))
+        elif t == CCM_ID_GET:
+            tags = parse_id_get(payload)
+            self.send_ccm(id_resp([(tag, identity.get(tag, '')) for tag in tags]))
+        elif t == CCM_ID_RESP:
+            self.peer_identity = parse_id_resp(payload)
+            self.send_ccm(bytes([CCM_ID_ACK]))
+        elif t == CCM_ID_ACK:
+            self.acked.set()
+        return t
+
+    async def frames(self, identity):
+        """The user frames (stream, ext, payload) until the connection
+        ends; the connection management is answered on the way."""
+        while True:
+            rx = await self.recv()
+            if rx is None:
+                return
+            if rx[0] == STREAM_CCM:
+                self.handle_ccm(rx[2], identity)
+            else:
+                yield rx

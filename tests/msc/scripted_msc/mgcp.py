@@ -1,0 +1,66 @@
+"""The MSC as MGCP call agent (RFC 3435) towards the media gateway: CRCX,
+MDCX and DLCX over UDP, each answered by a response line with the same
+transaction id, parameter lines and, after an empty line, the SDP."""
+import asyncio
+import re
+
+
+class MgcpClient(asyncio.DatagramProtocol):
+    def __init__(self, mgw, log):
+        self.mgw, self.log = mgw, log
+        self.transport = None
+        self.trid = 1000
+        self.pending = {}
+
+    def connection_made(self, transport):
+        self.transport = transport
+
+    def datagram_received(self, data, addr):
+        self.log.record('mgcp', 'rx', data)
+        text = data.decode(errors='replace')
+        first = text.split('\n', 1)[0].split()
+        if len(first) >= 2 and first[0].isdigit():
+            fut = self.pending.pop(first[1], None)
+            if fut and not fut.done():
+                fut.set_result(parse_response(text))
+
+    async def command(self, verb, endpoint, params, sdp=None, timeout=5.0):
+        self.trid += 1
+        trid = str(self.trid)
+        lines = ['%s %s %s MGCP 1.0' % (verb, trid, endpoint)]
+        lines += ['%s: %s' % kv for kv in params]
+        text = '\r\n'.join(lines) + '\r\n'
+        if sdp:
+            text += '\r\n' + sdp
+        fut = asyncio.get_running_loop().create_future()
+        self.pending[trid] = fut
+        data = text.encode()
+        self.log.record('mgcp', 'tx', data)
+        self.transport.sendto(data, self.mgw)
+        try:
+            return await asyncio.wait_for(fut, timeout)
+        except asyncio.TimeoutError:
+            self.pending.pop(trid, None)
+            return None
+
+
+def parse_response(text):
+    head, _, sdp = text.replace('\r\n', '\n').partition('\n\n')
+    lines = head.split('\n')
+    code, trid = lines[0].split()[:2]
+    r = {'code': int(code), 'trid': trid, 'params': {}, 'sdp': sdp}
+    for line in lines[1:]:
+        if ':' in line:
+            k, v = line.split(':', 1)
+            r['params'][k.strip().upper()] = v.strip()
+    c = re.search(r'^c=IN IP[46] (\S+)', sdp, re.M)
+    m = re.search(r'^m=audio (\d+)', sdp, re.M)
+    r['rtp'] = (c.group(1), int(m.group(1))) if c and m else None
+    return r
+
+
+def sdp(ip, port, pt=112, fmt='AMR/8000'):
+    fam = 'IP6' if ':' in ip else 'IP4'
+    return ('v=0\r\no=- 1 1 IN %s %s\r\ns=-\r\nc=IN %s %s\r\nt=0 0\r\n'
+            'm=audio %d RTP/AVP %d\r\na=rtpmap:%d %s\r\na=ptime:20\r\n'
+            % (fam, ip, fam, ip, port, pt, pt, fmt))

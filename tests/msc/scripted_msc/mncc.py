@@ -1,0 +1,180 @@
+"""The MNCC socket of the MSC, interface version 8: a sequenced-packet Unix
+socket on which every message is one C structure in host byte order
+(x86-64 layout).  The MSC greets a new client with its HELLO and, as a real
+one does, writes every message into a buffer of its message size (the size of
+the signal structure, 1876 octets) and sends the whole buffer, so RTP and
+HELLO messages arrive padded with zeros."""
+import asyncio
+import ipaddress
+import os
+import socket
+import struct
+
+VERSION = 8
+MSG_SIZE = 1876          # sizeof(signal structure), announced as mncc_size
+DATA_FRAME_SIZE = 8
+
+SETUP_REQ, SETUP_IND, SETUP_RSP, SETUP_CNF = 0x101, 0x102, 0x103, 0x104
+SETUP_COMPL_REQ, SETUP_COMPL_IND, CALL_CONF_IND, CALL_PROC_REQ = 0x105, 0x106, 0x107, 0x108
+ALERT_REQ, ALERT_IND = 0x10A, 0x10B
+DISC_REQ, DISC_IND, REL_REQ, REL_IND, REL_CNF = 0x10E, 0x10F, 0x110, 0x111, 0x112
+RTP_CREATE, RTP_CONNECT, RTP_FREE = 0x204, 0x205, 0x206
+SOCKET_HELLO = 0x400
+
+# Signal structure offsets
+O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CAUSE = 8, 12, 104, 156, 312
+O_SIGNAL, O_EMERGENCY, O_IMSI, O_LCHAN_TYPE, O_GCR, O_SDP = 796, 812, 816, 832, 834, 850
+F_BEARER_CAP, F_CALLED, F_CALLING, F_CAUSE = 0x1, 0x2, 0x4, 0x20
+
+# RTP structure offsets
+R_ADDR, R_PAYLOAD_TYPE, R_PAYLOAD_MSG_TYPE, R_SDP, RTP_SIZE = 8, 136, 140, 144, 1168
+
+
+def pad(struct_octets):
+    return bytes(struct_octets) + bytes(MSG_SIZE - len(struct_octets))
+
+
+def hello():
+    return pad(struct.pack('<8I', SOCKET_HELLO, VERSION, MSG_SIZE, DATA_FRAME_SIZE,
+                           O_CALLED, O_SIGNAL, O_EMERGENCY, O_LCHAN_TYPE))
+
+
+def _number(digits, ton=0, plan=1):
+    """gsm_mncc_number: type, plan, presentation, screening, 33-octet text."""
+    return struct.pack('<4i', ton, plan, 0, 0) + digits.encode().ljust(33, b'\0') + b'\0' * 3
+
+
+def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
+           speech=True):
+    m = bytearray(MSG_SIZE)
+    fields = 0
+    struct.pack_into('<II', m, 0, msg_type, callref)
+    if speech:
+        # bearer capability: speech, circuit, GSM coding, full rate preferred,
+        # speech versions FR1 then the closing -1
+        struct.pack_into('<5i', m, O_BCAP, 0, 0, 0, 1, 0)
+        struct.pack_into('<2i', m, O_BCAP + 20, 0, -1)
+        fields |= F_BEARER_CAP
+    if called is not None:
+        m[O_CALLED:O_CALLED + 52] = _number(called)
+        fields |= F_CALLED
+    if calling is not None:
+        m[O_CALLING:O_CALLING + 52] = _number(calling)
+        fields |= F_CALLING
+    if cause is not None:
+        struct.pack_into('<6i', m, O_CAUSE, 1, 3, 0, 0, cause, 0)
+        fields |= F_CAUSE
+    struct.pack_into('<I', m, O_FIELDS, fields)
+    m[O_IMSI:O_IMSI + 16] = imsi.encode()[:15].ljust(16, b'\0')
+    return bytes(m)
+
+
+def rtp(msg_type, callref, ip='0.0.0.0', port=0, payload_type=0, payload_msg_type=0):
+    """gsm_mncc_rtp in front of the padding: sockaddr_storage with the
+    address, then payload type, payload message type and an empty SDP."""
+    m = bytearray(RTP_SIZE)
+    struct.pack_into('<II', m, 0, msg_type, callref)
+    a = ipaddress.ip_address(ip)
+    if a.version == 4:
+        struct.pack_into('<H', m, R_ADDR, socket.AF_INET)
+        struct.pack_into('>H', m, R_ADDR + 2, port)
+        m[R_ADDR + 4:R_ADDR + 8] = a.packed
+    else:
+        struct.pack_into('<H', m, R_ADDR, socket.AF_INET6)
+        struct.pack_into('>H', m, R_ADDR + 2, port)
+        m[R_ADDR + 8:R_ADDR + 24] = a.packed
+    struct.pack_into('<II', m, R_PAYLOAD_TYPE, payload_type, payload_msg_type)
+    return pad(m)
+
+
+def _text(b):
+    return bytes(b).split(b'\0', 1)[0].decode(errors='replace')
+
+
+def decode(buf):
+    if len(buf) < 8:
+        raise ValueError('MNCC message of %d octets' % len(buf))
+    msg_type, callref = struct.unpack_from('<II', buf, 0)
+    m = {'type': msg_type, 'callref': callref, 'len': len(buf)}
+    if msg_type in (RTP_CREATE, RTP_CONNECT, RTP_FREE):
+        if len(buf) < RTP_SIZE:
+            raise ValueError('RTP message of %d octets' % len(buf))
+        fam = struct.unpack_from('<H', buf, R_ADDR)[0]
+        m['port'] = struct.unpack_from('>H', buf, R_ADDR + 2)[0]
+        if fam == socket.AF_INET6:
+            m['ip'] = str(ipaddress.ip_address(bytes(buf[R_ADDR + 8:R_ADDR + 24])))
+        else:
+            m['ip'] = str(ipaddress.ip_address(bytes(buf[R_ADDR + 4:R_ADDR + 8])))
+        m['payload_type'], m['payload_msg_type'] = struct.unpack_from('<II', buf, R_PAYLOAD_TYPE)
+    elif msg_type == SOCKET_HELLO:
+        m['version'] = callref
+    elif len(buf) >= O_SDP:
+        fields = struct.unpack_from('<I', buf, O_FIELDS)[0]
+        m['fields'] = fields
+        if fields & F_CALLED:
+            m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
+        if fields & F_CAUSE:
+            m['cause'] = struct.unpack_from('<i', buf, O_CAUSE + 16)[0]
+        m['imsi'] = _text(buf[O_IMSI:O_IMSI + 16])
+    return m
+
+
+class MnccServer:
+    """Listens on path; the client that connected last is the call control.
+    on_message(decoded) gets every message from it."""
+
+    def __init__(self, path, log, on_message):
+        self.path, self.log, self.on_message = path, log, on_message
+        self.conn = None
+
+    async def run(self):
+        loop = asyncio.get_running_loop()
+        try:
+            os.unlink(self.path)
+        except FileNotFoundError:
+            pass
+        srv = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        srv.bind(self.path)
+        srv.listen(4)
+        srv.setblocking(False)
+        while True:
+            conn, _ = await loop.sock_accept(srv)
+            conn.setblocking(False)
+            self.conn = conn
+            loop.create_task(self._serve(conn))
+
+    async def _serve(self, conn):
+        loop = asyncio.get_running_loop()
+        self._send_on(conn, hello())
+        while True:
+            try:
+                buf = await loop.sock_recv(conn, 65536)
+            except OSError:
+                buf = b''
+            if not buf:
+                break
+            self.log.record('mncc', 'rx', buf)
+            try:
+                m = decode(buf)
+            except ValueError as e:
+                print('MNCC: dropped: %s' % e, flush=True)
+                continue
+            if m['type'] != SOCKET_HELLO:
+                await self.on_message(m)
+        if self.conn is conn:
+            self.conn = None
+        conn.close()
+
+    def _send_on(self, conn, msg):
+        self.log.record('mncc', 'tx', msg)
+        try:
+            conn.send(msg)
+        except OSError as e:
+            print('MNCC: send failed: %s' % e, flush=True)
+
+    def send(self, msg):
+        if self.conn is None:
+            print('MNCC: no call control connected; dropped message type 0x%x' %
+                  struct.unpack_from('<I', msg)[0], flush=True)
+            return
+        self._send_on(self.conn, msg)

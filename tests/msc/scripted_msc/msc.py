@@ -1,0 +1,527 @@
+"""The MSC's core: its VLR, the A interface over SCCPlite and the procedures
+of the scenarios (location update, CM service, the mobile-originated call,
+clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
+(MGCP) behind it."""
+import asyncio
+import struct
+
+import bssmap
+import dtap
+import gsup
+import ipa
+import mgcp
+import mncc
+import sccp
+
+# How long the MSC waits for each answer before it clears the connection.
+T_ANSWER = 5.0
+# IPA identity this MSC gives on its A interface links.
+A_IDENTITY = {ipa.TAG_UNITNAME: 'MSC-00-00-00-00-00-00', ipa.TAG_UNIT: '0/0/0'}
+
+
+class Subscriber:
+    def __init__(self, imsi):
+        self.imsi = imsi
+        self.msisdn = ''
+        self.tmsi = None
+        self.lac = self.ci = None
+        self.attached = False
+        self.conn = None
+
+
+class Closed(Exception):
+    """The connection went away while a procedure waited on it."""
+
+
+class AConn:
+    """One SCCP connection of a link: our and the BSC's local reference, the
+    cell it was opened from, and a queue of what arrives on it."""
+
+    def __init__(self, link, ours, theirs, cell):
+        self.link, self.ours, self.theirs, self.cell = link, ours, theirs, cell
+        self.queue = asyncio.Queue()
+        self.sub = None
+        self.released = False
+
+    def send(self, bssap_pdu):
+        self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
+
+    def send_dtap(self, l3):
+        self.send(bssmap.dtap(l3))
+
+    async def recv(self, timeout=T_ANSWER):
+        """The next ('bssmap', msg) / ('dtap', dlci, l3) of the connection;
+        None after timeout; raises Closed when the BSC released it."""
+        try:
+            item = await asyncio.wait_for(self.queue.get(), timeout)
+        except asyncio.TimeoutError:
+            return None
+        if item is None:
+            raise Closed()
+        return item
+
+    async def recv_first(self, want, timeout=T_ANSWER):
+        """The first item for which want(item) gives a value, that value;
+        other items are dropped; None after timeout."""
+        loop = asyncio.get_running_loop()
+        end = loop.time() + timeout
+        while True:
+            item = await self.recv(max(0.0, end - loop.time()))
+            if item is None:
+                return None
+            got = want(item)
+            if got is not None:
+                return got
+
+    async def recv_bssmap(self, msg_type, timeout=T_ANSWER):
+        return await self.recv_first(
+            lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] == bytes([msg_type]) else None, timeout)
+
+    async def recv_dtap(self, pd, types, timeout=T_ANSWER):
+        def want(i):
+            if i[0] != 'dtap':
+                return None
+            m = dtap.decode(i[2])
+            return m if m['pd'] == pd and m['type'] in types else None
+        return await self.recv_first(want, timeout)
+
+
+class ALink:
+    """One BSC's IPA link to the MSC's A interface."""
+
+    def __init__(self, msc, link, index):
+        self.msc, self.link, self.index = msc, link, index
+        self.reset_seen = False
+        self.cr_before_reset = False
+        self.conns = {}
+
+    def send_sccp(self, msg):
+        self.link.send(ipa.STREAM_SCCP, msg)
+
+    async def run(self):
+        # SCCPlite: the MSC asks its new peer for its identity.
+        self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
+        async for stream, ext, payload in self.link.frames(A_IDENTITY):
+            if stream == ipa.STREAM_SCCP:
+                try:
+                    self.on_sccp(sccp.decode(payload))
+                except (ValueError, IndexError) as e:
+                    print('A link %d: dropped SCCP message %s: %s' % (self.index, payload.hex(), e),
+                          flush=True)
+        for c in list(self.conns.values()):
+            c.queue.put_nowait(None)
+        self.conns.clear()
+
+    def on_sccp(self, m):
+        t = m['type']
+        if t == sccp.UDT:
+            self.on_udt(m)
+        elif t == sccp.CR:
+            self.on_cr(m)
+        elif t == sccp.DT1:
+            c = self.conns.get(m['dst'])
+            if c:
+                c.queue.put_nowait(bssmap.decode_bssap(m['data']))
+        elif t == sccp.RLSD:
+            c = self.conns.pop(m['dst'], None)
+            self.send_sccp(sccp.rlc(m['src'], m['dst']))
+            if c:
+                c.released = True
+                c.queue.put_nowait(None)
+        elif t == sccp.RLC:
+            c = self.conns.pop(m['dst'], None)
+            if c:
+                c.released = True
+                c.queue.put_nowait(None)
+
+    def on_udt(self, m):
+        kind = bssmap.decode_bssap(m['data'])
+        if kind[0] != 'bssmap' or not kind[1]:
+            return
+        if kind[1][0] == bssmap.RESET:
+            self.reset_seen = True
+            if self.msc.faults.on('cr_before_reset') and self.cr_before_reset:
+                print('A link %d: fault: RESET after a CR left unanswered' % self.index, flush=True)
+                return
+            if self.msc.faults.on('reset_two') and self.msc.links_reset_acked:
+                print('A link %d: fault: RESET of a second link left unanswered' % self.index,
+                      flush=True)
+                return
+            self.msc.links_reset_acked.add(self.index)
+            # The answer goes back to the resetting BSC: the addresses swap.
+            self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack()))
+
+    def on_cr(self, m):
+        if not self.reset_seen:
+            # A BSC that has not reset may hold stale connections: refused.
+            self.cr_before_reset = True
+            self.send_sccp(sccp.cref(m['src'], sccp.REF_SUBSYSTEM_FAILURE))
+            return
+        if not m['data']:
+            self.send_sccp(sccp.cref(m['src'], sccp.REF_END_USER_ORIGINATED))
+            return
+        ours = self.msc.new_local_ref()
+        cell = {}
+        kind = bssmap.decode_bssap(m['data'])
+        l3 = b''
+        if kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
+            ies = bssmap.elements(kind[1])
+            cell = bssmap.parse_cell_id(ies.get(bssmap.IE_CELL_ID, b''))
+            l3 = ies.get(bssmap.IE_L3_INFO, b'')
+        c = AConn(self, ours, m['src'], cell)
+        self.conns[ours] = c
+        self.send_sccp(sccp.cc(m['src'], ours))
+        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+
+
+class Msc:
+    def __init__(self, faults, log, mgw=None, hlr=None):
+        self.faults, self.log = faults, log
+        self.subscribers = {}
+        self.next_ref = 0x100
+        self.next_tmsi = 0x1001
+        self.next_callref = 0x80000001
+        self.links = []
+        self.links_reset_acked = set()
+        self.assign_tmsi = True
+        self.config = []
+        self.gsup = gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup) if hlr else None
+        self.gsup_waiters = {}
+        self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
+        self.mncc = None
+        self.calls = {}
+        self.ctrl_vars = {}
+
+    # -- identities ------------------------------------------------------
+    def new_local_ref(self):
+        self.next_ref += 1
+        return struct.pack('>I', self.next_ref)[1:]
+
+    def new_tmsi(self):
+        self.next_tmsi += 1
+        return struct.pack('>I', self.next_tmsi)
+
+    def subscriber(self, imsi):
+        if imsi not in self.subscribers:
+            self.subscribers[imsi] = Subscriber(imsi)
+        return self.subscribers[imsi]
+
+    def by_identity(self, mi):
+        kind, value = mi
+        if kind == 'imsi':
+            s = self.subscribers.get(value)
+        elif kind == 'tmsi':
+            s = next((s for s in self.subscribers.values() if s.tmsi == value), None)
+        else:
+            s = None
+        return s if s and s.attached else None
+
+    # -- A interface -----------------------------------------------------
+    async def serve_a_link(self, reader, writer):
+        a = ALink(self, ipa.IpaLink(reader, writer, self.log, 'a'), len(self.links))
+        self.links.append(a)
+        await a.run()
+
+    async def serve_connection(self, c, l3):
+        try:
+            await self._serve_connection(c, l3)
+        except Closed:
+            pass
+        finally:
+            if c.sub is not None and c.sub.conn is c:
+                c.sub.conn = None
+
+    async def _serve_connection(self, c, l3):
+        try:
+            m = dtap.decode(l3)
+        except (ValueError, IndexError):
+            m = None
+        if m is None:
+            if self.faults.on('cl3_no_payload'):
+                print('A: fault: connection without a request kept', flush=True)
+                return
+            await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
+            return
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':
+            await self.location_update(c, m)
+        elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
+            await self.cm_service(c, m)
+        elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
+            await self.clear(c)
+        else:
+            # A PAGING RESPONSE that answers no paging, and anything else.
+            await self.clear(c)
+
+    async def clear(self, c, cause=bssmap.CAUSE_CALL_CONTROL):
+        """CLEAR COMMAND, CLEAR COMPLETE, then the release of the SCCP
+        connection (48.008 3.1.9, Q.714 3.3)."""
+        if c.released:
+            return
+        c.send(bssmap.clear_command(cause))
+        await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
+        if c.released:
+            return
+        c.link.conns.pop(c.ours, None)
+        c.link.send_sccp(sccp.rlsd(c.theirs, c.ours))
+        c.released = True
+
+    async def location_update(self, c, m):
+        imsi = m['mi'][1]
+        sub = self.subscriber(imsi)
+        c.sub = sub
+        sub.conn = c
+        c.send(bssmap.common_id(dtap.imsi_mi(imsi)))
+        res = await self.hlr_update_location(sub)
+        plmn = c.cell.get('plmn', b'\x62\xf2\x24')
+        lac = c.cell.get('lac', 0)
+        if res is None:
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
+        if res['type'] == gsup.UL_ERR and not self.faults.on('lu_imsi_reject', imsi):
+            c.send_dtap(dtap.lu_reject(res.get('cause', dtap.CAUSE_NETWORK_FAILURE)))
+            await self.clear(c)
+            return
+        if res['type'] == gsup.UL_ERR:
+            print('A: fault: LU ACCEPT after the HLR refused %s' % imsi, flush=True)
+        tmsi = self.new_tmsi() if self.assign_tmsi else None
+        if tmsi and self.faults.on('lu_imsi_noauth_tmsi', imsi):
+            print('A: fault: LU ACCEPT without TMSI for %s' % imsi, flush=True)
+            tmsi = None
+        c.send_dtap(dtap.lu_accept(plmn, lac, tmsi))
+        sub.attached = True
+        sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
+        if tmsi:
+            done = await c.recv_dtap(dtap.PD_MM, [dtap.MM_TMSI_REALLOC_COMPLETE])
+            # Unconfirmed, the new TMSI is not used (24.008 4.3.1.5).
+            sub.tmsi = tmsi if done else None
+        await self.clear(c)
+
+    async def hlr_update_location(self, sub):
+        """UpdateLocation: answers the HLR's InsertSubscriberData on the way;
+        the result or error, None when the HLR is silent."""
+        if not self.gsup:
+            return None
+        fut = asyncio.get_running_loop().create_future()
+        self.gsup_waiters[sub.imsi] = fut
+        self.gsup.send(gsup.ul_req(sub.imsi))
+        try:
+            return await asyncio.wait_for(fut, 10.0)
+        except asyncio.TimeoutError:
+            return None
+        finally:
+            self.gsup_waiters.pop(sub.imsi, None)
+
+    async def on_gsup(self, m):
+        imsi = m.get('imsi')
+        if m['type'] == gsup.ISD_REQ and imsi:
+            msisdn = m['ies'].get(gsup.IE_MSISDN)
+            if msisdn:
+                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if len(msisdn) > 1 and
+                                                                msisdn[0] < 0x10 else msisdn)
+            self.gsup.send(gsup.isd_res(imsi))
+        elif m['type'] in (gsup.UL_RES, gsup.UL_ERR):
+            fut = self.gsup_waiters.get(imsi)
+            if fut and not fut.done():
+                fut.set_result(m)
+
+    async def cm_service(self, c, m):
+        sub = self.by_identity(m['mi'])
+        if sub is None:
+            if m['mi'][0] == 'imsi' and self.faults.on('cmserv_imsi_unknown', m['mi'][1]):
+                print('A: fault: UpdateLocation for the unknown %s' % m['mi'][1], flush=True)
+                if self.gsup:
+                    self.gsup.send(gsup.ul_req(m['mi'][1]))
+            c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_IMSI_UNKNOWN_IN_VLR))
+            await self.clear(c)
+            return
+        c.sub = sub
+        sub.conn = c
+        c.send_dtap(dtap.cm_serv_accept())
+        setup = await c.recv_dtap(dtap.PD_CC, [dtap.CC_SETUP])
+        if setup is None:
+            # Nothing asked for on the accepted connection.
+            await self.clear(c)
+            return
+        await self.mo_call(c, sub, setup)
+
+    # -- the mobile-originated call ----------------------------------------
+    async def mo_call(self, c, sub, setup):
+        call = MoCall(self, c, sub, setup)
+        self.calls[call.callref] = call
+        try:
+            await call.run()
+        finally:
+            self.calls.pop(call.callref, None)
+
+    async def on_mncc(self, m):
+        call = self.calls.get(m['callref'])
+        if call:
+            call.mncc_queue.put_nowait(m)
+
+    # -- VTY and CTRL --------------------------------------------------------
+    def vty_config(self, node, line):
+        self.config.append((node, line))
+        if node == 'config-msc' and line == 'assign-tmsi':
+            self.assign_tmsi = True
+        elif node == 'config-msc' and line == 'no assign-tmsi':
+            self.assign_tmsi = False
+
+    def vty_enable_command(self, line):
+        return []
+
+    def vty_show(self, what):
+        words = what.split()
+        if len(words) >= 3 and words[0] == 'subscriber' and words[1] == 'imsi':
+            sub = self.subscribers.get(words[2])
+            if sub is None:
+                return ['% No subscriber found for imsi %s' % words[2]]
+            out = ['    IMSI: %s' % sub.imsi,
+                   '    MSISDN: %s' % (sub.msisdn or '(none)'),
+                   '    TMSI: %s' % (sub.tmsi.hex().upper() if sub.tmsi else 'none')]
+            if sub.lac is not None:
+                out.append('    LAC / cell ID: %d / %d' % (sub.lac, sub.ci or 0))
+            if len(words) >= 4 and words[3] == 'conn' and sub.conn is not None:
+                cell = sub.conn.cell
+                out += ['    Connection:',
+                        '      RAN: GERAN-A link %d' % sub.conn.link.index,
+                        '      LAC / cell ID: %d / %d' % (cell.get('lac', 0), cell.get('ci', 0))]
+            return out
+        if words[:2] == ['subscriber', 'cache']:
+            return ['  Subscriber %s' % s.imsi for s in self.subscribers.values()]
+        return ['% Unknown command.']
+
+    def ctrl_get(self, var):
+        if var == 'subscriber-list-active-v1':
+            return ''.join('%s,%s\n' % (s.imsi, s.msisdn) for s in self.subscribers.values()
+                           if s.attached)
+        return self.ctrl_vars.get(var)
+
+    def ctrl_set(self, var, value):
+        self.ctrl_vars[var] = value
+        return True
+
+
+class MoCall:
+    """Call set-up towards call control and the media gateway (24.008 5.2.1,
+    the MNCC primitives of 24.007 and the A interface assignment of 48.008
+    3.1.1), then the release by either side."""
+
+    def __init__(self, msc, c, sub, setup):
+        self.msc, self.c, self.sub, self.setup = msc, c, sub, setup
+        self.ti = setup['ti'] & 0x07
+        self.callref = msc.next_callref
+        msc.next_callref += 1
+        self.mncc_queue = asyncio.Queue()
+        self.ep = 'rtpbridge/*@mgw'
+        self.call_id = '%X' % (self.callref & 0xFFFFFFF)
+        self.conns = []          # (endpoint, connection id) at the media gateway
+
+    async def crcx(self):
+        r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
+                                                         ('L', 'p:20, a:AMR, nt:IN'),
+                                                         ('M', 'recvonly')])
+        if r is None or r['code'] >= 300:
+            return None
+        self.ep = r['params'].get('Z', self.ep)
+        self.conns.append((self.ep, r['params'].get('I', '')))
+        return r['rtp']
+
+    async def run(self):
+        c, msc = self.c, self.msc
+        msc.mncc.send(mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
+                                  calling=self.sub.msisdn, imsi=self.sub.imsi))
+        ran_side = await self.crcx()
+        if ran_side is None:
+            await self.release_all()
+            return
+        if msc.faults.on('lu_and_mo_call', self.sub.imsi):
+            print('A: fault: ASSIGNMENT REQUEST without AoIP address', flush=True)
+            c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
+                                 bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])))
+        else:
+            c.send(bssmap.assignment_request(ran_side[0], ran_side[1], self.callref))
+        connected = False
+        loop = asyncio.get_running_loop()
+        ran = loop.create_task(c.recv(timeout=60.0))
+        cc = loop.create_task(self.mncc_queue.get())
+        while True:
+            done, _ = await asyncio.wait({ran, cc}, return_when=asyncio.FIRST_COMPLETED,
+                                         timeout=60.0)
+            if not done:
+                break
+            if cc in done:
+                m = cc.result()
+                cc = loop.create_task(self.mncc_queue.get())
+                if not await self.on_mncc(m):
+                    break
+            if ran in done:
+                try:
+                    item = ran.result()
+                except Closed:
+                    break
+                if item is None:
+                    ran = loop.create_task(c.recv(timeout=60.0))
+                    continue
+                ran = loop.create_task(c.recv(timeout=60.0))
+                if not await self.on_ran(item):
+                    break
+        ran.cancel()
+        cc.cancel()
+        await self.release_all()
+        await msc.clear(c)
+
+    async def on_mncc(self, m):
+        """One message from call control; False ends the call."""
+        c, t = self.c, m['type']
+        if t == mncc.RTP_CREATE:
+            cn_side = await self.crcx()
+            ip, port = cn_side if cn_side else ('0.0.0.0', 0)
+            self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, ip, port, 112, 771))
+        elif t == mncc.CALL_PROC_REQ:
+            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CALL_PROCEEDING))
+        elif t == mncc.ALERT_REQ:
+            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_ALERTING))
+        elif t == mncc.SETUP_RSP:
+            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
+        elif t == mncc.DISC_REQ:
+            c.send_dtap(dtap.disconnect(self.ti, m.get('cause', 16)))
+        elif t == mncc.REL_REQ:
+            c.send_dtap(dtap.release(self.ti, m.get('cause', 16)))
+        return True
+
+    async def on_ran(self, item):
+        c, msc = self.c, self.msc
+        if item[0] == 'bssmap':
+            t = item[1][:1]
+            if t == bytes([bssmap.ASSIGNMENT_COMPLETE]):
+                ies = bssmap.elements(item[1])
+                if bssmap.IE_AOIP_TLA in ies and self.conns:
+                    ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+                    ep, cid = self.conns[0]
+                    await msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid),
+                                                        ('M', 'sendrecv')], mgcp.sdp(ip, port))
+            elif t == bytes([bssmap.CLEAR_REQUEST]):
+                msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))
+                return False
+            return True
+        m = dtap.decode(item[2])
+        if m['pd'] != dtap.PD_CC:
+            return True
+        if m['type'] == dtap.CC_CONNECT_ACK:
+            msc.mncc.send(mncc.signal(mncc.SETUP_COMPL_IND, self.callref))
+        elif m['type'] == dtap.CC_DISCONNECT:
+            msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=16))
+        elif m['type'] == dtap.CC_RELEASE:
+            msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=16))
+            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
+            return False
+        elif m['type'] == dtap.CC_RELEASE_COMPLETE:
+            msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
+            return False
+        return True
+
+    async def release_all(self):
+        for ep, cid in self.conns:
+            await self.msc.mgcp.command('DLCX', ep, [('C', self.call_id), ('I', cid)])
+        self.conns = []

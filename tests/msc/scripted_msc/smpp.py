@@ -1,0 +1,45 @@
+"""The MSC's SMPP 3.4 listener for an ESME: each PDU is a 16-octet header
+(command length, command id, status, sequence number, big-endian) and a
+body.  Binds and enquire_link are answered; anything else gets a
+generic_nack with "invalid command id"."""
+import asyncio
+import struct
+
+BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER = 0x01, 0x02, 0x09
+UNBIND, ENQUIRE_LINK = 0x06, 0x15
+GENERIC_NACK = 0x80000000
+RESP = 0x80000000
+ESME_ROK, ESME_RINVCMDID = 0x00, 0x03
+SYSTEM_ID = b'scripted-msc'
+
+
+def pdu(command_id, status, seq, body=b''):
+    return struct.pack('>IIII', 16 + len(body), command_id, status, seq) + body
+
+
+class SmppListener:
+    def __init__(self, log):
+        self.log = log
+        self.bound = []
+
+    async def serve(self, reader, writer):
+        while True:
+            try:
+                hdr = await reader.readexactly(16)
+                n, cid, status, seq = struct.unpack('>IIII', hdr)
+                body = await reader.readexactly(max(0, n - 16))
+            except (asyncio.IncompleteReadError, ConnectionError):
+                break
+            self.log.record('smpp', 'rx', hdr + body)
+            if cid in (BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER):
+                self.bound.append(body.split(b'\0', 1)[0].decode(errors='replace'))
+                out = pdu(RESP | cid, ESME_ROK, seq, SYSTEM_ID + b'\0')
+            elif cid in (ENQUIRE_LINK, UNBIND):
+                out = pdu(RESP | cid, ESME_ROK, seq)
+            elif cid & RESP:
+                continue
+            else:
+                out = pdu(GENERIC_NACK, ESME_RINVCMDID, seq)
+            self.log.record('smpp', 'tx', out)
+            writer.write(out)
+        writer.close()

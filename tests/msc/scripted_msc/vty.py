@@ -1,0 +1,147 @@
+"""The MSC's VTY over telnet: a banner, then "<prefix>> " at the view level,
+"<prefix># " when enabled and "<prefix>(config-node)# " in a configuration
+node.  Each command line is echoed, answered, and followed by the prompt.
+Configuration commands are accepted and kept (the MSC core reads the ones
+that change its behaviour, such as "assign-tmsi"); a line of the answer that
+starts with "%" reports an error, as on a real VTY."""
+import asyncio
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+OPT_ECHO, OPT_SGA = 1, 3
+
+# Commands that enter a node, from the configuration level down.
+NODES = {
+    ('config', 'network'): 'config-net',
+    ('config', 'msc'): 'config-msc',
+    ('config', 'cs7 instance 0'): 'config-cs7',
+    ('config', 'smpp'): 'config-smpp',
+    ('config', 'mncc-int'): 'config-mncc-int',
+    ('config', 'log stderr'): 'config-log',
+    ('config-smpp', 'esme'): 'config-smpp-esme',
+    ('config-cs7', 'asp'): 'config-cs7-asp',
+}
+PARENT = {'config': 'enable', 'config-smpp-esme': 'config-smpp', 'config-cs7-asp': 'config-cs7'}
+
+
+class VtySession:
+    def __init__(self, msc, prefix):
+        self.msc, self.prefix = msc, prefix
+        self.node = 'view'
+
+    def prompt(self):
+        if self.node == 'view':
+            return self.prefix + '> '
+        if self.node == 'enable':
+            return self.prefix + '# '
+        return '%s(%s)# ' % (self.prefix, self.node)
+
+    def command(self, line):
+        """The answer lines of one command; None closes the session."""
+        line = ' '.join(line.split())
+        if not line:
+            return []
+        if self.node in ('view', 'enable'):
+            return self._exec(line)
+        if line == 'end':
+            self.node = 'enable'
+            return []
+        if line == 'exit':
+            self.node = PARENT.get(self.node, 'config')
+            return []
+        # A node command of the configuration level works from any node
+        # below it, as on a real VTY; the others only from their parent.
+        for (parent, word), child in NODES.items():
+            if (line == word or line.startswith(word + ' ')) and \
+                    (parent == 'config' or self.node == parent):
+                self.node = child
+                self.msc.vty_config(child, line)
+                return []
+        self.msc.vty_config(self.node, line)
+        return []
+
+    def _exec(self, line):
+        if line == 'enable':
+            self.node = 'enable'
+            return []
+        if line == 'disable':
+            self.node = 'view'
+            return []
+        if line in ('exit', 'quit'):
+            return None
+        if line.startswith('show '):
+            return self.msc.vty_show(line[5:])
+        if self.node == 'enable' and line in ('configure terminal', 'configure'):
+            self.node = 'config'
+            return []
+        if self.node == 'enable' and (line.startswith('subscriber ') or line.startswith('logp ') or
+                                      line.startswith('logging ') or line == 'write terminal'):
+            return self.msc.vty_enable_command(line)
+        return ['% Unknown command.']
+
+
+class VtyServer:
+    def __init__(self, msc, log, prefix='KervMSC'):
+        self.msc, self.log, self.prefix = msc, log, prefix
+
+    def _send(self, writer, text):
+        data = text if isinstance(text, bytes) else text.encode()
+        self.log.record('vty', 'tx', data)
+        writer.write(data)
+
+    async def serve(self, reader, writer):
+        s = VtySession(self.msc, self.prefix)
+        self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]))
+        self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt())
+        buf = b''
+        while True:
+            try:
+                data = await reader.read(4096)
+            except ConnectionError:
+                break
+            if not data:
+                break
+            self.log.record('vty', 'rx', data)
+            buf += data
+            buf = _strip_telnet(buf)
+            while b'\n' in buf or b'\r' in buf:
+                cut = min(i for i in (buf.find(b'\n'), buf.find(b'\r')) if i >= 0)
+                line, buf = buf[:cut], buf[cut + 1:]
+                if buf[:1] in (b'\n', b'\0') and line is not None:
+                    buf = buf[1:]
+                text = line.decode(errors='replace')
+                answer = s.command(text)
+                if answer is None:
+                    writer.close()
+                    return
+                out = text + '\r\n' + ''.join(a + '\r\n' for a in answer) + s.prompt()
+                self._send(writer, out)
+        writer.close()
+
+
+def _strip_telnet(buf):
+    """Drops the telnet commands of the client (its answers to WILL ECHO)."""
+    out, i = bytearray(), 0
+    while i < len(buf):
+        c = buf[i]
+        if c != IAC:
+            out.append(c)
+            i += 1
+            continue
+        if i + 1 >= len(buf):
+            return bytes(out) + buf[i:]
+        cmd = buf[i + 1]
+        if cmd in (DO, DONT, WILL, WONT):
+            if i + 2 >= len(buf):
+                return bytes(out) + buf[i:]
+            i += 3
+        elif cmd == SB:
+            end = buf.find(bytes([IAC, SE]), i + 2)
+            if end < 0:
+                return bytes(out) + buf[i:]
+            i = end + 2
+        elif cmd == IAC:
+            out.append(IAC)
+            i += 2
+        else:
+            i += 2
+    return bytes(out)
