@@ -29,11 +29,30 @@
 #       start-up runs and registers it with the runtime.
 #
 #   dezud_ttcn_test(<Name> LINKS <target>... CONFIG <file.cfg>
-#                   [EXPECT <TC_name>=<verdict>...] [TIMEOUT <s>]
+#                   [EXPECT <TC_name>=<verdict>[:<reason>]...] [TIMEOUT <s>]
 #                   [LABELS <label>...] [RUNNER <wrapper>])
 #       Builds an executable as above and adds a CTest test that runs it under
-#       ttcn3_start.  The test fails when no test case ran or any verdict
-#       differs from the expected one (pass unless EXPECT says otherwise).
+#       ttcn3_start (tools/run-ttcn-test).  Every test case must end with the
+#       expected verdict: pass unless EXPECT names it.  An expected fail, error
+#       or inconc names its reason after a colon: a Python regular expression
+#       searched in the test case's reasons, which are the verdict reason and
+#       the text of every dynamic test case error of any component during the
+#       test case (for testcase.stop, "testcase.stop: " and the text given):
+#         EXPECT "TC_unknown_imsi_fails=fail:Couldn't find GsupExpect for incoming imsi"
+#                "TC_short_mcc_is_refused=error:testcase.stop: f_enc_mcc_mnc: MCC"
+#       so that only the intended fault satisfies it, never some other check
+#       of the runtime.  Quote an item holding blanks; CMake drops a backslash
+#       before a non-alphanumeric character, so write a literal "(", "." or
+#       "[" as "[(]", "[.]", "\\[" and never use ";".
+#       The test also fails when ttcn3_start fails, when a component ends
+#       unexpectedly (a crash), when a test case starts but does not finish,
+#       or when the test cases that ran differ from those the configuration's
+#       [EXECUTE] section lists (for Module.control, the execute statements of
+#       the module's control part, read from <Module>.ttcn).
+#       Ports: write ${DEZUD_PORT_<n>, integer} in the configuration for a
+#       port to listen on; each is a free port drawn for this run, locked
+#       against other runs on the machine and exported into the environment
+#       under that name (peer scripts read it there).
 #       RUNNER is a command put in front (used to run inside user-mode Linux).
 #
 #   dezud_gtest(<Name> SOURCES <file.cc>... [LINKS <target>...])
