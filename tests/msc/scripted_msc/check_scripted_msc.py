@@ -357,6 +357,20 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True):
     return tmsi
 
 
+def drive_paging(bsc, vty, imsi, tmsi):
+    answer, _ = vty.cmd('subscriber imsi %s paging' % imsi)
+    check('%' not in answer, 'VTY: paging accepted')
+    m = bsc.recv_sccp()
+    kind = bssmap.decode_bssap(m['data']) if m['type'] == sccp.UDT else ('', b'')
+    ies = bssmap.elements(kind[1]) if kind[0] == 'bssmap' else {}
+    check(kind[1][:1] == bytes([bssmap.PAGING]) and ies.get(bssmap.IE_TMSI) == tmsi and
+          m['called'] == BSC_ADDR, 'A: PAGING with the TMSI, in unit data to the BSC')
+    c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
+    item = c.recv()
+    check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID for the paged subscriber')
+    c.expect_clear()
+
+
 def drive_mo_call(bsc, mgw, cc, tmsi):
     c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
     m = c.recv_dtap()
@@ -392,7 +406,9 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     cc.send(mncc.signal(mncc.SETUP_RSP, callref))
     check(c.recv_dtap()['type'] == dtap.CC_CONNECT, 'A: CONNECT')
     c.send_dtap(bytes([0x03, dtap.CC_CONNECT_ACK]))
-    check(mncc.decode(cc.recv())['type'] == mncc.SETUP_COMPL_IND, 'MNCC: SETUP COMPLETE indication')
+    compl = mncc.decode(cc.recv())
+    check(compl['type'] == mncc.SETUP_COMPL_IND and compl['fields'] == 0,
+          'MNCC: SETUP COMPLETE indication, no optional element')
     cc.send(mncc.signal(mncc.DISC_REQ, callref, cause=23))
     check(c.recv_dtap()['type'] == dtap.CC_DISCONNECT, 'A: DISCONNECT')
     cc.send(mncc.signal(mncc.REL_REQ, callref, cause=42))
@@ -501,6 +517,8 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
     c = bsc.connect(b'')
     check(c.expect_clear(), 'A: a request without layer 3 message is cleared')
     tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
+    if tmsi:
+        drive_paging(bsc, vty, scenarios.imsi_of(1), tmsi)
     drive_lu(bsc, hlr, vty, scenarios.imsi_of(3), hlr_accepts=False)
     c = bsc.connect(dtap.cm_serv_request(dtap.imsi_mi(scenarios.imsi_of(6))))
     m = c.recv_dtap()
@@ -544,7 +562,7 @@ def check_wire(frames, ports):
                       ['-d', 'tcp.port==%d,gsm_ipa' % ports['a']],
                       ['ipaccess.msg_type', 'sccp.message_type', 'sccp.refusal_cause',
                        'gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.dtap.msg_mm_type',
-                       'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.lac',
+                       'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.tmsi', 'gsm_a.lac',
                        'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port'])
     check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
 
@@ -563,6 +581,8 @@ def check_wire(frames, ports):
     seen('LOCATION UPDATING REJECT cause 23', **{'gsm_a.dtap.msg_mm_type': '0x04', 'gsm_a.dtap.rej_cause': '23'})
     seen('CM SERVICE REJECT IMSI unknown in VLR', **{'gsm_a.dtap.msg_mm_type': '0x22', 'gsm_a.dtap.rej_cause': '4'})
     seen('CM SERVICE ACCEPT', **{'gsm_a.dtap.msg_mm_type': '0x21'})
+    seen('PAGING with the TMSI and the IMSI', **{'sccp.message_type': '0x09', 'gsm_a.bssmap.msgtype': '0x52',
+                                                 'gsm_a.tmsi': '4098', 'e212.imsi': scenarios.imsi_of(1)})
     seen('CLEAR COMMAND', **{'gsm_a.bssmap.msgtype': '0x20'})
     seen('RLSD', **{'sccp.message_type': '0x04'})
     seen('ASSIGNMENT REQUEST to 1.1.1.1:10001', **{'gsm_a.bssmap.msgtype': '0x01',

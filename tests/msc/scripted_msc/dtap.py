@@ -134,9 +134,9 @@ def cc_mt(ti, msg_type, body=b''):
     return bytes([0x80 | ((ti & 0x07) << 4) | PD_CC, msg_type]) + bytes(body)
 
 
-def cc_cause(value, location=0x1):
-    """Cause (10.5.4.11): coding standard GSM, location, the value with the
-    extension bit."""
+def cc_cause(value, location=0x2):
+    """Cause (10.5.4.11): coding standard GSM, location (default: public
+    network serving the local user), the value with the extension bit."""
     return bytes([2, 0xE0 | location, 0x80 | value])
 
 
@@ -156,6 +156,10 @@ def lu_request(plmn, lac, imsi):
 
 def tmsi_realloc_complete():
     return mm(MM_TMSI_REALLOC_COMPLETE)
+
+
+def paging_response(mi):
+    return bytes([PD_RR, RR_PAGING_RESPONSE, 0x07, 3, 0x57, 0x58, 0xA6, len(mi)]) + mi
 
 
 def cm_serv_request(mi, service=1):

@@ -45,12 +45,12 @@ def _number(digits, ton=0, plan=1):
 
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
-           speech=True):
+           speech=False):
     m = bytearray(MSG_SIZE)
     fields = 0
     struct.pack_into('<II', m, 0, msg_type, callref)
     if speech:
-        # bearer capability: speech, circuit, GSM coding, full rate preferred,
+        # (only a SETUP carries one) bearer capability: speech, circuit, GSM coding, full rate preferred,
         # speech versions FR1 then the closing -1
         struct.pack_into('<5i', m, O_BCAP, 0, 0, 0, 1, 0)
         struct.pack_into('<2i', m, O_BCAP + 20, 0, -1)

@@ -26,6 +26,7 @@ class Subscriber:
         self.tmsi = None
         self.lac = self.ci = None
         self.attached = False
+        self.paged = False
         self.conn = None
 
 
@@ -93,6 +94,7 @@ class ALink:
         self.msc, self.link, self.index = msc, link, index
         self.reset_seen = False
         self.cr_before_reset = False
+        self.bsc_addr = self.msc_addr = None
         self.conns = {}
 
     def send_sccp(self, msg):
@@ -140,6 +142,7 @@ class ALink:
             return
         if kind[1][0] == bssmap.RESET:
             self.reset_seen = True
+            self.bsc_addr, self.msc_addr = m['calling'], m['called']
             if self.msc.faults.on('cr_before_reset') and self.cr_before_reset:
                 print('A link %d: fault: RESET after a CR left unanswered' % self.index, flush=True)
                 return
@@ -170,7 +173,8 @@ class ALink:
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
         c = AConn(self, ours, m['src'], cell)
         self.conns[ours] = c
-        self.send_sccp(sccp.cc(m['src'], ours))
+        # As a real MSC does, the confirmation names the called address.
+        self.send_sccp(sccp.cc(m['src'], ours, m['called']))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
 
 
@@ -248,8 +252,17 @@ class Msc:
             await self.cm_service(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
             await self.clear(c)
+        elif m['pd'] == dtap.PD_RR and m['type'] == dtap.RR_PAGING_RESPONSE:
+            sub = self.by_identity(m['mi'])
+            if sub is not None and sub.paged:
+                sub.paged = False
+                c.sub = sub
+                sub.conn = c
+                c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi)))
+            # Nothing waits for the subscriber (the paging came from the VTY),
+            # and a response that answers no paging is not kept either.
+            await self.clear(c)
         else:
-            # A PAGING RESPONSE that answers no paging, and anything else.
             await self.clear(c)
 
     async def clear(self, c, cause=bssmap.CAUSE_CALL_CONTROL):
@@ -317,8 +330,10 @@ class Msc:
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn:
-                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if len(msisdn) > 1 and
-                                                                msisdn[0] < 0x10 else msisdn)
+                # An ISDN-AddressString: the nature of address and numbering
+                # plan octet (extension bit set), then the digits.
+                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
+                                                                else msisdn)
             self.gsup.send(gsup.isd_res(imsi))
         elif m['type'] in (gsup.UL_RES, gsup.UL_ERR):
             fut = self.gsup_waiters.get(imsi)
@@ -368,7 +383,22 @@ class Msc:
             self.assign_tmsi = False
 
     def vty_enable_command(self, line):
+        words = line.split()
+        if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'paging':
+            sub = self.subscribers.get(words[2])
+            if sub is None or not sub.attached:
+                return ['% No subscriber found for imsi %s' % words[2]]
+            self.page(sub)
         return []
+
+    def page(self, sub):
+        """BSSMAP PAGING on every link that has reset, in unit data to the
+        BSC's address, for the location area of the subscriber's last cell."""
+        sub.paged = True
+        for link in self.links:
+            if link.reset_seen and link.bsc_addr is not None:
+                link.send_sccp(sccp.udt(link.bsc_addr, link.msc_addr,
+                                        bssmap.paging(dtap.imsi_mi(sub.imsi), sub.tmsi, sub.lac or 0)))
 
     def vty_show(self, what):
         words = what.split()
@@ -430,7 +460,7 @@ class MoCall:
     async def run(self):
         c, msc = self.c, self.msc
         msc.mncc.send(mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
-                                  calling=self.sub.msisdn, imsi=self.sub.imsi))
+                                  calling=self.sub.msisdn, imsi=self.sub.imsi, speech=True))
         ran_side = await self.crcx()
         if ran_side is None:
             await self.release_all()

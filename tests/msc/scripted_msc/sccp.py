@@ -103,9 +103,12 @@ def _lv(b):
     return bytes([len(b)]) + bytes(b)
 
 
-def cc(dst, src):
-    """CONNECTION CONFIRM, class 2, no optional part."""
-    return bytes([CC]) + dst + src + bytes([0x02, 0x00])
+def cc(dst, src, called=None):
+    """CONNECTION CONFIRM, class 2, with the called party address as its
+    optional part when given."""
+    if called is None:
+        return bytes([CC]) + dst + src + bytes([0x02, 0x00])
+    return bytes([CC]) + dst + src + bytes([0x02, 0x01, PAR_CALLED]) + _lv(called) + bytes([PAR_EOP])
 
 
 def cref(dst, cause=REF_END_USER_ORIGINATED):
