@@ -3,7 +3,7 @@
 "<tshark field> <digits>", its last field the octets) with tshark, wrapped as
 the interface carries them, and requires for every row that the field's last
 occurrence shows exactly those digits, without a malformed-packet or expert
-error.  Usage: digits_tshark_check.py <gsup|dtap|bssap|sgsap> <module.ttcn>"""
+error.  Usage: digits_tshark_check.py <gsup|dtap|bssap|sgsap|ss> <module.ttcn>"""
 import os
 import sys
 
@@ -20,6 +20,8 @@ WRAP = {
     'bssap': (lambda m: m, ['-l', '147'],
               ['-o', 'uat:user_dlts:"User 0 (DLT=147)","bssap","0","","0",""']),
     'sgsap': (lambda m: m, ['-S', '29118,29118,0'], []),
+    # An SS facility inside a REGISTER of TS 24.080 (SS version indicator 0).
+    'ss': (lambda m: b'\x0b\x3b\x1c' + bytes([len(m)]) + m + b'\x7f\x01\x00',) + DTAP,
 }
 
 kind, path = sys.argv[1], sys.argv[2]
