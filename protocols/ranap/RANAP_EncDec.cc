@@ -4,6 +4,8 @@
 
 #include "fftranscode.h"
 
+#include <cstring>
+
 namespace RANAP__Types {
 
 using RANAP__PDU__Descriptions::RANAP__PDU;
@@ -18,6 +20,29 @@ struct TranscoderBuffer {
     if (p) fftranscode_free(p);
   }
 };
+
+// Codec faults raise errors while it lives, so that the decoder stops at the
+// first one (told to go on, the BER decoder may read an element as far as its
+// length claims); the caller's reactions come back on leaving.
+class RaiseCodecErrors {
+ public:
+  RaiseCodecErrors() {
+    for (int i = 0; i < TTCN_EncDec::ET_ALL; ++i) {
+      saved_[i] = TTCN_EncDec::get_error_behavior(static_cast<TTCN_EncDec::error_type_t>(i));
+      TTCN_EncDec::set_error_behavior(static_cast<TTCN_EncDec::error_type_t>(i), TTCN_EncDec::EB_ERROR);
+    }
+    TTCN_EncDec::clear_error();
+  }
+  ~RaiseCodecErrors() {
+    for (int i = 0; i < TTCN_EncDec::ET_ALL; ++i)
+      TTCN_EncDec::set_error_behavior(static_cast<TTCN_EncDec::error_type_t>(i), saved_[i]);
+  }
+
+ private:
+  TTCN_EncDec::error_behavior_t saved_[TTCN_EncDec::ET_ALL];
+};
+
+const char kRuntimeErrorPrefix[] = "Dynamic test case error: ";
 
 }  // namespace
 
@@ -46,6 +71,36 @@ RANAP__PDU dec__RANAP__PDU(const OCTETSTRING& stream) {
   // Octets behind the first TLV are left in the buffer and dropped with it.
   result.decode(RANAP__PDU_descr_, ber, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL);
   return result;
+}
+
+INTEGER dec__RANAP__PDU__backtrack(const OCTETSTRING& stream, RANAP__PDU& pdu) {
+  const unsigned char* in = static_cast<const unsigned char*>(stream);
+  TranscoderBuffer out;
+  int n = fftranscode_aper2ber(FFTRANSCODE_RANAP, &out.p, in, uint64_t(stream.lengthof()));
+  if (n < 0) {
+    TTCN_warning("dec_RANAP_PDU_backtrack(): the octets are no aligned-PER RANAP PDU.");
+    return 1;
+  }
+  TTCN_Buffer ber;
+  ber.put_s(size_t(n), out.p);
+  RANAP__PDU result;
+  {
+    RaiseCodecErrors raise;
+    TTCN_TryBlock try_block;
+    try {
+      result.decode(RANAP__PDU_descr_, ber, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL);
+    } catch (const TTCN_Error& e) {
+      // The text carries the runtime's prefix for a stopped test case, which
+      // this is not.
+      const char* text = e.get_message();
+      const size_t prefix = std::strlen(kRuntimeErrorPrefix);
+      if (std::strncmp(text, kRuntimeErrorPrefix, prefix) == 0) text += prefix;
+      TTCN_warning("dec_RANAP_PDU_backtrack(): %s", text);
+      return 1;
+    }
+  }
+  pdu = result;
+  return 0;
 }
 
 }  // namespace RANAP__Types
