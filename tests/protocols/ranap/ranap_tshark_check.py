@@ -49,6 +49,8 @@ EXPECT = {
     'Reset Acknowledge': {'ranap.procedureCode': '9', 'ranap.criticality': '0,0', 'ranap.id': '3'},
     'Reset Acknowledge with GlobalRNC-ID': {'ranap.procedureCode': '9', 'ranap.criticality': '0,0,1',
                                             'ranap.id': '3,86', 'ranap.rNC_ID': '23'},
+    'Reset Resource': {'ranap.procedureCode': '27', 'ranap.criticality': '0,0,1,1,0',
+                       'ranap.id': '3,4,77,78', 'ranap.radioNetwork': '46', 'ranap.iuSigConId': '000017'},
     'Reset Resource Acknowledge': {'ranap.procedureCode': '27', 'ranap.criticality': '0,0,1,0',
                                    'ranap.id': '3,77,78', 'ranap.iuSigConId': '000017'},
     'Security Mode Command': {'ranap.procedureCode': '6', 'ranap.criticality': '0,0,0', 'ranap.id': '12,75',
