@@ -6,6 +6,23 @@ cd "$(dirname "$0")"
 tools/install-deps
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)"
-# A test that fails is run once more before it counts: the user-mode Linux
-# tests depend on timing that a fully loaded machine can upset.
-ctest --test-dir build --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+# No test is run again, with one exception: a user-mode Linux test (label
+# sctp) boots a guest whose clock a fully loaded machine can upset; one that
+# failed runs once more, named in the output, and counts only if it passes.
+if ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"; then
+  exit 0
+fi
+failed=$(sed 's/^[0-9]*://' build/Testing/Temporary/LastTestsFailed.log)
+guests=$(ctest --test-dir build -N -L sctp | sed -n 's/^ *Test *#[0-9]*: //p')
+rc=0
+for t in $failed; do
+  if ! grep -qxF "$t" <<<"$guests"; then
+    rc=1
+  fi
+done
+[ $rc -eq 0 ] || exit 1
+for t in $failed; do
+  echo "RETRY $t: a user-mode Linux test that failed once runs again"
+  ctest --test-dir build --output-on-failure -R "^$t\$" || rc=1
+done
+exit $rc
