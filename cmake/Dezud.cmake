@@ -58,15 +58,22 @@
 #   dezud_gtest(<Name> SOURCES <file.cc>... [LINKS <target>...])
 #       A GoogleTest executable added to CTest.
 #
-#   dezud_fuzz(<Name> SOURCES <file.cc>... [LINKS <target>...]
-#              [CORPUS <seed folder>] [SECONDS <n>])
+#   dezud_fuzz(<Name> SOURCES <file.cc>... [MODULES <Module>...]
+#              [LINKS <target>...] [CORPUS <seed folder>] [SECONDS <n>])
 #       A libFuzzer target, bin/<Name>, compiled by clang++ under AddressSanitizer
 #       and UndefinedBehaviorSanitizer, and a CTest test (label fuzz) that runs
 #       it for SECONDS (default 20) from the seeds; a crash, a sanitizer report
-#       or a hang fails it.  Hand-written decoders listed in SOURCES are
-#       compiled into the binary, instrumented; its definitions take precedence
-#       over the copies in the libraries of LINKS.  tests/fuzz/DezudFuzz.hh
-#       starts the runtime and turns runtime errors into plain returns.
+#       (leaks included), a hang or a log file left behind fails it.
+#       Hand-written decoders listed in SOURCES are compiled into the binary,
+#       instrumented; its definitions take precedence over the copies in the
+#       libraries of LINKS.  MODULES are generated modules whose code is
+#       compiled into the binary, instrumented, in place of their libraries
+#       (which are then not linked: a module whose start-up ran twice would
+#       register twice), so that the fuzzer sees the generated decoders'
+#       branches; what they link is linked for them.  tests/fuzz/DezudFuzz.hh
+#       starts the runtime with logging off and turns runtime errors into plain
+#       returns.  build/fuzz-targets.txt lists every target with its seeds for
+#       tools/fuzz-campaign.
 
 set(DEZUD_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DEZUD_TITAN_INCLUDE /usr/include/titan)
@@ -164,7 +171,7 @@ endfunction()
 # bare name (TELNETasp_PT.hh), so every folder that holds a module is on the
 # include path of every target.
 function(dezud_fuzz name)
-  cmake_parse_arguments(M "" "CORPUS;SECONDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(M "" "CORPUS;SECONDS" "SOURCES;MODULES;LINKS" ${ARGN})
   if(NOT M_SOURCES)
     message(FATAL_ERROR "dezud_fuzz(${name}): no SOURCES")
   endif()
@@ -178,6 +185,7 @@ function(dezud_fuzz name)
   endif()
   _dezud_append(DEZUD_FUZZERS ${name})
   set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_MODULES ${M_MODULES})
   set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_LINKS ${M_LINKS})
   set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_CORPUS "${corpus}")
   set_property(GLOBAL PROPERTY DEZUD_FUZZ_${name}_SECONDS ${M_SECONDS})
@@ -361,6 +369,24 @@ function(_dezud_tests)
   endforeach()
 endfunction()
 
+# Every library that linking <libs> loads (modules, hand-written libraries and
+# what they link in turn), into <out>.
+function(_dezud_link_closure out)
+  set(seen)
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue l)
+    if(l IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${l})
+    get_property(ml GLOBAL PROPERTY DEZUD_MOD_${l}_LINKS)
+    get_property(cl GLOBAL PROPERTY DEZUD_CXX_${l}_LINKS)
+    list(APPEND queue ${ml} ${cl})
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # libFuzzer comes with clang only, while everything else is built by the
 # project's C++ compiler; fuzz targets are therefore compiled by explicit
 # commands, one object per source (with its header dependencies), then linked
@@ -371,14 +397,23 @@ function(_dezud_fuzzers)
     return()
   endif()
   find_program(DEZUD_CLANGXX NAMES clang++ clang++-14 REQUIRED)
+  set(clangxx ${DEZUD_CLANGXX})
+  if(CCACHE_PROGRAM)
+    set(clangxx ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        ${CCACHE_PROGRAM} ${DEZUD_CLANGXX})
+  endif()
   get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
   set(sanitize -fsanitize=fuzzer,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
   set(includes -I${DEZUD_TITAN_INCLUDE} -I${DEZUD_GEN_DIR} -I${CMAKE_SOURCE_DIR}/tests/fuzz)
   foreach(d IN LISTS module_dirs)
     list(APPEND includes -I${d})
   endforeach()
+  set(listing)
+  set(module_objdir ${CMAKE_BINARY_DIR}/fuzz/modules)
+  file(MAKE_DIRECTORY ${module_objdir})
   foreach(n IN LISTS names)
     get_property(srcs GLOBAL PROPERTY DEZUD_FUZZ_${n}_SOURCES)
+    get_property(modules GLOBAL PROPERTY DEZUD_FUZZ_${n}_MODULES)
     get_property(links GLOBAL PROPERTY DEZUD_FUZZ_${n}_LINKS)
     get_property(corpus GLOBAL PROPERTY DEZUD_FUZZ_${n}_CORPUS)
     get_property(seconds GLOBAL PROPERTY DEZUD_FUZZ_${n}_SECONDS)
@@ -391,13 +426,85 @@ function(_dezud_fuzzers)
       set(obj ${objdir}/${stem}.o)
       add_custom_command(
         OUTPUT ${obj}
-        COMMAND ${DEZUD_CLANGXX} -std=c++17 -g -O1 -fno-omit-frame-pointer -w -DLINUX
+        COMMAND ${clangxx} -std=c++17 -g -O1 -fno-omit-frame-pointer -w -DLINUX
                 ${sanitize} ${includes} -I${dir} -MD -MF ${obj}.d -c ${src} -o ${obj}
         DEPENDS ${src} dezud_generated
         DEPFILE ${obj}.d
         COMMENT "Compiling fuzz target source ${stem}"
         VERBATIM)
       list(APPEND objs ${obj})
+    endforeach()
+    # Generated modules: one instrumented object per generated file, shared by
+    # every target that compiles the module in.  Without optimisation and debug
+    # information they compile in a third of the time, and crash reports still
+    # name the generated functions.
+    foreach(m IN LISTS modules)
+      get_property(outs GLOBAL PROPERTY DEZUD_MOD_${m}_OUTPUTS)
+      if(NOT outs)
+        message(FATAL_ERROR "dezud_fuzz(${n}): ${m} is no module")
+      endif()
+      foreach(src IN LISTS outs)
+        if(NOT src MATCHES "[.]cc$")
+          continue()
+        endif()
+        get_filename_component(stem ${src} NAME_WE)
+        set(obj ${module_objdir}/${stem}.o)
+        get_property(done GLOBAL PROPERTY DEZUD_FUZZ_OBJ_${stem} SET)
+        if(NOT done)
+          set_property(GLOBAL PROPERTY DEZUD_FUZZ_OBJ_${stem} TRUE)
+          add_custom_command(
+            OUTPUT ${obj}
+            COMMAND ${clangxx} -std=c++17 -g0 -O0 -w -DLINUX
+                    ${sanitize} ${includes} -MD -MF ${obj}.d -c ${src} -o ${obj}
+            DEPENDS ${src} dezud_generated
+            DEPFILE ${obj}.d
+            JOB_POOL dezud_generated_code
+            COMMENT "Compiling ${stem} instrumented for fuzzing"
+            VERBATIM)
+        endif()
+        list(APPEND objs ${obj})
+      endforeach()
+    endforeach()
+    # What is compiled in is not linked: the modules, and the hand-written
+    # libraries all of whose sources are among the target's.  What they link is
+    # linked in their place.
+    set(inside ${modules})
+    get_property(cxxlibs GLOBAL PROPERTY DEZUD_CXXLIBS)
+    foreach(l IN LISTS cxxlibs)
+      get_property(lsrcs GLOBAL PROPERTY DEZUD_CXX_${l}_SOURCES)
+      set(all_in TRUE)
+      foreach(f IN LISTS lsrcs)
+        if(NOT f IN_LIST srcs)
+          set(all_in FALSE)
+        endif()
+      endforeach()
+      if(lsrcs AND all_in)
+        list(APPEND inside ${l})
+      endif()
+    endforeach()
+    set(queue ${links} ${inside})
+    set(links)
+    set(expanded)
+    while(queue)
+      list(POP_FRONT queue l)
+      if(l IN_LIST inside)
+        if(NOT l IN_LIST expanded)
+          list(APPEND expanded ${l})
+          get_property(ml GLOBAL PROPERTY DEZUD_MOD_${l}_LINKS)
+          get_property(cl GLOBAL PROPERTY DEZUD_CXX_${l}_LINKS)
+          list(APPEND queue ${ml} ${cl})
+        endif()
+      elseif(NOT l IN_LIST links)
+        list(APPEND links ${l})
+      endif()
+    endwhile()
+    _dezud_link_closure(closure ${links})
+    foreach(m IN LISTS modules)
+      if(m IN_LIST closure)
+        message(FATAL_ERROR "dezud_fuzz(${n}): ${m} is compiled in, but a library linked "
+                            "loads ${m}'s library too (its start-up would run twice); compile "
+                            "in the modules that link it as well")
+      endif()
     endforeach()
     set(libfiles)
     foreach(l IN LISTS links)
@@ -417,10 +524,12 @@ function(_dezud_fuzzers)
     add_test(NAME ${n}
       COMMAND ${CMAKE_SOURCE_DIR}/tools/run-fuzz ${exe} ${seconds}
               ${CMAKE_BINARY_DIR}/fuzz-runs/${n} ${corpus})
-    # The runtime keeps its allocations until exit: only memory errors count.
     set_tests_properties(${n} PROPERTIES TIMEOUT 600 LABELS fuzz
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+      ENVIRONMENT "ASAN_OPTIONS=abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    string(APPEND listing "${n} ${exe} ${corpus}\n")
   endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt.in "${listing}")
+  configure_file(${CMAKE_BINARY_DIR}/fuzz-targets.txt.in ${CMAKE_BINARY_DIR}/fuzz-targets.txt COPYONLY)
 endfunction()
 
 function(dezud_finalize)

@@ -3,7 +3,10 @@
  *
  * Every value on the stack is a heap object owned by its stack entry; the action
  * that consumes it copies it into what it builds and deletes it, and %destructor
- * releases what a failed parse leaves on the stack.  The whole text must be one
+ * releases what a failed parse leaves on the stack.  No action leaves the parser
+ * (YYABORT, YYERROR): bison then releases neither the values of that rule, which it
+ * leaves to the action, nor anything else the action would have taken; a bad value
+ * is reported and the parse goes on to its end, failed.  The whole text must be one
  * description: a line that does not continue it, anywhere, is a syntax error (only
  * empty lines may follow), so a parse never reports success with lines unread. */
 
@@ -40,7 +43,8 @@ SDP__Message *SDP_parse_get_parsed_message()
 }
 
 /* A numeric field whose text is no number is a syntax error of the description,
- * reported like any other, not a dynamic error from inside the parser. */
+ * reported like any other, not a dynamic error from inside the parser.  The
+ * report fails the parse (sdp_parse_text); the field reads as 0 meanwhile. */
 static bool to_int(const CHARSTRING &s, INTEGER &out)
 {
 	const char *t = (const char *)s;
@@ -61,7 +65,7 @@ static bool to_int(const CHARSTRING &s, INTEGER &out)
 	return true;
 }
 
-#define NUM(dst, src) do { if (!to_int(*(src), dst)) { SDP_parse_error("invalid number"); YYABORT; } } while (0)
+#define NUM(dst, src) do { if (!to_int(*(src), dst)) { SDP_parse_error("invalid number"); dst = 0; } } while (0)
 
 template <typename T> static T take(T *p)
 {

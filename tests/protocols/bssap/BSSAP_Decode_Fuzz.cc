@@ -1,0 +1,45 @@
+/* Fuzz target: the BSSAP decoders on whatever the MSC may put in an SCCP
+ * user data field, as the BSSAP codec port runs them (the raising decoder),
+ * and the non-raising one.  A frame that decodes is encoded again, which walks
+ * every field the decoder filled; a DTAP frame's layer-3 message goes through
+ * the layer-3 decoders of both directions, as the RAN emulation reads it. */
+
+#include <cstddef>
+#include <cstdint>
+
+#include "BSSAP_Types.hh"
+#include "DezudFuzz.hh"
+#include "MobileL3_Types.hh"
+
+namespace {
+
+void decode_l3(const OCTETSTRING &l3)
+{
+	MobileL3__Types::PDU__ML3__NW__MS mt;
+	if (MobileL3__Types::f__dec__PDU__ML3__NW__MS(l3, mt) == 0)
+		(void)MobileL3__Types::enc__PDU__ML3__NW__MS(mt);
+	MobileL3__Types::PDU__ML3__MS__NW mo;
+	if (MobileL3__Types::f__dec__PDU__ML3__MS__NW(l3, mo) == 0)
+		(void)MobileL3__Types::enc__PDU__ML3__MS__NW(mo);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	dezud_fuzz_init();
+	const OCTETSTRING frame(static_cast<int>(size), data);
+	dezud_fuzz_guard([&] {
+		BSSAP__Types::PDU__BSSAP pdu;
+		if (BSSAP__Types::dec__PDU__BSSAP__backtrack(frame, pdu) != 0)
+			return;
+		(void)BSSAP__Types::enc__PDU__BSSAP(pdu);
+		if (pdu.pdu().get_selection() == BSSAP__Types::BSSMAPorDTAP::ALT_dtap)
+			decode_l3(pdu.pdu().dtap());
+	});
+	dezud_fuzz_guard([&] {
+		BSSAP__Types::PDU__BSSAP pdu = BSSAP__Types::dec__PDU__BSSAP(frame);
+		(void)BSSAP__Types::enc__PDU__BSSAP(pdu);
+	});
+	return 0;
+}
