@@ -506,8 +506,10 @@ function(_dezud_fuzzers)
                             "in the modules that link it as well")
       endif()
     endforeach()
+    # Compiled-in code refers to symbols of the modules its modules import, not
+    # only of those it links directly: every library loaded is named.
     set(libfiles)
-    foreach(l IN LISTS links)
+    foreach(l IN LISTS closure)
       list(APPEND libfiles $<TARGET_FILE:${l}>)
     endforeach()
     set(exe ${CMAKE_BINARY_DIR}/bin/${n})
@@ -517,7 +519,7 @@ function(_dezud_fuzzers)
               -Wl,--no-as-needed ${libfiles} ${DEZUD_TITAN_LIBDIR}/libttcn3-dynamic.so
               -Wl,-rpath,${CMAKE_BINARY_DIR}/lib:${DEZUD_TITAN_LIBDIR}
               -Wl,-rpath-link,${CMAKE_BINARY_DIR}/lib -lpthread -ldl
-      DEPENDS ${objs} ${links}
+      DEPENDS ${objs} ${closure}
       COMMENT "Linking fuzz target ${n}"
       VERBATIM)
     add_custom_target(${n}_fuzz ALL DEPENDS ${exe})
