@@ -19,9 +19,10 @@ namespace {
 void decode_message(const OCTETSTRING &data)
 {
 	MTP3asp__Types::ASP__MTP3__TRANSFERind ind;
-	ind.sio().ni() = BITSTRING(2, (const unsigned char *)"\x80");
-	ind.sio().prio() = BITSTRING(2, (const unsigned char *)"\x00");
-	ind.sio().si() = BITSTRING(4, (const unsigned char *)"\x30");
+	// Service indicator 3, SCCP (Q.704 14.2.1), national network.
+	ind.sio().ni() = str2bit(CHARSTRING("10"));
+	ind.sio().prio() = str2bit(CHARSTRING("00"));
+	ind.sio().si() = str2bit(CHARSTRING("0011"));
 	ind.opc() = 1;
 	ind.dpc() = 2;
 	ind.sls() = 0;
