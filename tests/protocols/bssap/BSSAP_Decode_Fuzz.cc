@@ -9,21 +9,7 @@
 
 #include "BSSAP_Types.hh"
 #include "DezudFuzz.hh"
-#include "MobileL3_Types.hh"
-
-namespace {
-
-void decode_l3(const OCTETSTRING &l3)
-{
-	MobileL3__Types::PDU__ML3__NW__MS mt;
-	if (MobileL3__Types::f__dec__PDU__ML3__NW__MS(l3, mt) == 0)
-		(void)MobileL3__Types::enc__PDU__ML3__NW__MS(mt);
-	MobileL3__Types::PDU__ML3__MS__NW mo;
-	if (MobileL3__Types::f__dec__PDU__ML3__MS__NW(l3, mo) == 0)
-		(void)MobileL3__Types::enc__PDU__ML3__MS__NW(mo);
-}
-
-}  // namespace
+#include "DezudFuzzL3.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -35,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			return;
 		(void)BSSAP__Types::enc__PDU__BSSAP(pdu);
 		if (pdu.pdu().get_selection() == BSSAP__Types::BSSMAPorDTAP::ALT_dtap)
-			decode_l3(pdu.pdu().dtap());
+			dezud_fuzz_decode_l3(pdu.pdu().dtap());
 	});
 	dezud_fuzz_guard([&] {
 		BSSAP__Types::PDU__BSSAP pdu = BSSAP__Types::dec__PDU__BSSAP(frame);

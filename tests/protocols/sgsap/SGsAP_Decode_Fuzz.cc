@@ -8,20 +8,10 @@
 #include <cstdint>
 
 #include "DezudFuzz.hh"
-#include "MobileL3_Types.hh"
+#include "DezudFuzzL3.hh"
 #include "SGsAP_Types.hh"
 
 namespace {
-
-void decode_l3(const OCTETSTRING &nas)
-{
-	MobileL3__Types::PDU__ML3__MS__NW mo;
-	if (MobileL3__Types::f__dec__PDU__ML3__MS__NW(nas, mo) == 0)
-		(void)MobileL3__Types::enc__PDU__ML3__MS__NW(mo);
-	MobileL3__Types::PDU__ML3__NW__MS mt;
-	if (MobileL3__Types::f__dec__PDU__ML3__NW__MS(nas, mt) == 0)
-		(void)MobileL3__Types::enc__PDU__ML3__NW__MS(mt);
-}
 
 void decode_sgsap(const OCTETSTRING &msg)
 {
@@ -30,9 +20,9 @@ void decode_sgsap(const OCTETSTRING &msg)
 		return;
 	(void)SGsAP__Types::enc__PDU__SGsAP(pdu);
 	if (pdu.get_selection() == SGsAP__Types::PDU__SGsAP::ALT_sGsAP__DOWNLINK__UNITDATA)
-		decode_l3(pdu.sGsAP__DOWNLINK__UNITDATA().nAS__MessageContainer().nAS__MessageContainer());
+		dezud_fuzz_decode_l3(pdu.sGsAP__DOWNLINK__UNITDATA().nAS__MessageContainer().nAS__MessageContainer());
 	else if (pdu.get_selection() == SGsAP__Types::PDU__SGsAP::ALT_sGsAP__UPLINK__UNITDATA)
-		decode_l3(pdu.sGsAP__UPLINK__UNITDATA().nAS__MessageContainer().nAS__MessageContainer());
+		dezud_fuzz_decode_l3(pdu.sGsAP__UPLINK__UNITDATA().nAS__MessageContainer().nAS__MessageContainer());
 }
 
 }  // namespace
@@ -45,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const OCTETSTRING msg(static_cast<int>(size - 1), data + 1);
 	dezud_fuzz_guard([&] {
 		if (data[0] & 1) {
-			decode_l3(msg);
+			dezud_fuzz_decode_l3(msg);
 			return;
 		}
 		decode_sgsap(msg);
