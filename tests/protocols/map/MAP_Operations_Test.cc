@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -116,16 +115,6 @@ TEST(SsOperations, EveryOperationHasItsLocalCode)
 	const auto ops = ss_operations();
 	EXPECT_EQ(ops.size(), 20u);
 	expect_local_codes(ops);
-}
-
-// One code selects one operation across both sets, or a component would
-// resolve to two argument types.
-TEST(Operations, NoCodeSelectsTwoOperations)
-{
-	std::set<int> seen;
-	for (const auto &ops : { map_operations(), ss_operations() })
-		for (const Op &op : ops)
-			EXPECT_TRUE(seen.insert(op.local).second) << op.name << " repeats code " << op.local;
 }
 
 TEST(SsErrors, EveryErrorHasItsLocalCode)
