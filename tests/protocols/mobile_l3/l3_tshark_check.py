@@ -4,6 +4,7 @@ dissector (through a user DLT) and require for every one the expected message,
 the expected values of its key fields, and no malformed-packet or expert error.
 The SMS rows go on into tshark's RP and TPDU dissectors."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..'))
@@ -83,6 +84,25 @@ if len(cases) < 40:
 dlt = ['-o', 'uat:user_dlts:"User 0 (DLT=147)","gsm_a_dtap","0","","0",""']
 failed = 0
 frames = tshark_frames.dissect([msg for _, msg in cases], ['-l', '147'], dlt)
+
+
+def message_names(frame):
+    """The message types tshark names in a frame, whole ("Connect" is not
+    "Connect Acknowledge")."""
+    return set(re.findall(r'Message Type:? (.+?)(?: \(0x[0-9a-f]+\))?$', frame, re.M))
+
+
+ALL_NAMES = set().union(*(message_names(f) for f in frames))
+
+
+def shows(frame, want):
+    """A message name must be one of the frame's message types; any other text
+    must stand whole, not as the start of a longer number or word."""
+    if want in ALL_NAMES:
+        return want in message_names(frame)
+    return re.search(r'(?<![0-9A-Za-z])' + re.escape(want) + r'(?![0-9A-Za-z])', frame) is not None
+
+
 for (name, msg), frame in zip(cases, frames):
     errs = []
     if 'Malformed' in frame or 'Expert Info (Error' in frame or 'Expert Info (Warn' in frame:
@@ -90,8 +110,8 @@ for (name, msg), frame in zip(cases, frames):
     for want in EXPECT.get(name, EXPECT.get(name[3:], [None])):
         if want is None:
             errs.append('no expectation written')
-        elif want not in frame:
-            errs.append('missing "%s"' % want)
+        elif not shows(frame, want):
+            errs.append('missing "%s" (message types: %s)' % (want, ', '.join(sorted(message_names(frame)))))
     if errs:
         failed += 1
         print('FAIL %s (%s): %s' % (name, msg.hex(), '; '.join(errs)))
