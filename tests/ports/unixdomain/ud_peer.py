@@ -4,9 +4,12 @@
 what it receives (each read is one command):
 
   frames       stream: two whole frames and half a third in one write, the
-               rest of the third later (frame: 2-octet length, then body)
-  split        stream: the first octet of a frame, the rest later
-  plain        stream: 10 octets, then 5 octets later
+               rest of the third on "more" (frame: 2-octet length, then body)
+  split        stream: the first octet of a frame, the rest a moment later
+  plain        stream: 10 octets, then 5 octets on "more"
+  more         stream: what "frames" or "plain" held back; the test asks for
+               it once it has read the first part, so the two parts are two
+               reads however slow the machine is
   close        stream, seq: close the connection
   connect <path> <text>   stream: connect to <path> and send <text>, then echo
   two          seq, dgram: two packets, of 3 and of 5 octets, at once
@@ -24,6 +27,7 @@ def frame(body):
 
 
 def serve_stream(c):
+    held = b""
     while True:
         try:
             data = c.recv(65536)
@@ -34,17 +38,20 @@ def serve_stream(c):
         if data == b"frames":
             third = frame(b"three")
             c.sendall(frame(b"one") + frame(b"two") + third[:3])
-            time.sleep(0.5)
-            c.sendall(third[3:])
+            held = third[3:]
         elif data == b"split":
             f = frame(b"hello")
+            # Nothing shows the test that the first octet was read: a pause
+            # makes two reads likely; one read would still give the frame.
             c.sendall(f[:1])
             time.sleep(0.5)
             c.sendall(f[1:])
         elif data == b"plain":
             c.sendall(bytes(range(10)))
-            time.sleep(1.0)
-            c.sendall(bytes(range(10, 15)))
+            held = bytes(range(10, 15))
+        elif data == b"more":
+            c.sendall(held)
+            held = b""
         elif data == b"close":
             break
         elif data.startswith(b"connect "):
