@@ -387,7 +387,7 @@ class Msc:
         if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'paging':
             sub = self.subscribers.get(words[2])
             if sub is None or not sub.attached:
-                return ['% No subscriber found for imsi %s' % words[2]]
+                return ['%% No subscriber found for imsi %s' % words[2]]
             self.page(sub)
         return []
 
@@ -405,7 +405,7 @@ class Msc:
         if len(words) >= 3 and words[0] == 'subscriber' and words[1] == 'imsi':
             sub = self.subscribers.get(words[2])
             if sub is None:
-                return ['% No subscriber found for imsi %s' % words[2]]
+                return ['%% No subscriber found for imsi %s' % words[2]]
             out = ['    IMSI: %s' % sub.imsi,
                    '    MSISDN: %s' % (sub.msisdn or '(none)'),
                    '    TMSI: %s' % (sub.tmsi.hex().upper() if sub.tmsi else 'none')]

@@ -11,17 +11,24 @@ from its standard.
   GSUP          IPA, client of the HLR                    --hlr HOST:PORT
   MGCP          UDP, call agent of the media gateway      --mgw HOST:PORT
 
-Ports given as 0 are drawn by the system; once every server listens, the
-ports are written as JSON to --ports-file (written whole, then renamed), so
-that whoever starts this MSC can wait for the file instead of sleeping.
+Ports given as 0 are drawn by the system, also those of the HLR and the media
+gateway that the MSC is to reach (a free port that the test's own peer then
+listens on), and --mncc-path auto puts the socket into a new temporary folder.
+Once every server listens, the ports are written as JSON to --ports-file
+(written whole, then renamed), so that whoever starts this MSC can wait for
+the file instead of sleeping; --announce prints them for tools/with-peer
+("ENV MSC_..._PORT=n" lines, then "PORT" with the VTY port).
 --frames FILE records every frame sent and received (framelog.py).
 --fault NAME switches on the faulty variant of a scenario (scenarios.py)."""
 import argparse
 import asyncio
 import json
 import os
+import shutil
 import signal
+import socket
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,7 +48,22 @@ def host_port(text):
     return host or '127.0.0.1', int(port)
 
 
+def free_port(host, kind):
+    """A port that nothing uses now, for a peer of the test to listen on."""
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind((host, 0))
+        return s.getsockname()[1]
+
+
 async def main(args):
+    if args.hlr and args.hlr[1] == 0:
+        args.hlr = (args.hlr[0], free_port(args.hlr[0], socket.SOCK_STREAM))
+    if args.mgw and args.mgw[1] == 0:
+        args.mgw = (args.mgw[0], free_port(args.mgw[0], socket.SOCK_DGRAM))
+    own_dir = None
+    if args.mncc_path == 'auto':
+        own_dir = tempfile.mkdtemp(prefix='scripted-msc-')
+        args.mncc_path = os.path.join(own_dir, 'mncc')
     log = framelog.FrameLog(args.frames)
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
@@ -67,11 +89,18 @@ async def main(args):
         ports['mncc'] = args.mncc_path
     if m.gsup:
         tasks.append(loop.create_task(m.gsup.run()))
+        ports['hlr'] = args.hlr[1]
+    if args.mgw:
+        ports['mgw'] = args.mgw[1]
     if args.ports_file:
         tmp = args.ports_file + '.tmp'
         with open(tmp, 'w') as f:
             json.dump(ports, f)
         os.replace(tmp, args.ports_file)
+    if args.announce:
+        for k, v in sorted(ports.items()):
+            print('ENV MSC_%s_%s=%s' % (k.upper(), 'PATH' if k == 'mncc' else 'PORT', v))
+        print('PORT %d' % ports['vty'])
     print('scripted MSC listening: %s; faults: %s' %
           (json.dumps(ports), ', '.join(sorted(faults.names)) or 'none'), flush=True)
     stop = asyncio.Event()
@@ -84,6 +113,8 @@ async def main(args):
         s.close()
     for t in tasks:
         t.cancel()
+    if own_dir:
+        shutil.rmtree(own_dir, ignore_errors=True)
 
 
 def parse_args(argv=None):
@@ -99,6 +130,7 @@ def parse_args(argv=None):
     p.add_argument('--vty-prompt', default='KervMSC')
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
     p.add_argument('--ports-file')
+    p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')
     p.add_argument('--lifetime', type=float, default=0.0,
                    help='stop after this many seconds (0: run until SIGTERM)')

@@ -109,7 +109,11 @@ class VtyServer:
                 if buf[:1] in (b'\n', b'\0') and line is not None:
                     buf = buf[1:]
                 text = line.decode(errors='replace')
-                answer = s.command(text)
+                try:
+                    answer = s.command(text)
+                except Exception as e:  # a fault of this MSC, shown as a VTY error
+                    print('VTY: %r failed: %r' % (text, e), flush=True)
+                    answer = ['%% Command failed: %s' % e]
                 if answer is None:
                     writer.close()
                     return
