@@ -33,6 +33,7 @@ import mncc  # noqa: E402
 import scenarios  # noqa: E402
 import sccp  # noqa: E402
 import smpp  # noqa: E402
+import trace_compare  # noqa: E402
 import tshark_frames  # noqa: E402
 
 WAIT = 10.0
@@ -373,6 +374,8 @@ def drive_paging(bsc, vty, imsi, tmsi):
 
 def drive_mo_call(bsc, mgw, cc, tmsi):
     c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+    item = c.recv()
+    check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID before the accept')
     m = c.recv_dtap()
     check(m['type'] == dtap.MM_CM_SERV_ACCEPT, 'A: CM SERVICE ACCEPT for the TMSI')
     bcap = bytes([0x04, 0x01, 0xA0])
@@ -447,6 +450,7 @@ def fault_runs(work, hlr, mgw):
     def mo_call_no_aoip(ports, bsc, vty, cc):
         tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(7))
         c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+        c.recv()
         c.recv_dtap()
         c.send_dtap(bytes([0x03, dtap.CC_SETUP, 0x04, 0x01, 0xA0, dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5]))
         cc.recv()
@@ -620,6 +624,9 @@ def check_wire(frames, ports):
     check(len({r['mgcp.param.callid'] for r in mg[:5]}) == 1, 'tshark MGCP: one call id for the call')
     check(mg and mg[0]['mgcp.req.endpoint'] == 'rtpbridge/*@mgw' and
           mg[1]['mgcp.req.endpoint'] == 'rtpbridge/1@mgw', 'tshark MGCP: wildcard, then the endpoint named')
+
+    for name, ok, why in trace_compare.compare(trace_compare.index_frames(tx.get('a', []))):
+        check(ok, 'as the real MSC: %s (%s)' % (name, why))
 
     # MNCC runs on a Unix socket, for which tshark has no dissector: its
     # frames are checked here by size, as the call-control peer reads them.

@@ -352,6 +352,9 @@ class Msc:
             return
         c.sub = sub
         sub.conn = c
+        # The subscriber is known: its IMSI goes to the BSC first (48.008
+        # 3.1.17), as a real MSC sends it before the accept.
+        c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi)))
         c.send_dtap(dtap.cm_serv_accept())
         setup = await c.recv_dtap(dtap.PD_CC, [dtap.CC_SETUP])
         if setup is None:

@@ -116,7 +116,9 @@ def cref(dst, cause=REF_END_USER_ORIGINATED):
 
 
 def rlsd(dst, src, cause=REL_END_USER_ORIGINATED):
-    return bytes([RLSD]) + dst + src + bytes([cause, 0x00])
+    """RELEASED with an empty optional part (pointer 1, end of optional
+    parameters), as a real MSC sends it."""
+    return bytes([RLSD]) + dst + src + bytes([cause, 0x01, PAR_EOP])
 
 
 def rlc(dst, src):
