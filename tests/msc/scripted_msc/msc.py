@@ -310,7 +310,7 @@ class Msc:
             sub.tmsi = tmsi if done else None
         await self.clear(c)
 
-    async def hlr_update_location(self, sub):
+    async def hlr_update_location(self, sub, timeout=10.0):
         """UpdateLocation: answers the HLR's InsertSubscriberData on the way;
         the result or error, None when the HLR is silent."""
         if not self.gsup:
@@ -319,7 +319,7 @@ class Msc:
         self.gsup_waiters[sub.imsi] = fut
         self.gsup.send(gsup.ul_req(sub.imsi))
         try:
-            return await asyncio.wait_for(fut, 10.0)
+            return await asyncio.wait_for(fut, timeout)
         except asyncio.TimeoutError:
             return None
         finally:
@@ -345,8 +345,8 @@ class Msc:
         if sub is None:
             if m['mi'][0] == 'imsi' and self.faults.on('cmserv_imsi_unknown', m['mi'][1]):
                 print('A: fault: UpdateLocation for the unknown %s' % m['mi'][1], flush=True)
-                if self.gsup:
-                    self.gsup.send(gsup.ul_req(m['mi'][1]))
+                # and the reject only once the HLR answered or 2 s passed
+                await self.hlr_update_location(self.subscriber(m['mi'][1]), timeout=2.0)
             c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_IMSI_UNKNOWN_IN_VLR))
             await self.clear(c)
             return
