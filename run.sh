@@ -26,13 +26,19 @@ fi
 
 tools/suite-preflight "$cfg" || exit 1
 
-tools/install-deps
-cmake -S . -B build -G Ninja > /dev/null
-cmake --build build --target "${module}_exe" -j "$(nproc)"
-exe=$root/build/bin/$module
+# SUITE_BUILD_DIR names a build that already holds the executable: nothing is installed or built.
+if [ -n "${SUITE_BUILD_DIR:-}" ]; then
+  build=$(realpath "$SUITE_BUILD_DIR")
+else
+  build=$root/build
+  tools/install-deps
+  cmake -S . -B build -G Ninja > /dev/null
+  cmake --build build --target "${module}_exe" -j "$(nproc)"
+fi
+exe=$build/bin/$module
 [ -x "$exe" ] || { echo "run.sh: no executable for module $module" >&2; exit 2; }
 
-logs=$root/build/suite-logs/$(date +%Y%m%d-%H%M%S)
+logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$
 mkdir -p "$logs"
 cd "$logs"
 # The user's configuration, with the JUnit XML writer beside the usual log files.
