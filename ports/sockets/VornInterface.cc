@@ -607,6 +607,14 @@ VornInterface__PortStatus f__getPortAvailabilityStatus(
                  strerror(errno));
     return VornInterface__PortStatus::PORT__NO__SOCKET;
   }
+  // A TCP or SCTP server binds with SO_REUSEADDR (the socket port does).  A
+  // probe without it, bound for an instant just as such a server binds, makes
+  // the server's bind fail; with it the two can be bound together, and a
+  // listening socket still makes the probe's bind fail.
+  if (type == SOCK_STREAM) {
+    int one = 1;
+    setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  }
   if (bind(s.get(), reinterpret_cast<sockaddr*>(&ss), len) == 0)
     return VornInterface__PortStatus::PORT__FREE;
   if (errno == EADDRINUSE) return VornInterface__PortStatus::PORT__IN__USE;
