@@ -6,7 +6,15 @@ IMSI tells this MSC which test case it plays.  Every scenario has a faulty
 variant, switched on by its name (scripted_msc.py --fault NAME), that breaks
 the one thing its test case checks; the reason the test case must then give
 is kept here beside it.  Scenarios without a subscriber (RESET, a COMPLETE
-LAYER 3 without a request) apply their fault to every link or connection."""
+LAYER 3 without a request) apply their fault to every link or connection.
+
+The scenarios of the A-interface core are listed here; every other area of
+the MSC keeps its own in a module scenarios_<area>.py beside this one, whose
+SCENARIOS list is added below.  Two scenarios never share a name or an
+index."""
+import glob
+import importlib
+import os
 from collections import namedtuple
 
 Scenario = namedtuple('Scenario', 'name test_case index fault expected_reason')
@@ -39,6 +47,23 @@ SCENARIOS = [
              'ASSIGNMENT REQUEST without the AoIP transport layer address',
              'MSC sent Assignment Request without AoIP Transport Layer IE'),
 ]
+
+
+def _area_scenarios():
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = []
+    for path in sorted(glob.glob(os.path.join(here, 'scenarios_*.py'))):
+        name = os.path.splitext(os.path.basename(path))[0]
+        found += importlib.import_module(name).SCENARIOS
+    return found
+
+
+SCENARIOS += _area_scenarios()
+for _key in ('name', 'index'):
+    _values = [getattr(s, _key) for s in SCENARIOS if getattr(s, _key) is not None]
+    _twice = sorted({v for v in _values if _values.count(v) > 1})
+    if _twice:
+        raise SystemExit('scenarios: %s given twice: %s' % (_key, ', '.join(map(str, _twice))))
 
 BY_NAME = {s.name: s for s in SCENARIOS}
 BY_IMSI = {imsi_of(s.index): s for s in SCENARIOS if s.index is not None}
