@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the test suite against the MSC of a configuration file.
 #   ./run.sh [config.cfg] [Module.TC_name...]
-# Without a configuration it uses msc/MSC_Tests.cfg; without test cases it runs the control
-# part that the configuration's [EXECUTE] names.  The test module is the one that the named
-# test cases or, without them, [EXECUTE] belong to.  Installs what is missing, builds only
+# Without a configuration it uses the configuration of the named test cases' module beside it
+# (msc/MSC_Tests_Iu.cfg for MSC_Tests_Iu.TC_...), msc/MSC_Tests.cfg when none is named; without
+# test cases it runs the control part that the configuration's [EXECUTE] names.  The test
+# module (MSC_Tests, MSC_Tests_Iu, MSC_Tests_ASCI) is the one that the named test cases or,
+# without them, [EXECUTE] belong to.  Installs what is missing, builds only
 # that module's executable, checks that the MSC's VTY answers, runs, and prints the verdict
 # counts; logs and the JUnit XML file go to build/suite-logs/<time>/.
 set -euo pipefail
@@ -13,6 +15,9 @@ cfg=msc/MSC_Tests.cfg
 if [ $# -gt 0 ] && [[ "$1" == *.cfg ]]; then
   cfg=$1
   shift
+elif [ $# -gt 0 ] && [ -f "msc/${1%%.*}.cfg" ]; then
+  # Each test module's RANs differ (the Iu module needs a third, Iu-CS one).
+  cfg=msc/${1%%.*}.cfg
 fi
 [ -f "$cfg" ] || { echo "run.sh: no configuration file $cfg" >&2; exit 2; }
 cfg=$(realpath "$cfg")
