@@ -11,6 +11,8 @@ PD_RR = 0x6
 
 # MM message types, 10.4
 MM_IMSI_DETACH = 0x01
+MM_AUTH_REQUEST = 0x12
+MM_AUTH_RESPONSE = 0x14
 MM_LU_ACCEPT = 0x02
 MM_LU_REJECT = 0x04
 MM_LU_REQUEST = 0x08
@@ -42,6 +44,8 @@ MI_TMSI = 4
 IEI_MOBILE_ID = 0x17
 IEI_CALLED_BCD = 0x5E
 IEI_CC_CAUSE = 0x08
+IEI_AUTN = 0x20
+IEI_RES_EXT = 0x21
 
 
 def parse_mi(v):
@@ -83,6 +87,12 @@ def decode(l3):
         m['lai'] = bytes(l3[3:8])
         n = l3[9]
         m['mi'] = parse_mi(l3[10:10 + n])
+    elif pd == PD_MM and m['type'] == MM_AUTH_RESPONSE:
+        # 9.2.3: SRES or the first 4 octets of RES, then the rest of a
+        # longer RES in its own element
+        m['res'] = bytes(l3[2:6])
+        if len(l3) > 7 and l3[6] == IEI_RES_EXT:
+            m['res'] += bytes(l3[8:8 + l3[7]])
     elif pd == PD_MM and m['type'] == MM_CM_SERV_REQUEST:
         m['service'] = l3[2] & 0x0F
         n = l3[3]
@@ -119,6 +129,15 @@ def lu_accept(plmn, lac, tmsi=None):
 
 def lu_reject(cause):
     return mm(MM_LU_REJECT, [cause])
+
+
+def auth_request(rand, autn=None, cksn=0):
+    """AUTHENTICATION REQUEST (9.2.2): the key sequence number beside a
+    spare half octet, RAND, and AUTN for UMTS authentication."""
+    body = bytes([cksn & 0x07]) + bytes(rand)
+    if autn is not None:
+        body += bytes([IEI_AUTN, len(autn)]) + bytes(autn)
+    return mm(MM_AUTH_REQUEST, body)
 
 
 def cm_serv_accept():

@@ -23,6 +23,10 @@ IE_CAUSE = 0x02
 IE_MSISDN = 0x08
 IE_MSG_CLASS = 0x0A
 IE_CN_DOMAIN = 0x28
+# Inside an authentication tuple
+IE_AUTH_TUPLE = 0x03
+AUTH_TUPLE_IES = {0x20: 'rand', 0x21: 'sres', 0x22: 'kc', 0x23: 'ik', 0x24: 'ck', 0x25: 'autn',
+                  0x27: 'res'}
 
 CN_DOMAIN_CS = 2
 MSG_CLASS_SUBSCRIBER_MANAGEMENT = 1
@@ -64,6 +68,18 @@ def decode(buf):
 def ul_req(imsi):
     return encode(UL_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS]),
                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
+def sai_req(imsi):
+    return encode(SAI_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS])])
+
+
+def auth_tuple(m):
+    """The first authentication tuple of a SendAuthInfo result, by the
+    names of AUTH_TUPLE_IES; its elements are tag, length, value as the
+    message's are."""
+    inner = decode(bytes([0]) + m['ies'].get(IE_AUTH_TUPLE, b''))['ies']
+    return {name: inner[tag] for tag, name in AUTH_TUPLE_IES.items() if tag in inner}
 
 
 def isd_res(imsi):

@@ -78,6 +78,14 @@ class AConn:
         return await self.recv_first(
             lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] == bytes([msg_type]) else None, timeout)
 
+    async def authenticate(self, msc, imsi):
+        """The A interface runs without authentication ("authentication
+        optional" in the suite's set-up); the Iu side overrides it."""
+        return True
+
+    async def start_security(self):
+        return True
+
     async def recv_dtap(self, pd, types, timeout=T_ANSWER):
         def want(i):
             if i[0] != 'dtap':
@@ -155,6 +163,17 @@ class ALink:
             self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack()))
 
     def on_cr(self, m):
+        cell, l3 = {}, b''
+        kind = bssmap.decode_bssap(m['data']) if m['data'] else None
+        if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
+            ies = bssmap.elements(kind[1])
+            cell = bssmap.parse_cell_id(ies.get(bssmap.IE_CELL_ID, b''))
+            l3 = ies.get(bssmap.IE_L3_INFO, b'')
+        self.accept(m, AConn, cell, l3)
+
+    def accept(self, m, conn_class, cell, l3):
+        """A connection of conn_class for the CONNECTION REQUEST m, served
+        from its first layer 3 message l3."""
         if not self.reset_seen:
             # A BSC that has not reset may hold stale connections: refused.
             self.cr_before_reset = True
@@ -164,18 +183,17 @@ class ALink:
             self.send_sccp(sccp.cref(m['src'], sccp.REF_END_USER_ORIGINATED))
             return
         ours = self.msc.new_local_ref()
-        cell = {}
-        kind = bssmap.decode_bssap(m['data'])
-        l3 = b''
-        if kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
-            ies = bssmap.elements(kind[1])
-            cell = bssmap.parse_cell_id(ies.get(bssmap.IE_CELL_ID, b''))
-            l3 = ies.get(bssmap.IE_L3_INFO, b'')
-        c = AConn(self, ours, m['src'], cell)
+        c = conn_class(self, ours, m['src'], cell)
         self.conns[ours] = c
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+
+    def page(self, sub):
+        """BSSMAP PAGING in unit data to the BSC's address, for the location
+        area of the subscriber's last cell."""
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr,
+                                bssmap.paging(dtap.imsi_mi(sub.imsi), sub.tmsi, sub.lac or 0)))
 
 
 class Msc:
@@ -258,7 +276,7 @@ class Msc:
                 sub.paged = False
                 c.sub = sub
                 sub.conn = c
-                c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi)))
+                await self.mm_common(c, sub)
             # Nothing waits for the subscriber (the paging came from the VTY),
             # and a response that answers no paging is not kept either.
             await self.clear(c)
@@ -283,7 +301,10 @@ class Msc:
         sub = self.subscriber(imsi)
         c.sub = sub
         sub.conn = c
-        c.send(bssmap.common_id(dtap.imsi_mi(imsi)))
+        if not await self.mm_common(c, sub):
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
         res = await self.hlr_update_location(sub)
         plmn = c.cell.get('plmn', b'\x62\xf2\x24')
         lac = c.cell.get('lac', 0)
@@ -291,7 +312,8 @@ class Msc:
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
             await self.clear(c)
             return
-        if res['type'] == gsup.UL_ERR and not self.faults.on('lu_imsi_reject', imsi):
+        if res['type'] == gsup.UL_ERR and not (self.faults.on('lu_imsi_reject', imsi) or
+                                               self.faults.on('iu_lu_imsi_reject', imsi)):
             c.send_dtap(dtap.lu_reject(res.get('cause', dtap.CAUSE_NETWORK_FAILURE)))
             await self.clear(c)
             return
@@ -310,20 +332,34 @@ class Msc:
             sub.tmsi = tmsi if done else None
         await self.clear(c)
 
+    async def mm_common(self, c, sub):
+        """Authentication and security where the RAN needs them (Iu always
+        does), then the subscriber's IMSI to the RAN (48.008 3.1.17, 25.413
+        8.15); False when the first two fail."""
+        if not (await c.authenticate(self, sub.imsi) and await c.start_security()):
+            return False
+        c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi)))
+        return True
+
     async def hlr_update_location(self, sub, timeout=10.0):
         """UpdateLocation: answers the HLR's InsertSubscriberData on the way;
         the result or error, None when the HLR is silent."""
+        return await self.hlr_request(sub.imsi, gsup.ul_req(sub.imsi), timeout)
+
+    async def hlr_request(self, imsi, msg, timeout=10.0):
+        """msg to the HLR; its result or error for the IMSI, None when the
+        HLR is silent."""
         if not self.gsup:
             return None
         fut = asyncio.get_running_loop().create_future()
-        self.gsup_waiters[sub.imsi] = fut
-        self.gsup.send(gsup.ul_req(sub.imsi))
+        self.gsup_waiters[imsi] = fut
+        self.gsup.send(msg)
         try:
             return await asyncio.wait_for(fut, timeout)
         except asyncio.TimeoutError:
             return None
         finally:
-            self.gsup_waiters.pop(sub.imsi, None)
+            self.gsup_waiters.pop(imsi, None)
 
     async def on_gsup(self, m):
         imsi = m.get('imsi')
@@ -335,7 +371,7 @@ class Msc:
                 self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
                                                                 else msisdn)
             self.gsup.send(gsup.isd_res(imsi))
-        elif m['type'] in (gsup.UL_RES, gsup.UL_ERR):
+        elif m['type'] in (gsup.UL_RES, gsup.UL_ERR, gsup.SAI_RES, gsup.SAI_ERR):
             fut = self.gsup_waiters.get(imsi)
             if fut and not fut.done():
                 fut.set_result(m)
@@ -343,6 +379,10 @@ class Msc:
     async def cm_service(self, c, m):
         sub = self.by_identity(m['mi'])
         if sub is None:
+            if m['mi'][0] == 'imsi':
+                # Where the RAN needs it, an unknown IMSI is authenticated
+                # before it is told so.
+                await c.authenticate(self, m['mi'][1])
             if m['mi'][0] == 'imsi' and self.faults.on('cmserv_imsi_unknown', m['mi'][1]):
                 print('A: fault: UpdateLocation for the unknown %s' % m['mi'][1], flush=True)
                 # and the reject only once the HLR answered or 2 s passed
@@ -354,7 +394,10 @@ class Msc:
         sub.conn = c
         # The subscriber is known: its IMSI goes to the BSC first (48.008
         # 3.1.17), as a real MSC sends it before the accept.
-        c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi)))
+        if not await self.mm_common(c, sub):
+            c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
         c.send_dtap(dtap.cm_serv_accept())
         setup = await c.recv_dtap(dtap.PD_CC, [dtap.CC_SETUP])
         if setup is None:
@@ -395,13 +438,11 @@ class Msc:
         return []
 
     def page(self, sub):
-        """BSSMAP PAGING on every link that has reset, in unit data to the
-        BSC's address, for the location area of the subscriber's last cell."""
+        """Paging on every link that has reset, in the link's own protocol."""
         sub.paged = True
         for link in self.links:
             if link.reset_seen and link.bsc_addr is not None:
-                link.send_sccp(sccp.udt(link.bsc_addr, link.msc_addr,
-                                        bssmap.paging(dtap.imsi_mi(sub.imsi), sub.tmsi, sub.lac or 0)))
+                link.page(sub)
 
     def vty_show(self, what):
         words = what.split()

@@ -4,6 +4,7 @@ interface the suite talks to, encoding and decoding each protocol by hand
 from its standard.
 
   A interface   SCCPlite (SCCP in IPA on TCP), server     --a-port
+  Iu-CS         SCCPlite with RANAP, server               --iu-port
   VTY           telnet, server                            --vty-port
   CTRL          IPA, server                               --ctrl-port
   SMPP          TCP, server for an ESME                   --smpp-port
@@ -35,6 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ctrl  # noqa: E402
 import framelog  # noqa: E402
+import iu  # noqa: E402
 import mgcp  # noqa: E402
 import mncc  # noqa: E402
 import msc as core  # noqa: E402
@@ -70,6 +72,7 @@ async def main(args):
     loop = asyncio.get_running_loop()
     servers = {
         'a': await asyncio.start_server(m.serve_a_link, args.bind, args.a_port),
+        'iu': await asyncio.start_server(lambda r, w: iu.serve_link(m, r, w), args.bind, args.iu_port),
         'vty': await asyncio.start_server(vty.VtyServer(m, log, args.vty_prompt).serve,
                                           args.bind, args.vty_port),
         'ctrl': await asyncio.start_server(ctrl.CtrlServer(m, log).serve, args.bind, args.ctrl_port),
@@ -121,6 +124,7 @@ def parse_args(argv=None):
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument('--bind', default='127.0.0.1')
     p.add_argument('--a-port', type=int, default=0)
+    p.add_argument('--iu-port', type=int, default=0)
     p.add_argument('--vty-port', type=int, default=0)
     p.add_argument('--ctrl-port', type=int, default=0)
     p.add_argument('--smpp-port', type=int, default=0)

@@ -1,0 +1,167 @@
+"""The MSC's Iu-CS side: RNCs on IPA links carrying SCCPlite, as the A links
+do, with RANAP (SSN 142) in place of BSSAP.
+
+The MSC's procedures (msc.py) speak in the A interface's terms; an Iu
+connection maps each of them to its RANAP counterpart, as the RAN layer of an
+MSC does: DTAP travels in Direct Transfer, COMMON ID becomes Common ID, CLEAR
+COMMAND the Iu Release Command (TS 25.413 8.5) and the Iu Release Complete
+its CLEAR COMPLETE, the RNC's Iu Release Request (8.6) a CLEAR REQUEST.  What
+only Iu has is done here: UMTS authentication and the security mode procedure
+(8.18), which UTRAN always runs before the Common ID, and RANAP paging."""
+import asyncio
+
+import bssmap
+import dtap
+import gsup
+import ipa
+import msc as core
+import ranap
+import sccp
+
+SSN_RANAP = 142
+
+
+async def serve_link(msc, reader, writer):
+    link = IuLink(msc, ipa.IpaLink(reader, writer, msc.log, 'iu'), len(msc.links))
+    msc.links.append(link)
+    await link.run()
+
+
+class IuConn(core.AConn):
+    def __init__(self, link, ours, theirs, cell):
+        super().__init__(link, ours, theirs, cell)
+        self.vec = None
+        self.secured = False
+        self.commanded = False
+        # Set when the RNC asks for the release or releases the connection:
+        # a procedure waiting on the HLR gives up then.
+        self.ending = asyncio.Event()
+
+    def send_ranap(self, msg):
+        self.link.send_sccp(sccp.dt1(self.theirs, msg))
+
+    def send(self, bssap_pdu):
+        kind = bssmap.decode_bssap(bssap_pdu)
+        if kind[0] == 'dtap':
+            self.send_ranap(ranap.direct_transfer(kind[2], 3 if kind[1] & 0x07 == 3 else 0))
+            return
+        msg = kind[1]
+        t = msg[0] if msg else None
+        if t == bssmap.COMMON_ID:
+            mi = dtap.parse_mi(bssmap.elements(msg).get(bssmap.IE_IMSI, b''))
+            self.send_ranap(ranap.common_id(mi[1]))
+        elif t == bssmap.CLEAR_COMMAND:
+            self.commanded = True
+            self.send_ranap(ranap.iu_release_command())
+        else:
+            print('Iu: no RANAP form for BSSMAP %s, not sent' % msg.hex(), flush=True)
+
+    def send_dtap(self, l3):
+        # On UTRAN the completed security mode procedure stands for the CM
+        # SERVICE ACCEPT (TS 24.008 4.5.1.1): none is sent after it.
+        if self.secured and l3 == dtap.cm_serv_accept():
+            return
+        super().send_dtap(l3)
+
+    def on_ranap(self, data):
+        try:
+            m = ranap.decode(data)
+        except ValueError as e:
+            print('Iu: dropped RANAP %s: %s' % (data.hex(), e), flush=True)
+            return
+        if m['proc'] == ranap.PC_DIRECT_TRANSFER and ranap.ID_NAS_PDU in m['ies']:
+            sapi = ranap.parse_sapi(m['ies'][ranap.ID_SAPI]) if ranap.ID_SAPI in m['ies'] else 0
+            self.queue.put_nowait(('dtap', sapi, ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU])))
+        elif m['proc'] == ranap.PC_IU_RELEASE and m['kind'] == ranap.SUCCESSFUL:
+            imsi = self.sub.imsi if self.sub else None
+            if self.link.msc.faults.on('iu_lu_release_request', imsi):
+                print('Iu: fault: a second Iu Release Command for %s' % imsi, flush=True)
+                self.send_ranap(ranap.iu_release_command())
+            self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_COMPLETE])))
+        elif m['proc'] == ranap.PC_IU_RELEASE_REQUEST:
+            self.ending.set()
+            self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
+        else:
+            self.queue.put_nowait(('ranap', m))
+
+    async def unless_ending(self, aw):
+        """The result of aw, None when the connection ends first."""
+        task = asyncio.ensure_future(aw)
+        end = asyncio.ensure_future(self.ending.wait())
+        done, _ = await asyncio.wait({task, end}, return_when=asyncio.FIRST_COMPLETED)
+        end.cancel()
+        if task in done:
+            return task.result()
+        task.cancel()
+        return None
+
+    async def authenticate(self, msc, imsi):
+        """UMTS AKA (TS 33.102 6.3, TS 24.008 4.3.2.5): a vector from the
+        HLR, AUTHENTICATION REQUEST with RAND and AUTN, the RES (4 octets and
+        the extension) compared with the vector's XRES.  False when the HLR
+        has none, the mobile answers wrongly or not, or the connection ends."""
+        answer = await self.unless_ending(msc.hlr_request(imsi, gsup.sai_req(imsi)))
+        vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
+        if not all(k in vec for k in ('rand', 'autn', 'ik', 'res')):
+            return False
+        self.send_dtap(dtap.auth_request(vec['rand'], vec['autn']))
+        resp = await self.recv_dtap(dtap.PD_MM, [dtap.MM_AUTH_RESPONSE])
+        if resp is None or resp.get('res') != vec['res']:
+            print('Iu: authentication of %s failed: %s' % (imsi, resp and resp.get('res', b'').hex()),
+                  flush=True)
+            return False
+        self.vec = vec
+        return True
+
+    async def start_security(self):
+        """Security Mode Command with the vector's IK, integrity only
+        (UIA1); False on a reject or no answer."""
+        if self.vec is None:
+            return False
+        self.send_ranap(ranap.security_mode_command(self.vec['ik']))
+        got = await self.recv_first(lambda i: i[1] if i[0] == 'ranap' and
+                                    i[1]['proc'] == ranap.PC_SECURITY_MODE else None)
+        self.secured = got is not None and got['kind'] == ranap.SUCCESSFUL
+        return self.secured
+
+
+class IuLink(core.ALink):
+    def on_sccp(self, m):
+        t = m['type']
+        c = self.conns.get(m.get('dst'))
+        if t == sccp.DT1:
+            if c:
+                c.on_ranap(m['data'])
+            return
+        super().on_sccp(m)
+        if c and t in (sccp.RLSD, sccp.RLC):
+            c.ending.set()
+
+    def on_udt(self, m):
+        try:
+            msg = ranap.decode(m['data'])
+        except ValueError as e:
+            print('Iu link %d: dropped unit data: %s' % (self.index, e), flush=True)
+            return
+        if msg['kind'] == ranap.INITIATING and msg['proc'] == ranap.PC_RESET:
+            self.reset_seen = True
+            self.bsc_addr, self.msc_addr = m['calling'], m['called']
+            domain = ranap.parse_cn_domain(msg['ies'].get(ranap.ID_CN_DOMAIN, b'\x00'))
+            # The answer goes back to the resetting RNC: the addresses swap.
+            self.send_sccp(sccp.udt(m['calling'], m['called'], ranap.reset_ack(domain)))
+
+    def on_cr(self, m):
+        l3, cell = b'', {}
+        try:
+            msg = ranap.decode(m['data'] or b'')
+            if msg['proc'] == ranap.PC_INITIAL_UE:
+                l3 = ranap.parse_nas_pdu(msg['ies'].get(ranap.ID_NAS_PDU, b'\x00'))
+                if ranap.ID_LAI in msg['ies']:
+                    cell['plmn'], cell['lac'] = ranap.parse_lai(msg['ies'][ranap.ID_LAI])
+        except ValueError as e:
+            print('Iu link %d: connection request without an Initial UE: %s' % (self.index, e),
+                  flush=True)
+        self.accept(m, IuConn, cell, l3)
+
+    def page(self, sub):
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, sub.tmsi)))

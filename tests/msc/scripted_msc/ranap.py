@@ -1,0 +1,308 @@
+"""RANAP of 3GPP TS 25.413 in the aligned PER of ITU-T X.691, coded by hand
+for the messages of this MSC's Iu-CS side.
+
+Every RANAP message has one shape: RANAP-PDU is an extensible CHOICE of
+four (an octet holding the 2-bit index, padded for the procedure code that
+follows), the procedure code (INTEGER 0..255, one aligned octet), the
+criticality (ENUMERATED of 3, two bits, padded), and the message as an open
+type (length determinant, octets).  The message is a SEQUENCE with an
+extension bit and one optional bit (the protocol extensions), then its IE
+container: a count (0..65535, two aligned octets) and per IE the id (two
+octets), the criticality and the value, again as an open type.  So only the
+IE values need bit work; each is coded beside its ASN.1 type below."""
+import struct
+
+import bcd
+
+# RANAP-PDU alternatives
+INITIATING, SUCCESSFUL, UNSUCCESSFUL, OUTCOME = 0, 1, 2, 3
+
+# Criticality
+REJECT, IGNORE, NOTIFY = 0, 1, 2
+
+# Procedure codes (RANAP-Constants)
+PC_RAB_ASSIGNMENT = 0
+PC_IU_RELEASE = 1
+PC_SECURITY_MODE = 6
+PC_RESET = 9
+PC_IU_RELEASE_REQUEST = 11
+PC_PAGING = 14
+PC_COMMON_ID = 15
+PC_INITIAL_UE = 19
+PC_DIRECT_TRANSFER = 20
+
+# Protocol IE ids
+ID_CN_DOMAIN = 3
+ID_CAUSE = 4
+ID_INTEGRITY_INFO = 12
+ID_LAI = 15
+ID_NAS_PDU = 16
+ID_PERMANENT_NAS_UE_ID = 23
+ID_SAPI = 59
+ID_TEMPORARY_UE_ID = 64
+ID_KEY_STATUS = 75
+
+CN_CS, CN_PS = 0, 1
+
+# Cause: the CHOICE alternatives in order, each an INTEGER range of its own.
+CAUSE_KINDS = [('radioNetwork', 1, 64), ('transmissionNetwork', 65, 80), ('nAS', 81, 96),
+               ('protocol', 97, 112), ('misc', 113, 128), ('non-Standard', 129, 256)]
+CAUSE_OM_INTERVENTION = ('misc', 113)
+CAUSE_RELEASE_DUE_TO_UTRAN_REASON = ('radioNetwork', 15)
+
+UIA1 = 0
+KEY_NEW = 1
+
+
+class Bits:
+    """An aligned-PER bit writer: fields of n bits, padding to the octet."""
+
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, n):
+        self.bits += [(value >> (n - 1 - i)) & 1 for i in range(n)]
+        return self
+
+    def align(self):
+        while len(self.bits) % 8:
+            self.bits.append(0)
+        return self
+
+    def octets(self, data):
+        self.align()
+        for b in data:
+            self.put(b, 8)
+        return self
+
+    def bytes(self):
+        self.align()
+        return bytes(int(''.join(map(str, self.bits[i:i + 8])), 2) for i in range(0, len(self.bits), 8))
+
+
+class Reader:
+    """The reading twin of Bits; every read is checked against the octets."""
+
+    def __init__(self, data):
+        self.data, self.pos = bytes(data), 0
+
+    def get(self, n):
+        if self.pos + n > 8 * len(self.data):
+            raise ValueError('RANAP: %d bits wanted past the end of %s' % (n, self.data.hex()))
+        v = 0
+        for _ in range(n):
+            v = (v << 1) | ((self.data[self.pos // 8] >> (7 - self.pos % 8)) & 1)
+            self.pos += 1
+        return v
+
+    def align(self):
+        self.pos = (self.pos + 7) // 8 * 8
+
+    def octets(self, n):
+        self.align()
+        start = self.pos // 8
+        if start + n > len(self.data):
+            raise ValueError('RANAP: %d octets wanted past the end of %s' % (n, self.data.hex()))
+        self.pos += 8 * n
+        return self.data[start:start + n]
+
+    def length(self):
+        """An unconstrained length determinant (X.691 10.9.3.6, 10.9.3.7);
+        fragmented lengths do not occur in these messages."""
+        first = self.octets(1)[0]
+        if first & 0x80 == 0:
+            return first
+        if first & 0x40 == 0:
+            return ((first & 0x3F) << 8) | self.octets(1)[0]
+        raise ValueError('RANAP: fragmented length not handled')
+
+
+def length(n):
+    if n < 0x80:
+        return bytes([n])
+    if n < 0x4000:
+        return struct.pack('>H', 0x8000 | n)
+    raise ValueError('RANAP: %d octets need a fragmented length' % n)
+
+
+def open_type(value):
+    return length(len(value)) + bytes(value)
+
+
+def pdu(kind, proc, crit, ies):
+    """ies: list of (id, criticality, value octets)."""
+    body = bytes([0x00]) + struct.pack('>H', len(ies))
+    for ie_id, ie_crit, value in ies:
+        body += struct.pack('>HB', ie_id, ie_crit << 6) + open_type(value)
+    return bytes([kind << 5, proc, crit << 6]) + open_type(body)
+
+
+def decode(data):
+    """{'kind', 'proc', 'crit', 'ies': {id: value octets}, 'order': [ids]};
+    raises ValueError."""
+    r = Reader(data)
+    if r.get(1):
+        raise ValueError('RANAP: PDU alternative beyond the root')
+    kind = r.get(2)
+    r.align()
+    proc = r.octets(1)[0]
+    crit = r.get(2)
+    body = Reader(r.octets(r.length()))
+    body.get(2)  # extension bit; the protocol extensions follow the IEs and are never needed
+    count = struct.unpack('>H', body.octets(2))[0]
+    ies, order = {}, []
+    for _ in range(count):
+        ie_id = struct.unpack('>H', body.octets(2))[0]
+        body.get(2)
+        value = body.octets(body.length())
+        ies.setdefault(ie_id, value)
+        order.append(ie_id)
+    return {'kind': kind, 'proc': proc, 'crit': crit, 'ies': ies, 'order': order}
+
+
+# -- IE values -------------------------------------------------------------
+
+def cause(kind, value):
+    """Cause: extensible CHOICE of six (1 + 3 bits), then the value as a
+    constrained whole number of its alternative's range."""
+    index = [k[0] for k in CAUSE_KINDS].index(kind)
+    _, lo, hi = CAUSE_KINDS[index]
+    return Bits().put(0, 1).put(index, 3).put(value - lo, (hi - lo).bit_length()).bytes()
+
+
+def parse_cause(v):
+    r = Reader(v)
+    if r.get(1):
+        return ('radioNetworkExtension', None)
+    kind, lo, hi = CAUSE_KINDS[r.get(3)]
+    return (kind, lo + r.get((hi - lo).bit_length()))
+
+
+def cn_domain(domain=CN_CS):
+    """CN-DomainIndicator: ENUMERATED of two, one bit."""
+    return Bits().put(domain, 1).bytes()
+
+
+def parse_cn_domain(v):
+    return Reader(v).get(1)
+
+
+def nas_pdu(l3):
+    """NAS-PDU: OCTET STRING without bounds."""
+    return open_type(l3)
+
+
+def parse_nas_pdu(v):
+    r = Reader(v)
+    return r.octets(r.length())
+
+
+def sapi(value):
+    """SAPI: extensible ENUMERATED {sapi-0, sapi-3}: 1 + 1 bits."""
+    return Bits().put(0, 1).put(1 if value == 3 else 0, 1).bytes()
+
+
+def parse_sapi(v):
+    r = Reader(v)
+    r.get(1)
+    return 3 if r.get(1) else 0
+
+
+def imsi(digits):
+    """PermanentNAS-UE-ID: extensible CHOICE of one (the extension bit
+    only), the IMSI a TBCD OCTET STRING (SIZE (3..8)): its length in 3 bits,
+    then the octets aligned."""
+    tbcd = bcd.encode(digits)
+    return Bits().put(0, 1).put(len(tbcd) - 3, 3).octets(tbcd).bytes()
+
+
+def parse_imsi(v):
+    r = Reader(v)
+    r.get(1)
+    return bcd.decode(r.octets(r.get(3) + 3))
+
+
+def tmsi(value):
+    """TemporaryUE-ID: extensible CHOICE of two (1 + 1 bits), the TMSI an
+    OCTET STRING (SIZE (4)), aligned."""
+    return Bits().put(0, 1).put(0, 1).octets(value).bytes()
+
+
+def integrity_info(key, algorithms=(UIA1,)):
+    """IntegrityProtectionInformation: no extension marker; the optional
+    bit of its extensions, the algorithm count (1..16) in 4 bits, each
+    algorithm (0..15) in 4 bits, then the 128-bit key aligned."""
+    b = Bits().put(0, 1).put(len(algorithms) - 1, 4)
+    for a in algorithms:
+        b.put(a, 4)
+    return b.octets(key).bytes()
+
+
+def parse_integrity_info(v):
+    r = Reader(v)
+    r.get(1)
+    algs = [r.get(4) for _ in range(r.get(4) + 1)]
+    return algs, r.octets(16)
+
+
+def key_status(value=KEY_NEW):
+    """KeyStatus: extensible ENUMERATED {old, new}: 1 + 1 bits."""
+    return Bits().put(0, 1).put(value, 1).bytes()
+
+
+def parse_lai(v):
+    """LAI: SEQUENCE with extension bit and optional bit, the PLMN identity
+    (3 octets, aligned) and the LAC (2 octets)."""
+    r = Reader(v)
+    r.get(2)
+    return r.octets(3), struct.unpack('>H', r.octets(2))[0]
+
+
+# -- messages of the MSC ------------------------------------------------------
+
+def reset_ack(domain=CN_CS):
+    return pdu(SUCCESSFUL, PC_RESET, REJECT, [(ID_CN_DOMAIN, REJECT, cn_domain(domain))])
+
+
+def direct_transfer(l3, sapi_value=0):
+    return pdu(INITIATING, PC_DIRECT_TRANSFER, IGNORE,
+               [(ID_NAS_PDU, IGNORE, nas_pdu(l3)), (ID_SAPI, IGNORE, sapi(sapi_value))])
+
+
+def common_id(imsi_digits):
+    return pdu(INITIATING, PC_COMMON_ID, IGNORE, [(ID_PERMANENT_NAS_UE_ID, IGNORE, imsi(imsi_digits))])
+
+
+def security_mode_command(ik):
+    """Integrity protection only: ciphering stays off in the suite's
+    configuration (TS 25.413 9.1.12, the encryption information optional)."""
+    return pdu(INITIATING, PC_SECURITY_MODE, REJECT,
+               [(ID_INTEGRITY_INFO, REJECT, integrity_info(ik)),
+                (ID_KEY_STATUS, REJECT, key_status(KEY_NEW))])
+
+
+def iu_release_command(c=CAUSE_RELEASE_DUE_TO_UTRAN_REASON):
+    return pdu(INITIATING, PC_IU_RELEASE, REJECT, [(ID_CAUSE, IGNORE, cause(*c))])
+
+
+def paging(imsi_digits, tmsi_value=None, domain=CN_CS):
+    ies = [(ID_CN_DOMAIN, IGNORE, cn_domain(domain)),
+           (ID_PERMANENT_NAS_UE_ID, IGNORE, imsi(imsi_digits))]
+    if tmsi_value is not None:
+        ies.append((ID_TEMPORARY_UE_ID, IGNORE, tmsi(tmsi_value)))
+    return pdu(INITIATING, PC_PAGING, IGNORE, ies)
+
+
+# -- messages of the RNC, for the test's own client side -----------------------
+
+def reset(domain=CN_CS, c=CAUSE_OM_INTERVENTION):
+    return pdu(INITIATING, PC_RESET, REJECT,
+               [(ID_CAUSE, IGNORE, cause(*c)), (ID_CN_DOMAIN, REJECT, cn_domain(domain))])
+
+
+def iu_release_complete():
+    return pdu(SUCCESSFUL, PC_IU_RELEASE, REJECT, [])
+
+
+def iu_release_request(c=CAUSE_OM_INTERVENTION):
+    return pdu(INITIATING, PC_IU_RELEASE_REQUEST, IGNORE, [(ID_CAUSE, IGNORE, cause(*c))])

@@ -1,0 +1,11 @@
+"""The Iu-CS scenarios (MSC_Tests_Iu), their subscribers and faulty variants."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('iu_lu_imsi_reject', 'TC_iu_lu_imsi_reject', 1003,
+             'LOCATION UPDATING ACCEPT over Iu although the HLR refused the update',
+             'Expecting LU REJ, but got ACCEPT'),
+    Scenario('iu_lu_release_request', 'TC_iu_lu_release_request', 1010,
+             'a second Iu Release Command after the RNC completed the release',
+             'Got a second Iu Release Command, only one expected'),
+]
