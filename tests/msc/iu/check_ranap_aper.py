@@ -66,7 +66,8 @@ FROM_TRACE = [
 FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
           'ranap.IntegrityProtectionAlgorithm', 'ranap.KeyStatus', 'ranap.iMSI', 'ranap.tMSI',
           'ranap.CN_DomainIndicator', 'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.radioNetwork',
-          'ranap.misc']
+          'ranap.misc', 'ranap.rAB_ID', 'ranap.transportLayerAddress', 'ranap.bindingID',
+          'ranap.firstCriticality', 'ranap.secondCriticality']
 
 IMSI = '001010000001003'
 IMSI_TBCD = '00010100001000f3'
@@ -100,6 +101,11 @@ TSHARK_ROWS = [
     ('Paging by IMSI and TMSI', ranap.paging(IMSI, bytes.fromhex('c0ffee01')),
      {'ranap.procedureCode': '14', 'ranap.criticality': '1,1,1,1', 'ranap.id': '3,23,64',
       'ranap.CN_DomainIndicator': '0', 'ranap.iMSI': IMSI_TBCD, 'ranap.tMSI': 'c0ffee01'}),
+    ('RAB Assignment Request', ranap.rab_assignment_request(1, ranap.nsap_ipv4(bytes([10, 9, 1, 2])),
+                                                            bytes.fromhex('1f400000')),
+     {'ranap.procedureCode': '0', 'ranap.criticality': '0,1', 'ranap.id': '54,53',
+      'ranap.firstCriticality': '0', 'ranap.secondCriticality': '1', 'ranap.rAB_ID': '01',
+      'ranap.transportLayerAddress': '3500010a090102' + '00' * 13, 'ranap.bindingID': '1f400000'}),
 ]
 
 

@@ -3,12 +3,16 @@ do, with RANAP (SSN 142) in place of BSSAP.
 
 The MSC's procedures (msc.py) speak in the A interface's terms; an Iu
 connection maps each of them to its RANAP counterpart, as the RAN layer of an
-MSC does: DTAP travels in Direct Transfer, COMMON ID becomes Common ID, CLEAR
-COMMAND the Iu Release Command (TS 25.413 8.5) and the Iu Release Complete
-its CLEAR COMPLETE, the RNC's Iu Release Request (8.6) a CLEAR REQUEST.  What
+MSC does: DTAP travels in Direct Transfer, COMMON ID becomes Common ID, the
+ASSIGNMENT REQUEST a RAB Assignment Request (8.2) whose response comes back
+as ASSIGNMENT COMPLETE, CLEAR COMMAND the Iu Release Command (8.5) and the
+Iu Release Complete its CLEAR COMPLETE, the RNC's Iu Release Request (8.6) a
+CLEAR REQUEST (TS 25.413).  What
 only Iu has is done here: UMTS authentication and the security mode procedure
 (8.18), which UTRAN always runs before the Common ID, and RANAP paging."""
 import asyncio
+import ipaddress
+import struct
 
 import bssmap
 import dtap
@@ -50,11 +54,39 @@ class IuConn(core.AConn):
         if t == bssmap.COMMON_ID:
             mi = dtap.parse_mi(bssmap.elements(msg).get(bssmap.IE_IMSI, b''))
             self.send_ranap(ranap.common_id(mi[1]))
+        elif t == bssmap.ASSIGNMENT_REQUEST:
+            self.send_rab_assignment(bssmap.elements(msg).get(bssmap.IE_AOIP_TLA))
         elif t == bssmap.CLEAR_COMMAND:
             self.commanded = True
             self.send_ranap(ranap.iu_release_command())
         else:
             print('Iu: no RANAP form for BSSMAP %s, not sent' % msg.hex(), flush=True)
+
+    def send_rab_assignment(self, aoip_tla):
+        """The speech RAB (id 1) towards the media gateway's RTP address:
+        the NSAP form of the address and the port in the binding id (TS
+        25.414 5.1.3, 5.1.2); without an address, an empty one."""
+        ip, port = bssmap.parse_aoip_tla(aoip_tla) if aoip_tla else ('0.0.0.0', 0)
+        if ':' in ip:
+            print('Iu: no IPv6 RAB transport address here; %s not used' % ip, flush=True)
+            ip, port = '0.0.0.0', 0
+        self.send_ranap(ranap.rab_assignment_request(
+            1, ranap.nsap_ipv4(ipaddress.ip_address(ip).packed), struct.pack('>HH', port, 0)))
+
+    def on_rab_assignment_response(self, m):
+        """The RNC's RTP address as an ASSIGNMENT COMPLETE with the AoIP
+        address, which the call answers with its MDCX."""
+        v = m['ies'].get(ranap.ID_RAB_SETUP_OR_MODIFIED_LIST)
+        if v is None:
+            print('Iu: RAB Assignment Response without a set-up RAB', flush=True)
+            self.queue.put_nowait(('bssmap', bytes([bssmap.ASSIGNMENT_FAILURE])))
+            return
+        _, tla, bid = ranap.parse_rab_setup_or_modified(v)
+        msg = bytes([bssmap.ASSIGNMENT_COMPLETE])
+        if tla and len(tla) >= 7 and tla[:3] == b'\x35\x00\x01' and bid:
+            ip = str(ipaddress.ip_address(tla[3:7]))
+            msg += bssmap.aoip_tla(ip, struct.unpack('>H', bid[:2])[0])
+        self.queue.put_nowait(('bssmap', msg))
 
     def send_dtap(self, l3):
         # On UTRAN the completed security mode procedure stands for the CM
@@ -78,6 +110,8 @@ class IuConn(core.AConn):
                 print('Iu: fault: a second Iu Release Command for %s' % imsi, flush=True)
                 self.send_ranap(ranap.iu_release_command())
             self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_COMPLETE])))
+        elif m['proc'] == ranap.PC_RAB_ASSIGNMENT and m['kind'] == ranap.OUTCOME:
+            self.on_rab_assignment_response(m)
         elif m['proc'] == ranap.PC_IU_RELEASE_REQUEST:
             self.ending.set()
             self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))

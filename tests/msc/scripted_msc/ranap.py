@@ -306,3 +306,65 @@ def iu_release_complete():
 
 def iu_release_request(c=CAUSE_OM_INTERVENTION):
     return pdu(INITIATING, PC_IU_RELEASE_REQUEST, IGNORE, [(ID_CAUSE, IGNORE, cause(*c))])
+
+
+# -- RAB assignment (8.2) -------------------------------------------------------
+
+ID_RAB_SETUP_OR_MODIFIED_ITEM = 51
+ID_RAB_SETUP_OR_MODIFIED_LIST = 52
+ID_RAB_SETUP_OR_MODIFY_ITEM = 53
+ID_RAB_SETUP_OR_MODIFY_LIST = 54
+
+
+def nsap_ipv4(ip4):
+    """TransportLayerAddress of an IPv4 address (TS 25.414 5.1.3): the NSAP
+    of ITU-T X.213 with IANA ICP 35 00 01, the address, zero padding to 160
+    bits."""
+    return bytes([0x35, 0x00, 0x01]) + bytes(ip4) + bytes(13)
+
+
+def _put_tla(b, octets):
+    """TransportLayerAddress: BIT STRING (SIZE (1..160, ...)): the extension
+    bit, the length less one in 8 bits, the bits aligned."""
+    return b.put(0, 1).put(8 * len(octets) - 1, 8).octets(octets)
+
+
+def rab_assignment_request(rab_id, tla, binding_id):
+    """One RAB to set up with its transport address and binding id; its
+    parameters and user-plane form are left to the RNC's configuration (all
+    optional in RAB-SetupOrModifyItemFirst)."""
+    first = Bits().put(0, 1).put(0b000100, 6).put(rab_id, 8)  # only transportLayerInformation
+    first.put(0, 1).put(0, 1)  # TransportLayerInformation: extension bit, no iE-Extensions
+    _put_tla(first, tla)
+    first.put(0, 1).put(1, 1).octets(binding_id)  # IuTransportAssociation: bindingID
+    second = Bits().put(0, 1).put(0, 7).bytes()  # RAB-SetupOrModifyItemSecond: nothing present
+    pair = (struct.pack('>HB', ID_RAB_SETUP_OR_MODIFY_ITEM, REJECT << 6) + open_type(first.bytes())
+            + bytes([IGNORE << 6]) + open_type(second))
+    # ProtocolIE-ContainerPairList of one pair list (count less one, one
+    # octet), holding one pair (count, two octets)
+    value = bytes([0]) + struct.pack('>H', 1) + pair
+    return pdu(INITIATING, PC_RAB_ASSIGNMENT, REJECT, [(ID_RAB_SETUP_OR_MODIFY_LIST, IGNORE, value)])
+
+
+def parse_rab_setup_or_modified(v):
+    """The first item of a RAB-SetupOrModifiedList: (RAB id, transport
+    layer address octets or None, binding id or None)."""
+    r = Reader(v)
+    r.octets(1)  # items less one
+    if struct.unpack('>H', r.octets(2))[0] < 1:
+        raise ValueError('RANAP: empty RAB-SetupOrModifiedList')
+    r.octets(2)
+    r.get(2)
+    item = Reader(r.octets(r.length()))
+    item.get(1)
+    present = item.get(4)
+    rab_id = item.get(8)
+    tla = bid = None
+    if present & 0b1000:
+        item.get(1)
+        tla = item.octets((item.get(8) + 8) // 8)
+    if present & 0b0100:
+        item.get(1)
+        if item.get(1) == 1:
+            bid = item.octets(4)
+    return rab_id, tla, bid
