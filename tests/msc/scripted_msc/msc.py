@@ -12,6 +12,7 @@ import ipa
 import mgcp
 import mncc
 import sccp
+import ussd
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
@@ -131,7 +132,9 @@ class ALink:
         elif t == sccp.DT1:
             c = self.conns.get(m['dst'])
             if c:
-                c.queue.put_nowait(bssmap.decode_bssap(m['data']))
+                item = bssmap.decode_bssap(m['data'])
+                if not self.msc.ss.on_item(c, item):
+                    c.queue.put_nowait(item)
         elif t == sccp.RLSD:
             c = self.conns.pop(m['dst'], None)
             self.send_sccp(sccp.rlc(m['src'], m['dst']))
@@ -213,6 +216,10 @@ class Msc:
         self.mncc = None
         self.calls = {}
         self.ctrl_vars = {}
+        # What waits for a subscriber's answer to a paging: IMSI -> coroutine
+        # function of the connection, which then holds it.
+        self.paging_waiters = {}
+        self.ss = ussd.SsService(self)
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -277,7 +284,11 @@ class Msc:
                 c.sub = sub
                 sub.conn = c
                 await self.mm_common(c, sub)
-            # Nothing waits for the subscriber (the paging came from the VTY),
+                waiter = self.paging_waiters.pop(sub.imsi, None)
+                if waiter is not None:
+                    await waiter(c)
+                    return
+            # Nothing else waits for the subscriber (the paging came from the VTY),
             # and a response that answers no paging is not kept either.
             await self.clear(c)
         else:
@@ -371,6 +382,8 @@ class Msc:
                 self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
                                                                 else msisdn)
             self.gsup.send(gsup.isd_res(imsi))
+        elif m['type'] in ussd.GSUP_TYPES:
+            self.ss.on_gsup(m)
         elif m['type'] in (gsup.UL_RES, gsup.UL_ERR, gsup.SAI_RES, gsup.SAI_ERR):
             fut = self.gsup_waiters.get(imsi)
             if fut and not fut.done():
@@ -399,9 +412,13 @@ class Msc:
             await self.clear(c)
             return
         c.send_dtap(dtap.cm_serv_accept())
-        setup = await c.recv_dtap(dtap.PD_CC, [dtap.CC_SETUP])
-        if setup is None:
-            # Nothing asked for on the accepted connection.
+        if m['service'] == ussd.CM_SERVICE_SS:
+            await self.ss.serve(c)
+            return
+        setup = await c.recv_first(self.ss.setup_or_stray)
+        if not isinstance(setup, dict):
+            # Nothing asked for on the accepted connection, or only a stray
+            # SS message (answered by the SS service).
             await self.clear(c)
             return
         await self.mo_call(c, sub, setup)
@@ -490,6 +507,7 @@ class MoCall:
         self.ep = 'rtpbridge/*@mgw'
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.conns = []          # (endpoint, connection id) at the media gateway
+        self.clear_requested = False
 
     async def crcx(self):
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
@@ -542,6 +560,10 @@ class MoCall:
                     break
         ran.cancel()
         cc.cancel()
+        if self.clear_requested:
+            # The BSC asked for the clear (48.008 3.1.9.2): it is answered at
+            # once, before the media gateway's connections go.
+            await msc.clear(c)
         await self.release_all()
         await msc.clear(c)
 
@@ -576,6 +598,7 @@ class MoCall:
                     await msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid),
                                                         ('M', 'sendrecv')], mgcp.sdp(ip, port))
             elif t == bytes([bssmap.CLEAR_REQUEST]):
+                self.clear_requested = True
                 msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))
                 return False
             return True

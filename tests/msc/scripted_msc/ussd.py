@@ -1,0 +1,389 @@
+"""Supplementary services: the SS messages of 3GPP TS 24.080 on the A interface,
+relayed to and from the HLR's ProcessSS sessions over GSUP.
+
+A transaction that the mobile opens with REGISTER begins a session whose id
+this MSC chooses; a session that the HLR begins reaches the subscriber on its
+connection in use (a call) or, when it has none, through a paging.  FACILITY
+continues a session, RELEASE COMPLETE (radio side) or END and the ProcessSS
+error (GSUP side) end it.  A transaction or session that does not exist is
+refused on the side it came from.  A connection that the mobile opened for SS
+or that answered a paging for SS is cleared once its last transaction ended.
+
+Transaction identifiers (24.007 11.2.3.1.3): the side that allocated the
+identifier sends with TI flag 0, its peer with TI flag 1; the flag of the
+MSC's own messages on a transaction is therefore 1 when the mobile opened it."""
+import asyncio
+import struct
+
+import bssmap
+import dtap
+import gsup
+
+PD_SS = 0x0B
+CM_SERVICE_SS = 8
+
+# Message types, 24.080 3.6 (uplink ones carry N(SD) in bit 7, masked off)
+SS_RELEASE_COMPLETE = 0x2A
+SS_FACILITY = 0x3A
+SS_REGISTER = 0x3B
+NAMES = {SS_RELEASE_COMPLETE: 'RELEASE COMPLETE', SS_FACILITY: 'FACILITY', SS_REGISTER: 'REGISTER'}
+
+IEI_CAUSE = 0x08
+IEI_FACILITY = 0x1C
+IEI_SS_VERSION = 0x7F
+
+# Cause values of 24.008 10.5.4.11 in the MSC's RELEASE COMPLETE
+CAUSE_INVALID_TI = 81
+CAUSE_TIMER_EXPIRY = 102
+
+# GSUP ProcessSS
+PROC_SS_REQ, PROC_SS_ERR, PROC_SS_RES = 0x20, 0x21, 0x22
+GSUP_TYPES = (PROC_SS_REQ, PROC_SS_ERR, PROC_SS_RES)
+IE_SESSION_ID, IE_SESSION_STATE, IE_SS_INFO = 0x30, 0x31, 0x35
+STATE_BEGIN, STATE_CONTINUE, STATE_END = 1, 2, 3
+MSG_CLASS_USSD = 3
+# GSUP causes are the GMM causes of 24.008 10.5.5.14
+GSUP_CAUSE_IMSI_UNKNOWN = 0x02
+GSUP_CAUSE_NETWORK_FAILURE = 0x11
+GSUP_CAUSE_PROTOCOL_ERROR = 0x6F
+
+# How long a paging for a network-initiated session is waited for.
+PAGING_WAIT = 8.0
+# How long a connection opened for SS may stay without a transaction, and
+# the bound on one with transactions (the guard timer may be switched off).
+FIRST_TRANSACTION_WAIT = 5.0
+CONNECTION_BOUND = 60.0
+# The guard of a session without a configured one (the VTY's default).
+DEFAULT_GUARD = 30
+
+
+def decode(l3):
+    """dict with tid, flag, type and the facility and cause element values
+    (None when absent); ValueError on a malformed message."""
+    if len(l3) < 2 or l3[0] & 0x0F != PD_SS:
+        raise ValueError('not an SS message: %s' % bytes(l3).hex())
+    m = {'tid': (l3[0] >> 4) & 0x07, 'flag': l3[0] >> 7, 'type': l3[1] & 0x3F,
+         'facility': None, 'cause': None, 'ss_version': None}
+    body = bytes(l3[2:])
+    if m['type'] == SS_FACILITY:
+        # the Facility is mandatory here, LV
+        if not body or 1 + body[0] > len(body):
+            raise ValueError('FACILITY with a bad Facility length')
+        m['facility'] = body[1:1 + body[0]]
+        return m
+    if m['type'] not in (SS_REGISTER, SS_RELEASE_COMPLETE):
+        raise ValueError('SS message type 0x%02x' % m['type'])
+    i = 0
+    while i < len(body):
+        if i + 2 > len(body) or i + 2 + body[i + 1] > len(body):
+            raise ValueError('SS element 0x%02x runs past the message' % body[i])
+        iei, v = body[i], body[i + 2:i + 2 + body[i + 1]]
+        if iei == IEI_FACILITY:
+            m['facility'] = v
+        elif iei == IEI_CAUSE:
+            m['cause'] = v
+        elif iei == IEI_SS_VERSION:
+            m['ss_version'] = v
+        i += 2 + len(v)
+    if m['type'] == SS_REGISTER and m['facility'] is None:
+        raise ValueError('REGISTER without a Facility')
+    return m
+
+
+def ss(tid, flag, msg_type, body=b''):
+    return bytes([(flag << 7) | ((tid & 0x07) << 4) | PD_SS, msg_type]) + bytes(body)
+
+
+def tlv(iei, value):
+    return bytes([iei, len(value)]) + bytes(value)
+
+
+def register(tid, facility):
+    """The network's REGISTER: Facility only, no SS version (24.080 2.4)."""
+    return ss(tid, 0, SS_REGISTER, tlv(IEI_FACILITY, facility))
+
+
+def facility(tid, flag, fac):
+    return ss(tid, flag, SS_FACILITY, bytes([len(fac)]) + bytes(fac))
+
+
+def release_complete(tid, flag, fac=None, cause=None):
+    body = b''
+    if cause is not None:
+        body += bytes([IEI_CAUSE]) + dtap.cc_cause(cause)
+    if fac is not None:
+        body += tlv(IEI_FACILITY, fac)
+    return ss(tid, flag, SS_RELEASE_COMPLETE, body)
+
+
+def proc_ss(msg_type, imsi, sid, state, ss_info=None, cause=None):
+    """A ProcessSS message: IMSI, the cause of an error, session id and state,
+    the SS info when there is one, and the USSD message class."""
+    ies = [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))]
+    if cause is not None:
+        ies.append((gsup.IE_CAUSE, [cause]))
+    ies += [(IE_SESSION_ID, sid), (IE_SESSION_STATE, [state])]
+    if ss_info is not None:
+        ies.append((IE_SS_INFO, ss_info))
+    ies.append((gsup.IE_MSG_CLASS, [MSG_CLASS_USSD]))
+    return gsup.encode(msg_type, ies)
+
+
+class Session:
+    """One ProcessSS session and the radio-side transaction it rides on."""
+
+    def __init__(self, sub, sid, mo):
+        self.sub, self.sid, self.mo = sub, sid, mo
+        self.conn = self.tid = None
+        self.pending = None     # the HLR's first Facility, sent once connected
+        self.guard = None
+        self.paging = None
+
+    @property
+    def flag(self):
+        return 1 if self.mo else 0
+
+    @property
+    def key(self):
+        return (self.conn, self.tid, self.mo)
+
+
+class SsService:
+    def __init__(self, msc):
+        self.msc = msc
+        self.sessions = {}      # (imsi, sid) -> Session
+        self.trans = {}         # (connection, tid, opened by the mobile) -> Session
+        self.idle = {}          # SS connection -> Event set when nothing is open on it
+        self.next_sid = 0x10000001
+
+    # -- helpers --------------------------------------------------------------
+    def _hlr(self, msg):
+        if self.msc.gsup:
+            self.msc.gsup.send(msg)
+
+    def guard_timeout(self):
+        for node, line in reversed(self.msc.config):
+            words = line.split()
+            if node == 'config-msc' and words[:2] == ['ncss', 'guard-timeout'] and len(words) == 3:
+                return int(words[2])
+        return DEFAULT_GUARD
+
+    def _touch(self, s):
+        """(Re)starts the session's guard on each message of either side; a
+        guard of 0 is switched off."""
+        if s.guard:
+            s.guard.cancel()
+            s.guard = None
+        t = self.guard_timeout()
+        if t > 0:
+            s.guard = asyncio.get_running_loop().call_later(t, self._expire, s)
+
+    def _open_on(self, c):
+        return any(k[0] is c for k in self.trans)
+
+    def _add(self, s):
+        self.sessions[(s.sub.imsi, s.sid)] = s
+        self._touch(s)
+
+    def _end(self, s):
+        self.sessions.pop((s.sub.imsi, s.sid), None)
+        if s.guard:
+            s.guard.cancel()
+        if s.paging:
+            s.paging.cancel()
+        if s.conn is not None:
+            self.trans.pop(s.key, None)
+            self._changed(s.conn)
+
+    def _changed(self, c):
+        ev = self.idle.get(c)
+        if ev is not None and not self._open_on(c):
+            ev.set()
+
+    def _expire(self, s):
+        print('SS: guard timer of session %s of %s expired' % (s.sid.hex(), s.sub.imsi), flush=True)
+        if s.conn is not None:
+            s.conn.send_dtap(release_complete(s.tid, s.flag, cause=CAUSE_TIMER_EXPIRY))
+        self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=GSUP_CAUSE_NETWORK_FAILURE))
+        self._end(s)
+
+    # -- the radio side -------------------------------------------------------
+    def on_item(self, c, item):
+        """An item of connection c from the BSC; True when it was an SS
+        message, which this service takes."""
+        if item[0] != 'dtap' or not item[2] or item[2][0] & 0x0F != PD_SS:
+            return False
+        try:
+            m = decode(item[2])
+        except ValueError as e:
+            print('SS: dropped: %s' % e, flush=True)
+            return True
+        mo = m['flag'] == 0
+        s = self.trans.get((c, m['tid'], mo))
+        if s is None and mo and m['type'] == SS_REGISTER and c.sub is not None:
+            self._begin_mo(c, m)
+        elif s is None:
+            self._stray(c, m)
+        elif m['type'] == SS_FACILITY:
+            self._touch(s)
+            sid = s.sid
+            if not s.mo and self.msc.faults.on('lu_and_mt_ussd_notification', s.sub.imsi):
+                print('SS: fault: the answer of %s relayed under another session id' % s.sub.imsi,
+                      flush=True)
+                sid = sid[:-1] + bytes([sid[-1] ^ 0xFF])
+            self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, sid, STATE_CONTINUE, m['facility']))
+        elif m['type'] == SS_RELEASE_COMPLETE:
+            self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END, m['facility']))
+            self._end(s)
+        # a second REGISTER on an open transaction is ignored
+        return True
+
+    def _begin_mo(self, c, m):
+        s = Session(c.sub, struct.pack('>I', self.next_sid), mo=True)
+        self.next_sid += 1
+        s.conn, s.tid = c, m['tid']
+        self.trans[s.key] = s
+        self._add(s)
+        self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_BEGIN, m['facility']))
+
+    def _stray(self, c, m):
+        """A message for a transaction this MSC does not have: released, with
+        the flag of the other side (24.080 4.2, 24.008 8.3)."""
+        print('SS: %s for unknown transaction %d (flag %d) released' %
+              (NAMES.get(m['type'], m['type']), m['tid'], m['flag']), flush=True)
+        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=CAUSE_INVALID_TI))
+        if c in self.idle:
+            self._changed(c)
+        elif not any(call.c is c for call in self.msc.calls.values()):
+            # A connection that was opened for something else and holds
+            # nothing: whoever waits on it learns that it is done.
+            c.queue.put_nowait(('ss', 'stray'))
+
+    @staticmethod
+    def setup_or_stray(item):
+        """For the wait on a connection accepted for a call: the CC SETUP
+        (decoded), or 'stray' after a stray SS message; None otherwise."""
+        if item == ('ss', 'stray'):
+            return 'stray'
+        if item[0] == 'dtap':
+            m = dtap.decode(item[2])
+            if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_SETUP:
+                return m
+        return None
+
+    async def serve(self, c):
+        """Holds connection c, opened for SS, until the last of its
+        transactions ended (or none began in time), then clears it."""
+        ev = self.idle.setdefault(c, asyncio.Event())
+        try:
+            while not c.released:
+                wait = CONNECTION_BOUND if self._open_on(c) else FIRST_TRANSACTION_WAIT
+                try:
+                    await asyncio.wait_for(ev.wait(), wait)
+                except asyncio.TimeoutError:
+                    if self._open_on(c) and wait < CONNECTION_BOUND:
+                        continue
+                break
+        finally:
+            self.idle.pop(c, None)
+        for s in [s for s in self.sessions.values() if s.conn is c]:
+            self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END,
+                              cause=GSUP_CAUSE_NETWORK_FAILURE))
+            self._end(s)
+        await self.msc.clear(c)
+
+    # -- the HLR side ---------------------------------------------------------
+    def on_gsup(self, m):
+        imsi = m.get('imsi')
+        sid = m['ies'].get(IE_SESSION_ID)
+        state = m['ies'].get(IE_SESSION_STATE, b'\x00')[0]
+        info = m['ies'].get(IE_SS_INFO)
+        if imsi is None or sid is None:
+            print('GSUP: ProcessSS without IMSI or session id dropped', flush=True)
+            return
+        s = self.sessions.get((imsi, sid))
+        if s is None:
+            if m['type'] == PROC_SS_REQ and state == STATE_BEGIN:
+                self._begin_mt(imsi, sid, info)
+            elif m['type'] == PROC_SS_REQ:
+                # no session to continue or end: refused, the session ends
+                self._hlr(proc_ss(PROC_SS_ERR, imsi, sid, STATE_END, cause=GSUP_CAUSE_PROTOCOL_ERROR))
+            return
+        if m['type'] == PROC_SS_ERR:
+            # the HLR aborts: the transaction is released without a Facility
+            if s.conn is not None:
+                s.conn.send_dtap(release_complete(s.tid, s.flag))
+            self._end(s)
+            return
+        if m['type'] != PROC_SS_REQ:
+            return
+        if s.conn is None:
+            # still paging: an END withdraws the session
+            if state == STATE_END:
+                self._end(s)
+            return
+        if state == STATE_END:
+            if self.msc.faults.on('lu_and_mo_ussd_single_request', imsi) and s.mo:
+                print('SS: fault: the HLR\'s answer to %s dropped' % imsi, flush=True)
+                info = None
+            s.conn.send_dtap(release_complete(s.tid, s.flag, fac=info))
+            self._end(s)
+        elif info is not None:
+            self._touch(s)
+            s.conn.send_dtap(facility(s.tid, s.flag, info))
+
+    def _begin_mt(self, imsi, sid, info):
+        sub = self.msc.subscribers.get(imsi)
+        if sub is None or not sub.attached:
+            cause = GSUP_CAUSE_IMSI_UNKNOWN
+            if self.msc.faults.on('mt_ussd_for_unknown_subscr'):
+                print('SS: fault: the unknown %s refused with network failure' % imsi, flush=True)
+                cause = GSUP_CAUSE_NETWORK_FAILURE
+            self._hlr(proc_ss(PROC_SS_ERR, imsi, sid, STATE_END, cause=cause))
+            return
+        if info is None:
+            self._hlr(proc_ss(PROC_SS_ERR, imsi, sid, STATE_END, cause=GSUP_CAUSE_PROTOCOL_ERROR))
+            return
+        s = Session(sub, sid, mo=False)
+        s.pending = info
+        self._add(s)
+        if sub.conn is not None and not sub.conn.released:
+            self._open_mt(s, sub.conn)
+            return
+        self.msc.paging_waiters[imsi] = self._paged
+        self.msc.page(sub)
+        s.paging = asyncio.get_running_loop().call_later(PAGING_WAIT, self._paging_failed, s)
+
+    def _paging_failed(self, s):
+        s.paging = None
+        if s.conn is not None:
+            return
+        print('SS: paging of %s unanswered' % s.sub.imsi, flush=True)
+        self.msc.paging_waiters.pop(s.sub.imsi, None)
+        self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=GSUP_CAUSE_NETWORK_FAILURE))
+        self._end(s)
+
+    async def _paged(self, c):
+        """The subscriber answered the paging on c: its waiting sessions get
+        their transactions there, and c is held for them."""
+        self.idle[c] = asyncio.Event()
+        for s in [s for s in self.sessions.values() if s.sub is c.sub and s.conn is None]:
+            if s.paging:
+                s.paging.cancel()
+                s.paging = None
+            self._open_mt(s, c)
+        await self.serve(c)
+
+    def _open_mt(self, s, c):
+        """The network's transaction on c: the lowest identifier it has free."""
+        used = {k[1] for k in self.trans if k[0] is c and not k[2]}
+        free = [t for t in range(7) if t not in used]
+        if not free:
+            self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=GSUP_CAUSE_NETWORK_FAILURE))
+            self._end(s)
+            return
+        s.conn, s.tid = c, free[0]
+        self.trans[s.key] = s
+        self._touch(s)
+        c.send_dtap(register(s.tid, s.pending))
+        s.pending = None
