@@ -10,8 +10,8 @@ SCENARIOS = [
              'Unknown/unexpected BSSAP/DTAP received: .*releaseComplete.*facility := omit'),
     Scenario('lu_and_mt_ussd_notification', 'TC_lu_and_mt_ussd_notification', 47,
              "the mobile's answer goes to the HLR under another session id",
-             'Unknown/unexpected GSUP received: .*KERV_GSUP_SESSION_STATE_CONTINUE'),
+             "Unknown/unexpected GSUP received: .*session_id := '200001FE'O.*KERV_GSUP_SESSION_STATE_CONTINUE"),
     Scenario('mt_ussd_for_unknown_subscr', 'TC_mt_ussd_for_unknown_subscr', None,
              'a session for an unknown IMSI refused with network failure, not IMSI unknown',
-             'Unknown/unexpected GSUP received: .*cause := 17'),
+             'Unknown/unexpected GSUP received: .*KERV_GSUP_MSGT_PROC_SS_ERROR.*cause := 17'),
 ]
