@@ -273,30 +273,51 @@ class SsService:
 
     async def serve(self, c):
         """Holds connection c, opened for SS, until the last of its
-        transactions ended (or none began in time), then clears it."""
+        transactions ended (or none began in time), then clears it.  A
+        CLEAR REQUEST of the BSC clears it at once; a connection that went
+        away ends its sessions towards the HLR."""
+        import msc as core  # the module that imports this one
         ev = self.idle.setdefault(c, asyncio.Event())
+        loop = asyncio.get_running_loop()
+        gone = False
         try:
-            while not c.released:
+            while not ev.is_set() and not c.released:
                 wait = CONNECTION_BOUND if self._open_on(c) else FIRST_TRANSACTION_WAIT
+                idle = loop.create_task(ev.wait())
+                item = loop.create_task(c.recv(wait))
+                await asyncio.wait({idle, item}, return_when=asyncio.FIRST_COMPLETED)
+                idle.cancel()
+                if not item.done():
+                    item.cancel()
+                    continue
                 try:
-                    await asyncio.wait_for(ev.wait(), wait)
-                except asyncio.TimeoutError:
+                    got = item.result()
+                except core.Closed:
+                    gone = True
+                    break
+                if got is None:
                     if self._open_on(c) and wait < CONNECTION_BOUND:
                         continue
-                break
+                    break
+                if got[0] == 'bssmap' and got[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
+                    break
+                # anything else on a connection for SS is for nobody here
         finally:
             self.idle.pop(c, None)
         for s in [s for s in self.sessions.values() if s.conn is c]:
             self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END,
                               cause=GSUP_CAUSE_NETWORK_FAILURE))
             self._end(s)
+        if gone:
+            c.released = True
+            return
         await self.msc.clear(c)
 
     # -- the HLR side ---------------------------------------------------------
     def on_gsup(self, m):
         imsi = m.get('imsi')
         sid = m['ies'].get(IE_SESSION_ID)
-        state = m['ies'].get(IE_SESSION_STATE, b'\x00')[0]
+        state = (m['ies'].get(IE_SESSION_STATE) or b'\x00')[0]
         info = m['ies'].get(IE_SS_INFO)
         if imsi is None or sid is None:
             print('GSUP: ProcessSS without IMSI or session id dropped', flush=True)
