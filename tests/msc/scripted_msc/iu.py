@@ -103,7 +103,9 @@ class IuConn(core.AConn):
             return
         if m['proc'] == ranap.PC_DIRECT_TRANSFER and ranap.ID_NAS_PDU in m['ies']:
             sapi = ranap.parse_sapi(m['ies'][ranap.ID_SAPI]) if ranap.ID_SAPI in m['ies'] else 0
-            self.queue.put_nowait(('dtap', sapi, ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU])))
+            item = ('dtap', sapi, ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU]))
+            if not self.link.msc.ss.on_item(self, item):
+                self.queue.put_nowait(item)
         elif m['proc'] == ranap.PC_IU_RELEASE and m['kind'] == ranap.SUCCESSFUL:
             imsi = self.sub.imsi if self.sub else None
             if self.link.msc.faults.on('iu_lu_release_request', imsi):
