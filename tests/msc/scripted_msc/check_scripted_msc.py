@@ -246,7 +246,7 @@ class Cc:
         self.s.send(msg)
 
 
-def start_msc(work, hlr, mgw, faults=()):
+def start_msc(work, hlr, mgw, faults=(), extra=()):
     ports_file = os.path.join(work, 'ports.json')
     if os.path.exists(ports_file):
         os.unlink(ports_file)
@@ -256,6 +256,7 @@ def start_msc(work, hlr, mgw, faults=()):
             '--lifetime', '120']
     for f in faults:
         args += ['--fault', f]
+    args += list(extra)
     p = subprocess.Popen(args, stdout=open(os.path.join(work, 'msc.log'), 'a'), stderr=subprocess.STDOUT)
     end = time.time() + WAIT
     while not os.path.exists(ports_file):

@@ -220,6 +220,7 @@ class Msc:
         # function of the connection, which then holds it.
         self.paging_waiters = {}
         self.ss = ussd.SsService(self)
+        self.sgs = None          # the SGs interface (sgs.py), when it listens
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -336,6 +337,8 @@ class Msc:
             tmsi = None
         c.send_dtap(dtap.lu_accept(plmn, lac, tmsi))
         sub.attached = True
+        if self.sgs:
+            self.sgs.left_for_a(sub)
         sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
         if tmsi:
             done = await c.recv_dtap(dtap.PD_MM, [dtap.MM_TMSI_REALLOC_COMPLETE])
@@ -486,6 +489,10 @@ class Msc:
         if var == 'subscriber-list-active-v1':
             return ''.join('%s,%s\n' % (s.imsi, s.msisdn) for s in self.subscribers.values()
                            if s.attached)
+        if self.sgs:
+            value = self.sgs.ctrl_get(var)
+            if value is not None:
+                return value
         return self.ctrl_vars.get(var)
 
     def ctrl_set(self, var, value):

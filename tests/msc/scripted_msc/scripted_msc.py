@@ -11,6 +11,7 @@ from its standard.
   MNCC          sequenced-packet Unix socket, server      --mncc-path
   GSUP          IPA, client of the HLR                    --hlr HOST:PORT
   MGCP          UDP, call agent of the media gateway      --mgw HOST:PORT
+  SGs           SCTP, server for the MME                  --sgs-port (only when given)
 
 Ports given as 0 are drawn by the system, also those of the HLR and the media
 gateway that the MSC is to reach (a free port that the test's own peer then
@@ -41,6 +42,7 @@ import mgcp  # noqa: E402
 import mncc  # noqa: E402
 import msc as core  # noqa: E402
 import scenarios  # noqa: E402
+import sgs  # noqa: E402
 import smpp  # noqa: E402
 import vty  # noqa: E402
 
@@ -80,6 +82,10 @@ async def main(args):
     }
     ports = {k: s.sockets[0].getsockname()[1] for k, s in servers.items()}
     tasks = []
+    if args.sgs_port is not None:
+        m.sgs = sgs.SgsInterface(m, log, args.vlr_name)
+        ports['sgs'] = m.sgs.listen(args.bind, args.sgs_port)
+        tasks.append(loop.create_task(m.sgs.run()))
     if args.mgw:
         transport, proto = await loop.create_datagram_endpoint(lambda: m.mgcp,
                                                                local_addr=(args.bind, 0))
@@ -116,6 +122,8 @@ async def main(args):
         s.close()
     for t in tasks:
         t.cancel()
+    if m.sgs:
+        m.sgs.close()
     if own_dir:
         shutil.rmtree(own_dir, ignore_errors=True)
 
@@ -131,6 +139,8 @@ def parse_args(argv=None):
     p.add_argument('--mncc-path')
     p.add_argument('--hlr', type=host_port)
     p.add_argument('--mgw', type=host_port)
+    p.add_argument('--sgs-port', type=int, help='SCTP port of the SGs interface (needs kernel SCTP)')
+    p.add_argument('--vlr-name', default='vlr.example.net', help='the VLR name SGsAP gives')
     p.add_argument('--vty-prompt', default='KervMSC')
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
     p.add_argument('--ports-file')

@@ -1,0 +1,239 @@
+"""The VLR's side of the SGs interface (3GPP TS 29.118) towards the MME: an
+SCTP server (one-to-one sockets, one SGsAP message per SCTP message, payload
+protocol identifier 0), the SGs association of each subscriber (4.2.2), the
+location update with the HLR behind it (5.2), the resets of both sides (5.8,
+5.9) and the MME's TMSI confirmation.
+
+Like a VLR that has just restarted (5.9.2), the MSC opens every new SCTP
+association with a RESET-INDICATION of its own.  It sends it once and does not
+wait for the acknowledgement: the suite's MME hands a message without IMSI to
+its unit-data callback, which acknowledges nothing, and a repeated reset could
+reach a subscriber's handler in the middle of its test."""
+import asyncio
+import errno
+import socket
+
+import gsup
+import sgsap
+
+# Linux's flag for an SCTP notification among the data (RFC 6458 5.3.4); none
+# is subscribed to, so any that comes is dropped.
+MSG_NOTIFICATION = 0x8000
+
+STATE_NULL = 'SGs-NULL'
+STATE_LA_UPDATE_PRESENT = 'SGs-LA-UPDATE-PRESENT'
+STATE_ASSOCIATED = 'SGs-ASSOCIATED'
+CTRL_STATE_PREFIX = 'fsm.SGs-UE.id.imsi:'
+CTRL_STATE_SUFFIX = '.state'
+
+# TS 24.008 10.5.3.6 cause for an update the HLR did not answer.
+CAUSE_NETWORK_FAILURE = 0x11
+
+
+class Association:
+    """One SCTP association with an MME: whole SGsAP messages in and out."""
+
+    def __init__(self, sock, peer, log, index):
+        self.sock, self.peer, self.log, self.index = sock, peer, log, index
+        self.queue = asyncio.Queue()
+        self.closed = False
+        self.mme_name = None
+
+    def start(self, loop):
+        self.sock.setblocking(False)
+        loop.add_reader(self.sock.fileno(), self._readable, loop)
+
+    def _readable(self, loop):
+        try:
+            data, _, flags, _ = self.sock.recvmsg(65536)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError:
+            data, flags = b'', 0
+        if not data:
+            loop.remove_reader(self.sock.fileno())
+            self.closed = True
+            self.queue.put_nowait(None)
+            return
+        if flags & MSG_NOTIFICATION:
+            return
+        self.log.record('sgs', 'rx', data, assoc=self.index)
+        self.queue.put_nowait(data)
+
+    def send(self, msg):
+        if self.closed:
+            print('SGs: association %d closed; dropped %s' % (self.index, msg.hex()), flush=True)
+            return
+        self.log.record('sgs', 'tx', msg, assoc=self.index)
+        try:
+            # One send, one SCTP message: the MME takes each message whole.
+            self.sock.send(msg)
+        except OSError as e:
+            print('SGs: association %d: send failed: %s' % (self.index, e), flush=True)
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            try:
+                asyncio.get_running_loop().remove_reader(self.sock.fileno())
+            except (RuntimeError, ValueError):
+                pass
+        self.sock.close()
+
+
+class SgsInterface:
+    """The MSC's SGs interface: listens for the MMEs' associations and serves
+    every subscriber's SGs procedures on the association it came from."""
+
+    def __init__(self, msc, log, vlr_name):
+        self.msc, self.log, self.vlr_name = msc, log, vlr_name
+        self.faults = msc.faults
+        self.state = {}          # IMSI -> SGs association state
+        self.assoc_of = {}       # IMSI -> the association of its last location update
+        self.pending_tmsi = {}   # IMSI -> TMSI assigned, not yet confirmed
+        self.associations = []
+        self.listener = None
+
+    # -- the SCTP server ---------------------------------------------------
+    def listen(self, host, port):
+        """Binds the listening socket; raises OSError where the kernel has no
+        SCTP."""
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM, socket.IPPROTO_SCTP)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind((host, port))
+        s.listen(8)
+        s.setblocking(False)
+        self.listener = s
+        return s.getsockname()[1]
+
+    async def run(self):
+        loop = asyncio.get_running_loop()
+        while True:
+            try:
+                conn, peer = await loop.sock_accept(self.listener)
+            except OSError as e:
+                if e.errno in (errno.EBADF, errno.EINVAL):
+                    return
+                await asyncio.sleep(0.1)
+                continue
+            a = Association(conn, peer, self.log, len(self.associations))
+            self.associations.append(a)
+            a.start(loop)
+            loop.create_task(self.serve(a))
+
+    def close(self):
+        if self.listener is not None:
+            self.listener.close()
+        for a in self.associations:
+            a.close()
+
+    async def serve(self, a):
+        print('SGs: association %d from %s:%d' % ((a.index,) + tuple(a.peer[:2])), flush=True)
+        a.send(sgsap.reset_indication(self.vlr_name))
+        while True:
+            data = await a.queue.get()
+            if data is None:
+                break
+            try:
+                m = sgsap.decode(data)
+            except ValueError as e:
+                print('SGs: association %d: %s: %s' % (a.index, e, data.hex()), flush=True)
+                a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, data))
+                continue
+            await self.on_message(a, m, data)
+        print('SGs: association %d closed' % a.index, flush=True)
+        a.close()
+
+    async def on_message(self, a, m, raw):
+        t = m['type']
+        if t == sgsap.RESET_INDICATION:
+            self.mme_reset(a, m)
+        elif t == sgsap.RESET_ACK:
+            pass   # the MME acknowledges this VLR's own reset
+        elif t == sgsap.LU_REQUEST and 'imsi' in m:
+            # Each update runs on its own, so that one waiting for the HLR
+            # holds up no other subscriber.
+            asyncio.get_running_loop().create_task(self.location_update(a, m, raw))
+        elif t == sgsap.TMSI_REALLOC_COMPLETE and 'imsi' in m:
+            self.tmsi_confirmed(m['imsi'])
+        else:
+            print('SGs: association %d: %s not served' %
+                  (a.index, sgsap.NAMES.get(t, 'message type 0x%02x' % t)), flush=True)
+            a.send(sgsap.status(sgsap.CAUSE_MESSAGE_UNKNOWN, raw, m.get('imsi')))
+
+    # -- resets --------------------------------------------------------------
+    def mme_reset(self, a, m):
+        """5.8.2: the MME lost its associations; the VLR marks those with that
+        MME as SGs-NULL and acknowledges with its own name."""
+        name = sgsap.dns_text(m['ies'].get(sgsap.IE_MME_NAME, b''))
+        a.mme_name = name
+        for imsi, assoc in self.assoc_of.items():
+            if assoc is a or assoc.mme_name == name:
+                self.state[imsi] = STATE_NULL
+        if self.faults.on('sgsap_reset'):
+            print('SGs: fault: RESET-ACK without the VLR name', flush=True)
+            a.send(sgsap.reset_ack())
+            return
+        a.send(sgsap.reset_ack(vlr_name=self.vlr_name))
+
+    # -- location update -----------------------------------------------------
+    async def location_update(self, a, m, raw):
+        """5.2.2: the update of the subscriber's location area at the HLR, then
+        the accept with the new TMSI or the reject."""
+        imsi = m['imsi']
+        lai = m['ies'].get(sgsap.IE_LAI)
+        if lai is None or sgsap.IE_MME_NAME not in m['ies']:
+            a.send(sgsap.status(sgsap.CAUSE_MISSING_MANDATORY_IE, raw, imsi))
+            return
+        a.mme_name = sgsap.dns_text(m['ies'][sgsap.IE_MME_NAME])
+        sub = self.msc.subscriber(imsi)
+        self.assoc_of[imsi] = a
+        self.state[imsi] = STATE_LA_UPDATE_PRESENT
+        res = await self.msc.hlr_update_location(sub)
+        if res is None or res['type'] != gsup.UL_RES:
+            cause = res.get('cause', CAUSE_NETWORK_FAILURE) if res else CAUSE_NETWORK_FAILURE
+            self.state[imsi] = STATE_NULL
+            a.send(sgsap.lu_reject(imsi, cause, lai))
+            return
+        if self.faults.on('sgsap_lu', imsi):
+            print('SGs: fault: LOCATION-UPDATE-REJECT although the HLR accepted %s' % imsi,
+                  flush=True)
+            self.state[imsi] = STATE_NULL
+            a.send(sgsap.lu_reject(imsi, CAUSE_NETWORK_FAILURE, lai))
+            return
+        tmsi = self.msc.new_tmsi() if self.msc.assign_tmsi else None
+        if tmsi is not None:
+            self.pending_tmsi[imsi] = tmsi
+        # The association stands from the accept on (4.2.2); the MME's
+        # confirmation of a new TMSI only makes that TMSI the one in use.
+        self.state[imsi] = STATE_ASSOCIATED
+        sub.attached = True
+        try:
+            sub.lac = sgsap.parse_lai(lai)[2]
+        except ValueError:
+            pass
+        a.send(sgsap.lu_accept(imsi, lai, tmsi))
+
+    def tmsi_confirmed(self, imsi):
+        tmsi = self.pending_tmsi.pop(imsi, None)
+        if tmsi is not None:
+            self.msc.subscriber(imsi).tmsi = tmsi
+
+    # -- what the rest of the MSC asks ---------------------------------------
+    def left_for_a(self, sub):
+        """A location update over the A interface ends the SGs association
+        (5.2.2.3: the subscriber is now served there)."""
+        if self.state.get(sub.imsi, STATE_NULL) != STATE_NULL:
+            print('SGs: %s updated over A: SGs-NULL' % sub.imsi, flush=True)
+        self.state[sub.imsi] = STATE_NULL
+        self.pending_tmsi.pop(sub.imsi, None)
+
+    def ctrl_get(self, var):
+        """The SGs state of a subscriber the VLR knows; one that never used
+        SGs is in SGs-NULL."""
+        if not (var.startswith(CTRL_STATE_PREFIX) and var.endswith(CTRL_STATE_SUFFIX)):
+            return None
+        imsi = var[len(CTRL_STATE_PREFIX):-len(CTRL_STATE_SUFFIX)]
+        if imsi in self.state:
+            return self.state[imsi]
+        return STATE_NULL if imsi in self.msc.subscribers else None

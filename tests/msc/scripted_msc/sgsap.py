@@ -1,0 +1,187 @@
+"""SGsAP of 3GPP TS 29.118, the VLR's side of the SGs interface towards the
+MME: a message-type octet (9.2), then information elements, each an IEI
+octet, a length octet and the value (9.1), carried in SCTP with payload
+protocol identifier 0."""
+import bcd
+import dtap
+
+# Message types, 9.2
+PAGING_REQUEST = 0x01
+PAGING_REJECT = 0x02
+SERVICE_REQUEST = 0x06
+DOWNLINK_UNITDATA = 0x07
+UPLINK_UNITDATA = 0x08
+LU_REQUEST = 0x09
+LU_ACCEPT = 0x0A
+LU_REJECT = 0x0B
+TMSI_REALLOC_COMPLETE = 0x0C
+EPS_DETACH_INDICATION = 0x11
+EPS_DETACH_ACK = 0x12
+IMSI_DETACH_INDICATION = 0x13
+IMSI_DETACH_ACK = 0x14
+RESET_INDICATION = 0x15
+RESET_ACK = 0x16
+MM_INFORMATION_REQUEST = 0x1A
+STATUS = 0x1D
+NAMES = {PAGING_REQUEST: 'PAGING-REQUEST', PAGING_REJECT: 'PAGING-REJECT',
+         SERVICE_REQUEST: 'SERVICE-REQUEST', DOWNLINK_UNITDATA: 'DOWNLINK-UNITDATA',
+         UPLINK_UNITDATA: 'UPLINK-UNITDATA', LU_REQUEST: 'LOCATION-UPDATE-REQUEST',
+         LU_ACCEPT: 'LOCATION-UPDATE-ACCEPT', LU_REJECT: 'LOCATION-UPDATE-REJECT',
+         TMSI_REALLOC_COMPLETE: 'TMSI-REALLOCATION-COMPLETE',
+         EPS_DETACH_INDICATION: 'EPS-DETACH-INDICATION', EPS_DETACH_ACK: 'EPS-DETACH-ACK',
+         IMSI_DETACH_INDICATION: 'IMSI-DETACH-INDICATION', IMSI_DETACH_ACK: 'IMSI-DETACH-ACK',
+         RESET_INDICATION: 'RESET-INDICATION', RESET_ACK: 'RESET-ACK',
+         MM_INFORMATION_REQUEST: 'MM-INFORMATION-REQUEST', STATUS: 'STATUS'}
+
+# Information element identifiers, 9.3
+IE_IMSI = 0x01
+IE_VLR_NAME = 0x02
+IE_TMSI = 0x03
+IE_LAI = 0x04
+IE_SGS_CAUSE = 0x08
+IE_MME_NAME = 0x09
+IE_EPS_LU_TYPE = 0x0A
+IE_MOBILE_IDENTITY = 0x0E
+IE_REJECT_CAUSE = 0x0F
+IE_ERRONEOUS_MESSAGE = 0x1B
+IE_TAI = 0x23
+
+# SGs cause values, 9.4.18
+CAUSE_IMSI_DETACHED_EPS_NON_EPS = 0x02
+CAUSE_IMSI_UNKNOWN = 0x03
+CAUSE_MISSING_MANDATORY_IE = 0x08
+CAUSE_INVALID_MANDATORY_IE = 0x09
+CAUSE_MESSAGE_UNKNOWN = 0x0C
+
+
+def dns_name(text):
+    """A host name as the MME and VLR name elements carry it (9.4.13 and
+    9.4.22 after TS 23.003 19.4.2.4): each dot-separated label preceded by
+    its length, without the root's zero octet."""
+    out = b''
+    for label in text.split('.'):
+        out += bytes([len(label)]) + label.encode()
+    return out
+
+
+def dns_text(octets):
+    labels, i = [], 0
+    while i < len(octets):
+        n = octets[i]
+        if n == 0 or i + 1 + n > len(octets):
+            break
+        labels.append(octets[i + 1:i + 1 + n].decode(errors='replace'))
+        i += 1 + n
+    return '.'.join(labels)
+
+
+def imsi_value(digits):
+    """The IMSI element's value (9.4.6): the mobile identity of TS 24.008
+    10.5.1.4 without its IEI and length."""
+    return dtap.imsi_mi(digits)
+
+
+def lai_value(mcc, mnc, lac):
+    """Location area identifier (9.4.11 after TS 24.008 10.5.1.3): MCC digits
+    2 and 1, MNC digit 3 (F for a two-digit MNC) and MCC digit 3, MNC digits
+    2 and 1, then the LAC."""
+    m3 = mnc[2] if len(mnc) == 3 else 'f'
+    return bcd.encode(mcc[:2]) + bytes([(int(m3, 16) << 4) | int(mcc[2])]) + \
+        bcd.encode(mnc[:2]) + lac.to_bytes(2, 'big')
+
+
+def parse_lai(v):
+    """(mcc, mnc, lac) of a location area identifier value."""
+    if len(v) != 5:
+        raise ValueError('location area identifier of %d octets' % len(v))
+    mcc = '%d%d%d' % (v[0] & 0x0F, v[0] >> 4, v[1] & 0x0F)
+    mnc = '%d%d' % (v[2] & 0x0F, v[2] >> 4) + ('' if v[1] >> 4 == 0x0F else '%d' % (v[1] >> 4))
+    return mcc, mnc, int.from_bytes(v[3:5], 'big')
+
+
+def encode(msg_type, elements):
+    out = bytes([msg_type])
+    for iei, value in elements:
+        if len(value) > 255:
+            raise ValueError('SGsAP element 0x%02x of %d octets' % (iei, len(value)))
+        out += bytes([iei, len(value)]) + bytes(value)
+    return out
+
+
+def decode(buf):
+    """dict with type, ies (the first occurrence of each IEI) and, when it has
+    one, the IMSI's digits; raises ValueError on a truncated element."""
+    if not buf:
+        raise ValueError('empty SGsAP message')
+    m = {'type': buf[0], 'ies': {}}
+    i = 1
+    while i < len(buf):
+        if i + 2 > len(buf):
+            raise ValueError('SGsAP element header at octet %d runs past the message' % i)
+        iei, n = buf[i], buf[i + 1]
+        if i + 2 + n > len(buf):
+            raise ValueError('SGsAP element 0x%02x runs past the message' % iei)
+        m['ies'].setdefault(iei, bytes(buf[i + 2:i + 2 + n]))
+        i += 2 + n
+    if IE_IMSI in m['ies']:
+        kind, digits = dtap.parse_mi(m['ies'][IE_IMSI])
+        if kind == 'imsi':
+            m['imsi'] = digits
+    return m
+
+
+# -- the VLR's messages ------------------------------------------------------
+def reset_indication(vlr_name):
+    """8.15: a VLR's reset names the VLR, and only the VLR."""
+    return encode(RESET_INDICATION, [(IE_VLR_NAME, dns_name(vlr_name))])
+
+
+def reset_ack(vlr_name=None, mme_name=None):
+    """8.14: the VLR's acknowledgement of an MME's reset carries the VLR name."""
+    ies = []
+    if mme_name is not None:
+        ies.append((IE_MME_NAME, dns_name(mme_name)))
+    if vlr_name is not None:
+        ies.append((IE_VLR_NAME, dns_name(vlr_name)))
+    return encode(RESET_ACK, ies)
+
+
+def lu_accept(imsi, lai, tmsi=None):
+    """8.9: the location area accepted and, when the VLR assigns one, the new
+    TMSI as mobile identity (TS 24.008 10.5.1.4, type 4, filler F)."""
+    ies = [(IE_IMSI, imsi_value(imsi)), (IE_LAI, lai)]
+    if tmsi is not None:
+        ies.append((IE_MOBILE_IDENTITY, dtap.tmsi_mi(tmsi)))
+    return encode(LU_ACCEPT, ies)
+
+
+def lu_reject(imsi, cause, lai=None):
+    """8.10: the reject cause is a TS 24.008 10.5.3.6 value."""
+    ies = [(IE_IMSI, imsi_value(imsi)), (IE_REJECT_CAUSE, [cause])]
+    if lai is not None:
+        ies.append((IE_LAI, lai))
+    return encode(LU_REJECT, ies)
+
+
+def status(cause, erroneous, imsi=None):
+    """8.18: the answer to a message the VLR cannot take, which it quotes."""
+    ies = [(IE_IMSI, imsi_value(imsi))] if imsi else []
+    ies += [(IE_SGS_CAUSE, [cause]), (IE_ERRONEOUS_MESSAGE, erroneous[:255])]
+    return encode(STATUS, ies)
+
+
+# -- the MME's messages, for the test's own MME --------------------------------
+def lu_request(imsi, mme_name, lai, eps_lu_type=1, tai=None):
+    ies = [(IE_IMSI, imsi_value(imsi)), (IE_MME_NAME, dns_name(mme_name)),
+           (IE_EPS_LU_TYPE, [eps_lu_type]), (IE_LAI, lai)]
+    if tai is not None:
+        ies.append((IE_TAI, tai))
+    return encode(LU_REQUEST, ies)
+
+
+def tmsi_realloc_complete(imsi):
+    return encode(TMSI_REALLOC_COMPLETE, [(IE_IMSI, imsi_value(imsi))])
+
+
+def mme_reset_indication(mme_name):
+    return encode(RESET_INDICATION, [(IE_MME_NAME, dns_name(mme_name))])

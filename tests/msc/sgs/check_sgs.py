@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Drives the scripted MSC's SGs interface with a small MME of its own over
+SCTP (so it runs where the kernel has SCTP: tools/uml-run), with the HLR, the
+VTY, CTRL and a BSC beside it, then hands every SGsAP frame the MSC sent to
+tshark and compares the field values tshark decodes.  The faulty variants of
+the SGs scenarios run after the good script, each showing the one fault its
+test case must catch.
+
+  check_sgs.py <workdir>"""
+import os
+import socket
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MSC_DIR = os.path.join(HERE, '..', 'scripted_msc')
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, MSC_DIR)
+
+import check_scripted_msc as base  # noqa: E402
+import framelog  # noqa: E402
+import ipa  # noqa: E402
+import scenarios  # noqa: E402
+import sgsap  # noqa: E402
+
+check = base.check
+MME_NAME = 'mmec01.mmegi0001.mme.epc.mnc070.mcc901.3gppnetwork.org'
+VLR_NAME = 'vlr.example.net'
+LAI = sgsap.lai_value('901', '70', 2342)
+TAI = bytes.fromhex('09f107022b')      # MCC 901, MNC 70, TAC 555
+IMSI_LU = scenarios.imsi_of(11811)
+IMSI_REJECT = scenarios.imsi_of(11812)
+
+
+class Mme:
+    """The MME's end of one SCTP association with the MSC."""
+
+    def __init__(self, port):
+        self.s = socket.socket(socket.AF_INET, socket.SOCK_STREAM, socket.IPPROTO_SCTP)
+        self.s.settimeout(base.WAIT)
+        self.s.connect(('127.0.0.1', port))
+
+    def send(self, msg):
+        self.s.send(msg)
+
+    def recv(self):
+        data = self.s.recv(65536)
+        if not data:
+            raise ConnectionError('the MSC closed the SGs association')
+        return sgsap.decode(data)
+
+    def close(self):
+        self.s.close()
+
+
+def ctrl_get(port, var):
+    s = base.Stream(socket.create_connection(('127.0.0.1', port), base.WAIT))
+    s.send_ipa(ipa.STREAM_EXT, ('GET 1 %s' % var).encode(), ipa.EXT_CTRL)
+    _, _, payload = s.recv_ipa()
+    s.sock.close()
+    words = payload.decode().split(' ', 3)
+    return words[3] if words[0] == 'GET_REPLY' and len(words) == 4 else None
+
+
+def sgs_state(ports, imsi):
+    return ctrl_get(ports['ctrl'], 'fsm.SGs-UE.id.imsi:%s.state' % imsi)
+
+
+def expect_reset_from_vlr(mme):
+    m = mme.recv()
+    check(m['type'] == sgsap.RESET_INDICATION and
+          sgsap.dns_text(m['ies'].get(sgsap.IE_VLR_NAME, b'')) == VLR_NAME and
+          sgsap.IE_MME_NAME not in m['ies'],
+          'SGs: a new association opens with the VLR\'s RESET-INDICATION naming the VLR')
+
+
+def sgs_lu(mme, hlr, imsi, accept=True, tai=None):
+    """An SGs location update (IMSI attach); the MSC's answer."""
+    mme.send(sgsap.lu_request(imsi, MME_NAME, LAI, tai=tai))
+    hlr.update_location(imsi, accept)
+    return mme.recv()
+
+
+def good_run(ports, hlr, vty, bsc):
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    mme.send(sgsap.mme_reset_indication(MME_NAME))
+    m = mme.recv()
+    check(m['type'] == sgsap.RESET_ACK and
+          sgsap.dns_text(m['ies'].get(sgsap.IE_VLR_NAME, b'')) == VLR_NAME and
+          sgsap.IE_MME_NAME not in m['ies'], 'SGs: the MME\'s reset acknowledged with the VLR name')
+
+    m = sgs_lu(mme, hlr, IMSI_LU, tai=TAI)
+    mi = m['ies'].get(sgsap.IE_MOBILE_IDENTITY, b'')
+    check(m['type'] == sgsap.LU_ACCEPT and m.get('imsi') == IMSI_LU and
+          m['ies'].get(sgsap.IE_LAI) == LAI and len(mi) == 5 and mi[0] == 0xF4,
+          'SGs: LOCATION-UPDATE-ACCEPT in the requested location area, with a new TMSI')
+    check(sgs_state(ports, IMSI_LU) == 'SGs-ASSOCIATED', 'CTRL: the subscriber is SGs-ASSOCIATED')
+    mme.send(sgsap.tmsi_realloc_complete(IMSI_LU))
+    tmsi_text = 'TMSI: %s' % mi[1:].hex().upper()
+    end = time.time() + base.WAIT
+    answer = ''
+    while time.time() < end and tmsi_text not in answer:
+        answer, _ = vty.cmd('show subscriber imsi %s' % IMSI_LU)
+        time.sleep(0.1)
+    check(tmsi_text in answer, 'VTY: the confirmed TMSI is the subscriber\'s')
+
+    m = sgs_lu(mme, hlr, IMSI_REJECT, accept=False)
+    check(m['type'] == sgsap.LU_REJECT and m.get('imsi') == IMSI_REJECT and
+          m['ies'].get(sgsap.IE_REJECT_CAUSE) == bytes([23]) and m['ies'].get(sgsap.IE_LAI) == LAI,
+          'SGs: LOCATION-UPDATE-REJECT with the HLR\'s cause 23 and the location area')
+
+    # Over the A interface the subscriber leaves SGs, and is paged there.
+    tmsi = base.drive_lu(bsc, hlr, vty, IMSI_LU)
+    check(sgs_state(ports, IMSI_LU) == 'SGs-NULL', 'CTRL: SGs-NULL after the A-interface update')
+    if tmsi:
+        base.drive_paging(bsc, vty, IMSI_LU, tmsi)
+
+    mme.send(bytes([0x42]))
+    m = mme.recv()
+    check(m['type'] == sgsap.STATUS and m['ies'].get(sgsap.IE_SGS_CAUSE) == bytes([0x0C]) and
+          m['ies'].get(sgsap.IE_ERRONEOUS_MESSAGE) == bytes([0x42]),
+          'SGs: an unknown message answered by STATUS "Message unknown", quoting it')
+
+    # The next MME's association opens with the VLR's reset again.
+    mme.close()
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    mme.close()
+
+
+def fault_reset(ports, hlr, vty, bsc):
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    mme.send(sgsap.mme_reset_indication(MME_NAME))
+    m = mme.recv()
+    check(m['type'] == sgsap.RESET_ACK and sgsap.IE_VLR_NAME not in m['ies'],
+          'fault: RESET-ACK without the VLR name')
+    mme.close()
+
+
+def fault_lu(ports, hlr, vty, bsc):
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    m = sgs_lu(mme, hlr, IMSI_LU, tai=TAI)
+    check(m['type'] == sgsap.LU_REJECT and m.get('imsi') == IMSI_LU,
+          'fault: LOCATION-UPDATE-REJECT although the HLR accepted')
+    mme.close()
+
+
+def session(work, hlr, mgw, faults, body):
+    p, ports = base.start_msc(work, hlr, mgw, faults, extra=['--sgs-port', '0'])
+    try:
+        hlr.accept()
+        vty = base.Vty(ports['vty'])
+        vty.cmd('enable')
+        bsc = base.Bsc(ports['a'])
+        bsc.ccm()
+        check(bsc.reset(), 'A: RESET ACKNOWLEDGE to the RESET')
+        body(ports, hlr, vty, bsc)
+        return ports
+    except (TimeoutError, ConnectionError, AssertionError, OSError) as e:
+        check(False, 'script broke off: %r' % (e,))
+        return ports
+    finally:
+        p.terminate()
+        p.wait(base.WAIT)
+
+
+def check_wire(frames, ports):
+    """tshark's reading of every SGsAP message the MSC sent."""
+    tx = [bytes.fromhex(f['hex']) for f in frames if f['iface'] == 'sgs' and f['dir'] == 'tx']
+    fields = ['sgsap.msg_type', 'sgsap.vlr_name', 'sgsap.mme_name', 'e212.imsi', 'e212.lai.mcc',
+              'e212.lai.mnc', 'gsm_a.lac', '3gpp.tmsi', 'gsm_a.dtap.rej_cause', 'sgsap.sgs_cause']
+    rows = base.tshark_fields(tx, ['-S', '%d,40000,0' % ports['sgs']],
+                              ['-d', 'sctp.port==%d,sgsap' % ports['sgs']], fields)
+    check(rows and not [r for r in rows if r['bad']],
+          'tshark: no SGsAP frame malformed or with an expert error')
+
+    def seen(what, **want):
+        # the first occurrence: a STATUS quotes the erroneous message's type
+        ok = any(all(r.get(k, '').split('|')[0] == v for k, v in want.items()) for r in rows)
+        check(ok, 'tshark SGsAP: %s (%s)' % (what, ', '.join('%s=%s' % kv for kv in sorted(want.items()))))
+
+    seen('RESET-INDICATION with the VLR name only', **{'sgsap.msg_type': '0x15',
+                                                       'sgsap.vlr_name': VLR_NAME, 'sgsap.mme_name': ''})
+    seen('RESET-ACK with the VLR name only', **{'sgsap.msg_type': '0x16',
+                                                'sgsap.vlr_name': VLR_NAME, 'sgsap.mme_name': ''})
+    # The MSC's first TMSI: the SGs update is the first of the run.
+    seen('LOCATION-UPDATE-ACCEPT: IMSI, MCC 901, MNC 70, LAC 2342 and the TMSI 0x00001002',
+         **{'sgsap.msg_type': '0x0a', 'e212.imsi': IMSI_LU, 'e212.lai.mcc': '901',
+            'e212.lai.mnc': '70', 'gsm_a.lac': '0x0926', '3gpp.tmsi': str(0x1002)})
+    seen('LOCATION-UPDATE-REJECT: IMSI, cause 23 and the location area',
+         **{'sgsap.msg_type': '0x0b', 'e212.imsi': IMSI_REJECT, 'gsm_a.dtap.rej_cause': '23',
+            'e212.lai.mcc': '901', 'gsm_a.lac': '0x0926'})
+    seen('STATUS: message unknown', **{'sgsap.msg_type': '0x1d', 'sgsap.sgs_cause': '12'})
+
+
+def main():
+    work = os.path.abspath(sys.argv[1])
+    os.makedirs(work, exist_ok=True)
+    frames_path = os.path.join(work, 'frames.jsonl')
+    if os.path.exists(frames_path):
+        os.unlink(frames_path)
+    hlr, mgw = base.Hlr(), base.Mgw()
+    ports = session(work, hlr, mgw, [], good_run)
+    check_wire(framelog.read(frames_path), ports)
+    for name, body in (('sgsap_reset', fault_reset), ('sgsap_lu', fault_lu)):
+        print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
+        session(work, hlr, mgw, [name], body)
+    print('%d passed, %d failed' % (0 if base.failures else 1, 1 if base.failures else 0))
+    if base.failures:
+        print('failed checks:\n  ' + '\n  '.join(base.failures))
+        sys.exit(1)
+
+
+if __name__ == '__main__':
+    main()
