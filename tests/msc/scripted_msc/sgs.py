@@ -1,10 +1,11 @@
 """The VLR's side of the SGs interface (3GPP TS 29.118) towards the MME: an
 SCTP server (one-to-one sockets, one SGsAP message per SCTP message, payload
-protocol identifier 0), the SGs association of each subscriber (4.2.2), the
-location update with the HLR behind it (5.2), the resets of both sides (5.8,
-5.9) and the MME's TMSI confirmation.
+protocol identifier 0), the SGs association state of each subscriber, the
+location update with the HLR behind it, the reset procedures of both sides
+(MME and VLR failure), the MME's TMSI confirmation, the detach procedures and
+the release of NAS signalling that no association covers.
 
-Like a VLR that has just restarted (5.9.2), the MSC opens every new SCTP
+Like a VLR that has just restarted (the VLR failure procedure), the MSC opens every new SCTP
 association with a RESET-INDICATION of its own.  It sends it once and does not
 wait for the acknowledgement: the suite's MME hands a message without IMSI to
 its unit-data callback, which acknowledges nothing, and a repeated reset could
@@ -156,6 +157,10 @@ class SgsInterface:
             asyncio.get_running_loop().create_task(self.location_update(a, m, raw))
         elif t == sgsap.TMSI_REALLOC_COMPLETE and 'imsi' in m:
             self.tmsi_confirmed(m['imsi'])
+        elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m:
+            self.detach(a, t, m['imsi'])
+        elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
+            self.uplink_unitdata(a, m['imsi'])
         else:
             print('SGs: association %d: %s not served' %
                   (a.index, sgsap.NAMES.get(t, 'message type 0x%02x' % t)), flush=True)
@@ -163,7 +168,7 @@ class SgsInterface:
 
     # -- resets --------------------------------------------------------------
     def mme_reset(self, a, m):
-        """5.8.2: the MME lost its associations; the VLR marks those with that
+        """MME failure: the MME lost its associations; the VLR marks those with that
         MME as SGs-NULL and acknowledges with its own name."""
         name = sgsap.dns_text(m['ies'].get(sgsap.IE_MME_NAME, b''))
         a.mme_name = name
@@ -178,7 +183,7 @@ class SgsInterface:
 
     # -- location update -----------------------------------------------------
     async def location_update(self, a, m, raw):
-        """5.2.2: the update of the subscriber's location area at the HLR, then
+        """The update of the subscriber's location area at the HLR, then
         the accept with the new TMSI or the reject."""
         imsi = m['imsi']
         lai = m['ies'].get(sgsap.IE_LAI)
@@ -186,6 +191,14 @@ class SgsInterface:
             a.send(sgsap.status(sgsap.CAUSE_MISSING_MANDATORY_IE, raw, imsi))
             return
         a.mme_name = sgsap.dns_text(m['ies'][sgsap.IE_MME_NAME])
+        if self.msc.gsup is None or self.msc.gsup.link is None:
+            # Without its HLR the VLR cannot serve the update, nor trust what
+            # it holds of the MME's subscribers: it resets the associations
+            # with that MME (VLR failure) instead of answering.
+            print('SGs: no HLR for the update of %s: RESET-INDICATION' % imsi, flush=True)
+            self.state[imsi] = STATE_NULL
+            a.send(sgsap.reset_indication(self.vlr_name))
+            return
         sub = self.msc.subscriber(imsi)
         self.assoc_of[imsi] = a
         self.state[imsi] = STATE_LA_UPDATE_PRESENT
@@ -204,7 +217,7 @@ class SgsInterface:
         tmsi = self.msc.new_tmsi() if self.msc.assign_tmsi else None
         if tmsi is not None:
             self.pending_tmsi[imsi] = tmsi
-        # The association stands from the accept on (4.2.2); the MME's
+        # The association stands from the accept on; the MME's
         # confirmation of a new TMSI only makes that TMSI the one in use.
         self.state[imsi] = STATE_ASSOCIATED
         sub.attached = True
@@ -219,10 +232,37 @@ class SgsInterface:
         if tmsi is not None:
             self.msc.subscriber(imsi).tmsi = tmsi
 
+    # -- detach and unit data -------------------------------------------------
+    def detach(self, a, msg_type, imsi):
+        """Explicit and implicit detach: one from EPS services ends the SGs association; one
+        from non-EPS services detaches the subscriber from the VLR as well.
+        Both are acknowledged once done, whatever the service type."""
+        self.state[imsi] = STATE_NULL
+        self.pending_tmsi.pop(imsi, None)
+        if msg_type == sgsap.EPS_DETACH_INDICATION:
+            a.send(sgsap.detach_ack(sgsap.EPS_DETACH_ACK, imsi))
+            return
+        sub = self.msc.subscribers.get(imsi)
+        if sub is not None:
+            sub.attached = False
+        a.send(sgsap.detach_ack(sgsap.IMSI_DETACH_ACK, imsi))
+
+    def uplink_unitdata(self, a, imsi):
+        """NAS signalling of a subscriber without SGs association: the
+        VLR asks the MME to release the connection, saying whether it knows
+        the subscriber at all.  Unit data of an associated subscriber carries
+        procedures this MSC does not serve over SGs: dropped."""
+        if self.state.get(imsi) == STATE_ASSOCIATED:
+            print('SGs: unit data of %s not served' % imsi, flush=True)
+            return
+        known = imsi in self.msc.subscribers and self.msc.subscribers[imsi].attached
+        a.send(sgsap.release_request(imsi, sgsap.CAUSE_IMSI_DETACHED_EPS_NON_EPS if known
+                                     else sgsap.CAUSE_IMSI_UNKNOWN))
+
     # -- what the rest of the MSC asks ---------------------------------------
     def left_for_a(self, sub):
         """A location update over the A interface ends the SGs association
-        (5.2.2.3: the subscriber is now served there)."""
+        (the subscriber is served there now)."""
         if self.state.get(sub.imsi, STATE_NULL) != STATE_NULL:
             print('SGs: %s updated over A: SGs-NULL' % sub.imsi, flush=True)
         self.state[sub.imsi] = STATE_NULL

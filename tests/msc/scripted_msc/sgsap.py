@@ -1,11 +1,11 @@
 """SGsAP of 3GPP TS 29.118, the VLR's side of the SGs interface towards the
-MME: a message-type octet (9.2), then information elements, each an IEI
-octet, a length octet and the value (9.1), carried in SCTP with payload
+MME: a message-type octet, then information elements, each an IEI octet, a
+length octet and the value, carried in SCTP with payload
 protocol identifier 0."""
 import bcd
 import dtap
 
-# Message types, 9.2
+# Message types
 PAGING_REQUEST = 0x01
 PAGING_REJECT = 0x02
 SERVICE_REQUEST = 0x06
@@ -22,6 +22,7 @@ IMSI_DETACH_ACK = 0x14
 RESET_INDICATION = 0x15
 RESET_ACK = 0x16
 MM_INFORMATION_REQUEST = 0x1A
+RELEASE_REQUEST = 0x1B
 STATUS = 0x1D
 NAMES = {PAGING_REQUEST: 'PAGING-REQUEST', PAGING_REJECT: 'PAGING-REJECT',
          SERVICE_REQUEST: 'SERVICE-REQUEST', DOWNLINK_UNITDATA: 'DOWNLINK-UNITDATA',
@@ -31,9 +32,10 @@ NAMES = {PAGING_REQUEST: 'PAGING-REQUEST', PAGING_REJECT: 'PAGING-REJECT',
          EPS_DETACH_INDICATION: 'EPS-DETACH-INDICATION', EPS_DETACH_ACK: 'EPS-DETACH-ACK',
          IMSI_DETACH_INDICATION: 'IMSI-DETACH-INDICATION', IMSI_DETACH_ACK: 'IMSI-DETACH-ACK',
          RESET_INDICATION: 'RESET-INDICATION', RESET_ACK: 'RESET-ACK',
-         MM_INFORMATION_REQUEST: 'MM-INFORMATION-REQUEST', STATUS: 'STATUS'}
+         MM_INFORMATION_REQUEST: 'MM-INFORMATION-REQUEST', RELEASE_REQUEST: 'RELEASE-REQUEST',
+         STATUS: 'STATUS'}
 
-# Information element identifiers, 9.3
+# Information element identifiers
 IE_IMSI = 0x01
 IE_VLR_NAME = 0x02
 IE_TMSI = 0x03
@@ -43,10 +45,13 @@ IE_MME_NAME = 0x09
 IE_EPS_LU_TYPE = 0x0A
 IE_MOBILE_IDENTITY = 0x0E
 IE_REJECT_CAUSE = 0x0F
+IE_EPS_DETACH_TYPE = 0x10
+IE_NON_EPS_DETACH_TYPE = 0x11
+IE_NAS_CONTAINER = 0x16
 IE_ERRONEOUS_MESSAGE = 0x1B
 IE_TAI = 0x23
 
-# SGs cause values, 9.4.18
+# SGs cause values
 CAUSE_IMSI_DETACHED_EPS_NON_EPS = 0x02
 CAUSE_IMSI_UNKNOWN = 0x03
 CAUSE_MISSING_MANDATORY_IE = 0x08
@@ -55,9 +60,9 @@ CAUSE_MESSAGE_UNKNOWN = 0x0C
 
 
 def dns_name(text):
-    """A host name as the MME and VLR name elements carry it (9.4.13 and
-    9.4.22 after TS 23.003 19.4.2.4): each dot-separated label preceded by
-    its length, without the root's zero octet."""
+    """A host name as the MME and VLR name elements carry it (the DNS form of
+    TS 23.003): each dot-separated label preceded by its length, without the
+    root's zero octet."""
     out = b''
     for label in text.split('.'):
         out += bytes([len(label)]) + label.encode()
@@ -76,13 +81,13 @@ def dns_text(octets):
 
 
 def imsi_value(digits):
-    """The IMSI element's value (9.4.6): the mobile identity of TS 24.008
+    """The IMSI element's value: the mobile identity of TS 24.008
     10.5.1.4 without its IEI and length."""
     return dtap.imsi_mi(digits)
 
 
 def lai_value(mcc, mnc, lac):
-    """Location area identifier (9.4.11 after TS 24.008 10.5.1.3): MCC digits
+    """Location area identifier (as TS 24.008 10.5.1.3): MCC digits
     2 and 1, MNC digit 3 (F for a two-digit MNC) and MCC digit 3, MNC digits
     2 and 1, then the LAC."""
     m3 = mnc[2] if len(mnc) == 3 else 'f'
@@ -132,12 +137,12 @@ def decode(buf):
 
 # -- the VLR's messages ------------------------------------------------------
 def reset_indication(vlr_name):
-    """8.15: a VLR's reset names the VLR, and only the VLR."""
+    """A VLR's reset names the VLR, and only the VLR."""
     return encode(RESET_INDICATION, [(IE_VLR_NAME, dns_name(vlr_name))])
 
 
 def reset_ack(vlr_name=None, mme_name=None):
-    """8.14: the VLR's acknowledgement of an MME's reset carries the VLR name."""
+    """The VLR's acknowledgement of an MME's reset carries the VLR name."""
     ies = []
     if mme_name is not None:
         ies.append((IE_MME_NAME, dns_name(mme_name)))
@@ -147,7 +152,7 @@ def reset_ack(vlr_name=None, mme_name=None):
 
 
 def lu_accept(imsi, lai, tmsi=None):
-    """8.9: the location area accepted and, when the VLR assigns one, the new
+    """The location area accepted and, when the VLR assigns one, the new
     TMSI as mobile identity (TS 24.008 10.5.1.4, type 4, filler F)."""
     ies = [(IE_IMSI, imsi_value(imsi)), (IE_LAI, lai)]
     if tmsi is not None:
@@ -156,15 +161,25 @@ def lu_accept(imsi, lai, tmsi=None):
 
 
 def lu_reject(imsi, cause, lai=None):
-    """8.10: the reject cause is a TS 24.008 10.5.3.6 value."""
+    """The reject cause is a TS 24.008 10.5.3.6 value."""
     ies = [(IE_IMSI, imsi_value(imsi)), (IE_REJECT_CAUSE, [cause])]
     if lai is not None:
         ies.append((IE_LAI, lai))
     return encode(LU_REJECT, ies)
 
 
+def detach_ack(msg_type, imsi):
+    """EPS-DETACH-ACK and IMSI-DETACH-ACK carry the IMSI only."""
+    return encode(msg_type, [(IE_IMSI, imsi_value(imsi))])
+
+
+def release_request(imsi, cause):
+    """The VLR has no use for the signalling connection."""
+    return encode(RELEASE_REQUEST, [(IE_IMSI, imsi_value(imsi)), (IE_SGS_CAUSE, [cause])])
+
+
 def status(cause, erroneous, imsi=None):
-    """8.18: the answer to a message the VLR cannot take, which it quotes."""
+    """The answer to a message the VLR cannot take, which it quotes."""
     ies = [(IE_IMSI, imsi_value(imsi))] if imsi else []
     ies += [(IE_SGS_CAUSE, [cause]), (IE_ERRONEOUS_MESSAGE, erroneous[:255])]
     return encode(STATUS, ies)
@@ -181,6 +196,16 @@ def lu_request(imsi, mme_name, lai, eps_lu_type=1, tai=None):
 
 def tmsi_realloc_complete(imsi):
     return encode(TMSI_REALLOC_COMPLETE, [(IE_IMSI, imsi_value(imsi))])
+
+
+def detach_indication(msg_type, imsi, mme_name, service_type):
+    iei = IE_EPS_DETACH_TYPE if msg_type == EPS_DETACH_INDICATION else IE_NON_EPS_DETACH_TYPE
+    return encode(msg_type, [(IE_IMSI, imsi_value(imsi)), (IE_MME_NAME, dns_name(mme_name)),
+                             (iei, [service_type])])
+
+
+def uplink_unitdata(imsi, nas):
+    return encode(UPLINK_UNITDATA, [(IE_IMSI, imsi_value(imsi)), (IE_NAS_CONTAINER, nas)])
 
 
 def mme_reset_indication(mme_name):

@@ -30,6 +30,9 @@ LAI = sgsap.lai_value('901', '70', 2342)
 TAI = bytes.fromhex('09f107022b')      # MCC 901, MNC 70, TAC 555
 IMSI_LU = scenarios.imsi_of(11811)
 IMSI_REJECT = scenarios.imsi_of(11812)
+IMSI_EPS_DETACH = scenarios.imsi_of(11814)
+IMSI_DETACH = scenarios.imsi_of(11815)
+IMSI_UNKNOWN = scenarios.imsi_of(11822)
 
 
 class Mme:
@@ -116,6 +119,32 @@ def good_run(ports, hlr, vty, bsc):
     if tmsi:
         base.drive_paging(bsc, vty, IMSI_LU, tmsi)
 
+    # NAS signalling without an association: released, the cause telling a
+    # subscriber known over A from one the VLR does not know.
+    for imsi, cause, what in ((IMSI_LU, 2, 'attached over A only'), (IMSI_UNKNOWN, 3, 'unknown')):
+        mme.send(sgsap.uplink_unitdata(imsi, bytes([0x12, 0x34])))
+        m = mme.recv()
+        check(m['type'] == sgsap.RELEASE_REQUEST and m.get('imsi') == imsi and
+              m['ies'].get(sgsap.IE_SGS_CAUSE) == bytes([cause]),
+              'SGs: unit data of a subscriber %s answered by RELEASE-REQUEST, cause %d' % (what, cause))
+
+    # Detach from EPS services ends the association; from non-EPS services
+    # the subscriber leaves the VLR.
+    for imsi, ind, ack, service in ((IMSI_EPS_DETACH, sgsap.EPS_DETACH_INDICATION, sgsap.EPS_DETACH_ACK, 2),
+                                    (IMSI_DETACH, sgsap.IMSI_DETACH_INDICATION, sgsap.IMSI_DETACH_ACK, 2)):
+        m = sgs_lu(mme, hlr, imsi)
+        mi = m['ies'].get(sgsap.IE_MOBILE_IDENTITY)
+        if mi:
+            mme.send(sgsap.tmsi_realloc_complete(imsi))
+        mme.send(sgsap.detach_indication(ind, imsi, MME_NAME, service))
+        m = mme.recv()
+        check(m['type'] == ack and m.get('imsi') == imsi and list(m['ies']) == [sgsap.IE_IMSI],
+              'SGs: %s answered by %s with the IMSI only' % (sgsap.NAMES[ind], sgsap.NAMES[ack]))
+        check(sgs_state(ports, imsi) == 'SGs-NULL', 'CTRL: SGs-NULL after the %s' % sgsap.NAMES[ind])
+    active = ctrl_get(ports['ctrl'], 'subscriber-list-active-v1') or ''
+    check(IMSI_EPS_DETACH in active and IMSI_DETACH not in active,
+          'CTRL: after the IMSI detach the subscriber is gone from the VLR, after the EPS detach not')
+
     mme.send(bytes([0x42]))
     m = mme.recv()
     check(m['type'] == sgsap.STATUS and m['ies'].get(sgsap.IE_SGS_CAUSE) == bytes([0x0C]) and
@@ -127,6 +156,29 @@ def good_run(ports, hlr, vty, bsc):
     mme = Mme(ports['sgs'])
     expect_reset_from_vlr(mme)
     mme.close()
+
+
+def no_hlr_run(ports, hlr, vty, bsc):
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    mme.send(sgsap.lu_request(IMSI_LU, MME_NAME, LAI))
+    m = mme.recv()
+    check(m['type'] == sgsap.RESET_INDICATION and
+          sgsap.dns_text(m['ies'].get(sgsap.IE_VLR_NAME, b'')) == VLR_NAME,
+          'SGs: without its HLR the VLR answers the update with its RESET-INDICATION')
+    mme.close()
+
+
+class NoHlr:
+    """An HLR address on which nothing listens."""
+
+    def __init__(self):
+        with socket.socket() as s:
+            s.bind(('127.0.0.1', 0))
+            self.port = s.getsockname()[1]
+
+    def accept(self):
+        pass
 
 
 def fault_reset(ports, hlr, vty, bsc):
@@ -148,16 +200,18 @@ def fault_lu(ports, hlr, vty, bsc):
     mme.close()
 
 
-def session(work, hlr, mgw, faults, body):
+def session(work, hlr, mgw, faults, body, bsc=True):
     p, ports = base.start_msc(work, hlr, mgw, faults, extra=['--sgs-port', '0'])
     try:
         hlr.accept()
         vty = base.Vty(ports['vty'])
         vty.cmd('enable')
-        bsc = base.Bsc(ports['a'])
-        bsc.ccm()
-        check(bsc.reset(), 'A: RESET ACKNOWLEDGE to the RESET')
-        body(ports, hlr, vty, bsc)
+        a = None
+        if bsc:
+            a = base.Bsc(ports['a'])
+            a.ccm()
+            check(a.reset(), 'A: RESET ACKNOWLEDGE to the RESET')
+        body(ports, hlr, vty, a)
         return ports
     except (TimeoutError, ConnectionError, AssertionError, OSError) as e:
         check(False, 'script broke off: %r' % (e,))
@@ -193,6 +247,12 @@ def check_wire(frames, ports):
     seen('LOCATION-UPDATE-REJECT: IMSI, cause 23 and the location area',
          **{'sgsap.msg_type': '0x0b', 'e212.imsi': IMSI_REJECT, 'gsm_a.dtap.rej_cause': '23',
             'e212.lai.mcc': '901', 'gsm_a.lac': '0x0926'})
+    seen('RELEASE-REQUEST: IMSI detached for EPS and non-EPS services',
+         **{'sgsap.msg_type': '0x1b', 'e212.imsi': IMSI_LU, 'sgsap.sgs_cause': '2'})
+    seen('RELEASE-REQUEST: IMSI unknown',
+         **{'sgsap.msg_type': '0x1b', 'e212.imsi': IMSI_UNKNOWN, 'sgsap.sgs_cause': '3'})
+    seen('EPS-DETACH-ACK', **{'sgsap.msg_type': '0x12', 'e212.imsi': IMSI_EPS_DETACH})
+    seen('IMSI-DETACH-ACK', **{'sgsap.msg_type': '0x14', 'e212.imsi': IMSI_DETACH})
     seen('STATUS: message unknown', **{'sgsap.msg_type': '0x1d', 'sgsap.sgs_cause': '12'})
 
 
@@ -205,6 +265,8 @@ def main():
     hlr, mgw = base.Hlr(), base.Mgw()
     ports = session(work, hlr, mgw, [], good_run)
     check_wire(framelog.read(frames_path), ports)
+    print('--- without the HLR', flush=True)
+    session(work, NoHlr(), mgw, [], no_hlr_run, bsc=False)
     for name, body in (('sgsap_reset', fault_reset), ('sgsap_lu', fault_lu)):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)
