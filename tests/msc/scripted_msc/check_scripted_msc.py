@@ -636,12 +636,26 @@ def check_wire(frames, ports):
           'MNCC: every message the MSC sent is %d octets' % mncc.MSG_SIZE)
 
 
-def main():
-    work = os.path.abspath(sys.argv[1])
+def work_dir(path):
+    """The check's work folder, made if missing, and its frame log, emptied."""
+    work = os.path.abspath(path)
     os.makedirs(work, exist_ok=True)
     frames_path = os.path.join(work, 'frames.jsonl')
     if os.path.exists(frames_path):
         os.unlink(frames_path)
+    return work, frames_path
+
+
+def finish():
+    """The summary line of the check, and its exit status."""
+    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
+    if failures:
+        print('failed checks:\n  ' + '\n  '.join(failures))
+        sys.exit(1)
+
+
+def main():
+    work, frames_path = work_dir(sys.argv[1])
     hlr, mgw = Hlr(), Mgw()
     ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw))
     check(len(hello) == mncc.MSG_SIZE and mncc.decode(hello)['type'] == mncc.SOCKET_HELLO and
@@ -651,10 +665,7 @@ def main():
     for name, body in fault_runs(work, hlr, mgw):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)
-    print('%d passed, %d failed' % (0 if failures else 1, 1 if failures else 0))
-    if failures:
-        print('failed checks:\n  ' + '\n  '.join(failures))
-        sys.exit(1)
+    finish()
 
 
 if __name__ == '__main__':

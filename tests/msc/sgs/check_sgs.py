@@ -257,11 +257,7 @@ def check_wire(frames, ports):
 
 
 def main():
-    work = os.path.abspath(sys.argv[1])
-    os.makedirs(work, exist_ok=True)
-    frames_path = os.path.join(work, 'frames.jsonl')
-    if os.path.exists(frames_path):
-        os.unlink(frames_path)
+    work, frames_path = base.work_dir(sys.argv[1])
     hlr, mgw = base.Hlr(), base.Mgw()
     ports = session(work, hlr, mgw, [], good_run)
     check_wire(framelog.read(frames_path), ports)
@@ -270,10 +266,7 @@ def main():
     for name, body in (('sgsap_reset', fault_reset), ('sgsap_lu', fault_lu)):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)
-    print('%d passed, %d failed' % (0 if base.failures else 1, 1 if base.failures else 0))
-    if base.failures:
-        print('failed checks:\n  ' + '\n  '.join(base.failures))
-        sys.exit(1)
+    base.finish()
 
 
 if __name__ == '__main__':
