@@ -6,8 +6,8 @@ from scenarios import Scenario
 
 SCENARIOS = [
     Scenario('lu_and_mo_ussd_single_request', 'TC_lu_and_mo_ussd_single_request', 46,
-             "the RELEASE COMPLETE that ends the mobile's session lacks the HLR's answer",
-             'Unknown/unexpected BSSAP/DTAP received: .*releaseComplete.*facility := omit'),
+             "the mobile's REGISTER reaches the HLR as the continuation of a session, not its begin",
+             'Unknown/unexpected GSUP received: .*KERV_GSUP_MSGT_PROC_SS_REQUEST.*KERV_GSUP_SESSION_STATE_CONTINUE'),
     Scenario('lu_and_mt_ussd_notification', 'TC_lu_and_mt_ussd_notification', 47,
              "the mobile's answer goes to the HLR under another session id",
              "Unknown/unexpected GSUP received: .*session_id := '200001FE'O.*KERV_GSUP_SESSION_STATE_CONTINUE"),

@@ -244,7 +244,11 @@ class SsService:
         s.conn, s.tid = c, m['tid']
         self.trans[s.key] = s
         self._add(s)
-        self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_BEGIN, m['facility']))
+        state = STATE_BEGIN
+        if self.msc.faults.on('lu_and_mo_ussd_single_request', s.sub.imsi):
+            print('SS: fault: the session of %s opened as a continuation' % s.sub.imsi, flush=True)
+            state = STATE_CONTINUE
+        self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, state, m['facility']))
 
     def _stray(self, c, m):
         """A message for a transaction this MSC does not have: released, with
@@ -344,9 +348,6 @@ class SsService:
                 self._end(s)
             return
         if state == STATE_END:
-            if self.msc.faults.on('lu_and_mo_ussd_single_request', imsi) and s.mo:
-                print('SS: fault: the HLR\'s answer to %s dropped' % imsi, flush=True)
-                info = None
             s.conn.send_dtap(release_complete(s.tid, s.flag, fac=info))
             self._end(s)
         elif info is not None:
