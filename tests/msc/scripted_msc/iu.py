@@ -37,6 +37,7 @@ class IuConn(core.AConn):
         self.vec = None
         self.secured = False
         self.commanded = False
+        self.release_requested = False
         # Set when the RNC asks for the release or releases the connection:
         # a procedure waiting on the HLR gives up then.
         self.ending = asyncio.Event()
@@ -46,6 +47,11 @@ class IuConn(core.AConn):
 
     def send(self, bssap_pdu):
         kind = bssmap.decode_bssap(bssap_pdu)
+        if self.commanded:
+            # Once the Iu Release Command is out, nothing more goes to the
+            # RNC on the connection, a second command least of all.
+            print('Iu: connection being released; not sent: %s' % bytes(bssap_pdu).hex(), flush=True)
+            return
         if kind[0] == 'dtap':
             self.send_ranap(ranap.direct_transfer(kind[2], 3 if kind[1] & 0x07 == 3 else 0))
             return
@@ -111,14 +117,32 @@ class IuConn(core.AConn):
             if self.link.msc.faults.on('iu_lu_release_request', imsi):
                 print('Iu: fault: a second Iu Release Command for %s' % imsi, flush=True)
                 self.send_ranap(ranap.iu_release_command())
-            self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_COMPLETE])))
+            if self.release_requested:
+                self.release()
+            else:
+                self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_COMPLETE])))
         elif m['proc'] == ranap.PC_RAB_ASSIGNMENT and m['kind'] == ranap.OUTCOME:
             self.on_rab_assignment_response(m)
         elif m['proc'] == ranap.PC_IU_RELEASE_REQUEST:
+            # Answered at once, whatever the procedure on the connection
+            # (25.413 8.6.2): the procedure gives up and sends nothing more;
+            # a call hears of it as a CLEAR REQUEST.
             self.ending.set()
+            if not self.commanded:
+                self.release_requested = True
+                self.send_ranap(ranap.iu_release_command())
+                self.commanded = True
             self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
         else:
             self.queue.put_nowait(('ranap', m))
+
+    def release(self):
+        """After the Iu Release Complete of a release the RNC asked for: the
+        SCCP release, and the end of whatever waited on the connection."""
+        self.link.conns.pop(self.ours, None)
+        self.link.send_sccp(sccp.rlsd(self.theirs, self.ours))
+        self.released = True
+        self.queue.put_nowait(None)
 
     async def unless_ending(self, aw):
         """The result of aw, None when the connection ends first."""
