@@ -96,6 +96,7 @@ def decode(l3):
     elif pd == PD_MM and m['type'] == MM_CM_SERV_REQUEST:
         m['service'] = l3[2] & 0x0F
         n = l3[3]
+        m['cm2'] = bytes(l3[4:4 + n])
         i = 4 + n
         m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
     elif pd == PD_RR and m['type'] == RR_PAGING_RESPONSE:

@@ -2,6 +2,7 @@
 MDCX and DLCX over UDP, each answered by a response line with the same
 transaction id, parameter lines and, after an empty line, the SDP."""
 import asyncio
+import ipaddress
 import re
 
 
@@ -57,6 +58,15 @@ def parse_response(text):
     m = re.search(r'^m=audio (\d+)', sdp, re.M)
     r['rtp'] = (c.group(1), int(m.group(1))) if c and m else None
     return r
+
+
+def usable(rtp):
+    """An RTP address (ip, port) that media can be sent to: not the
+    unspecified address of RFC 4566 6 (a held stream), not port 0."""
+    try:
+        return not ipaddress.ip_address(rtp[0]).is_unspecified and 0 < rtp[1] < 65536
+    except ValueError:
+        return False
 
 
 def sdp(ip, port, pt=112, fmt='AMR/8000'):

@@ -8,6 +8,7 @@ import struct
 import bssmap
 import dtap
 import gsup
+import handover
 import ipa
 import mgcp
 import mncc
@@ -29,6 +30,7 @@ class Subscriber:
         self.attached = False
         self.paged = False
         self.conn = None
+        self.classmark2 = None
 
 
 class Closed(Exception):
@@ -44,6 +46,10 @@ class AConn:
         self.queue = asyncio.Queue()
         self.sub = None
         self.released = False
+        # For a connection this MSC opens: the answer to its CR (CC or CREF),
+        # and the cell a handover opened it to.
+        self.confirm = None
+        self.ho_cell = None
 
     def send(self, bssap_pdu):
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
@@ -119,6 +125,9 @@ class ALink:
                 except (ValueError, IndexError) as e:
                     print('A link %d: dropped SCCP message %s: %s' % (self.index, payload.hex(), e),
                           flush=True)
+        # Gone: nothing is paged or handed over to it; a BSC that comes back
+        # resets anew.
+        self.reset_seen = False
         for c in list(self.conns.values()):
             c.queue.put_nowait(None)
         self.conns.clear()
@@ -146,6 +155,10 @@ class ALink:
             if c:
                 c.released = True
                 c.queue.put_nowait(None)
+        elif t in (sccp.CC, sccp.CREF):
+            c = self.conns.get(m['dst'])
+            if c and c.confirm is not None and not c.confirm.done():
+                c.confirm.set_result(m)
 
     def on_udt(self, m):
         kind = bssmap.decode_bssap(m['data'])
@@ -221,6 +234,7 @@ class Msc:
         self.paging_waiters = {}
         self.ss = ussd.SsService(self)
         self.sgs = None          # the SGs interface (sgs.py), when it listens
+        self.neighbours = handover.Neighbours()
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -408,6 +422,7 @@ class Msc:
             return
         c.sub = sub
         sub.conn = c
+        sub.classmark2 = m.get('cm2') or sub.classmark2
         # The subscriber is known: its IMSI goes to the BSC first (48.008
         # 3.1.17), as a real MSC sends it before the accept.
         if not await self.mm_common(c, sub):
@@ -442,11 +457,16 @@ class Msc:
 
     # -- VTY and CTRL --------------------------------------------------------
     def vty_config(self, node, line):
+        """The answer lines of a configuration command (none: accepted)."""
         self.config.append((node, line))
+        refused = self.neighbours.configure(node, line)
+        if refused:
+            return [refused]
         if node == 'config-msc' and line == 'assign-tmsi':
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
             self.assign_tmsi = False
+        return []
 
     def vty_enable_command(self, line):
         words = line.split()
@@ -515,6 +535,9 @@ class MoCall:
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.conns = []          # (endpoint, connection id) at the media gateway
         self.clear_requested = False
+        # Speech on a full-rate channel, full-rate version 1 (48.008 3.2.2.11).
+        self.channel_type = bytes([0x01, 0x08, 0x01])
+        self.ran_side = None     # the gateway's RTP address for the BSS
 
     async def crcx(self):
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
@@ -530,8 +553,18 @@ class MoCall:
         c, msc = self.c, self.msc
         msc.mncc.send(mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
                                   calling=self.sub.msisdn, imsi=self.sub.imsi, speech=True))
-        ran_side = await self.crcx()
+        ran_side = self.ran_side = await self.crcx()
         if ran_side is None:
+            await self.release_all()
+            return
+        if not mgcp.usable(ran_side):
+            # Nothing a BSS could send its media to: the call is released
+            # before it is established (24.008 5.4.2), cause 47 "resources
+            # unavailable", and the BSS let go first.
+            print('A: gateway address %s:%d unusable, call released' % ran_side, flush=True)
+            c.send_dtap(dtap.release(self.ti, 47))
+            msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
+            await msc.clear(c)
             await self.release_all()
             return
         if msc.faults.on('lu_and_mo_call', self.sub.imsi):
@@ -559,12 +592,10 @@ class MoCall:
                     item = ran.result()
                 except Closed:
                     break
-                if item is None:
-                    ran = loop.create_task(c.recv(timeout=60.0))
-                    continue
-                ran = loop.create_task(c.recv(timeout=60.0))
-                if not await self.on_ran(item):
+                if item is not None and not await self.on_ran(item):
                     break
+                # A handover may have moved the call to another connection.
+                ran = loop.create_task(self.c.recv(timeout=60.0))
         ran.cancel()
         cc.cancel()
         if self.clear_requested:
@@ -572,7 +603,9 @@ class MoCall:
             # once, before the media gateway's connections go.
             await msc.clear(c)
         await self.release_all()
-        await msc.clear(c)
+        await msc.clear(self.c)
+        if self.sub.conn is self.c:
+            self.sub.conn = None
 
     async def on_mncc(self, m):
         """One message from call control; False ends the call."""
@@ -608,6 +641,8 @@ class MoCall:
                 self.clear_requested = True
                 msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))
                 return False
+            elif t == bytes([handover.HANDOVER_REQUIRED]):
+                await handover.on_required(self, item[1])
             return True
         m = dtap.decode(item[2])
         if m['pd'] != dtap.PD_CC:

@@ -56,8 +56,7 @@ class VtySession:
                 self.node = child
                 self.msc.vty_config(child, line)
                 return []
-        self.msc.vty_config(self.node, line)
-        return []
+        return self.msc.vty_config(self.node, line) or []
 
     def _exec(self, line):
         if line == 'enable':

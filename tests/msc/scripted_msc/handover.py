@@ -1,0 +1,312 @@
+"""Inter-BSC handover of a call on the A interface (3GPP TS 48.008 3.1.5 and
+TS 23.009 6.1): the neighbour cells of the MSC's configuration, the HANDOVER
+REQUIRED of the serving BSC, the new SCCP connection that the MSC opens to
+the target BSC with its HANDOVER REQUEST, the HANDOVER COMMAND relayed to
+the serving BSC, and the switch of the call's media and connection once the
+mobile has arrived.
+
+The neighbours come from the VTY of the "msc" node:
+    neighbor a cgi MCC MNC LAC CI ran-pc Z.N.S     a BSC, by point code
+    neighbor a cgi MCC MNC LAC CI msc-ipa-name N   a cell of another MSC
+    no neighbor a cgi MCC MNC LAC CI ...           removes the cell
+A BSC is found by the point code it gave as calling address in its RESET;
+a cell of another MSC is refused, since this MSC speaks no E interface."""
+import asyncio
+import struct
+
+import bssmap
+import mgcp
+import sccp
+
+# Message types (3.2.2.1) and elements (3.2.2) of the handover.
+HANDOVER_REQUEST = 0x10
+HANDOVER_REQUIRED = 0x11
+HANDOVER_REQUEST_ACK = 0x12
+HANDOVER_COMMAND = 0x13
+HANDOVER_COMPLETE = 0x14
+HANDOVER_SUCCEEDED = 0x15
+HANDOVER_FAILURE = 0x16
+HANDOVER_REQUIRED_REJECT = 0x1A
+HANDOVER_DETECT = 0x1B
+
+IE_ENCRYPTION_INFO = 0x0A
+IE_CM2 = 0x12
+IE_CHOSEN_ENC_ALG = 0x2C
+
+CAUSE_HANDOVER_SUCCESSFUL = 0x0B
+CAUSE_EQUIPMENT_FAILURE = 0x20
+CAUSE_INVALID_CELL = 0x27
+
+# Elements that are not type-length-value: their whole length, identifier
+# included (3.2.2: CIC, response request, chosen channel, chosen encryption
+# algorithm, downlink DTX flag, talker flag, speech version, Kc128).
+FIXED_LENGTH = {0x01: 3, 0x1B: 1, 0x21: 2, 0x2C: 2, 0x19: 2, 0x35: 1, 0x40: 2, 0x83: 17}
+
+# Cell identification discriminators of a Cell Identifier List (3.2.2.27)
+# and the octets of one entry.
+DISC_CGI, DISC_LAC_CI, DISC_CI, DISC_LAI, DISC_LAC = 0, 1, 2, 4, 5
+ENTRY_LEN = {DISC_CGI: 7, DISC_LAC_CI: 4, DISC_CI: 2, DISC_LAI: 5, DISC_LAC: 2}
+
+# How long the MSC waits for the target BSC's answers.
+T_TARGET = 5.0
+
+# A 2G mobile with A5/1 and A5/3 when the serving connection gave no
+# classmark (24.008 10.5.1.6).
+DEFAULT_CM2 = bytes([0x33, 0x19, 0xA2])
+
+
+def elements(msg, start=1):
+    """The elements of a BSSMAP message after its type, the first of each
+    identifier; raises ValueError on a truncated element."""
+    out, i = {}, start
+    while i < len(msg):
+        iei = msg[i]
+        if iei in FIXED_LENGTH:
+            n = FIXED_LENGTH[iei]
+            value = msg[i + 1:i + n]
+        else:
+            if i + 2 > len(msg):
+                raise ValueError('element 0x%02x without length' % iei)
+            n = 2 + msg[i + 1]
+            value = msg[i + 2:i + n]
+        if i + n > len(msg):
+            raise ValueError('element 0x%02x runs past the message' % iei)
+        out.setdefault(iei, bytes(value))
+        i += n
+    return out
+
+
+def plmn(mcc, mnc):
+    """MCC and MNC digits as the three octets of 24.008 10.5.1.3 (a two-digit
+    MNC has the filler F in place of its third digit)."""
+    if len(mcc) != 3 or len(mnc) not in (2, 3) or not (mcc + mnc).isdigit():
+        raise ValueError('MCC %r, MNC %r' % (mcc, mnc))
+    d = [int(x) for x in mcc]
+    m = [int(x) for x in mnc] + ([0xF] if len(mnc) == 2 else [])
+    return bytes([(d[1] << 4) | d[0], (m[2] << 4) | d[2], (m[1] << 4) | m[0]])
+
+
+def point_code(text):
+    """An ITU point code in 3-8-3 notation ("0.24.1" is 193)."""
+    parts = [int(p) for p in text.split('.')]
+    if len(parts) != 3 or not (0 <= parts[0] < 8 and 0 <= parts[1] < 256 and 0 <= parts[2] < 8):
+        raise ValueError('point code %r' % text)
+    return (parts[0] << 11) | (parts[1] << 3) | parts[2]
+
+
+def cgi(cell):
+    """(plmn, lac, ci) as the seven octets of a CGI."""
+    return bytes(cell[0]) + struct.pack('>HH', cell[1], cell[2])
+
+
+def parse_cell_list(v):
+    """The cells of a Cell Identifier List, each a dict with the parts its
+    discriminator gives (plmn, lac, ci)."""
+    if not v:
+        return []
+    disc = v[0] & 0x0F
+    n = ENTRY_LEN.get(disc)
+    if n is None:
+        return []
+    cells = []
+    for i in range(1, len(v) - n + 1, n):
+        e = v[i:i + n]
+        if disc == DISC_CGI:
+            cells.append({'plmn': e[:3], 'lac': struct.unpack('>H', e[3:5])[0],
+                          'ci': struct.unpack('>H', e[5:7])[0]})
+        elif disc == DISC_LAC_CI:
+            cells.append({'lac': struct.unpack('>H', e[:2])[0], 'ci': struct.unpack('>H', e[2:4])[0]})
+        elif disc == DISC_CI:
+            cells.append({'ci': struct.unpack('>H', e)[0]})
+        elif disc == DISC_LAI:
+            cells.append({'plmn': e[:3], 'lac': struct.unpack('>H', e[3:5])[0]})
+        else:
+            cells.append({'lac': struct.unpack('>H', e)[0]})
+    return cells
+
+
+class Neighbours:
+    """The neighbour cells of the MSC's configuration: (plmn, lac, ci) to
+    ('ran-pc', point code) or ('msc', IPA name)."""
+
+    def __init__(self):
+        self.cells = {}
+
+    def configure(self, node, line):
+        """A line of the "msc" node; others are not ours.  Returns an error
+        text for the VTY, or None."""
+        words = line.split()
+        if node != 'config-msc':
+            return None
+        remove = words[:1] == ['no']
+        if remove:
+            words = words[1:]
+        if words[:3] != ['neighbor', 'a', 'cgi']:
+            return None
+        try:
+            cell = (plmn(words[3], words[4]), int(words[5]), int(words[6]))
+            if remove:
+                self.cells.pop(cell, None)
+            elif words[7:8] == ['ran-pc'] and len(words) == 9:
+                self.cells[cell] = ('ran-pc', point_code(words[8]))
+            elif words[7:8] == ['msc-ipa-name'] and len(words) == 9:
+                self.cells[cell] = ('msc', words[8])
+            else:
+                return '% Unknown neighbor target'
+        except (IndexError, ValueError) as e:
+            return '%% Invalid neighbor: %s' % e
+        return None
+
+    def lookup(self, wanted):
+        """The first cell of the list that a neighbour entry covers:
+        (cell, target), or None."""
+        for w in wanted:
+            for cell, target in self.cells.items():
+                if all(cell[k] == w[key] for k, key in ((0, 'plmn'), (1, 'lac'), (2, 'ci')) if key in w):
+                    return cell, target
+        return None
+
+
+# -- messages the MSC sends -----------------------------------------------
+
+def handover_request(channel_type, cm2, serving, target, cause, aoip=None, codecs=b'\x80',
+                     call_id=None):
+    """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: no
+    ciphering (encryption information permitting only "no encryption",
+    3.2.2.10, without a key), classmark 2, the serving and the target cell
+    as CGIs, the cause the serving BSC gave, the media gateway's address for
+    the new BSS, the MSC's preferred codecs and the call identifier.  codecs
+    None leaves the codec list out."""
+    body = (bytes([HANDOVER_REQUEST]) + bssmap.tlv(bssmap.IE_CHANNEL_TYPE, channel_type) +
+            bssmap.tlv(IE_ENCRYPTION_INFO, [0x01]) + bssmap.tlv(IE_CM2, cm2) +
+            bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(serving)) +
+            bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(target)) +
+            bssmap.tlv(bssmap.IE_CAUSE, cause))
+    if aoip is not None:
+        body += bssmap.aoip_tla(aoip[0], aoip[1])
+    if codecs is not None:
+        body += bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, codecs)
+    if call_id is not None:
+        body += bytes([bssmap.IE_CALL_ID]) + struct.pack('<I', call_id)
+    return bssmap.bssmap(body)
+
+
+def handover_command(l3):
+    """HANDOVER COMMAND (3.2.1.11) with the target BSC's RR HANDOVER COMMAND
+    as layer 3 information."""
+    return bssmap.bssmap(bytes([HANDOVER_COMMAND]) + bssmap.tlv(bssmap.IE_L3_INFO, l3))
+
+
+def handover_succeeded():
+    return bssmap.bssmap(bytes([HANDOVER_SUCCEEDED]))
+
+
+def handover_required_reject(cause):
+    return bssmap.bssmap(bytes([HANDOVER_REQUIRED_REJECT]) + bssmap.tlv(bssmap.IE_CAUSE, [cause]))
+
+
+# -- the procedure ----------------------------------------------------------
+
+def _link_by_pc(msc, pc):
+    # The newest link first: a BSC that reconnected is on its last link.
+    for link in reversed(msc.links):
+        if link.reset_seen and link.bsc_addr is not None and \
+                sccp.parse_address(link.bsc_addr).get('pc') == pc:
+            return link
+    return None
+
+
+async def _connect(old, link, pc, target_cell, data):
+    """A new SCCP connection to the BSC at point code pc, opened with data
+    (Q.714 3.2); the connection once confirmed, None when refused or
+    unanswered."""
+    ours = link.msc.new_local_ref()
+    # The VTY goes on showing the cell the subscriber was last seen in (no
+    # message of the new BSC names one); the next handover starts from the
+    # cell this one went to.
+    new = type(old)(link, ours, None, old.cell)
+    new.ho_cell = target_cell
+    new.confirm = asyncio.get_running_loop().create_future()
+    link.conns[ours] = new
+    link.send_sccp(sccp.cr(ours, sccp.address(pc=pc), data, link.msc_addr))
+    try:
+        m = await asyncio.wait_for(new.confirm, T_TARGET)
+    except asyncio.TimeoutError:
+        m = None
+    new.confirm = None
+    if m is None or m['type'] != sccp.CC:
+        link.conns.pop(ours, None)
+        return None
+    new.theirs = m['src']
+    return new
+
+
+async def _recv_type(conn, types, timeout=T_TARGET):
+    """The next BSSMAP message of one of these types on the connection;
+    None after timeout or when the BSC released it."""
+    want = {bytes([t]) for t in types}
+    try:
+        return await conn.recv_first(
+            lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in want else None, timeout)
+    except Exception:  # the connection went away
+        return None
+
+
+async def on_required(call, required):
+    """A HANDOVER REQUIRED on the call's connection: the handover is run to
+    its end, or refused, before the call goes on."""
+    msc, old = call.msc, call.c
+    try:
+        ies = elements(required)
+    except ValueError as e:
+        print('handover: HANDOVER REQUIRED not understood: %s' % e, flush=True)
+        old.send(handover_required_reject(bssmap.CAUSE_PROTOCOL_ERROR))
+        return
+    found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
+    if found is None or found[1][0] != 'ran-pc':
+        # No neighbour, or a cell of another MSC, which this MSC cannot reach.
+        old.send(handover_required_reject(CAUSE_INVALID_CELL))
+        return
+    target_cell, (_, pc) = found
+    link = _link_by_pc(msc, pc)
+    if link is None:
+        print('handover: no BSC at point code %d has reset' % pc, flush=True)
+        old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
+        return
+    serving = old.ho_cell or (old.cell.get('plmn', b'\x62\xf2\x24'), old.cell.get('lac', 0),
+                              old.cell.get('ci', 0))
+    codecs = b'\x80'
+    if msc.faults.on('ho_inter_bsc', call.sub.imsi):
+        print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
+        codecs = None
+    request = handover_request(call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
+                               ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
+                               call_id=call.callref)
+    new = await _connect(old, link, pc, target_cell, request)
+    if new is None:
+        old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
+        return
+    ack = await _recv_type(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE])
+    ack_ies = elements(ack) if ack and ack[0] == HANDOVER_REQUEST_ACK else {}
+    if bssmap.IE_L3_INFO not in ack_ies:
+        old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
+        await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
+        return
+    old.send(handover_command(ack_ies[bssmap.IE_L3_INFO]))
+    # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
+    # (COMPLETE): only then the old BSC's resources go.
+    got = await _recv_type(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
+    if got and got[0] == HANDOVER_DETECT:
+        old.send(handover_succeeded())
+        got = await _recv_type(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
+    if not got or got[0] != HANDOVER_COMPLETE:
+        # The mobile stays on the old channel (3.1.5.3.2).
+        await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
+        return
+    if bssmap.IE_AOIP_TLA in ack_ies and call.conns:
+        ip, port = bssmap.parse_aoip_tla(ack_ies[bssmap.IE_AOIP_TLA])
+        ep, cid = call.conns[0]
+        await msc.mgcp.command('MDCX', ep, [('C', call.call_id), ('I', cid), ('M', 'sendrecv')],
+                               mgcp.sdp(ip, port))
+    call.c, new.sub, call.sub.conn = new, call.sub, new
+    await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
