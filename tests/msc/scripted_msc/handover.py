@@ -9,12 +9,16 @@ The neighbours come from the VTY of the "msc" node:
     neighbor a cgi MCC MNC LAC CI ran-pc Z.N.S     a BSC, by point code
     neighbor a cgi MCC MNC LAC CI msc-ipa-name N   a cell of another MSC
     no neighbor a cgi MCC MNC LAC CI ...           removes the cell
-A BSC is found by the point code it gave as calling address in its RESET;
-a cell of another MSC is refused, since this MSC speaks no E interface."""
+A BSC is found by the point code it gave as calling address in its RESET.
+A cell of another MSC is reached over the E interface that GSUP carries
+(3GPP TS 29.002 inter-MSC messages, each BSSMAP message of TS 29.010 as an
+AN-APDU): this MSC stays the anchor, hands the call out and takes it back
+when the other MSC asks for a subsequent handover to one of its cells."""
 import asyncio
 import struct
 
 import bssmap
+import gsup
 import mgcp
 import sccp
 
@@ -49,6 +53,27 @@ ENTRY_LEN = {DISC_CGI: 7, DISC_LAC_CI: 4, DISC_CI: 2, DISC_LAI: 5, DISC_LAC: 2}
 
 # How long the MSC waits for the target BSC's answers.
 T_TARGET = 5.0
+# How long a call may stay with the other MSC before it comes back.
+T_REMOTE = 30.0
+
+# GSUP inter-MSC messages and their elements.
+E_PREPARE_HANDOVER_REQUEST, E_PREPARE_HANDOVER_ERROR, E_PREPARE_HANDOVER_RESULT = 0x34, 0x35, 0x36
+E_PREPARE_SUBSEQUENT_HANDOVER_REQUEST, E_PREPARE_SUBSEQUENT_HANDOVER_ERROR = 0x38, 0x39
+E_PREPARE_SUBSEQUENT_HANDOVER_RESULT = 0x3A
+E_SEND_END_SIGNAL_REQUEST = 0x3C
+E_PROCESS_ACCESS_SIGNALLING_REQUEST = 0x40
+E_FORWARD_ACCESS_SIGNALLING_REQUEST = 0x44
+E_CLOSE = 0x47
+E_ABORT = 0x4B
+E_TYPES = range(0x34, 0x4C)
+IE_SOURCE_NAME = 0x60
+IE_DESTINATION_NAME = 0x61
+IE_AN_APDU = 0x62
+MSG_CLASS_INTER_MSC = 4
+AN_PROTO_48006 = 1
+# The name this MSC gives itself on the E interface (an IPA unit name with
+# its terminating zero, as the other MSC's name comes).
+LOCAL_NAME = b'MSC-00-00-00-00-00-00\0'
 
 # A 2G mobile with A5/1 and A5/3 when the serving connection gave no
 # classmark (24.008 10.5.1.6).
@@ -205,6 +230,57 @@ def handover_required_reject(cause):
     return bssmap.bssmap(bytes([HANDOVER_REQUIRED_REJECT]) + bssmap.tlv(bssmap.IE_CAUSE, [cause]))
 
 
+def e_message(msg_type, imsi, source, destination, bssap=None):
+    """An inter-MSC message: IMSI, message class, source and destination
+    name, and the BSSAP message as AN-APDU when there is one."""
+    ies = [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (gsup.IE_MSG_CLASS, [MSG_CLASS_INTER_MSC]),
+           (IE_SOURCE_NAME, source), (IE_DESTINATION_NAME, destination)]
+    if bssap is not None:
+        ies.append((IE_AN_APDU, bytes([AN_PROTO_48006]) + bssap))
+    return gsup.encode(msg_type, ies)
+
+
+def e_bssmap(m):
+    """The BSSMAP message of an inter-MSC message's AN-APDU, or None."""
+    apdu = m['ies'].get(IE_AN_APDU, b'')
+    if len(apdu) < 2 or apdu[0] != AN_PROTO_48006:
+        return None
+    try:
+        kind = bssmap.decode_bssap(apdu[1:])
+    except ValueError:
+        return None
+    return kind[1] if kind[0] == 'bssmap' and kind[1] else None
+
+
+def on_gsup(msc, m):
+    """An inter-MSC message from GSUP, for the handover that waits on that
+    subscriber: True when it was one."""
+    if m['type'] not in E_TYPES:
+        return False
+    queue = msc.e_queues.get(m.get('imsi'))
+    if queue is None:
+        print('handover: inter-MSC message 0x%02x for no handover' % m['type'], flush=True)
+    else:
+        queue.put_nowait(m)
+    return True
+
+
+async def _e_recv(queue, types, timeout):
+    """The next inter-MSC message of one of these types; None after timeout
+    or on an abort."""
+    loop = asyncio.get_running_loop()
+    end = loop.time() + timeout
+    while True:
+        try:
+            m = await asyncio.wait_for(queue.get(), max(0.0, end - loop.time()))
+        except asyncio.TimeoutError:
+            return None
+        if m['type'] in types:
+            return m
+        if m['type'] == E_ABORT:
+            return None
+
+
 # -- the procedure ----------------------------------------------------------
 
 def _link_by_pc(msc, pc):
@@ -241,7 +317,7 @@ async def _connect(old, link, pc, target_cell, data):
     return new
 
 
-async def _recv_type(conn, types, timeout=T_TARGET):
+async def recv_types(conn, types, timeout=T_TARGET):
     """The next BSSMAP message of one of these types on the connection;
     None after timeout or when the BSC released it."""
     want = {bytes([t]) for t in types}
@@ -252,61 +328,161 @@ async def _recv_type(conn, types, timeout=T_TARGET):
         return None
 
 
+def _ack_elements(ack):
+    """The elements of a HANDOVER REQUEST ACKNOWLEDGE; none for anything
+    else, or for one that does not parse."""
+    if not ack or ack[0] != HANDOVER_REQUEST_ACK:
+        return {}
+    try:
+        return elements(ack)
+    except ValueError as e:
+        print('handover: HANDOVER REQUEST ACKNOWLEDGE not understood: %s' % e, flush=True)
+        return {}
+
+
+def _cgi_of(conn):
+    return (conn.cell.get('plmn', b'\x62\xf2\x24'), conn.cell.get('lac', 0), conn.cell.get('ci', 0))
+
+
+def _request(call, serving, target_cell, required_ies):
+    """The HANDOVER REQUEST for the call, from serving to target_cell."""
+    codecs = b'\x80'
+    if call.msc.faults.on('ho_inter_bsc', call.sub.imsi):
+        print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
+        codecs = None
+    return handover_request(call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
+                            required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
+                            call_id=call.callref)
+
+
+async def _out_to_msc(call, ies, target_cell, name):
+    """The handover to a cell of another MSC, and the call's way back when
+    that MSC asks for it (29.002 8.4, 29.010: the BSSMAP messages relayed).
+    False when the call is lost on the way."""
+    msc, old, imsi = call.msc, call.c, call.sub.imsi
+    remote = name.encode() + b'\0'
+    queue = msc.e_queues[imsi] = asyncio.Queue()
+    named = remote
+    if msc.faults.on('ho_inter_msc_out', imsi):
+        print('handover: fault: the other MSC named without its terminating zero', flush=True)
+        named = remote[:-1]
+    try:
+        msc.gsup.send(e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
+                                _request(call, old.ho_cell or _cgi_of(old), target_cell, ies)))
+        res = await _e_recv(queue, [E_PREPARE_HANDOVER_RESULT, E_PREPARE_HANDOVER_ERROR], T_TARGET)
+        ack = e_bssmap(res) if res and res['type'] == E_PREPARE_HANDOVER_RESULT else None
+        ack_ies = _ack_elements(ack)
+        if bssmap.IE_L3_INFO not in ack_ies:
+            old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
+            return True
+        old.send(handover_command(ack_ies[bssmap.IE_L3_INFO]))
+        got = await _e_recv(queue, [E_PROCESS_ACCESS_SIGNALLING_REQUEST, E_SEND_END_SIGNAL_REQUEST], T_TARGET)
+        if got and got['type'] == E_PROCESS_ACCESS_SIGNALLING_REQUEST:
+            old.send(handover_succeeded())
+            got = await _e_recv(queue, [E_SEND_END_SIGNAL_REQUEST], T_TARGET)
+        if not got:
+            msc.gsup.send(e_message(E_ABORT, imsi, LOCAL_NAME, remote))
+            return True
+        # The mobile is with the other MSC: the old BSC lets go.
+        call.sub.conn = None
+        await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
+        return await _back_from_msc(call, queue, remote, target_cell)
+    finally:
+        msc.e_queues.pop(imsi, None)
+
+
+async def _back_from_msc(call, queue, remote, remote_cell):
+    """The other MSC's HANDOVER REQUIRED towards one of this MSC's BSCs:
+    True when the call came back, False when the other MSC gave up on it."""
+    msc, imsi = call.msc, call.sub.imsi
+    while True:
+        m = await _e_recv(queue, [E_PREPARE_SUBSEQUENT_HANDOVER_REQUEST], T_REMOTE)
+        required = e_bssmap(m) if m else None
+        if required is None or required[0] != HANDOVER_REQUIRED:
+            msc.gsup.send(e_message(E_CLOSE, imsi, LOCAL_NAME, remote))
+            return False
+        ies = elements(required)
+        found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
+        link = _link_by_pc(msc, found[1][1]) if found and found[1][0] == 'ran-pc' else None
+        new = None
+        if link is not None:
+            new = await _connect(call.c, link, found[1][1], found[0], _request(call, remote_cell, found[0], ies))
+        ack = await recv_types(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE]) if new else None
+        ack_ies = _ack_elements(ack)
+        if bssmap.IE_L3_INFO not in ack_ies:
+            msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_ERROR, imsi, LOCAL_NAME, remote))
+            if new:
+                await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
+            continue
+        msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_RESULT, imsi, LOCAL_NAME, remote,
+                                handover_command(ack_ies[bssmap.IE_L3_INFO])))
+        got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
+        if not got or got[0] != HANDOVER_COMPLETE:
+            await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
+            continue
+        # Back: the other MSC releases its BSS, and the dialogue ends.
+        msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
+                                bssmap.clear_command(CAUSE_HANDOVER_SUCCESSFUL)))
+        msc.gsup.send(e_message(E_CLOSE, imsi, LOCAL_NAME, remote))
+        await _media_to(call, ack_ies)
+        call.c, new.sub, call.sub.conn = new, call.sub, new
+        return True
+
+
+async def _media_to(call, ack_ies):
+    """The call's RAN side at the gateway to the BSS that acknowledged."""
+    if bssmap.IE_AOIP_TLA in ack_ies and call.conns:
+        ip, port = bssmap.parse_aoip_tla(ack_ies[bssmap.IE_AOIP_TLA])
+        ep, cid = call.conns[0]
+        await call.msc.mgcp.command('MDCX', ep, [('C', call.call_id), ('I', cid), ('M', 'sendrecv')],
+                                    mgcp.sdp(ip, port))
+
+
 async def on_required(call, required):
     """A HANDOVER REQUIRED on the call's connection: the handover is run to
-    its end, or refused, before the call goes on."""
+    its end, or refused, before the call goes on.  False when the call was
+    lost on the way."""
     msc, old = call.msc, call.c
     try:
         ies = elements(required)
     except ValueError as e:
         print('handover: HANDOVER REQUIRED not understood: %s' % e, flush=True)
         old.send(handover_required_reject(bssmap.CAUSE_PROTOCOL_ERROR))
-        return
+        return True
     found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
-    if found is None or found[1][0] != 'ran-pc':
-        # No neighbour, or a cell of another MSC, which this MSC cannot reach.
+    if found is None:
         old.send(handover_required_reject(CAUSE_INVALID_CELL))
-        return
+        return True
+    if found[1][0] == 'msc':
+        return await _out_to_msc(call, ies, found[0], found[1][1])
     target_cell, (_, pc) = found
     link = _link_by_pc(msc, pc)
     if link is None:
         print('handover: no BSC at point code %d has reset' % pc, flush=True)
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
-        return
-    serving = old.ho_cell or (old.cell.get('plmn', b'\x62\xf2\x24'), old.cell.get('lac', 0),
-                              old.cell.get('ci', 0))
-    codecs = b'\x80'
-    if msc.faults.on('ho_inter_bsc', call.sub.imsi):
-        print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
-        codecs = None
-    request = handover_request(call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
-                               ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
-                               call_id=call.callref)
-    new = await _connect(old, link, pc, target_cell, request)
+        return True
+    new = await _connect(old, link, pc, target_cell, _request(call, old.ho_cell or _cgi_of(old), target_cell, ies))
     if new is None:
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
-        return
-    ack = await _recv_type(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE])
-    ack_ies = elements(ack) if ack and ack[0] == HANDOVER_REQUEST_ACK else {}
+        return True
+    ack = await recv_types(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE])
+    ack_ies = _ack_elements(ack)
     if bssmap.IE_L3_INFO not in ack_ies:
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
-        return
+        return True
     old.send(handover_command(ack_ies[bssmap.IE_L3_INFO]))
     # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
     # (COMPLETE): only then the old BSC's resources go.
-    got = await _recv_type(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
+    got = await recv_types(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
         old.send(handover_succeeded())
-        got = await _recv_type(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
+        got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if not got or got[0] != HANDOVER_COMPLETE:
         # The mobile stays on the old channel (3.1.5.3.2).
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
-        return
-    if bssmap.IE_AOIP_TLA in ack_ies and call.conns:
-        ip, port = bssmap.parse_aoip_tla(ack_ies[bssmap.IE_AOIP_TLA])
-        ep, cid = call.conns[0]
-        await msc.mgcp.command('MDCX', ep, [('C', call.call_id), ('I', cid), ('M', 'sendrecv')],
-                               mgcp.sdp(ip, port))
+        return True
+    await _media_to(call, ack_ies)
     call.c, new.sub, call.sub.conn = new, call.sub, new
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
+    return True

@@ -12,6 +12,7 @@ import handover
 import ipa
 import mgcp
 import mncc
+import reestablish
 import sccp
 import ussd
 
@@ -235,6 +236,7 @@ class Msc:
         self.ss = ussd.SsService(self)
         self.sgs = None          # the SGs interface (sgs.py), when it listens
         self.neighbours = handover.Neighbours()
+        self.e_queues = {}       # IMSI: the inter-MSC messages of its handover
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -292,6 +294,8 @@ class Msc:
             await self.cm_service(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
             await self.clear(c)
+        elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
+            await reestablish.on_request(self, c, l3)
         elif m['pd'] == dtap.PD_RR and m['type'] == dtap.RR_PAGING_RESPONSE:
             sub = self.by_identity(m['mi'])
             if sub is not None and sub.paged:
@@ -391,6 +395,8 @@ class Msc:
 
     async def on_gsup(self, m):
         imsi = m.get('imsi')
+        if handover.on_gsup(self, m):
+            return
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn:
@@ -628,6 +634,8 @@ class MoCall:
 
     async def on_ran(self, item):
         c, msc = self.c, self.msc
+        if item[0] == 'reest':
+            return await reestablish.take_over(self, item[1])
         if item[0] == 'bssmap':
             t = item[1][:1]
             if t == bytes([bssmap.ASSIGNMENT_COMPLETE]):
@@ -642,7 +650,7 @@ class MoCall:
                 msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))
                 return False
             elif t == bytes([handover.HANDOVER_REQUIRED]):
-                await handover.on_required(self, item[1])
+                return await handover.on_required(self, item[1])
             return True
         m = dtap.decode(item[2])
         if m['pd'] != dtap.PD_CC:

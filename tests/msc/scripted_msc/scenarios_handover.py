@@ -1,11 +1,20 @@
-"""Scenarios of the handover: an inter-BSC handover of a call over the two
-SCCPlite BSCs and back (handover.py); its faulty variant leaves the MSC's
-preferred codec list out of the HANDOVER REQUEST, which the target BSC must
-refuse to take."""
+"""Scenarios of a call that moves (handover.py, reestablish.py): an
+inter-BSC handover over the two SCCPlite BSCs and back, whose faulty variant
+leaves the MSC's preferred codec list out of the HANDOVER REQUEST, which the
+target BSC must refuse to take; an inter-MSC handover out over the GSUP E
+messages and back, whose faulty variant names the other MSC without the
+terminating zero of its name; and the re-establishment of a call on a new
+connection, whose faulty variant never clears the old one."""
 from scenarios import Scenario
 
 SCENARIOS = [
     Scenario('ho_inter_bsc', 'TC_ho_inter_bsc', 53,
              'HANDOVER REQUEST without the codec list (MSC preferred)',
              'Wrong handoverRequest received'),
+    Scenario('ho_inter_msc_out', 'TC_ho_inter_msc_out', 54,
+             'E_PREPARE_HANDOVER_REQUEST with the destination name cut short of its zero',
+             'Wrong KERV_GSUP_MSGT_E_PREPARE_HANDOVER_REQUEST message received'),
+    Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
+             'the old connection of a re-established call is kept',
+             'Timeout waiting for ClearCommand/Release'),
 ]

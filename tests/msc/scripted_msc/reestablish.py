@@ -1,0 +1,69 @@
+"""Call re-establishment (3GPP TS 24.008 4.5.1.6): a mobile that lost its
+radio connection during a call asks for the call back with a CM
+RE-ESTABLISHMENT REQUEST on a new connection.  The MSC lets the old
+connection go, names the subscriber to the new BSC (COMMON ID), assigns the
+call's media gateway connection to it and carries the call on there.  With
+no call to take over, the request is refused with cause #38 "call cannot be
+identified"."""
+import bssmap
+import dtap
+import handover
+import mgcp
+
+MM_CM_REEST_REQUEST = 0x28
+# 24.008 10.5.3.6
+CAUSE_CALL_CANNOT_BE_IDENTIFIED = 0x26
+# 48.008 3.2.2.5: why the old connection goes
+CAUSE_RADIO_INTERFACE_FAILURE = 0x01
+
+# How long the new BSC may take with its ASSIGNMENT COMPLETE: the mobile
+# side of the suite first waits for the old connection to be cleared.
+T_ASSIGNMENT = 10.0
+
+
+def parse_request(l3):
+    """The mobile identity of a CM RE-ESTABLISHMENT REQUEST (24.008 9.2.4):
+    after the type, the ciphering key sequence number octet, then mobile
+    station classmark 2 and the mobile identity, each length and value."""
+    n = l3[3]
+    i = 4 + n
+    return dtap.parse_mi(l3[i + 1:i + 1 + l3[i]])
+
+
+async def on_request(msc, c, l3):
+    """A CM RE-ESTABLISHMENT REQUEST opening connection c."""
+    try:
+        sub = msc.by_identity(parse_request(l3))
+    except IndexError:
+        sub = None
+    call = next((k for k in msc.calls.values() if sub is not None and k.sub is sub), None)
+    if call is None:
+        c.send_dtap(dtap.cm_serv_reject(CAUSE_CALL_CANNOT_BE_IDENTIFIED))
+        await msc.clear(c)
+        return
+    # The call's own task takes the new connection over: it alone reads the
+    # old connection's queue.
+    call.c.queue.put_nowait(('reest', c))
+
+
+async def take_over(call, new):
+    """In the call's task: the old connection goes, the new one gets the
+    call.  False when the new BSC does not complete the assignment."""
+    msc, old = call.msc, call.c
+    if msc.faults.on('call_re_establishment', call.sub.imsi):
+        print('A: fault: the old connection of a re-established call kept', flush=True)
+    else:
+        await msc.clear(old, CAUSE_RADIO_INTERFACE_FAILURE)
+    call.c, new.sub, call.sub.conn = new, call.sub, new
+    new.send(bssmap.common_id(dtap.imsi_mi(call.sub.imsi)))
+    new.send(bssmap.assignment_request(call.ran_side[0], call.ran_side[1], call.callref))
+    done = await handover.recv_types(new, [bssmap.ASSIGNMENT_COMPLETE], T_ASSIGNMENT)
+    if done is None:
+        return False
+    ies = bssmap.elements(done)
+    if bssmap.IE_AOIP_TLA in ies and call.conns:
+        ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+        ep, cid = call.conns[0]
+        await msc.mgcp.command('MDCX', ep, [('C', call.call_id), ('I', cid), ('M', 'sendrecv')],
+                               mgcp.sdp(ip, port))
+    return True
