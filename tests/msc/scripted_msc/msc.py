@@ -607,7 +607,7 @@ class MoCall:
         if self.clear_requested:
             # The BSC asked for the clear (48.008 3.1.9.2): it is answered at
             # once, before the media gateway's connections go.
-            await msc.clear(c)
+            await msc.clear(self.c)
         await self.release_all()
         await msc.clear(self.c)
         if self.sub.conn is self.c:
