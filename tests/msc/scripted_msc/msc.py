@@ -484,7 +484,10 @@ class Msc:
         return []
 
     def page(self, sub):
-        """Paging on every link that has reset, in the link's own protocol."""
+        """Paging on every link that has reset, in the link's own protocol;
+        over SGs instead when the subscriber's MME serves it."""
+        if self.sgs and self.sgs.page(sub):
+            return
         sub.paged = True
         for link in self.links:
             if link.reset_seen and link.bsc_addr is not None:

@@ -29,6 +29,10 @@ CTRL_STATE_SUFFIX = '.state'
 
 # TS 24.008 10.5.3.6 cause for an update the HLR did not answer.
 CAUSE_NETWORK_FAILURE = 0x11
+# How long the VLR waits for the MME's answer to a paging before it gives
+# the paging up with a SERVICE-ABORT-REQUEST.
+T_PAGING = 7.0
+SERVICE_CS_CALL = 1
 
 
 class Association:
@@ -92,6 +96,8 @@ class SgsInterface:
         self.state = {}          # IMSI -> SGs association state
         self.assoc_of = {}       # IMSI -> the association of its last location update
         self.pending_tmsi = {}   # IMSI -> TMSI assigned, not yet confirmed
+        self.lai_of = {}         # IMSI -> location area of its last SGs update
+        self.paging = {}         # IMSI -> the timer of a paging not yet answered
         self.associations = []
         self.listener = None
 
@@ -123,6 +129,8 @@ class SgsInterface:
             loop.create_task(self.serve(a))
 
     def close(self):
+        for timer in self.paging.values():
+            timer.cancel()
         if self.listener is not None:
             self.listener.close()
         for a in self.associations:
@@ -161,6 +169,8 @@ class SgsInterface:
             self.detach(a, t, m['imsi'])
         elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
             self.uplink_unitdata(a, m['imsi'])
+        elif t in (sgsap.PAGING_REJECT, sgsap.UE_UNREACHABLE) and 'imsi' in m:
+            self.paging_answered(m['imsi'], t, m['ies'].get(sgsap.IE_SGS_CAUSE, b'\0')[0])
         else:
             print('SGs: association %d: %s not served' %
                   (a.index, sgsap.NAMES.get(t, 'message type 0x%02x' % t)), flush=True)
@@ -225,7 +235,12 @@ class SgsInterface:
             sub.lac = sgsap.parse_lai(lai)[2]
         except ValueError:
             pass
+        self.lai_of[imsi] = lai
         a.send(sgsap.lu_accept(imsi, lai, tmsi))
+        if imsi in self.paging:
+            # A paging that the update overtook goes out again, now that the
+            # MME serves the subscriber anew.
+            self.send_paging(sub)
 
     def tmsi_confirmed(self, imsi):
         tmsi = self.pending_tmsi.pop(imsi, None)
@@ -239,6 +254,9 @@ class SgsInterface:
         Both are acknowledged once done, whatever the service type."""
         self.state[imsi] = STATE_NULL
         self.pending_tmsi.pop(imsi, None)
+        self.stop_paging(imsi)
+        # No longer reachable over SGs: a paging goes over the A interface.
+        self.assoc_of.pop(imsi, None)
         if msg_type == sgsap.EPS_DETACH_INDICATION:
             a.send(sgsap.detach_ack(sgsap.EPS_DETACH_ACK, imsi))
             return
@@ -259,6 +277,47 @@ class SgsInterface:
         a.send(sgsap.release_request(imsi, sgsap.CAUSE_IMSI_DETACHED_EPS_NON_EPS if known
                                      else sgsap.CAUSE_IMSI_UNKNOWN))
 
+    # -- paging ----------------------------------------------------------------
+    def page(self, sub):
+        """Pages over SGs a subscriber whose last location update came over
+        SGs, also one whose association the MME's reset has ended (the MME
+        still serves its location area); False when the A interface serves it."""
+        if sub.imsi not in self.assoc_of or self.assoc_of[sub.imsi].closed:
+            return False
+        self.send_paging(sub)
+        return True
+
+    def send_paging(self, sub):
+        imsi = sub.imsi
+        self.stop_paging(imsi)
+        self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, SERVICE_CS_CALL,
+                                                      sub.tmsi, self.lai_of.get(imsi)))
+        loop = asyncio.get_running_loop()
+        self.paging[imsi] = loop.call_later(T_PAGING, self.paging_expired, imsi)
+
+    def stop_paging(self, imsi):
+        timer = self.paging.pop(imsi, None)
+        if timer is not None:
+            timer.cancel()
+
+    def paging_expired(self, imsi):
+        """No answer from the MME: the paging is given up; the association
+        stays."""
+        self.paging.pop(imsi, None)
+        a = self.assoc_of.get(imsi)
+        if a is not None:
+            a.send(sgsap.service_abort_request(imsi))
+
+    def paging_answered(self, imsi, msg_type, cause):
+        """The MME could not deliver the paging.  An IMSI it does not know
+        ends the association; a user who rejects the call, or a mobile out of
+        reach, leave it standing."""
+        self.stop_paging(imsi)
+        if msg_type == sgsap.PAGING_REJECT and cause == sgsap.CAUSE_IMSI_UNKNOWN:
+            self.state[imsi] = STATE_NULL
+        print('SGs: paging of %s answered by %s, cause %d' % (imsi, sgsap.NAMES[msg_type], cause),
+              flush=True)
+
     # -- what the rest of the MSC asks ---------------------------------------
     def left_for_a(self, sub):
         """A location update over the A interface ends the SGs association
@@ -267,6 +326,8 @@ class SgsInterface:
             print('SGs: %s updated over A: SGs-NULL' % sub.imsi, flush=True)
         self.state[sub.imsi] = STATE_NULL
         self.pending_tmsi.pop(sub.imsi, None)
+        self.assoc_of.pop(sub.imsi, None)
+        self.stop_paging(sub.imsi)
 
     def ctrl_get(self, var):
         """The SGs state of a subscriber the VLR knows; one that never used

@@ -21,9 +21,11 @@ IMSI_DETACH_INDICATION = 0x13
 IMSI_DETACH_ACK = 0x14
 RESET_INDICATION = 0x15
 RESET_ACK = 0x16
+SERVICE_ABORT_REQUEST = 0x17
 MM_INFORMATION_REQUEST = 0x1A
 RELEASE_REQUEST = 0x1B
 STATUS = 0x1D
+UE_UNREACHABLE = 0x1F
 NAMES = {PAGING_REQUEST: 'PAGING-REQUEST', PAGING_REJECT: 'PAGING-REJECT',
          SERVICE_REQUEST: 'SERVICE-REQUEST', DOWNLINK_UNITDATA: 'DOWNLINK-UNITDATA',
          UPLINK_UNITDATA: 'UPLINK-UNITDATA', LU_REQUEST: 'LOCATION-UPDATE-REQUEST',
@@ -32,6 +34,7 @@ NAMES = {PAGING_REQUEST: 'PAGING-REQUEST', PAGING_REJECT: 'PAGING-REJECT',
          EPS_DETACH_INDICATION: 'EPS-DETACH-INDICATION', EPS_DETACH_ACK: 'EPS-DETACH-ACK',
          IMSI_DETACH_INDICATION: 'IMSI-DETACH-INDICATION', IMSI_DETACH_ACK: 'IMSI-DETACH-ACK',
          RESET_INDICATION: 'RESET-INDICATION', RESET_ACK: 'RESET-ACK',
+         SERVICE_ABORT_REQUEST: 'SERVICE-ABORT-REQUEST', UE_UNREACHABLE: 'UE-UNREACHABLE',
          MM_INFORMATION_REQUEST: 'MM-INFORMATION-REQUEST', RELEASE_REQUEST: 'RELEASE-REQUEST',
          STATUS: 'STATUS'}
 
@@ -49,11 +52,14 @@ IE_EPS_DETACH_TYPE = 0x10
 IE_NON_EPS_DETACH_TYPE = 0x11
 IE_NAS_CONTAINER = 0x16
 IE_ERRONEOUS_MESSAGE = 0x1B
+IE_SERVICE_INDICATOR = 0x20
 IE_TAI = 0x23
 
 # SGs cause values
 CAUSE_IMSI_DETACHED_EPS_NON_EPS = 0x02
 CAUSE_IMSI_UNKNOWN = 0x03
+CAUSE_UE_UNREACHABLE = 0x06
+CAUSE_MT_CSFB_REJECTED_BY_USER = 0x0D
 CAUSE_MISSING_MANDATORY_IE = 0x08
 CAUSE_INVALID_MANDATORY_IE = 0x09
 CAUSE_MESSAGE_UNKNOWN = 0x0C
@@ -185,6 +191,23 @@ def status(cause, erroneous, imsi=None):
     return encode(STATUS, ies)
 
 
+def paging_request(imsi, vlr_name, service, tmsi=None, lai=None):
+    """The paging of a subscriber whose location area the MME serves; the
+    service indicator says for what (1 CS call, 2 SMS)."""
+    ies = [(IE_IMSI, imsi_value(imsi)), (IE_VLR_NAME, dns_name(vlr_name)),
+           (IE_SERVICE_INDICATOR, [service])]
+    if tmsi is not None:
+        ies.append((IE_TMSI, tmsi))
+    if lai is not None:
+        ies.append((IE_LAI, lai))
+    return encode(PAGING_REQUEST, ies)
+
+
+def service_abort_request(imsi):
+    """The VLR gives up the paging it started."""
+    return encode(SERVICE_ABORT_REQUEST, [(IE_IMSI, imsi_value(imsi))])
+
+
 # -- the MME's messages, for the test's own MME --------------------------------
 def lu_request(imsi, mme_name, lai, eps_lu_type=1, tai=None):
     ies = [(IE_IMSI, imsi_value(imsi)), (IE_MME_NAME, dns_name(mme_name)),
@@ -206,6 +229,11 @@ def detach_indication(msg_type, imsi, mme_name, service_type):
 
 def uplink_unitdata(imsi, nas):
     return encode(UPLINK_UNITDATA, [(IE_IMSI, imsi_value(imsi)), (IE_NAS_CONTAINER, nas)])
+
+
+def paging_answer(msg_type, imsi, cause):
+    """PAGING-REJECT or UE-UNREACHABLE with its SGs cause."""
+    return encode(msg_type, [(IE_IMSI, imsi_value(imsi)), (IE_SGS_CAUSE, [cause])])
 
 
 def mme_reset_indication(mme_name):

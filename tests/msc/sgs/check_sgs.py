@@ -108,6 +108,30 @@ def good_run(ports, hlr, vty, bsc):
         time.sleep(0.1)
     check(tmsi_text in answer, 'VTY: the confirmed TMSI is the subscriber\'s')
 
+    # Paging over SGs, and what each answer of the MME leaves of the association.
+    def page():
+        vty.cmd('subscriber imsi %s paging' % IMSI_LU)
+        m = mme.recv()
+        check(m['type'] == sgsap.PAGING_REQUEST and m.get('imsi') == IMSI_LU and
+              sgsap.dns_text(m['ies'].get(sgsap.IE_VLR_NAME, b'')) == VLR_NAME and
+              m['ies'].get(sgsap.IE_SERVICE_INDICATOR) == bytes([1]) and
+              m['ies'].get(sgsap.IE_LAI) == LAI and m['ies'].get(sgsap.IE_TMSI) == mi[1:],
+              'SGs: PAGING-REQUEST for a CS call with the VLR name, the TMSI and the location area')
+    page()
+    mme.send(sgsap.paging_answer(sgsap.UE_UNREACHABLE, IMSI_LU, sgsap.CAUSE_UE_UNREACHABLE))
+    check(sgs_state(ports, IMSI_LU) == 'SGs-ASSOCIATED', 'CTRL: still SGs-ASSOCIATED after UE-UNREACHABLE')
+    page()
+    m = mme.recv()
+    check(m['type'] == sgsap.SERVICE_ABORT_REQUEST and m.get('imsi') == IMSI_LU and
+          list(m['ies']) == [sgsap.IE_IMSI], 'SGs: an unanswered paging given up by SERVICE-ABORT-REQUEST')
+    check(sgs_state(ports, IMSI_LU) == 'SGs-ASSOCIATED', 'CTRL: still SGs-ASSOCIATED after the abort')
+    page()
+    mme.send(sgsap.paging_answer(sgsap.PAGING_REJECT, IMSI_LU, sgsap.CAUSE_IMSI_UNKNOWN))
+    end = time.time() + base.WAIT
+    while time.time() < end and sgs_state(ports, IMSI_LU) != 'SGs-NULL':
+        time.sleep(0.1)
+    check(sgs_state(ports, IMSI_LU) == 'SGs-NULL', 'CTRL: SGs-NULL after PAGING-REJECT "IMSI unknown"')
+
     m = sgs_lu(mme, hlr, IMSI_REJECT, accept=False)
     check(m['type'] == sgsap.LU_REJECT and m.get('imsi') == IMSI_REJECT and
           m['ies'].get(sgsap.IE_REJECT_CAUSE) == bytes([23]) and m['ies'].get(sgsap.IE_LAI) == LAI,
@@ -225,7 +249,8 @@ def check_wire(frames, ports):
     """tshark's reading of every SGsAP message the MSC sent."""
     tx = [bytes.fromhex(f['hex']) for f in frames if f['iface'] == 'sgs' and f['dir'] == 'tx']
     fields = ['sgsap.msg_type', 'sgsap.vlr_name', 'sgsap.mme_name', 'e212.imsi', 'e212.lai.mcc',
-              'e212.lai.mnc', 'gsm_a.lac', '3gpp.tmsi', 'gsm_a.dtap.rej_cause', 'sgsap.sgs_cause']
+              'e212.lai.mnc', 'gsm_a.lac', '3gpp.tmsi', 'gsm_a.dtap.rej_cause', 'sgsap.sgs_cause',
+              'sgsap.service_indicator', 'gsm_a.tmsi']
     rows = base.tshark_fields(tx, ['-S', '%d,40000,0' % ports['sgs']],
                               ['-d', 'sctp.port==%d,sgsap' % ports['sgs']], fields)
     check(rows and not [r for r in rows if r['bad']],
@@ -247,6 +272,11 @@ def check_wire(frames, ports):
     seen('LOCATION-UPDATE-REJECT: IMSI, cause 23 and the location area',
          **{'sgsap.msg_type': '0x0b', 'e212.imsi': IMSI_REJECT, 'gsm_a.dtap.rej_cause': '23',
             'e212.lai.mcc': '901', 'gsm_a.lac': '0x0926'})
+    seen('PAGING-REQUEST: IMSI, VLR name, CS call, MCC 901, MNC 70, LAC 2342, the TMSI',
+         **{'sgsap.msg_type': '0x01', 'e212.imsi': IMSI_LU, 'sgsap.vlr_name': VLR_NAME,
+            'sgsap.service_indicator': '1', 'e212.lai.mcc': '901', 'e212.lai.mnc': '70',
+            'gsm_a.lac': '0x0926', 'gsm_a.tmsi': str(0x1002)})
+    seen('SERVICE-ABORT-REQUEST', **{'sgsap.msg_type': '0x17', 'e212.imsi': IMSI_LU})
     seen('RELEASE-REQUEST: IMSI detached for EPS and non-EPS services',
          **{'sgsap.msg_type': '0x1b', 'e212.imsi': IMSI_LU, 'sgsap.sgs_cause': '2'})
     seen('RELEASE-REQUEST: IMSI unknown',
