@@ -5,6 +5,7 @@ clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 import asyncio
 import struct
 
+import asci
 import bssmap
 import dtap
 import gsup
@@ -161,6 +162,26 @@ class ALink:
             if c and c.confirm is not None and not c.confirm.done():
                 c.confirm.set_result(m)
 
+    async def connect(self, called, data, timeout=T_ANSWER):
+        """A connection the MSC opens towards the BSC (a CR carrying the
+        first BSSMAP message, Q.714 3.1): the connection once the BSC
+        confirmed it, None when it refused or stayed silent."""
+        ours = self.msc.new_local_ref()
+        c = AConn(self, ours, None, {})
+        c.confirm = asyncio.get_running_loop().create_future()
+        self.conns[ours] = c
+        self.send_sccp(sccp.cr(ours, called, data, self.msc_addr))
+        try:
+            m = await asyncio.wait_for(c.confirm, timeout)
+        except asyncio.TimeoutError:
+            m = None
+        c.confirm = None
+        if m is None or m['type'] != sccp.CC:
+            self.conns.pop(ours, None)
+            return None
+        c.theirs = m['src']
+        return c
+
     def on_udt(self, m):
         kind = bssmap.decode_bssap(m['data'])
         if kind[0] != 'bssmap' or not kind[1]:
@@ -237,6 +258,7 @@ class Msc:
         self.sgs = None          # the SGs interface (sgs.py), when it listens
         self.neighbours = handover.Neighbours()
         self.e_queues = {}       # IMSI: the inter-MSC messages of its handover
+        self.asci = asci.GroupCalls(self)
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -435,6 +457,10 @@ class Msc:
             c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_NETWORK_FAILURE))
             await self.clear(c)
             return
+        if m['service'] in (asci.CM_VGCS, asci.CM_VBS):
+            # The group call service gives its own CM SERVICE ACCEPT.
+            await self.asci.serve(c, sub, m['service'])
+            return
         c.send_dtap(dtap.cm_serv_accept())
         if m['service'] == ussd.CM_SERVICE_SS:
             await self.ss.serve(c)
@@ -465,6 +491,7 @@ class Msc:
     def vty_config(self, node, line):
         """The answer lines of a configuration command (none: accepted)."""
         self.config.append((node, line))
+        self.asci.vty_config(node, line)
         refused = self.neighbours.configure(node, line)
         if refused:
             return [refused]

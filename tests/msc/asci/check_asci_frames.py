@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The group call frames the scripted MSC sends (tests/msc/scripted_msc/asci.py),
+each built by the MSC's own functions and wrapped as it sends them (BSSAP in
+SCCP in IPA on TCP), compared field by field with what tshark decodes: the
+VGCS/VBS SETUP and ASSIGNMENT REQUEST in the CONNECTION REQUESTs towards the
+group call area's BSC, and the GCC and BCC TERMINATION towards the calling subscriber.  No frame
+may be malformed or carry an expert error.
+
+  check_asci_frames.py"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+
+import asci  # noqa: E402
+import bssmap  # noqa: E402
+import ipa  # noqa: E402
+import sccp  # noqa: E402
+import tshark_frames  # noqa: E402
+
+PORT = 5000
+MSC_ADDR = sccp.address(pc=187)
+REF_MSC = bytes.fromhex('000101')
+REF_BSC = bytes.fromhex('0a0b0c')
+
+
+def setup_cr(pc, ref, sf):
+    gcr = asci.descriptive_gcr(ref, sf)
+    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=pc), asci.vgcs_vbs_setup(gcr),
+                                              MSC_ADDR))
+
+
+def setup_cr_octets(gcr):
+    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=193), asci.vgcs_vbs_setup(gcr),
+                                              MSC_ADDR))
+
+
+def assignment_cr(ref, sf, ci):
+    gcr = asci.descriptive_gcr(ref, sf)
+    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=193),
+                                              asci.vgcs_vbs_assignment_request(gcr, ci), MSC_ADDR))
+
+
+def dt1_dtap(l3):
+    return ipa.frame(ipa.STREAM_SCCP, sccp.dt1(REF_BSC, bssmap.dtap(l3)))
+
+
+# (name, frame, {tshark field: expected value})
+ROWS = [
+    ('VGCS/VBS SETUP, group call 200', setup_cr(asci.point_code('0.24.1'), 200, 1),
+     {'sccp.message_type': '0x01', 'sccp.called.pc': '193', 'gsm_a.bssmap.msgtype': '0x04',
+      'gsm_a.group_call_reference': '200', 'gsm_a.service_flag': '1', 'gsm_a.call_priority': '0'}),
+    ('VGCS/VBS SETUP, broadcast call 208', setup_cr(193, 208, 0),
+     {'gsm_a.bssmap.msgtype': '0x04', 'gsm_a.group_call_reference': '208',
+      'gsm_a.service_flag': '0'}),
+    ('VGCS/VBS SETUP, group call 328', setup_cr(193, 328, 1),
+     {'gsm_a.bssmap.msgtype': '0x04', 'gsm_a.group_call_reference': '328'}),
+    ('VGCS/VBS ASSIGNMENT REQUEST, group call 200 in cell 42', assignment_cr(200, 1, 42),
+     {'sccp.message_type': '0x01', 'sccp.called.pc': '193', 'gsm_a.bssmap.msgtype': '0x07',
+      'gsm_a.bssmap.speech_data_ind': '1', 'gsm_a.bssmap.rate_and_type': '8', 'gsm_a.bssmap.perm_speech_v_ind': '0x01',
+      'gsm_a.bssmap.assignment_requirement': '0x01', 'gsm_a.bssmap.cell_ci': '0x002a',
+      'gsm_a.group_call_reference': '200', 'gsm_a.service_flag': '1'}),
+    # The Group Call Reference contents the suite's handlers expect for group
+    # call 200 and broadcast call 208 (MSC_Tests_ASCI's builder self-test
+    # pins its encoder to the same octets), laid out from TS 24.008 10.5.1.9.
+    ('the handlers\' Group Call Reference of group call 200', setup_cr_octets(bytes.fromhex('0000191000')),
+     {'gsm_a.group_call_reference': '200', 'gsm_a.service_flag': '1', 'gsm_a.call_priority': '0'}),
+    ('the handlers\' Group Call Reference of broadcast call 208', setup_cr_octets(bytes.fromhex('00001a0000')),
+     {'gsm_a.group_call_reference': '208', 'gsm_a.service_flag': '0'}),
+    ('GCC TERMINATION, service option not subscribed',
+     dt1_dtap(asci.termination(asci.PD_GCC, 0, asci.CAUSE_SERVICE_NOT_SUBSCRIBED)),
+     {'sccp.message_type': '0x06', 'gsm_a.dtap.msg_gcc_type': '0x34', 'gsm_a.dtap.gcc.cause': '33'}),
+    ('GCC TERMINATION, network failure',
+     dt1_dtap(asci.termination(asci.PD_GCC, 0, asci.CAUSE_NETWORK_FAILURE)),
+     {'gsm_a.dtap.msg_gcc_type': '0x34', 'gsm_a.dtap.gcc.cause': '17'}),
+    ('BCC TERMINATION, network failure',
+     dt1_dtap(asci.termination(asci.PD_BCC, 0, asci.CAUSE_NETWORK_FAILURE)),
+     {'gsm_a.dtap.msg_bcc_type': '0x34'}),
+]
+
+
+def main():
+    names = sorted({f for _, _, want in ROWS for f in want})
+    got = tshark_frames.fields([frame for _, frame, _ in ROWS], ['-T', '%d,40000' % PORT],
+                               ['-d', 'tcp.port==%d,gsm_ipa' % PORT], names)
+    failed = 0
+    for (name, _, want), row in zip(ROWS, got):
+        errs = []
+        if row['_ws.malformed'] or row['_ws.expert.severity']:
+            errs.append('malformed or expert info: %s %s' % (row['_ws.malformed'],
+                                                              row['_ws.expert.severity']))
+        errs += ['%s is %r, not %r' % (f, row[f], v) for f, v in want.items() if row[f] != v]
+        failed += tshark_frames.report(name, errs, row)
+    print('%d passed, %d failed' % (len(ROWS) - failed, failed))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,264 @@
+"""Voice group and broadcast calls (ASCI): the MSC's register of group call
+references, kept from its VTY configuration
+
+    asci / enable | disable
+    asci / gcr / vgc N | vbc N / cell <point code a.b.c> <cell identity>
+    asci / gcr / no vgc N | no vbc N
+
+and the calling subscriber's side of a call: after the CM SERVICE ACCEPT for
+a voice group call (service type 9) or broadcast call (10) the mobile sends
+the SETUP of group call control (GCC, 3GPP TS 44.068) or broadcast call
+control (BCC, TS 44.069).  A reference that is not configured is refused
+with a TERMINATION (cause 33, requested service option not subscribed) and
+the connection is cleared.  For a configured one the MSC opens the VGCS/VBS
+control connection towards the BSC of the call's cell with a VGCS/VBS SETUP
+(TS 48.008 3.1.25) and, once the BSC acknowledged it, the channel connection
+with a VGCS/VBS ASSIGNMENT REQUEST for the cell (3.1.26).  That is as far as
+this MSC plays a group call: after the BSC's refusal, the assignment's
+result or its failure it terminates the call towards the subscriber (cause
+17, network failure) and clears every connection."""
+import asyncio
+import struct
+
+import bssmap
+import dtap
+import sccp
+import vty
+
+PD_GCC = 0x0
+PD_BCC = 0x1
+
+# GCC and BCC message types (44.068 9.3, 44.069 9.3)
+SETUP = 0x32
+CONNECT = 0x33
+TERMINATION = 0x34
+TERMINATION_REQUEST = 0x35
+SET_PARAMETER = 0x3A
+
+# GCC/BCC cause values (44.068 9.4.2)
+CAUSE_NETWORK_FAILURE = 17
+CAUSE_SERVICE_NOT_SUBSCRIBED = 33
+
+# CM service types of the two calls (24.008 10.5.3.3)
+CM_VGCS = 9
+CM_VBS = 10
+
+# BSSMAP (48.008 3.2.2.1, 3.2.2.55)
+VGCS_VBS_SETUP = 0x04
+VGCS_VBS_SETUP_ACK = 0x05
+VGCS_VBS_SETUP_REFUSE = 0x06
+VGCS_VBS_ASSIGNMENT_REQUEST = 0x07
+VGCS_VBS_ASSIGNMENT_RESULT = 0x1C
+VGCS_VBS_ASSIGNMENT_FAILURE = 0x1D
+UPLINK_REQUEST = 0x1F
+UPLINK_REQUEST_ACK = 0x27
+UPLINK_REQUEST_CONFIRMATION = 0x49
+UPLINK_SEIZED_COMMAND = 0x4D
+IE_ASSIGNMENT_REQUIREMENT = 0x33
+IE_GROUP_CALL_REF = 0x37
+
+# RR TALKER INDICATION (44.018 9.1.48)
+RR_TALKER_INDICATION = 0x11
+
+# GCC/BCC cause "normal call clearing" (44.068 9.4.2)
+CAUSE_NORMAL = 16
+
+# The configuration nodes of the group call register, for the VTY.
+NODES = {
+    ('config', 'asci'): 'config-asci',
+    ('config-asci', 'gcr'): 'config-gcr',
+    ('config-gcr', 'vgc'): 'config-vgc',
+    ('config-gcr', 'vbc'): 'config-vbc',
+}
+PARENT = {'config-asci': 'config', 'config-gcr': 'config-asci',
+          'config-vgc': 'config-gcr', 'config-vbc': 'config-gcr'}
+vty.NODES.update(NODES)
+vty.PARENT.update(PARENT)
+
+
+def point_code(text):
+    """A 3-8-3 point code "a.b.c" as its 14-bit integer."""
+    a, b, c = (int(x) for x in text.split('.'))
+    return (a << 11) | (b << 3) | c
+
+
+def call_ref(body):
+    """The group or broadcast call reference of a GCC/BCC message body (the
+    octets after the message type): the leading 27 bits of the call
+    reference (44.068 9.4.1)."""
+    if len(body) < 4:
+        raise ValueError('call reference of %d octets' % len(body))
+    return struct.unpack('>I', bytes(body[:4]))[0] >> 5
+
+
+def descriptive_gcr(ref, sf, af=0, prio=0, ciph=0):
+    """Descriptive group or broadcast call reference (24.008 10.5.1.9): the
+    27-bit reference, the service flag (1 for a group call), the
+    acknowledgement flag and the call priority in four octets, then the
+    ciphering information."""
+    return struct.pack('>I', (ref << 5) | (sf << 4) | (af << 3) | prio) + bytes([ciph << 4])
+
+
+def vgcs_vbs_setup(gcr):
+    """VGCS/VBS SETUP (48.008 3.2.1.50) with its Group Call Reference only."""
+    return bssmap.bssmap(bytes([VGCS_VBS_SETUP]) + bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+
+
+def vgcs_vbs_assignment_request(gcr, ci):
+    """VGCS/VBS ASSIGNMENT REQUEST (48.008 3.2.1.53) for the group channel of
+    one cell: speech on a full-rate channel, full-rate version 1 (3.2.2.11),
+    assignment requirement 1, immediate and kept until the end of the call
+    (3.2.2.52), the cell by its
+    identity (3.2.2.17, discriminator 2) and the group call reference."""
+    return bssmap.bssmap(bytes([VGCS_VBS_ASSIGNMENT_REQUEST]) +
+                         bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
+                         bytes([IE_ASSIGNMENT_REQUIREMENT, 0x01]) +
+                         bssmap.tlv(bssmap.IE_CELL_ID, bytes([0x02]) + struct.pack('>H', ci)) +
+                         bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+
+
+def talker_imsi(l3):
+    """The IMSI of an RR TALKER INDICATION: after the classmark 2 (length
+    and value) the mobile identity (length and value); None for another
+    message or identity."""
+    if len(l3) < 3 or l3[0] & 0x0F != dtap.PD_RR or l3[1] != RR_TALKER_INDICATION:
+        return None
+    i = 3 + l3[2]
+    if i >= len(l3):
+        return None
+    kind, digits = dtap.parse_mi(l3[i + 1:i + 1 + l3[i]])
+    return digits if kind == 'imsi' else None
+
+
+def gcc_mt(pd, ti, msg_type, body=b''):
+    """Network to the mobile that originated the transaction: TI flag 1."""
+    return bytes([0x80 | ((ti & 0x07) << 4) | pd, msg_type]) + bytes(body)
+
+
+def termination(pd, ti, cause):
+    """TERMINATION (44.068 9.3.10) with its cause, length one."""
+    return gcc_mt(pd, ti, TERMINATION, bytes([1, cause & 0x7F]))
+
+
+class GroupCalls:
+    """The group call register and the calls of the calling subscribers."""
+
+    def __init__(self, msc):
+        self.msc = msc
+        self.enabled = False
+        self.refs = {}         # ('vgc'|'vbc', ref) -> [(point code, cell identity)]
+        self.current = None    # the reference whose node the VTY is in
+
+    def vty_config(self, node, line):
+        words = line.split()
+        if node == 'config-asci' and line in ('enable', 'disable'):
+            self.enabled = line == 'enable'
+        elif node in ('config-vgc', 'config-vbc') and len(words) == 2 and words[0] in ('vgc', 'vbc'):
+            self.current = (words[0], int(words[1]))
+            self.refs.setdefault(self.current, [])
+        elif node in ('config-vgc', 'config-vbc') and words[:1] == ['cell'] and len(words) == 3 \
+                and self.current:
+            self.refs[self.current].append((point_code(words[1]), int(words[2])))
+        elif node == 'config-gcr' and len(words) == 3 and words[0] == 'no' and words[1] in ('vgc', 'vbc'):
+            self.refs.pop((words[1], int(words[2])), None)
+
+    def link_of(self, pc):
+        """The A link whose BSC reset from point code pc, the latest one: the
+        links of earlier test cases stay in the list after they closed."""
+        for link in reversed(self.msc.links):
+            if link.reset_seen and link.bsc_addr is not None and \
+                    sccp.parse_address(link.bsc_addr).get('pc') == pc:
+                return link
+        return None
+
+    async def serve(self, c, sub, service):
+        """The calling subscriber's connection after the CM SERVICE ACCEPT."""
+        want = PD_BCC if service == CM_VBS else PD_GCC
+        setup = await c.recv_dtap(want, [SETUP])
+        if setup is None:
+            await self.msc.clear(c)
+            return
+        pd, ti = setup['pd'], setup['ti'] & 0x07
+        ref = call_ref(setup['raw'][2:])
+        kind = 'vbc' if pd == PD_BCC else 'vgc'
+        cells = self.refs.get((kind, ref)) if self.enabled else None
+        faults = self.msc.faults
+        if cells is None and faults.on('no_callref_setup_to_bsc'):
+            print('A: fault: group call %d set up although not configured' % ref, flush=True)
+            cells = [cell for refs in self.refs.values() for cell in refs][:1]
+            setup_fault = True
+        else:
+            setup_fault = False
+        if cells is None:
+            if faults.on('no_callref', sub.imsi):
+                print('A: fault: unknown group call %d cleared without TERMINATION' % ref, flush=True)
+            else:
+                c.send_dtap(termination(pd, ti, CAUSE_SERVICE_NOT_SUBSCRIBED))
+            await self.msc.clear(c)
+            return
+        gcr = descriptive_gcr(ref, 1 if kind == 'vgc' else 0)
+        control = channel = result = None
+        for pc, ci in cells:
+            link = self.link_of(pc)
+            if link is None:
+                print('A: group call %d: no BSC at point code %d' % (ref, pc), flush=True)
+                continue
+            control = await link.connect(sccp.address(pc=pc), vgcs_vbs_setup(gcr))
+            if control is None or setup_fault:
+                break
+            answer = await control.recv_first(
+                lambda i: i[1][0] if i[0] == 'bssmap' and i[1][:1] in
+                (bytes([VGCS_VBS_SETUP_ACK]), bytes([VGCS_VBS_SETUP_REFUSE])) else None)
+            if answer == VGCS_VBS_SETUP_ACK:
+                # The group channel of the cell.
+                channel = await link.connect(sccp.address(pc=pc), vgcs_vbs_assignment_request(gcr, ci))
+            if channel is not None:
+                result = await channel.recv_first(
+                    lambda i: i[1][0] if i[0] == 'bssmap' and i[1][:1] in
+                    (bytes([VGCS_VBS_ASSIGNMENT_RESULT]), bytes([VGCS_VBS_ASSIGNMENT_FAILURE]))
+                    else None)
+                if result == VGCS_VBS_ASSIGNMENT_RESULT:
+                    await self.call(c, sub, control, pd, ref)
+            break
+        if channel is None or result != VGCS_VBS_ASSIGNMENT_RESULT:
+            c.send_dtap(termination(pd, ti, CAUSE_NETWORK_FAILURE))
+        if setup_fault:
+            # The BSC side is left alone: its handler has ended on the SETUP.
+            control = None
+        # All at once: no BSC side answers its CLEAR COMMAND in the group call
+        # tests, and each clearing waits for that answer.
+        await asyncio.gather(*[self.msc.clear(x) for x in (c, control, channel) if x is not None])
+
+    async def call(self, c, sub, control, pd, ref):
+        """The call once the group channel is up: the calling subscriber's
+        own channel (48.008 3.1.1), the uplink seized by it and the call
+        connected in the cell (44.068 / 44.069 CONNECT and SET PARAMETER on
+        the control link); in a group call the BSC's uplink request is
+        acknowledged and the talker it confirms must be the calling
+        subscriber (48.008 3.1.29); the call ends on the control link's
+        TERMINATION REQUEST."""
+        c.send(bssmap.assignment_request('127.0.0.1', 4000, ref))
+        if await c.recv_bssmap(bssmap.ASSIGNMENT_COMPLETE) is None:
+            return
+        control.send(bssmap.bssmap(bytes([UPLINK_SEIZED_COMMAND]) +
+                                   bssmap.tlv(bssmap.IE_CAUSE, [bssmap.CAUSE_CALL_CONTROL])))
+        callref = struct.pack('>I', ref << 5)
+        control.send_dtap(gcc_mt(pd, 0, CONNECT, callref + b'\x01'))
+        control.send_dtap(gcc_mt(pd, 0, SET_PARAMETER, b'\x07'))
+        if pd == PD_GCC:
+            if await control.recv_bssmap(UPLINK_REQUEST) is None:
+                return
+            control.send(bssmap.bssmap(bytes([UPLINK_REQUEST_ACK])))
+            confirmation = await control.recv_bssmap(UPLINK_REQUEST_CONFIRMATION)
+            if confirmation is None:
+                return
+            talker = talker_imsi(bssmap.elements(confirmation).get(bssmap.IE_L3_INFO, b''))
+            if talker != sub.imsi:
+                # Not the subscriber who holds the uplink: the call is not
+                # handed over to an unknown talker, and goes no further.
+                print('A: group call %d: talker %s is not the calling subscriber %s' %
+                      (ref, talker, sub.imsi), flush=True)
+                return
+        if await control.recv_dtap(pd, [TERMINATION_REQUEST]) is None:
+            return
+        control.send_dtap(termination(pd, 0, CAUSE_NORMAL))

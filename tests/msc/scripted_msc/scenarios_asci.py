@@ -1,0 +1,15 @@
+"""The group and broadcast call scenarios (MSC_Tests_ASCI).  The calling
+subscriber of every group call test is index 33; the BSC-side handlers (34,
+35) never show their IMSI to the MSC."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('no_callref', 'TC_no_callref', 33,
+             'an unknown group call reference is cleared without the GCC TERMINATION',
+             'Not all expected event received.'),
+    # The BSC's control link gets a VGCS/VBS SETUP it does not expect and ends
+    # at once: the coordinator must still come to an orderly end.
+    Scenario('no_callref_setup_to_bsc', 'TC_no_callref', None,
+             'the group call of an unknown reference is set up towards the BSC',
+             'Got unexpected BSSAP message on control connection: '),
+]
