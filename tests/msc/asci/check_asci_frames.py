@@ -3,8 +3,9 @@
 each built by the MSC's own functions and wrapped as it sends them (BSSAP in
 SCCP in IPA on TCP), compared field by field with what tshark decodes: the
 VGCS/VBS SETUP and ASSIGNMENT REQUEST in the CONNECTION REQUESTs towards the
-group call area's BSC, and the GCC and BCC TERMINATION towards the calling subscriber.  No frame
-may be malformed or carry an expert error.
+group call area's BSC, the uplink and GCC/BCC messages of the call on its
+control link, and the GCC and BCC TERMINATION towards the calling subscriber.
+No frame may be malformed or carry an expert error.
 
   check_asci_frames.py"""
 import os
@@ -44,8 +45,12 @@ def assignment_cr(ref, sf, ci):
                                               asci.vgcs_vbs_assignment_request(gcr, ci), MSC_ADDR))
 
 
+def dt1(bssap):
+    return ipa.frame(ipa.STREAM_SCCP, sccp.dt1(REF_BSC, bssap))
+
+
 def dt1_dtap(l3):
-    return ipa.frame(ipa.STREAM_SCCP, sccp.dt1(REF_BSC, bssmap.dtap(l3)))
+    return dt1(bssmap.dtap(l3))
 
 
 # (name, frame, {tshark field: expected value})
@@ -78,7 +83,21 @@ ROWS = [
      {'gsm_a.dtap.msg_gcc_type': '0x34', 'gsm_a.dtap.gcc.cause': '17'}),
     ('BCC TERMINATION, network failure',
      dt1_dtap(asci.termination(asci.PD_BCC, 0, asci.CAUSE_NETWORK_FAILURE)),
-     {'gsm_a.dtap.msg_bcc_type': '0x34'}),
+     {'gsm_a.dtap.msg_bcc_type': '0x34', 'gsm_a.dtap.bcc.cause': '17'}),
+    # The call in the cell, on the control link.
+    ('UPLINK SEIZED COMMAND, cause call control', dt1(asci.uplink_seized_command()),
+     {'gsm_a.bssmap.msgtype': '0x4d', 'gsm_a.bssmap.cause': '0x09'}),
+    ('UPLINK REQUEST ACKNOWLEDGE', dt1(asci.uplink_request_ack()), {'gsm_a.bssmap.msgtype': '0x27'}),
+    ('GCC CONNECT of group call 200', dt1_dtap(asci.connect(asci.PD_GCC, 0, 200)),
+     {'gsm_a.dtap.msg_gcc_type': '0x33', 'gsm_a.dtap.gcc.call_ref': '200', 'gsm_a.dtap.gcc.orig_ind': '1'}),
+    ('BCC CONNECT of broadcast call 208', dt1_dtap(asci.connect(asci.PD_BCC, 0, 208)),
+     {'gsm_a.dtap.msg_bcc_type': '0x33', 'gsm_a.dtap.bcc.call_ref': '208', 'gsm_a.dtap.bcc.orig_ind': '1'}),
+    ('GCC SET PARAMETER', dt1_dtap(asci.set_parameter(asci.PD_GCC, 0)),
+     {'gsm_a.dtap.msg_gcc_type': '0x3a', 'gsm_a.dtap.gcc.state_attr': '0x07'}),
+    ('BCC SET PARAMETER', dt1_dtap(asci.set_parameter(asci.PD_BCC, 0)),
+     {'gsm_a.dtap.msg_bcc_type': '0x3a', 'gsm_a.dtap.bcc.state_attr': '0x07'}),
+    ('GCC TERMINATION, normal call clearing', dt1_dtap(asci.termination(asci.PD_GCC, 0, asci.CAUSE_NORMAL)),
+     {'gsm_a.dtap.msg_gcc_type': '0x34', 'gsm_a.dtap.gcc.cause': '16'}),
 ]
 
 

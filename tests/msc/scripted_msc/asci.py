@@ -6,14 +6,19 @@ references, kept from its VTY configuration
     asci / gcr / no vgc N | no vbc N
 
 and the calling subscriber's side of a call: after the CM SERVICE ACCEPT for
-a voice group call (service type 9) or broadcast call (10) the mobile sends
+a voice group call (service type 9) or broadcast call (10), which this
+module gives, the mobile sends
 the SETUP of group call control (GCC, 3GPP TS 44.068) or broadcast call
 control (BCC, TS 44.069).  A reference that is not configured is refused
 with a TERMINATION (cause 33, requested service option not subscribed) and
 the connection is cleared.  For a configured one the MSC opens the VGCS/VBS
 control connection towards the BSC of the call's cell with a VGCS/VBS SETUP
-(TS 48.008 3.1.25) and, once the BSC acknowledged it, the channel connection
-with a VGCS/VBS ASSIGNMENT REQUEST for the cell (3.1.26).  That is as far as
+(TS 48.008) and, once the BSC acknowledged it, the channel connection with a
+VGCS/VBS ASSIGNMENT REQUEST for the cell.  After the assignment's result the
+call goes on: the calling subscriber's own channel, the uplink seized by it,
+the call connected in the cell and, in a group call, the BSC's uplink
+request acknowledged; it ends on the control link's TERMINATION REQUEST.
+That is as far as
 this MSC plays a group call: after the BSC's refusal, the assignment's
 result or its failure it terminates the call towards the subscriber (cause
 17, network failure) and clears every connection."""
@@ -35,7 +40,7 @@ TERMINATION = 0x34
 TERMINATION_REQUEST = 0x35
 SET_PARAMETER = 0x3A
 
-# GCC/BCC cause values (44.068 9.4.2)
+# GCC/BCC cause values (44.068)
 CAUSE_NETWORK_FAILURE = 17
 CAUSE_SERVICE_NOT_SUBSCRIBED = 33
 
@@ -43,7 +48,7 @@ CAUSE_SERVICE_NOT_SUBSCRIBED = 33
 CM_VGCS = 9
 CM_VBS = 10
 
-# BSSMAP (48.008 3.2.2.1, 3.2.2.55)
+# BSSMAP message types and elements (48.008)
 VGCS_VBS_SETUP = 0x04
 VGCS_VBS_SETUP_ACK = 0x05
 VGCS_VBS_SETUP_REFUSE = 0x06
@@ -57,10 +62,10 @@ UPLINK_SEIZED_COMMAND = 0x4D
 IE_ASSIGNMENT_REQUIREMENT = 0x33
 IE_GROUP_CALL_REF = 0x37
 
-# RR TALKER INDICATION (44.018 9.1.48)
+# RR TALKER INDICATION (44.018)
 RR_TALKER_INDICATION = 0x11
 
-# GCC/BCC cause "normal call clearing" (44.068 9.4.2)
+# GCC/BCC cause "normal call clearing" (44.068)
 CAUSE_NORMAL = 16
 
 # The configuration nodes of the group call register, for the VTY.
@@ -85,7 +90,7 @@ def point_code(text):
 def call_ref(body):
     """The group or broadcast call reference of a GCC/BCC message body (the
     octets after the message type): the leading 27 bits of the call
-    reference (44.068 9.4.1)."""
+    reference (44.068)."""
     if len(body) < 4:
         raise ValueError('call reference of %d octets' % len(body))
     return struct.unpack('>I', bytes(body[:4]))[0] >> 5
@@ -100,12 +105,12 @@ def descriptive_gcr(ref, sf, af=0, prio=0, ciph=0):
 
 
 def vgcs_vbs_setup(gcr):
-    """VGCS/VBS SETUP (48.008 3.2.1.50) with its Group Call Reference only."""
+    """VGCS/VBS SETUP (48.008) with its Group Call Reference only."""
     return bssmap.bssmap(bytes([VGCS_VBS_SETUP]) + bssmap.tlv(IE_GROUP_CALL_REF, gcr))
 
 
 def vgcs_vbs_assignment_request(gcr, ci):
-    """VGCS/VBS ASSIGNMENT REQUEST (48.008 3.2.1.53) for the group channel of
+    """VGCS/VBS ASSIGNMENT REQUEST (48.008) for the group channel of
     one cell: speech on a full-rate channel, full-rate version 1 (3.2.2.11),
     assignment requirement 1, immediate and kept until the end of the call
     (3.2.2.52), the cell by its
@@ -135,8 +140,31 @@ def gcc_mt(pd, ti, msg_type, body=b''):
     return bytes([0x80 | ((ti & 0x07) << 4) | pd, msg_type]) + bytes(body)
 
 
+def connect(pd, ti, ref):
+    """CONNECT (44.068, 44.069) of the call in the cell: the call reference,
+    then the originator indication set (the calling subscriber is in the
+    cell)."""
+    return gcc_mt(pd, ti, CONNECT, struct.pack('>I', ref << 5) + b'\x01')
+
+
+def set_parameter(pd, ti):
+    """SET PARAMETER (44.068, 44.069): the state attributes of the
+    originator (uplink attached, communication, originator)."""
+    return gcc_mt(pd, ti, SET_PARAMETER, b'\x07')
+
+
+def uplink_seized_command(cause=bssmap.CAUSE_CALL_CONTROL):
+    """UPLINK SEIZED COMMAND (48.008) with its cause only."""
+    return bssmap.bssmap(bytes([UPLINK_SEIZED_COMMAND]) + bssmap.tlv(bssmap.IE_CAUSE, [cause]))
+
+
+def uplink_request_ack():
+    """UPLINK REQUEST ACKNOWLEDGE (48.008) without its optional elements."""
+    return bssmap.bssmap(bytes([UPLINK_REQUEST_ACK]))
+
+
 def termination(pd, ti, cause):
-    """TERMINATION (44.068 9.3.10) with its cause, length one."""
+    """TERMINATION (44.068) with its cause, length one."""
     return gcc_mt(pd, ti, TERMINATION, bytes([1, cause & 0x7F]))
 
 
@@ -172,7 +200,12 @@ class GroupCalls:
         return None
 
     async def serve(self, c, sub, service):
-        """The calling subscriber's connection after the CM SERVICE ACCEPT."""
+        """The calling subscriber's connection after its COMMON ID: the CM
+        SERVICE ACCEPT, then the call."""
+        if self.msc.faults.on('group_call_cm_unanswered'):
+            print('A: fault: CM SERVICE REQUEST for a group call left unanswered', flush=True)
+            return
+        c.send_dtap(dtap.cm_serv_accept())
         want = PD_BCC if service == CM_VBS else PD_GCC
         setup = await c.recv_dtap(want, [SETUP])
         if setup is None:
@@ -231,24 +264,21 @@ class GroupCalls:
 
     async def call(self, c, sub, control, pd, ref):
         """The call once the group channel is up: the calling subscriber's
-        own channel (48.008 3.1.1), the uplink seized by it and the call
-        connected in the cell (44.068 / 44.069 CONNECT and SET PARAMETER on
-        the control link); in a group call the BSC's uplink request is
-        acknowledged and the talker it confirms must be the calling
-        subscriber (48.008 3.1.29); the call ends on the control link's
+        own channel, the uplink seized by it and the call connected in the
+        cell (CONNECT and SET PARAMETER on the control link); in a group call
+        the BSC's uplink request is acknowledged and the talker it confirms
+        must be the calling subscriber; the call ends on the control link's
         TERMINATION REQUEST."""
         c.send(bssmap.assignment_request('127.0.0.1', 4000, ref))
         if await c.recv_bssmap(bssmap.ASSIGNMENT_COMPLETE) is None:
             return
-        control.send(bssmap.bssmap(bytes([UPLINK_SEIZED_COMMAND]) +
-                                   bssmap.tlv(bssmap.IE_CAUSE, [bssmap.CAUSE_CALL_CONTROL])))
-        callref = struct.pack('>I', ref << 5)
-        control.send_dtap(gcc_mt(pd, 0, CONNECT, callref + b'\x01'))
-        control.send_dtap(gcc_mt(pd, 0, SET_PARAMETER, b'\x07'))
+        control.send(uplink_seized_command())
+        control.send_dtap(connect(pd, 0, ref))
+        control.send_dtap(set_parameter(pd, 0))
         if pd == PD_GCC:
             if await control.recv_bssmap(UPLINK_REQUEST) is None:
                 return
-            control.send(bssmap.bssmap(bytes([UPLINK_REQUEST_ACK])))
+            control.send(uplink_request_ack())
             confirmation = await control.recv_bssmap(UPLINK_REQUEST_CONFIRMATION)
             if confirmation is None:
                 return

@@ -12,4 +12,10 @@ SCENARIOS = [
     Scenario('no_callref_setup_to_bsc', 'TC_no_callref', None,
              'the group call of an unknown reference is set up towards the BSC',
              'Got unexpected BSSAP message on control connection: '),
+    # The calling subscriber's handler never gets past its CM service request
+    # and so never reads the coordinator's CLEAR: the coordinator's wait for
+    # its end is bounded and names it (tests/msc/asci/CMakeLists.txt).
+    Scenario('group_call_cm_unanswered', 'TC_no_callref', None,
+             'the CM SERVICE REQUEST of a group or broadcast call is never answered',
+             'Timeout waiting for Test result'),
 ]
