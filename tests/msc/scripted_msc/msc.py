@@ -16,6 +16,7 @@ import mncc
 import reestablish
 import sccp
 import ussd
+import sms
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
@@ -259,6 +260,7 @@ class Msc:
         self.neighbours = handover.Neighbours()
         self.e_queues = {}       # IMSI: the inter-MSC messages of its handover
         self.asci = asci.GroupCalls(self)
+        self.sms = sms.SmsCentre(self)
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -329,6 +331,8 @@ class Msc:
                 if waiter is not None:
                     await waiter(c)
                     return
+                if await self.sms.paging_response(c, sub):
+                    return
             # Nothing else waits for the subscriber (the paging came from the VTY),
             # and a response that answers no paging is not kept either.
             await self.clear(c)
@@ -384,6 +388,8 @@ class Msc:
             done = await c.recv_dtap(dtap.PD_MM, [dtap.MM_TMSI_REALLOC_COMPLETE])
             # Unconfirmed, the new TMSI is not used (24.008 4.3.1.5).
             sub.tmsi = tmsi if done else None
+        if await self.sms.location_updated(c, sub):
+            return
         await self.clear(c)
 
     async def mm_common(self, c, sub):
@@ -419,9 +425,15 @@ class Msc:
         imsi = m.get('imsi')
         if handover.on_gsup(self, m):
             return
+        if self.sms.on_gsup(m):
+            return
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
-            if msisdn:
+            if msisdn and msisdn[0] == len(msisdn) - 1:
+                # The HLR may put the length of the digits in front, as the
+                # LV of a called party BCD number, the digits alone behind it.
+                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:])
+            elif msisdn:
                 # An ISDN-AddressString: the nature of address and numbering
                 # plan octet (extension bit set), then the digits.
                 self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
@@ -465,6 +477,9 @@ class Msc:
         if m['service'] == ussd.CM_SERVICE_SS:
             await self.ss.serve(c)
             return
+        if m['service'] == sms.CM_SERVICE_SMS:
+            await self.sms.cm_service(c, sub)
+            return
         setup = await c.recv_first(self.ss.setup_or_stray)
         if not isinstance(setup, dict):
             # Nothing asked for on the accepted connection, or only a stray
@@ -492,6 +507,10 @@ class Msc:
         """The answer lines of a configuration command (none: accepted)."""
         self.config.append((node, line))
         self.asci.vty_config(node, line)
+        # Kept in the frame log too, so that a test can see what the suite
+        # left configured.
+        self.log.record('vty', 'config', line.encode(), node=node)
+        self.sms.vty_config(node, line)
         refused = self.neighbours.configure(node, line)
         if refused:
             return [refused]
@@ -503,6 +522,9 @@ class Msc:
 
     def vty_enable_command(self, line):
         words = line.split()
+        answer = self.sms.vty_command(words)
+        if answer is not None:
+            return answer
         if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'paging':
             sub = self.subscribers.get(words[2])
             if sub is None or not sub.attached:

@@ -72,13 +72,15 @@ async def main(args):
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
     loop = asyncio.get_running_loop()
+    smpp_listener = smpp.SmppListener(log)
+    m.sms.attach_smpp(smpp_listener)
     servers = {
         'a': await asyncio.start_server(m.serve_a_link, args.bind, args.a_port),
         'iu': await asyncio.start_server(lambda r, w: iu.serve_link(m, r, w), args.bind, args.iu_port),
         'vty': await asyncio.start_server(vty.VtyServer(m, log, args.vty_prompt).serve,
                                           args.bind, args.vty_port),
         'ctrl': await asyncio.start_server(ctrl.CtrlServer(m, log).serve, args.bind, args.ctrl_port),
-        'smpp': await asyncio.start_server(smpp.SmppListener(log).serve, args.bind, args.smpp_port),
+        'smpp': await asyncio.start_server(smpp_listener.serve, args.bind, args.smpp_port),
     }
     ports = {k: s.sockets[0].getsockname()[1] for k, s in servers.items()}
     tasks = []

@@ -1,7 +1,8 @@
 """The MSC's SMPP 3.4 listener for an ESME: each PDU is a 16-octet header
 (command length, command id, status, sequence number, big-endian) and a
-body.  Binds and enquire_link are answered; anything else gets a
-generic_nack with "invalid command id"."""
+body.  Binds and enquire_link are answered; what on_pdu(system id, command
+id, status, sequence number, body) takes (the short messages) goes there;
+anything else gets a generic_nack with "invalid command id"."""
 import asyncio
 import struct
 
@@ -18,11 +19,21 @@ def pdu(command_id, status, seq, body=b''):
 
 
 class SmppListener:
-    def __init__(self, log):
+    def __init__(self, log, on_pdu=None):
         self.log = log
         self.bound = []
+        self.on_pdu = on_pdu
+        self.writers = {}    # system id -> writer of its live session
+
+    def send(self, system_id, out):
+        w = self.writers.get(system_id)
+        if w is None:
+            return
+        self.log.record('smpp', 'tx', out)
+        w.write(out)
 
     async def serve(self, reader, writer):
+        system_id = None
         while True:
             try:
                 hdr = await reader.readexactly(16)
@@ -32,14 +43,20 @@ class SmppListener:
                 break
             self.log.record('smpp', 'rx', hdr + body)
             if cid in (BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER):
-                self.bound.append(body.split(b'\0', 1)[0].decode(errors='replace'))
+                system_id = body.split(b'\0', 1)[0].decode(errors='replace')
+                self.bound.append(system_id)
+                self.writers[system_id] = writer
                 out = pdu(RESP | cid, ESME_ROK, seq, SYSTEM_ID + b'\0')
             elif cid in (ENQUIRE_LINK, UNBIND):
                 out = pdu(RESP | cid, ESME_ROK, seq)
+            elif self.on_pdu is not None and self.on_pdu(system_id, cid, status, seq, body):
+                continue
             elif cid & RESP:
                 continue
             else:
                 out = pdu(GENERIC_NACK, ESME_RINVCMDID, seq)
             self.log.record('smpp', 'tx', out)
             writer.write(out)
+        if system_id is not None and self.writers.get(system_id) is writer:
+            del self.writers[system_id]
         writer.close()

@@ -73,7 +73,8 @@ class VtySession:
             self.node = 'config'
             return []
         if self.node == 'enable' and (line.startswith('subscriber ') or line.startswith('logp ') or
-                                      line.startswith('logging ') or line == 'write terminal'):
+                                      line.startswith('logging ') or line == 'write terminal' or
+                                      line.startswith('sms-queue ')):
             return self.msc.vty_enable_command(line)
         return ['% Unknown command.']
 

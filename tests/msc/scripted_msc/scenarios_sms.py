@@ -1,0 +1,21 @@
+"""Scenarios of the short-message test cases (sms.py): over the RAN, over
+SMPP to the ESME and over GSUP to the HLR side."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('lu_and_mo_sms', 'TC_lu_and_mo_sms', 42,
+             'RP-ERROR for a mobile-originated SMS that the MSC took',
+             'Unexpected SMS related PDU from MSC'),
+    Scenario('lu_and_mt_sms', 'TC_lu_and_mt_sms', 43,
+             'the SMS-DELIVER carries another text than the one queued over the VTY',
+             'Unexpected SMS related PDU from MSC'),
+    Scenario('smpp_mo_sms', 'TC_smpp_mo_sms', 44,
+             'the deliver_sm to the ESME lacks the user_message_reference',
+             'Tguard timeout'),
+    Scenario('gsup_mo_sms', 'TC_gsup_mo_sms', 88,
+             'MO-forwardSM gives the MSISDN as a number of unknown type',
+             'Unknown/unexpected GSUP received: '),
+    Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', 91,
+             'MT-forwardSM result although the mobile answered RP-ERROR',
+             'Unknown/unexpected GSUP received: '),
+]
