@@ -99,6 +99,9 @@ def decode(l3):
         m['cm2'] = bytes(l3[4:4 + n])
         i = 4 + n
         m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
+    elif pd == PD_MM and m['type'] == MM_IMSI_DETACH:
+        # MS classmark 1, then the mobile identity (10.2.12).
+        m['mi'] = parse_mi(l3[4:4 + l3[3]])
     elif pd == PD_RR and m['type'] == RR_PAGING_RESPONSE:
         n = l3[3]
         i = 4 + n

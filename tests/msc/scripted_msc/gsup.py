@@ -82,6 +82,11 @@ def auth_tuple(m):
     return {name: inner[tag] for tag, name in AUTH_TUPLE_IES.items() if tag in inner}
 
 
+def purge_ms_req(imsi):
+    return encode(PURGE_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS]),
+                              (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
 def isd_res(imsi):
     return encode(ISD_RES, [(IE_IMSI, imsi_tbcd(imsi)),
                             (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])

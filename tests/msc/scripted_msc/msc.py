@@ -317,6 +317,13 @@ class Msc:
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
             await self.cm_service(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
+            sub = self.by_identity(m['mi'])
+            if sub is not None:
+                # Detached: the VLR purges the subscriber at the HLR, for
+                # the circuit-switched domain (29.002 8.1.6).
+                sub.attached = False
+                if self.gsup:
+                    self.gsup.send(gsup.purge_ms_req(sub.imsi))
             await self.clear(c)
         elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
             await reestablish.on_request(self, c, l3)
