@@ -27,7 +27,7 @@ class SmppListener:
 
     def send(self, system_id, out):
         w = self.writers.get(system_id)
-        if w is None:
+        if w is None or w.is_closing():
             return
         self.log.record('smpp', 'tx', out)
         w.write(out)
