@@ -15,7 +15,9 @@ SCENARIOS = [
     Scenario('gsup_mo_sms', 'TC_gsup_mo_sms', 88,
              'MO-forwardSM gives the MSISDN as a number of unknown type',
              'Unknown/unexpected GSUP received: '),
-    Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', 91,
+    # Subscriber 91 also plays TC_call_re_establishment (and TC_gsup_mt_multi_part_sms):
+    # the fault holds for whoever the run has, and its run has TC_gsup_mt_sms_err alone.
+    Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', None,
              'MT-forwardSM result although the mobile answered RP-ERROR',
              'Unknown/unexpected GSUP received: '),
 ]
