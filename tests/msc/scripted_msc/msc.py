@@ -6,15 +6,18 @@ import asyncio
 import struct
 
 import asci
+import auth
 import bssmap
 import dtap
 import gsup
 import handover
+import imei
 import ipa
 import mgcp
 import mncc
 import reestablish
 import sccp
+import silent
 import ussd
 import sms
 
@@ -53,6 +56,9 @@ class AConn:
         # and the cell a handover opened it to.
         self.confirm = None
         self.ho_cell = None
+        # The first layer 3 message, and whether the connection is ciphered.
+        self.request = None
+        self.ciphered = False
 
     def send(self, bssap_pdu):
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
@@ -89,12 +95,12 @@ class AConn:
             lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] == bytes([msg_type]) else None, timeout)
 
     async def authenticate(self, msc, imsi):
-        """The A interface runs without authentication ("authentication
-        optional" in the suite's set-up); the Iu side overrides it."""
-        return True
+        """As the VTY's network node says (auth.py); the Iu side overrides
+        it."""
+        return await auth.authenticate(msc, self, imsi)
 
     async def start_security(self):
-        return True
+        return await auth.cipher(self)
 
     async def recv_dtap(self, pd, types, timeout=T_ANSWER):
         def want(i):
@@ -145,6 +151,7 @@ class ALink:
             c = self.conns.get(m['dst'])
             if c:
                 item = bssmap.decode_bssap(m['data'])
+                auth.note_classmark(c, item)
                 if not self.msc.ss.on_item(c, item):
                     c.queue.put_nowait(item)
         elif t == sccp.RLSD:
@@ -245,6 +252,8 @@ class Msc:
         self.links = []
         self.links_reset_acked = set()
         self.assign_tmsi = True
+        self.policy = auth.Policy()
+        self.imei_mode = imei.Mode()
         self.config = []
         self.gsup = gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup) if hlr else None
         self.gsup_waiters = {}
@@ -312,6 +321,9 @@ class Msc:
                 return
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
+        c.request = m
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'tmsi':
+            m = await imei.lu_identity(self, c, m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':
             await self.location_update(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
@@ -364,6 +376,8 @@ class Msc:
         sub = self.subscriber(imsi)
         c.sub = sub
         sub.conn = c
+        if not await imei.lu_before_hlr(self, c, sub):
+            return
         if not await self.mm_common(c, sub):
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
             await self.clear(c)
@@ -382,6 +396,8 @@ class Msc:
             return
         if res['type'] == gsup.UL_ERR:
             print('A: fault: LU ACCEPT after the HLR refused %s' % imsi, flush=True)
+        if not await imei.lu_after_hlr(self, c, sub):
+            return
         tmsi = self.new_tmsi() if self.assign_tmsi else None
         if tmsi and self.faults.on('lu_imsi_noauth_tmsi', imsi):
             print('A: fault: LU ACCEPT without TMSI for %s' % imsi, flush=True)
@@ -448,7 +464,7 @@ class Msc:
             self.gsup.send(gsup.isd_res(imsi))
         elif m['type'] in ussd.GSUP_TYPES:
             self.ss.on_gsup(m)
-        elif m['type'] in (gsup.UL_RES, gsup.UL_ERR, gsup.SAI_RES, gsup.SAI_ERR):
+        elif m['type'] in (gsup.UL_RES, gsup.UL_ERR, gsup.SAI_RES, gsup.SAI_ERR) + imei.HLR_ANSWERS:
             fut = self.gsup_waiters.get(imsi)
             if fut and not fut.done():
                 fut.set_result(m)
@@ -480,17 +496,19 @@ class Msc:
             # The group call service gives its own CM SERVICE ACCEPT.
             await self.asci.serve(c, sub, m['service'])
             return
-        c.send_dtap(dtap.cm_serv_accept())
+        if not c.ciphered:
+            # A completed ciphering stands for the acceptance (24.008 4.5.1.1).
+            c.send_dtap(dtap.cm_serv_accept())
         if m['service'] == ussd.CM_SERVICE_SS:
             await self.ss.serve(c)
             return
         if m['service'] == sms.CM_SERVICE_SMS:
             await self.sms.cm_service(c, sub)
             return
-        setup = await c.recv_first(self.ss.setup_or_stray)
+        setup = await auth.wait_setup(c, sub, self.ss.setup_or_stray)
         if not isinstance(setup, dict):
-            # Nothing asked for on the accepted connection, or only a stray
-            # SS message (answered by the SS service).
+            # Nothing asked for on the accepted connection, only a stray SS
+            # message (answered by the SS service), or the BSC's clear request.
             await self.clear(c)
             return
         await self.mo_call(c, sub, setup)
@@ -525,11 +543,15 @@ class Msc:
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
             self.assign_tmsi = False
+        self.policy.configure(node, line)
+        self.imei_mode.configure(node, line)
         return []
 
     def vty_enable_command(self, line):
         words = line.split()
         answer = self.sms.vty_command(words)
+        if answer is None:
+            answer = silent.vty_command(self, words)
         if answer is not None:
             return answer
         if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'paging':

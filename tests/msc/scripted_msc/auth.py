@@ -1,0 +1,197 @@
+"""Authentication and ciphering on the A interface: the MSC's policy (the
+"authentication" and "encryption a5" lines of the VTY's network node), the
+SendAuthInfo exchange with the HLR, the MM authentication of TS 24.008 4.3.2
+and the BSSMAP cipher mode procedure of TS 48.008 3.1.14.
+
+What the policy decides (the behaviour a subscriber's handler expects):
+- authentication is attempted when it is required or when an algorithm other
+  than A5/0 is permitted (ciphering needs the key of a vector);
+- without a vector from the HLR the request is refused when authentication
+  is required or A5/0 is not permitted, and goes on unauthenticated
+  otherwise;
+- with a vector the mobile is authenticated, then ciphered with the
+  permitted algorithms that its classmarks name, unless that leaves A5/0
+  alone."""
+import asyncio
+
+import bssmap
+import dtap
+import gsup
+
+AUTH_FAIL_REPORT = 0x0B
+MM_AUTH_FAILURE = 0x1C
+
+# BSSMAP, 48.008 3.2.2
+CIPHER_MODE_COMMAND = 0x53
+CIPHER_MODE_COMPLETE = 0x55
+CIPHER_MODE_REJECT = 0x59
+IE_ENCRYPTION_INFO = 0x0A
+IE_CLASSMARK_2 = 0x12
+IE_CLASSMARK_3 = 0x13
+
+# The mobile's answers: as long as the HLR's own bound.
+T_MOBILE = 10.0
+
+
+class Policy:
+    """What the VTY's "network" node says about authentication and A5."""
+
+    def __init__(self):
+        self.auth_required = False
+        self.a5 = {0}
+
+    def configure(self, node, line):
+        if node != 'config-net':
+            return
+        words = line.split()
+        if words == ['authentication', 'required']:
+            self.auth_required = True
+        elif words == ['authentication', 'optional']:
+            self.auth_required = False
+        elif words[:2] == ['encryption', 'a5'] and len(words) > 2 and \
+                all(w.isdigit() and int(w) < 8 for w in words[2:]):
+            self.a5 = {int(w) for w in words[2:]}
+
+    def mask(self):
+        """Permitted algorithms, bit n for A5/n (48.008 3.2.2.10)."""
+        return sum(1 << n for n in self.a5)
+
+    def attempt_auth(self):
+        return self.auth_required or bool(self.a5 - {0})
+
+    def may_skip_auth(self):
+        return not self.auth_required and 0 in self.a5
+
+
+def note_classmark(c, item):
+    """Keeps what a CLASSMARK UPDATE says of the mobile's A5 algorithms on
+    its connection, wherever the procedures are when it comes."""
+    if item[0] != 'bssmap' or item[1][:1] != bytes([bssmap.CLASSMARK_UPDATE]):
+        return
+    ies = bssmap.elements(item[1])
+    c.mobile_a5 = mobile_a5_mask(ies.get(IE_CLASSMARK_2), ies.get(IE_CLASSMARK_3))
+
+
+def mobile_a5_mask(cm2, cm3=None):
+    """A5/0 always; classmark 2 (24.008 10.5.1.6): A5/1 when bit 4 of its
+    first octet is 0, A5/2 and A5/3 in bits 1 and 2 of its third; classmark 3
+    (10.5.1.7): A5/4 to A5/7 in the low nibble of its first octet."""
+    mask = 0x01
+    if cm2 and len(cm2) >= 3:
+        if not cm2[0] & 0x08:
+            mask |= 0x02
+        if cm2[2] & 0x01:
+            mask |= 0x04
+        if cm2[2] & 0x02:
+            mask |= 0x08
+    if cm3:
+        mask |= (cm3[0] & 0x0F) << 4
+    return mask
+
+
+def request_a5_mask(m):
+    """What the mobile's own request says of its algorithms, for a connection
+    without CLASSMARK UPDATE: classmark 2 of a CM SERVICE REQUEST or PAGING
+    RESPONSE (24.008 9.2.9, 9.1.25), classmark 1 of a LOCATION UPDATING
+    REQUEST (9.2.15, A5/1 only)."""
+    if m is None:
+        return 0x01
+    raw = m['raw']
+    if (m['pd'], m['type']) in ((dtap.PD_MM, dtap.MM_CM_SERV_REQUEST), (dtap.PD_RR, dtap.RR_PAGING_RESPONSE)) \
+            and len(raw) > 4:
+        return mobile_a5_mask(raw[4:4 + raw[3]])
+    if (m['pd'], m['type']) == (dtap.PD_MM, dtap.MM_LU_REQUEST) and len(raw) > 8:
+        return 0x01 if raw[8] & 0x08 else 0x03
+    return 0x01
+
+
+def c3(ck, ik):
+    """GSM Kc from UMTS keys, TS 33.102 6.8.1.2."""
+    return bytes(a ^ b ^ c ^ d for a, b, c, d in zip(ck[:8], ck[8:], ik[:8], ik[8:]))
+
+
+def auth_fail_report(imsi):
+    return gsup.encode(AUTH_FAIL_REPORT, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)),
+                                          (gsup.IE_CN_DOMAIN, [gsup.CN_DOMAIN_CS]),
+                                          (gsup.IE_MSG_CLASS, [gsup.MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
+def cipher_mode_command(permitted, kc):
+    """Encryption information: permitted algorithms, then the key."""
+    return bssmap.bssmap(bytes([CIPHER_MODE_COMMAND]) + bssmap.tlv(IE_ENCRYPTION_INFO, bytes([permitted]) + kc))
+
+
+async def authenticate(msc, c, imsi):
+    """Authentication as the policy says; False when the request is to be
+    refused.  The key of a vector is kept on the connection for the
+    ciphering."""
+    policy = msc.policy
+    c.kc = None
+    if not policy.attempt_auth():
+        return True
+    answer = await msc.hlr_request(imsi, gsup.sai_req(imsi))
+    vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
+    umts = all(k in vec for k in ('autn', 'res', 'ck', 'ik'))
+    if 'rand' not in vec or not (umts or 'sres' in vec):
+        return policy.may_skip_auth()
+    c.send_dtap(dtap.auth_request(vec['rand'], vec['autn'] if umts else None))
+    resp = await c.recv_dtap(dtap.PD_MM, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], timeout=T_MOBILE)
+    if resp is None or resp['type'] != dtap.MM_AUTH_RESPONSE:
+        return False
+    if resp.get('res') != (vec['res'] if umts else vec['sres']):
+        print('A: authentication of %s failed' % imsi, flush=True)
+        msc.gsup.send(auth_fail_report(imsi))
+        return False
+    c.kc = c3(vec['ck'], vec['ik']) if umts else vec.get('kc', bytes(8))
+    return True
+
+
+async def cipher(c):
+    """The cipher mode procedure when an algorithm beyond A5/0 is permitted
+    for the mobile and a key is there; False when ciphering is needed and
+    fails."""
+    msc = c.link.msc
+    permitted = msc.policy.mask() & getattr(c, 'mobile_a5', request_a5_mask(c.request))
+    if permitted & ~0x01 == 0 or getattr(c, 'kc', None) is None:
+        return bool(permitted & 0x01)
+    kc = c.kc
+    if c.sub is not None and msc.faults.on('auth_options_3', c.sub.imsi):
+        print('A: fault: CIPHER MODE COMMAND with a key that is not the vector\'s', flush=True)
+        kc = bytes(b ^ 0xFF for b in kc)
+    c.send(cipher_mode_command(permitted, kc))
+
+    def answer(item):
+        if item[0] == 'bssmap' and item[1][:1] in (bytes([CIPHER_MODE_COMPLETE]), bytes([CIPHER_MODE_REJECT])):
+            return item[1]
+        return None
+    got = await c.recv_first(answer, timeout=T_MOBILE)
+    c.ciphered = got is not None and got[0] == CIPHER_MODE_COMPLETE
+    return c.ciphered
+
+
+async def wait_setup(c, sub, first, timeout=5.0):
+    """What the mobile asks for on its accepted connection: the first value
+    that first(item) gives (the CC SETUP, say), or None when nothing comes
+    in time or the BSC asks for the clearing.  A further CM SERVICE REQUEST
+    that names another subscriber is rejected (24.008 4.5.1.1: the identity
+    belongs to the connection)."""
+    loop = asyncio.get_running_loop()
+    end = loop.time() + timeout
+    while True:
+        item = await c.recv(max(0.0, end - loop.time()))
+        if item is None:
+            return None
+        got = first(item)
+        if got is not None:
+            return got
+        if item[0] == 'bssmap':
+            if item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
+                return None
+            continue
+        if item[0] != 'dtap':
+            continue
+        m = dtap.decode(item[2])
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
+            mi = m.get('mi', (None, None))
+            if mi != ('imsi', sub.imsi) and mi != ('tmsi', sub.tmsi):
+                c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_IMSI_UNKNOWN_IN_VLR))

@@ -1,0 +1,26 @@
+"""Scenarios of the IMEI check, the authentication options and the silent
+calls (procedures in imei.py, auth.py and silent.py).  The twelve IMEI-check
+test cases share subscriber 5; the early variant's fault is therefore given
+no subscriber and applies to every early check, as the late one's applies
+only to subscriber 5.  Likewise both silent-call test cases use subscriber
+30: the fault of a silent call started beside an active connection applies
+to every subscriber."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('check_imei_late_nack', 'TC_lu_imsi_auth_tmsi_check_imei_nack', 5,
+             'the HLR refuses the IMEI checked after the update, and the MSC accepts all the same',
+             '^Expected LU reject BSSAP message, got: '),
+    Scenario('check_imei_early_nack', 'TC_lu_imsi_auth_tmsi_check_imei_early_nack', None,
+             'the HLR refuses the IMEISV checked before authentication, and the MSC accepts all the same',
+             '^Expected LU reject BSSAP message, got: '),
+    Scenario('auth_options_3', 'TC_auth_options_3', 42303,
+             'CIPHER MODE COMMAND with a key that is not the Kc of the HLR\'s vector',
+             '^Ciphering Mode Command with unexpected content[.]$'),
+    Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
+             'the connection of a silent call is cleared as soon as the paging is answered',
+             '^Unknown/unexpected BSSAP received: '),
+    Scenario('silent_call_active_conn', 'TC_silent_call_active_conn', None,
+             'a silent call is started although the subscriber has a connection',
+             '^The MSC initiated silent call despite an active connection$'),
+]

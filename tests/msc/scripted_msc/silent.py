@@ -1,0 +1,81 @@
+"""Silent calls started from the VTY: "subscriber imsi <IMSI> silent-call
+start any signalling" pages the subscriber and keeps the connection its
+paging response opens, with no call on it, until "... silent-call stop"
+(or the BSC's CLEAR REQUEST); a subscriber that already has a connection
+gets none."""
+import asyncio
+
+import bssmap
+import msc as core
+
+ANSWER_STARTED = '% Silent call initiated'
+ANSWER_BUSY = '% Subscriber already has an active connection'
+ANSWERS_STOPPED = ['% Silent call ended', '% Silent call stopped']
+ANSWER_NONE = '% No active silent call'
+
+
+class SilentCall:
+    def __init__(self):
+        self.stopped = asyncio.Event()
+        self.conn = None
+
+
+def vty_command(msc, words):
+    """The answer lines of a silent-call command, None for another command."""
+    if len(words) < 5 or words[:2] != ['subscriber', 'imsi'] or words[3] != 'silent-call':
+        return None
+    sub = msc.subscribers.get(words[2])
+    if sub is None or not sub.attached:
+        return ['%% No subscriber found for imsi %s' % words[2]]
+    if words[4:] == ['start', 'any', 'signalling']:
+        if sub.conn is not None:
+            if not msc.faults.on('silent_call_active_conn'):
+                return [ANSWER_BUSY]
+            print('A: fault: silent call started beside the connection of %s' % sub.imsi, flush=True)
+        sub.silent = SilentCall()
+        msc.paging_waiters[sub.imsi] = lambda c: hold(msc, c, sub)
+        msc.page(sub)
+        return [ANSWER_STARTED]
+    if words[4:] == ['stop']:
+        call = getattr(sub, 'silent', None)
+        if call is None:
+            return [ANSWER_NONE]
+        sub.silent = None
+        # A paging not answered yet is given up with the call.
+        sub.paged = False
+        msc.paging_waiters.pop(sub.imsi, None)
+        call.stopped.set()
+        return ANSWERS_STOPPED
+    return None
+
+
+async def hold(msc, c, sub):
+    """The connection of a silent call: nothing asked of the mobile, the
+    connection cleared when the call is stopped or the BSC asks for it."""
+    if msc.faults.on('silent_call_start_stop', sub.imsi):
+        print('A: fault: the silent call connection of %s cleared at once' % sub.imsi, flush=True)
+        sub.silent = None
+        await msc.clear(c)
+        return
+    call = sub.silent
+    call.conn = c
+    loop = asyncio.get_running_loop()
+    stop = loop.create_task(call.stopped.wait())
+    try:
+        while not c.released:
+            ran = loop.create_task(c.recv(timeout=3600.0))
+            done, _ = await asyncio.wait({stop, ran}, return_when=asyncio.FIRST_COMPLETED)
+            if stop in done:
+                ran.cancel()
+                break
+            try:
+                item = ran.result()
+            except core.Closed:
+                return
+            if item and item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
+                break
+    finally:
+        stop.cancel()
+        if sub.silent is call:
+            sub.silent = None
+    await msc.clear(c)
