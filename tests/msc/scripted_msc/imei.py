@@ -123,29 +123,27 @@ async def _accept_anyway(msc, c, sub):
     await msc.clear(c)
 
 
-async def lu_before_hlr(msc, c, sub):
-    """The early IMEI check; False when the update was refused (rejected and
-    cleared here)."""
+async def _lu_check(msc, c, sub, early, nack):
+    """One IMEI check of a location update; False when the update was refused
+    (rejected and cleared here) or accepted anyway by a faulty variant."""
     try:
-        if not await check(msc, c, sub, True, msc.faults.on('check_imei_early_nack')):
+        if not await check(msc, c, sub, early, nack):
             await _refuse(msc, c, CAUSE_ILLEGAL_ME)
             return False
     except AcceptAnyway:
         await _accept_anyway(msc, c, sub)
         return False
     return True
+
+
+async def lu_before_hlr(msc, c, sub):
+    """The early IMEI check; False when the update was refused."""
+    return await _lu_check(msc, c, sub, True, msc.faults.on('check_imei_early_nack'))
 
 
 async def lu_after_hlr(msc, c, sub):
     """The late IMEI check; False when the update was refused."""
-    try:
-        if not await check(msc, c, sub, False, msc.faults.on('check_imei_late_nack', sub.imsi)):
-            await _refuse(msc, c, CAUSE_ILLEGAL_ME)
-            return False
-    except AcceptAnyway:
-        await _accept_anyway(msc, c, sub)
-        return False
-    return True
+    return await _lu_check(msc, c, sub, False, msc.faults.on('check_imei_late_nack', sub.imsi))
 
 
 async def lu_identity(msc, c, m):
