@@ -8,4 +8,7 @@ SCENARIOS = [
     Scenario('iu_lu_release_request', 'TC_iu_lu_release_request', 1010,
              'a second Iu Release Command after the RNC completed the release',
              'Got a second Iu Release Command, only one expected'),
+    Scenario('iu_lu_and_mo_sms', 'TC_iu_lu_and_mo_sms', 1042,
+             'RP-ERROR over Iu for a mobile-originated SMS that the MSC took',
+             'Unexpected SMS related PDU from MSC'),
 ]

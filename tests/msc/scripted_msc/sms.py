@@ -579,7 +579,8 @@ class SmsCentre:
             tp = parse_submit(rp['tpdu'])
         except (ValueError, IndexError, KeyError):
             return RP_CAUSE_PROTOCOL_ERROR
-        if self.msc.faults.on('lu_and_mo_sms', sub.imsi):
+        if (self.msc.faults.on('lu_and_mo_sms', sub.imsi) or
+                self.msc.faults.on('iu_lu_and_mo_sms', sub.imsi)):
             print('SMS: fault: RP-ERROR for a message that was taken', flush=True)
             return RP_CAUSE_NETWORK_OUT_OF_ORDER
         if self.over_gsup:
