@@ -32,6 +32,8 @@ async def serve_link(msc, reader, writer):
 
 
 class IuConn(core.AConn):
+    ran = 'utran'
+
     def __init__(self, link, ours, theirs, cell):
         super().__init__(link, ours, theirs, cell)
         self.vec = None

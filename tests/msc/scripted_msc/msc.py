@@ -47,6 +47,9 @@ class AConn:
     """One SCCP connection of a link: our and the BSC's local reference, the
     cell it was opened from, and a queue of what arrives on it."""
 
+    # The radio access network, as the MSC's per-RAN timers name it.
+    ran = 'geran'
+
     def __init__(self, link, ours, theirs, cell):
         self.link, self.ours, self.theirs, self.cell = link, ours, theirs, cell
         self.queue = asyncio.Queue()

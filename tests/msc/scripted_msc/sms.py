@@ -445,19 +445,21 @@ class SmsCentre:
         self.smpp_waiters = {}    # deliver_sm sequence number -> future
         self.smpp_seq = 1
         self.gsup_waiters = {}    # (IMSI, message type, SM-RP-MR) -> future
-        # Timer X36: how long the MSC keeps a location update's connection
-        # for a message that may come for the subscriber (0: not at all).
-        self.x36 = 0.0
+        # Timer X36 of each RAN: how long the MSC keeps a location update's
+        # connection for a message that may come for the subscriber (0: not at all).
+        self.x36 = {'geran': 0.0, 'utran': 0.0}
         self.lu_holds = {}        # IMSI -> future of the message that came
 
     # -- configuration ---------------------------------------------------
     def vty_config(self, node, line):
+        words = line.split()
         if node == 'config-msc' and line == 'sms-over-gsup':
             self.over_gsup = True
         elif node == 'config-msc' and line == 'no sms-over-gsup':
             self.over_gsup = False
-        elif node == 'config-msc' and line.split()[:3] == ['timer', 'geran', 'X36']:
-            self.x36 = int(line.split()[3]) / 1000.0
+        elif (node == 'config-msc' and len(words) == 4 and words[0] == 'timer' and
+              words[1] in self.x36 and words[2] == 'X36'):
+            self.x36[words[1]] = int(words[3]) / 1000.0
         elif node == 'config-smpp-esme' and line.startswith('esme '):
             self._esme_node = line.split(None, 1)[1]
         elif node == 'config-smpp-esme' and line == 'default-route':
@@ -549,12 +551,13 @@ class SmsCentre:
         """After the accept: True when the connection served a message that
         came while timer X36 held it (and was cleared after it)."""
         self.alert(sub)
-        if self.x36 <= 0:
+        x36 = self.x36[c.ran]
+        if x36 <= 0:
             return False
         fut = asyncio.get_running_loop().create_future()
         self.lu_holds[sub.imsi] = fut
         try:
-            mt = await asyncio.wait_for(fut, self.x36)
+            mt = await asyncio.wait_for(fut, x36)
         except asyncio.TimeoutError:
             return False
         finally:
