@@ -94,13 +94,9 @@ def ss(tid, flag, msg_type, body=b''):
     return bytes([(flag << 7) | ((tid & 0x07) << 4) | PD_SS, msg_type]) + bytes(body)
 
 
-def tlv(iei, value):
-    return bytes([iei, len(value)]) + bytes(value)
-
-
 def register(tid, facility):
     """The network's REGISTER: Facility only, no SS version (24.080 2.4)."""
-    return ss(tid, 0, SS_REGISTER, tlv(IEI_FACILITY, facility))
+    return ss(tid, 0, SS_REGISTER, bssmap.tlv(IEI_FACILITY, facility))
 
 
 def facility(tid, flag, fac):
@@ -112,7 +108,7 @@ def release_complete(tid, flag, fac=None, cause=None):
     if cause is not None:
         body += bytes([IEI_CAUSE]) + dtap.cc_cause(cause)
     if fac is not None:
-        body += tlv(IEI_FACILITY, fac)
+        body += bssmap.tlv(IEI_FACILITY, fac)
     return ss(tid, flag, SS_RELEASE_COMPLETE, body)
 
 
