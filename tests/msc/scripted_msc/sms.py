@@ -211,15 +211,6 @@ def gsup_sms(msg_type, imsi, elements):
                        [(gsup.IE_MSG_CLASS, [MSG_CLASS_SMS]), (IE_SOURCE_NAME, SOURCE_NAME)])
 
 
-def gsup_elements(buf):
-    """The elements of a GSUP message in their order, as (tag, value)."""
-    out, i = [], 1
-    while i + 2 <= len(buf):
-        out.append((buf[i], bytes(buf[i + 2:i + 2 + buf[i + 1]])))
-        i += 2 + buf[i + 1]
-    return out
-
-
 # ---- SMPP ------------------------------------------------------------
 
 def cstr(text):
