@@ -136,11 +136,16 @@ def scts(now=None):
     return bytes(((v % 10) << 4) | (v // 10) for v in vals)
 
 
-def deliver_tpdu(sender, text, more=False):
-    """SMS-DELIVER (23.040 9.2.2.1) of a text from sender, PID and DCS 0."""
+def sms_deliver(sender, toa, udl, ud, more=False):
+    """SMS-DELIVER (23.040 9.2.2.1) from sender, PID and DCS 0, with the user
+    data length udl (in septets for 7-bit text) and the user data ud."""
     first = 0x00 if more else 0x04    # TP-MMS: 1 = no more messages
-    ud = pack_7bit(text)
-    return bytes([first]) + tp_address(sender) + bytes([0, 0]) + scts() + bytes([len(text)]) + ud
+    return bytes([first]) + tp_address(sender, toa) + bytes([0, 0]) + scts() + bytes([udl]) + ud
+
+
+def deliver_tpdu(sender, text, more=False):
+    """SMS-DELIVER of a text in the 7-bit default alphabet."""
+    return sms_deliver(sender, TOA_INTERNATIONAL_ISDN, len(text), pack_7bit(text), more)
 
 
 # ---- CP and RP --------------------------------------------------------
@@ -721,8 +726,7 @@ class SmsCentre:
                 st = 0 if outcome == 'ack' else ESME_RINVDSTADR
                 self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, st, seq, msg_id))
         ud = sm['short_message']
-        tpdu = bytes([0x04]) + tp_address(sm['source'], 0x81) + bytes([0, 0]) + scts() + \
-            bytes([len(ud)]) + ud
+        tpdu = sms_deliver(sm['source'], 0x81, len(ud), ud)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
         self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report))
