@@ -17,6 +17,7 @@ import time
 import bcd
 import bssmap
 import gsup
+import scenarios
 import smpp
 
 PD_SMS = 0x9
@@ -747,12 +748,4 @@ class SmsCentre:
 # registered the address, and fails the test case for an address that no
 # live handler holds; so the MSC alerts only for the subscriber of the test
 # case that waits for it (TC_smpp_mt_sms).
-ALERTED = set()
-
-
-def _alerted():
-    import scenarios
-    return {scenarios.imsi_of(45)}
-
-
-ALERTED |= _alerted()
+ALERTED = {scenarios.imsi_of(45)}
