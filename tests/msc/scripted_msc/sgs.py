@@ -248,15 +248,20 @@ class SgsInterface:
             self.msc.subscriber(imsi).tmsi = tmsi
 
     # -- detach and unit data -------------------------------------------------
+    def end_association(self, imsi):
+        """The subscriber's SGs association ends: SGs-NULL, no TMSI left for
+        the MME to confirm, no association to page on and no paging open."""
+        self.state[imsi] = STATE_NULL
+        self.pending_tmsi.pop(imsi, None)
+        self.assoc_of.pop(imsi, None)
+        self.stop_paging(imsi)
+
     def detach(self, a, msg_type, imsi):
         """Explicit and implicit detach: one from EPS services ends the SGs association; one
         from non-EPS services detaches the subscriber from the VLR as well.
         Both are acknowledged once done, whatever the service type."""
-        self.state[imsi] = STATE_NULL
-        self.pending_tmsi.pop(imsi, None)
-        self.stop_paging(imsi)
         # No longer reachable over SGs: a paging goes over the A interface.
-        self.assoc_of.pop(imsi, None)
+        self.end_association(imsi)
         if msg_type == sgsap.EPS_DETACH_INDICATION:
             a.send(sgsap.detach_ack(sgsap.EPS_DETACH_ACK, imsi))
             return
@@ -324,10 +329,7 @@ class SgsInterface:
         (the subscriber is served there now)."""
         if self.state.get(sub.imsi, STATE_NULL) != STATE_NULL:
             print('SGs: %s updated over A: SGs-NULL' % sub.imsi, flush=True)
-        self.state[sub.imsi] = STATE_NULL
-        self.pending_tmsi.pop(sub.imsi, None)
-        self.assoc_of.pop(sub.imsi, None)
-        self.stop_paging(sub.imsi)
+        self.end_association(sub.imsi)
 
     def ctrl_get(self, var):
         """The SGs state of a subscriber the VLR knows; one that never used
