@@ -27,6 +27,7 @@ import struct
 
 import bssmap
 import dtap
+import handover
 import sccp
 import vty
 
@@ -190,15 +191,6 @@ class GroupCalls:
         elif node == 'config-gcr' and len(words) == 3 and words[0] == 'no' and words[1] in ('vgc', 'vbc'):
             self.refs.pop((words[1], int(words[2])), None)
 
-    def link_of(self, pc):
-        """The A link whose BSC reset from point code pc, the latest one: the
-        links of earlier test cases stay in the list after they closed."""
-        for link in reversed(self.msc.links):
-            if link.reset_seen and link.bsc_addr is not None and \
-                    sccp.parse_address(link.bsc_addr).get('pc') == pc:
-                return link
-        return None
-
     async def serve(self, c, sub, service):
         """The calling subscriber's connection after its COMMON ID: the CM
         SERVICE ACCEPT, then the call."""
@@ -232,7 +224,7 @@ class GroupCalls:
         gcr = descriptive_gcr(ref, 1 if kind == 'vgc' else 0)
         control = channel = result = None
         for pc, ci in cells:
-            link = self.link_of(pc)
+            link = handover.link_by_pc(self.msc, pc)
             if link is None:
                 print('A: group call %d: no BSC at point code %d' % (ref, pc), flush=True)
                 continue

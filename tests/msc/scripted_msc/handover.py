@@ -283,8 +283,10 @@ async def _e_recv(queue, types, timeout):
 
 # -- the procedure ----------------------------------------------------------
 
-def _link_by_pc(msc, pc):
-    # The newest link first: a BSC that reconnected is on its last link.
+def link_by_pc(msc, pc):
+    """The A link whose BSC reset from point code pc, the newest one: a BSC
+    that reconnected is on its last link, and the links of earlier test
+    cases stay in the list after they closed."""
     for link in reversed(msc.links):
         if link.reset_seen and link.bsc_addr is not None and \
                 sccp.parse_address(link.bsc_addr).get('pc') == pc:
@@ -403,7 +405,7 @@ async def _back_from_msc(call, queue, remote, remote_cell):
             return False
         ies = elements(required)
         found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
-        link = _link_by_pc(msc, found[1][1]) if found and found[1][0] == 'ran-pc' else None
+        link = link_by_pc(msc, found[1][1]) if found and found[1][0] == 'ran-pc' else None
         new = None
         if link is not None:
             new = await _connect(call.c, link, found[1][1], found[0], _request(call, remote_cell, found[0], ies))
@@ -456,7 +458,7 @@ async def on_required(call, required):
     if found[1][0] == 'msc':
         return await _out_to_msc(call, ies, found[0], found[1][1])
     target_cell, (_, pc) = found
-    link = _link_by_pc(msc, pc)
+    link = link_by_pc(msc, pc)
     if link is None:
         print('handover: no BSC at point code %d has reset' % pc, flush=True)
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
