@@ -298,24 +298,12 @@ async def _connect(old, link, pc, target_cell, data):
     """A new SCCP connection to the BSC at point code pc, opened with data
     (Q.714 3.2); the connection once confirmed, None when refused or
     unanswered."""
-    ours = link.msc.new_local_ref()
-    # The VTY goes on showing the cell the subscriber was last seen in (no
-    # message of the new BSC names one); the next handover starts from the
-    # cell this one went to.
-    new = type(old)(link, ours, None, old.cell)
-    new.ho_cell = target_cell
-    new.confirm = asyncio.get_running_loop().create_future()
-    link.conns[ours] = new
-    link.send_sccp(sccp.cr(ours, sccp.address(pc=pc), data, link.msc_addr))
-    try:
-        m = await asyncio.wait_for(new.confirm, T_TARGET)
-    except asyncio.TimeoutError:
-        m = None
-    new.confirm = None
-    if m is None or m['type'] != sccp.CC:
-        link.conns.pop(ours, None)
-        return None
-    new.theirs = m['src']
+    new = await link.connect(sccp.address(pc=pc), data, T_TARGET)
+    if new is not None:
+        # The VTY goes on showing the cell the subscriber was last seen in
+        # (no message of the new BSC names one); the next handover starts
+        # from the cell this one went to.
+        new.cell, new.ho_cell = old.cell, target_cell
     return new
 
 
