@@ -8,7 +8,6 @@ identified"."""
 import bssmap
 import dtap
 import handover
-import mgcp
 
 MM_CM_REEST_REQUEST = 0x28
 # 24.008 10.5.3.6
@@ -60,10 +59,5 @@ async def take_over(call, new):
     done = await handover.recv_types(new, [bssmap.ASSIGNMENT_COMPLETE], T_ASSIGNMENT)
     if done is None:
         return False
-    ies = bssmap.elements(done)
-    if bssmap.IE_AOIP_TLA in ies and call.conns:
-        ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
-        ep, cid = call.conns[0]
-        await msc.mgcp.command('MDCX', ep, [('C', call.call_id), ('I', cid), ('M', 'sendrecv')],
-                               mgcp.sdp(ip, port))
+    await handover.media_to(call, bssmap.elements(done))
     return True
