@@ -12,7 +12,6 @@ What the policy decides (the behaviour a subscriber's handler expects):
 - with a vector the mobile is authenticated, then ciphered with the
   permitted algorithms that its classmarks name, unless that leaves A5/0
   alone."""
-import asyncio
 
 import bssmap
 import dtap
@@ -169,29 +168,29 @@ async def cipher(c):
     return c.ciphered
 
 
+# What ends the wait for a request without one: the BSC's CLEAR REQUEST.
+_CLEAR_REQUESTED = object()
+
+
 async def wait_setup(c, sub, first, timeout=5.0):
     """What the mobile asks for on its accepted connection: the first value
     that first(item) gives (the CC SETUP, say), or None when nothing comes
     in time or the BSC asks for the clearing.  A further CM SERVICE REQUEST
     that names another subscriber is rejected (24.008 4.5.1.1: the identity
     belongs to the connection)."""
-    loop = asyncio.get_running_loop()
-    end = loop.time() + timeout
-    while True:
-        item = await c.recv(max(0.0, end - loop.time()))
-        if item is None:
-            return None
+    def want(item):
         got = first(item)
         if got is not None:
             return got
         if item[0] == 'bssmap':
-            if item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
-                return None
-            continue
+            return _CLEAR_REQUESTED if item[1][:1] == bytes([bssmap.CLEAR_REQUEST]) else None
         if item[0] != 'dtap':
-            continue
+            return None
         m = dtap.decode(item[2])
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
             mi = m.get('mi', (None, None))
             if mi != ('imsi', sub.imsi) and mi != ('tmsi', sub.tmsi):
                 c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_IMSI_UNKNOWN_IN_VLR))
+        return None
+    got = await c.recv_first(want, timeout)
+    return None if got is _CLEAR_REQUESTED else got
