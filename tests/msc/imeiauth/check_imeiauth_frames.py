@@ -10,7 +10,6 @@ interface, the SendAuthInfo and Check-IMEI requests towards the HLR.
 
   check_imeiauth_frames.py <workdir>"""
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -278,18 +277,11 @@ def check_wire(frames, ports):
 
 
 def main():
-    work = os.path.abspath(sys.argv[1])
-    os.makedirs(work, exist_ok=True)
-    frames_path = os.path.join(work, 'frames.jsonl')
-    if os.path.exists(frames_path):
-        os.unlink(frames_path)
+    work, frames_path = cs.work_dir(sys.argv[1])
     hlr, mgw = cs.Hlr(), cs.Mgw()
     ports, _ = cs.session(work, hlr, mgw, [], lambda p, b, v, c: body(p, b, v, c, hlr))
     check_wire(framelog.read(frames_path), ports)
-    if cs.failures:
-        print('failed checks:\n  ' + '\n  '.join(cs.failures))
-        sys.exit(1)
-    print('all checks passed')
+    cs.finish()
 
 
 if __name__ == '__main__':
