@@ -28,21 +28,20 @@ REF_MSC = bytes.fromhex('000101')
 REF_BSC = bytes.fromhex('0a0b0c')
 
 
+def cr(pc, bssap):
+    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=pc), bssap, MSC_ADDR))
+
+
 def setup_cr(pc, ref, sf):
-    gcr = asci.descriptive_gcr(ref, sf)
-    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=pc), asci.vgcs_vbs_setup(gcr),
-                                              MSC_ADDR))
+    return cr(pc, asci.vgcs_vbs_setup(asci.descriptive_gcr(ref, sf)))
 
 
 def setup_cr_octets(gcr):
-    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=193), asci.vgcs_vbs_setup(gcr),
-                                              MSC_ADDR))
+    return cr(193, asci.vgcs_vbs_setup(gcr))
 
 
 def assignment_cr(ref, sf, ci):
-    gcr = asci.descriptive_gcr(ref, sf)
-    return ipa.frame(ipa.STREAM_SCCP, sccp.cr(REF_MSC, sccp.address(pc=193),
-                                              asci.vgcs_vbs_assignment_request(gcr, ci), MSC_ADDR))
+    return cr(193, asci.vgcs_vbs_assignment_request(asci.descriptive_gcr(ref, sf), ci))
 
 
 def dt1(bssap):
