@@ -19,7 +19,6 @@ import struct
 
 import bssmap
 import gsup
-import mgcp
 import sccp
 
 # Message types (3.2.2.1) and elements (3.2.2) of the handover.
@@ -414,19 +413,9 @@ async def _back_from_msc(call, queue, remote, remote_cell):
         msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
                                 bssmap.clear_command(CAUSE_HANDOVER_SUCCESSFUL)))
         msc.gsup.send(e_message(E_CLOSE, imsi, LOCAL_NAME, remote))
-        await media_to(call, ack_ies)
+        await call.media_to(ack_ies)
         call.c, new.sub, call.sub.conn = new, call.sub, new
         return True
-
-
-async def media_to(call, ies):
-    """The call's RAN side at the gateway to the BSS that acknowledged (or
-    completed the assignment): its AoIP address in ies, when it gave one."""
-    if bssmap.IE_AOIP_TLA in ies and call.conns:
-        ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
-        ep, cid = call.conns[0]
-        await call.msc.mgcp.command('MDCX', ep, [('C', call.call_id), ('I', cid), ('M', 'sendrecv')],
-                                    mgcp.sdp(ip, port))
 
 
 async def on_required(call, required):
@@ -473,7 +462,7 @@ async def on_required(call, required):
         # The mobile stays on the old channel (3.1.5.3.2).
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
-    await media_to(call, ack_ies)
+    await call.media_to(ack_ies)
     call.c, new.sub, call.sub.conn = new, call.sub, new
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
     return True

@@ -629,6 +629,16 @@ class MoCall:
         self.channel_type = bytes([0x01, 0x08, 0x01])
         self.ran_side = None     # the gateway's RTP address for the BSS
 
+    async def media_to(self, ies):
+        """The call's RAN side at the gateway to the BSS that completed the
+        assignment (or acknowledged a handover): its AoIP address in ies,
+        when it gave one."""
+        if bssmap.IE_AOIP_TLA in ies and self.conns:
+            ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+            ep, cid = self.conns[0]
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
+                                        mgcp.sdp(ip, port))
+
     async def crcx(self):
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
                                                          ('L', 'p:20, a:AMR, nt:IN'),
@@ -723,12 +733,7 @@ class MoCall:
         if item[0] == 'bssmap':
             t = item[1][:1]
             if t == bytes([bssmap.ASSIGNMENT_COMPLETE]):
-                ies = bssmap.elements(item[1])
-                if bssmap.IE_AOIP_TLA in ies and self.conns:
-                    ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
-                    ep, cid = self.conns[0]
-                    await msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid),
-                                                        ('M', 'sendrecv')], mgcp.sdp(ip, port))
+                await self.media_to(bssmap.elements(item[1]))
             elif t == bytes([bssmap.CLEAR_REQUEST]):
                 self.clear_requested = True
                 msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))

@@ -59,5 +59,5 @@ async def take_over(call, new):
     done = await handover.recv_types(new, [bssmap.ASSIGNMENT_COMPLETE], T_ASSIGNMENT)
     if done is None:
         return False
-    await handover.media_to(call, bssmap.elements(done))
+    await call.media_to(bssmap.elements(done))
     return True
