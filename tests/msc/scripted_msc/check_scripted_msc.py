@@ -88,13 +88,16 @@ class Bsc(Stream):
         super().__init__(socket.create_connection(('127.0.0.1', port), WAIT))
         self.ref = 0x10
 
-    def ccm(self):
+    def ccm(self, answer_ack=True):
         stream, _, payload = self.recv_ipa()
         check(stream == ipa.STREAM_CCM and payload[:1] == bytes([ipa.CCM_ID_GET]),
               'A: the MSC asks for the identity first')
         self.send_ipa(ipa.STREAM_CCM, ipa.id_resp([(ipa.TAG_UNITNAME, 'bsc-0')]))
         stream, _, payload = self.recv_ipa()
         check(payload == bytes([ipa.CCM_ID_ACK]), 'A: ID_ACK after the identity')
+        if answer_ack:
+            # As a real BSC does; the STP in front of a real MSC waits for it.
+            self.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_ID_ACK]))
 
     def recv_sccp(self):
         while True:
@@ -181,6 +184,14 @@ class Hlr:
                 ident = ipa.parse_id_resp(payload)
                 check(ident.get(ipa.TAG_UNITNAME, '').startswith('MSC-'), 'GSUP: the MSC names itself')
                 self.s.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_ID_ACK]))
+                break
+        while True:
+            stream, _, payload = self.s.recv_ipa()
+            if payload[:1] == bytes([ipa.CCM_PING]):
+                self.s.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_PONG]))
+            else:
+                check(stream == ipa.STREAM_CCM and payload == bytes([ipa.CCM_ID_ACK]),
+                      'GSUP: the MSC answers the ID_ACK with its own')
                 return
 
     def recv(self):
@@ -504,8 +515,23 @@ def session(work, hlr, mgw, faults, body, reset=True):
         p.wait(WAIT)
 
 
+def drive_mute_bsc(ports):
+    """A BSC that leaves the MSC's ID_ACK unanswered is dropped within the
+    bound, as the STP in front of a real MSC drops it."""
+    mute = Bsc(ports['a'])
+    mute.ccm(answer_ack=False)
+    try:
+        mute._fill(1, ipa.ID_ACK_WAIT + WAIT)
+        dropped = False
+    except ConnectionError:
+        dropped = True
+    check(dropped, 'A: a BSC that does not answer the ID_ACK is dropped')
+    mute.sock.close()
+
+
 def good_run(ports, bsc, vty, cc, hlr, mgw):
     drive_ctrl(ports)
+    drive_mute_bsc(ports)
     drive_smpp(ports)
     drive_vty(ports)
     # A CONNECTION REQUEST before any RESET is refused, and the RESET
@@ -657,10 +683,15 @@ def finish():
 def main():
     work, frames_path = work_dir(sys.argv[1])
     hlr, mgw = Hlr(), Mgw()
+    msc_log = os.path.join(work, 'msc.log')
+    log_start = os.path.getsize(msc_log) if os.path.exists(msc_log) else 0
     ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw))
     check(len(hello) == mncc.MSG_SIZE and mncc.decode(hello)['type'] == mncc.SOCKET_HELLO and
           struct.unpack_from('<I', hello, 8)[0] == mncc.MSG_SIZE,
           'MNCC: HELLO announcing the 1876-octet message size, itself padded to it')
+    with open(msc_log, errors='replace') as f:
+        f.seek(log_start)
+        check('sent no ID_ACK within' in f.read(), 'A: the dropped BSC is logged')
     check_wire(framelog.read(frames_path), ports)
     for name, body in fault_runs(work, hlr, mgw):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)

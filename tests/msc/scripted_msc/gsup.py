@@ -111,7 +111,7 @@ class GsupClient:
             except OSError:
                 await asyncio.sleep(0.5)
                 continue
-            self.link = ipa.IpaLink(reader, writer, self.log, 'gsup')
+            self.link = ipa.IpaLink(reader, writer, self.log, 'gsup', client=True)
             self.link.send_ccm(bytes([ipa.CCM_PING]))
             async for stream, ext, payload in self.link.frames(IDENTITY):
                 if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:

@@ -64,13 +64,27 @@ def parse_id_resp(payload):
     return out
 
 
-class IpaLink:
-    """One IPA connection; every frame goes through the frame log."""
+# How long a server waits for the client's answer to its ID_ACK before it
+# drops the client, as the real STP in front of the MSC does.
+ID_ACK_WAIT = 3.0
 
-    def __init__(self, reader, writer, log, iface):
+
+class IpaLink:
+    """One IPA connection; every frame goes through the frame log.
+
+    The identity exchange as real peers run it: the server asks (ID_GET),
+    the client identifies itself (ID_RESP), the server acknowledges (ID_ACK)
+    and the client answers that with an ID_ACK of its own.  A client link
+    (client=True) sends that answer; a server link waits ID_ACK_WAIT seconds
+    for it and then drops the client.  A server does not answer the client's
+    ID_ACK, which would never end."""
+
+    def __init__(self, reader, writer, log, iface, client=False):
         self.reader, self.writer, self.log, self.iface = reader, writer, log, iface
+        self.client = client
         self.peer_identity = {}
         self.acked = asyncio.Event()
+        self.ack_deadline = None
 
     async def recv(self):
         """(stream, ext, payload); ext is None off stream 0xEE.  None at EOF."""
@@ -113,15 +127,34 @@ class IpaLink:
         elif t == CCM_ID_RESP:
             self.peer_identity = parse_id_resp(payload)
             self.send_ccm(bytes([CCM_ID_ACK]))
+            if not self.client:
+                self.ack_deadline = asyncio.get_running_loop().time() + ID_ACK_WAIT
         elif t == CCM_ID_ACK:
+            if self.client:
+                self.send_ccm(bytes([CCM_ID_ACK]))
+            self.ack_deadline = None
             self.acked.set()
         return t
+
+    async def recv_before_deadline(self):
+        """recv(), but None once a client has let ID_ACK_WAIT pass without
+        answering our ID_ACK: the connection is then closed."""
+        if self.ack_deadline is None:
+            return await self.recv()
+        left = self.ack_deadline - asyncio.get_running_loop().time()
+        try:
+            return await asyncio.wait_for(self.recv(), max(left, 0.0))
+        except asyncio.TimeoutError:
+            print('IPA %s: the peer sent no ID_ACK within %g s of ours (waiting for the '
+                  "peer's second ID_ACK); connection dropped" % (self.iface, ID_ACK_WAIT), flush=True)
+            self.close()
+            return None
 
     async def frames(self, identity):
         """The user frames (stream, ext, payload) until the connection
         ends; the connection management is answered on the way."""
         while True:
-            rx = await self.recv()
+            rx = await self.recv_before_deadline()
             if rx is None:
                 return
             if rx[0] == STREAM_CCM:
