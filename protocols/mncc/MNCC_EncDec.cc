@@ -12,15 +12,22 @@
  * text is read within its array even when the peer left out the terminator.
  *
  * Sizes a peer may send.  The MSC writes each message into a buffer of the socket's
- * message size (the size of its signal structure, 1876 octets, which its HELLO
- * announces as mncc_size) and may send the whole buffer: a real MSC sends its RTP
- * messages as 1876 octets.  So a message is accepted from the octets its structure's
- * fields take up to the socket's message size, and octets after the structure are
- * ignored:
- *   signal   1858 (version 7: its SDP text ends there) or 1874 (version 8) to 1876
- *   RTP      1168 to 1876
- *   HELLO      32 to 1876
- *   frame       8 to 1876; a traffic frame carries no payload length, so every octet
+ * message size (the size of its signal structure, which its HELLO announces as
+ * mncc_size) and may send the whole buffer: a real MSC sends its RTP messages padded
+ * to that size.  The size is 1876 octets for the structure this codec writes; a newer
+ * MSC announces 1896, its signal structure carrying more after the SDP text's array
+ * (the low- and high-layer compatibility, 21 octets from offset 1874, then padding).
+ * So the socket's message size is the mncc_size of the peer's last HELLO, never less
+ * than 1876 (and 1876 until a HELLO arrives; a HELLO itself may be padded to the size
+ * it announces), and a message is accepted from the octets its structure's fields
+ * need up to that size:
+ *   signal   from the NUL that ends its SDP text (the MSC itself accepts any signal
+ *            message that holds it); every field of the 1876-octet structure is
+ *            decoded, and a message longer than 1876 octets keeps what lies after
+ *            the SDP text's array, undecoded, in `tail`
+ *   RTP      1168 up; octets after the structure are padding
+ *   HELLO      32 up
+ *   frame       8 up; a traffic frame carries no payload length, so every octet
  *               after its 8-octet header is its payload. */
 
 #include <algorithm>
@@ -147,10 +154,12 @@ constexpr uint16_t FAMILY_INET6 = 10; /* AF_INET6 on Linux */
 /* struct gsm_mncc_hello: msg_type and seven 32-bit words. */
 constexpr size_t HELLO_SIZE = 32;
 
-/* The MNCC socket's message size: no message of the MSC is longer. */
-constexpr size_t MSG_SIZE_MAX = SIG_SIZE;
+constexpr size_t HELLO_MNCC_SIZE = 8;
 
 int mncc_sock_version = 7;
+
+/* The socket's message size: no message of the peer is longer. */
+size_t mncc_msg_size = SIG_SIZE;
 
 size_t sig_sdp_offset() { return mncc_sock_version >= 8 ? SIG_V8_SDP : SIG_V7_SDP; }
 
@@ -254,16 +263,22 @@ INTEGER from_u32(uint32_t v)
 	return i;
 }
 
-/* The rule of every received structure: at least the octets that its fields take,
- * at most the socket's message size; the tail after the structure is not read. */
-void check_size(const Reader &r, const char *what, size_t needed)
+void check_max_size(const Reader &r, const char *what, size_t max)
+{
+	if (r.size() > max)
+		TTCN_error("MNCC decoder: %s message of %zu octets is longer than the socket's "
+			   "message size of %zu octets", what, r.size(), max);
+}
+
+/* The rule of every received structure but the signal: at least the octets that its
+ * fields take, at most the socket's message size; the tail after the structure is
+ * not read. */
+void check_size(const Reader &r, const char *what, size_t needed, size_t max = 0)
 {
 	if (r.size() < needed)
 		TTCN_error("MNCC decoder: %s message of %zu octets is shorter than the %zu octets "
 			   "of its structure", what, r.size(), needed);
-	if (r.size() > MSG_SIZE_MAX)
-		TTCN_error("MNCC decoder: %s message of %zu octets is longer than the socket's "
-			   "message size of %zu octets", what, r.size(), MSG_SIZE_MAX);
+	check_max_size(r, what, max ? max : mncc_msg_size);
 }
 
 void enc_bcap(Writer &w, size_t off, const MNCC__Types::MNCC__bearer__cap &b)
@@ -451,10 +466,20 @@ OCTETSTRING enc_signal(const MNCC__Types::MNCC__MsgType &mt, const MNCC__Types::
 MNCC__Types::MNCC__PDU__Signal dec_signal(const Reader &r)
 {
 	using namespace MNCC__Types;
-	/* Version 7 ended with the SDP text; the structure the MSC sends may stop at
-	 * the last field this decoder reads, or run on to the socket's message size. */
-	check_size(r, mncc_sock_version >= 8 ? "version 8 signal" : "version 7 signal",
-		   sig_sdp_offset() + SDP_LEN);
+	/* The message may end right after the NUL of its SDP text, or run on to the
+	 * socket's message size; the SDP text is the last field read from the
+	 * 1876-octet structure. */
+	const char *what = mncc_sock_version >= 8 ? "version 8 signal" : "version 7 signal";
+	const size_t sdp_off = sig_sdp_offset();
+	if (r.size() < sdp_off + 1)
+		TTCN_error("MNCC decoder: %s message of %zu octets is shorter than the %zu octets "
+			   "of its fields up to the SDP text and its terminating NUL", what,
+			   r.size(), sdp_off + 1);
+	check_max_size(r, what, mncc_msg_size);
+	const size_t sdp_room = std::min(SDP_LEN, r.size() - sdp_off);
+	if (sdp_room < SDP_LEN && !memchr(r.at(sdp_off, sdp_room), 0, sdp_room))
+		TTCN_error("MNCC decoder: %s message of %zu octets ends inside its SDP text, "
+			   "before the text's terminating NUL", what, r.size());
 
 	MNCC__PDU__Signal s;
 	s.set_implicit_omit();
@@ -515,7 +540,11 @@ MNCC__Types::MNCC__PDU__Signal dec_signal(const Reader &r)
 	s.lchan__mode() = r.u8(SIG_LCHAN_MODE);
 	if (mncc_sock_version >= 8 && (fields & F_GCR))
 		s.gcr() = OCTETSTRING(GCR_LEN, r.at(SIG_V8_GCR, GCR_LEN));
-	s.sdp() = r.text(sig_sdp_offset(), SDP_LEN);
+	s.sdp() = r.text(sdp_off, sdp_room);
+	if (r.size() > SIG_SIZE) {
+		size_t end = sdp_off + SDP_LEN;
+		s.tail() = OCTETSTRING((int)(r.size() - end), r.at(end, r.size() - end));
+	}
 	return s;
 }
 
@@ -594,9 +623,18 @@ OCTETSTRING enc_hello(const MNCC__Types::MNCC__MsgType &mt, const MNCC__Types::M
 	return w.finish();
 }
 
+/* The HELLO sets the socket's message size for every later message, and may itself
+ * come padded to the size it announces. */
 MNCC__Types::MNCC__PDU__Hello dec_hello(const Reader &r)
 {
-	check_size(r, "hello", HELLO_SIZE);
+	size_t announced = SIG_SIZE;
+	if (r.size() >= HELLO_SIZE) {
+		int32_t v = r.i32(HELLO_MNCC_SIZE);
+		if (v > (int32_t)SIG_SIZE)
+			announced = (size_t)v;
+	}
+	check_size(r, "hello", HELLO_SIZE, std::max(mncc_msg_size, announced));
+	mncc_msg_size = announced;
 	return MNCC__Types::MNCC__PDU__Hello(r.i32(4), r.i32(8), r.i32(12), r.i32(16),
 					     r.i32(20), r.i32(24), r.i32(28));
 }

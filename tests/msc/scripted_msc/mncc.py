@@ -2,8 +2,16 @@
 socket on which every message is one C structure in host byte order
 (x86-64 layout).  The MSC greets a new client with its HELLO and, as a real
 one does, writes every message into a buffer of its message size (the size of
-the signal structure, 1876 octets) and sends the whole buffer, so RTP and
-HELLO messages arrive padded with zeros."""
+the signal structure, which the HELLO announces as mncc_size) and sends the
+whole buffer, so RTP and HELLO messages arrive padded with zeros.
+
+Real MSC releases differ in that size (set_msg_size, scripted_msc.py
+--mncc-size): older ones 1876 octets; newer ones 1896, their signal structure
+carrying the low-layer compatibility (a length octet and 16 octets) and the
+high-layer compatibility (a length octet and 3 octets) from offset 1874, after
+the SDP text, with the same offsets before it.  This MSC sends both elements
+empty, as an MSC does for a call whose SETUP carried neither.  What it
+receives may end anywhere after the NUL of the SDP text."""
 import asyncio
 import ipaddress
 import os
@@ -12,7 +20,16 @@ import struct
 
 VERSION = 8
 MSG_SIZE = 1876          # sizeof(signal structure), announced as mncc_size
+MSG_SIZES = (1876, 1896)
 DATA_FRAME_SIZE = 8
+
+
+def set_msg_size(size):
+    """The message size of the MSC release played, one of MSG_SIZES."""
+    global MSG_SIZE
+    if size not in MSG_SIZES:
+        raise ValueError('no MSC release has an MNCC message size of %d octets' % size)
+    MSG_SIZE = size
 
 SETUP_REQ, SETUP_IND, SETUP_RSP, SETUP_CNF = 0x101, 0x102, 0x103, 0x104
 SETUP_COMPL_REQ, SETUP_COMPL_IND, CALL_CONF_IND, CALL_PROC_REQ = 0x105, 0x106, 0x107, 0x108

@@ -9,6 +9,7 @@ from its standard.
   CTRL          IPA, server                               --ctrl-port
   SMPP          TCP, server for an ESME                   --smpp-port
   MNCC          sequenced-packet Unix socket, server      --mncc-path
+                (message size of the release played       --mncc-size)
   GSUP          IPA, client of the HLR                    --hlr HOST:PORT
   MGCP          UDP, call agent of the media gateway      --mgw HOST:PORT
   SGs           SCTP, server for the MME                  --sgs-port (only when given)
@@ -93,6 +94,7 @@ async def main(args):
                                                                local_addr=(args.bind, 0))
         ports['mgcp'] = transport.get_extra_info('sockname')[1]
     if args.mncc_path:
+        mncc.set_msg_size(args.mncc_size)
         m.mncc = mncc.MnccServer(args.mncc_path, log, m.on_mncc)
         tasks.append(loop.create_task(m.mncc.run()))
         while not os.path.exists(args.mncc_path):
@@ -139,6 +141,9 @@ def parse_args(argv=None):
     p.add_argument('--ctrl-port', type=int, default=0)
     p.add_argument('--smpp-port', type=int, default=0)
     p.add_argument('--mncc-path')
+    p.add_argument('--mncc-size', type=int, default=mncc.MSG_SIZE, choices=mncc.MSG_SIZES,
+                   help='the MNCC message size that the HELLO announces and every message '
+                        'is padded to: 1876 (older MSC releases) or 1896 (newer ones)')
     p.add_argument('--hlr', type=host_port)
     p.add_argument('--mgw', type=host_port)
     p.add_argument('--sgs-port', type=int, help='SCTP port of the SGs interface (needs kernel SCTP)')

@@ -188,9 +188,21 @@ MNCC__number number(const char *digits)
 			    GSM48__screening__ind::GSM48__SCR__IND__NETW__PROVIDED, digits);
 }
 
+/* The HELLO of a peer whose messages are the 1876-octet structure: the socket's
+ * message size comes from the peer's last HELLO. */
+void hello_of_size(uint32_t mncc_size)
+{
+	hello_msg hm = { 1024, 8, mncc_size, 8, 104, 796, 812, 832 };
+	dec__MNCC__PDU(as_octets(hm));
+}
+
 class MnccCodec : public ::testing::Test {
 protected:
-	void SetUp() override { ASSERT_TRUE((bool)set__MNCC__version(8)); }
+	void SetUp() override
+	{
+		ASSERT_TRUE((bool)set__MNCC__version(8));
+		hello_of_size(1876);
+	}
 };
 
 TEST_F(MnccCodec, set_version_accepts_only_7_and_8)
@@ -596,6 +608,129 @@ TEST_F(MnccCodec, rtp_create_padded_to_the_message_size_decodes)
 	EXPECT_EQ(r.sdp()(), "");
 }
 
+/* A newer MSC, octet for octet as its messages come off the socket.  Its HELLO
+ * announces version 8 and a message size of 1896 with the offsets of the 1876-octet
+ * structure, and comes padded to that size itself.  Its signal structure is the
+ * 1876-octet one whose last two (padding) octets begin what follows the SDP text's
+ * array: the low-layer compatibility (a length octet and 16 octets) at 1874, the
+ * high-layer compatibility (a length octet and 3 octets) at 1891, one octet of padding
+ * to 1896.  Its RTP messages are padded to 1896. */
+std::vector<unsigned char> newer_msc_hello_1896()
+{
+	std::vector<unsigned char> m(1896, 0);
+	const unsigned char words[] = {
+		0x00, 0x04, 0x00, 0x00, /* msg_type 1024 */
+		0x08, 0x00, 0x00, 0x00, /* version 8 */
+		0x68, 0x07, 0x00, 0x00, /* mncc_size 1896 */
+		0x08, 0x00, 0x00, 0x00, /* data_frame_size 8 */
+		0x68, 0x00, 0x00, 0x00, /* called_offset 104 */
+		0x1c, 0x03, 0x00, 0x00, /* signal_offset 796 */
+		0x2c, 0x03, 0x00, 0x00, /* emergency_offset 812 */
+		0x40, 0x03, 0x00, 0x00, /* lchan_type_offset 832 */
+	};
+	std::copy(std::begin(words), std::end(words), m.begin());
+	return m;
+}
+
+std::vector<unsigned char> newer_msc_setup_ind_1896()
+{
+	std::vector<unsigned char> m(1896, 0);
+	auto put = [&](size_t off, std::initializer_list<unsigned char> octets) {
+		std::copy(octets.begin(), octets.end(), m.begin() + off);
+	};
+	auto put_text = [&](size_t off, const char *t) { memcpy(m.data() + off, t, strlen(t)); };
+	put(0, { 0x02, 0x01, 0x00, 0x00 });     /* msg_type 258, MNCC_SETUP_IND */
+	put(4, { 0x05, 0x00, 0x00, 0x80 });     /* callref 0x80000005 */
+	put(8, { 0x02, 0x01, 0x00, 0x00 });     /* fields: called 0x0002, emergency 0x0100 */
+	put(104, { 0x01, 0x00, 0x00, 0x00,      /* called: international */
+		   0x01, 0x00, 0x00, 0x00 });   /* E.164, presentation and screening 0 */
+	put_text(120, "123");
+	put(812, { 0x01, 0x00, 0x00, 0x00 });   /* emergency 1 */
+	put_text(816, "262420000000001");
+	put(832, { 0x01, 0x02 });               /* lchan_type 1, lchan_mode 2 */
+	put_text(850, "v=0\r\n");
+	put(1874, { 0x02, 0x88, 0x90 });        /* low-layer compatibility, 2 of 16 octets */
+	put(1891, { 0x02, 0x91, 0x81 });        /* high-layer compatibility, 2 of 3 octets */
+	return m;
+}
+
+OCTETSTRING octets(const std::vector<unsigned char> &v) { return OCTETSTRING((int)v.size(), v.data()); }
+
+TEST_F(MnccCodec, newer_msc_of_message_size_1896)
+{
+	std::vector<unsigned char> setup = newer_msc_setup_ind_1896();
+	std::vector<unsigned char> rtp = msc_rtp_create_1876();
+	rtp.resize(1896, 0);
+
+	/* Until its HELLO the socket's message size is 1876. */
+	EXPECT_EQ(error_of([&] { dec__MNCC__PDU(octets(setup)); }),
+		  "MNCC decoder: version 8 signal message of 1896 octets is longer than the "
+		  "socket's message size of 1876 octets");
+
+	MNCC__PDU hp = dec__MNCC__PDU(octets(newer_msc_hello_1896()));
+	EXPECT_TRUE(hp.u().hello() == MNCC__PDU__Hello(8, 1896, 8, 104, 796, 812, 832));
+
+	MNCC__PDU p = dec__MNCC__PDU(octets(setup));
+	EXPECT_EQ(p.msg__type(), MNCC__MsgType::MNCC__SETUP__IND);
+	const MNCC__PDU__Signal &sig = p.u().signal();
+	INTEGER callref;
+	callref.set_long_long_val(0x80000005LL);
+	EXPECT_TRUE(sig.callref() == callref);
+	ASSERT_TRUE(sig.called().ispresent());
+	EXPECT_EQ(sig.called()().number(), "123");
+	EXPECT_EQ(sig.called()().number__type(), GSM48__type__of__number::GSM48__TON__INTERNATIONAL);
+	EXPECT_EQ(sig.called()().plan(), GSM48__num__plan__ind::GSM48__NUMPLAN__E164);
+	EXPECT_FALSE(sig.calling().ispresent());
+	ASSERT_TRUE(sig.emergency().ispresent());
+	EXPECT_EQ(sig.emergency()(), 1);
+	EXPECT_EQ(sig.imsi(), "262420000000001");
+	EXPECT_EQ(sig.lchan__type(), 1);
+	EXPECT_EQ(sig.lchan__mode(), 2);
+	EXPECT_FALSE(sig.gcr().ispresent());
+	EXPECT_EQ(sig.sdp()(), "v=0\r\n");
+	/* Everything after the SDP text's array, as it came: both elements and the padding. */
+	ASSERT_TRUE(sig.tail().ispresent());
+	EXPECT_TRUE(sig.tail()() == octets(std::vector<unsigned char>(setup.begin() + 1874, setup.end())));
+	EXPECT_EQ(sig.tail()().lengthof(), 22);
+	EXPECT_EQ(((const unsigned char *)sig.tail()())[0], 0x02);
+	EXPECT_EQ(((const unsigned char *)sig.tail()())[17], 0x02);
+	EXPECT_EQ(((const unsigned char *)sig.tail()())[18], 0x91);
+
+	MNCC__PDU__Rtp r = dec__MNCC__PDU(octets(rtp)).u().rtp();
+	INTEGER rtp_callref;
+	rtp_callref.set_long_long_val(0x80000001LL);
+	EXPECT_TRUE(r.callref() == rtp_callref);
+	EXPECT_EQ(r.rtp__port(), 16002);
+	EXPECT_EQ(r.payload__msg__type(), 771);
+
+	/* Cut after its SDP text's NUL it is an ordinary signal message, nothing kept. */
+	MNCC__PDU__Signal cut = dec__MNCC__PDU(octets(std::vector<unsigned char>(
+		setup.begin(), setup.begin() + 856))).u().signal();
+	EXPECT_EQ(cut.sdp()(), "v=0\r\n");
+	EXPECT_FALSE(cut.tail().ispresent());
+
+	/* The size is the HELLO's: one octet more is refused. */
+	setup.push_back(0);
+	rtp.push_back(0);
+	EXPECT_EQ(error_of([&] { dec__MNCC__PDU(octets(setup)); }),
+		  "MNCC decoder: version 8 signal message of 1897 octets is longer than the "
+		  "socket's message size of 1896 octets");
+	EXPECT_EQ(error_of([&] { dec__MNCC__PDU(octets(rtp)); }),
+		  "MNCC decoder: RTP message of 1897 octets is longer than the socket's message "
+		  "size of 1896 octets");
+
+	/* What this side sends stays the 1876-octet structure, a received tail or not. */
+	OCTETSTRING back = enc__MNCC__PDU(p);
+	EXPECT_EQ(back.lengthof(), 1876);
+	EXPECT_EQ(memcmp((const unsigned char *)back, setup.data(), 1874), 0);
+
+	/* A later HELLO of the 1876-octet structure takes the size back. */
+	hello_of_size(1876);
+	setup.pop_back();
+	EXPECT_NE(error_of([&] { dec__MNCC__PDU(octets(setup)); }).find("size of 1876 octets"),
+		  std::string::npos);
+}
+
 /* Each structure padded up to the socket's message size (1876 octets) decodes to
  * what its structure holds, the tail unread; shorter than its structure or longer
  * than the message size is refused with the reason.  The tail octets are 0xA5, not
@@ -621,16 +756,26 @@ TEST_F(MnccCodec, padded_messages_decode_and_truncated_ones_are_refused)
 		  "RTP message of 1877 octets is longer than the socket's message size of 1876 octets" },
 		{ "version 8 signal to its SDP end", 8, 257, 1874, 1874, nullptr },
 		{ "version 8 signal padded", 8, 257, 1874, 1876, nullptr },
-		{ "version 8 signal cut in its SDP", 8, 257, 1874, 1873,
-		  "version 8 signal message of 1873 octets is shorter than the 1874 octets" },
+		{ "version 8 signal cut in its SDP array, after the text's NUL", 8, 257, 1874, 1873, nullptr },
+		{ "version 8 signal cut right after the SDP text's NUL", 8, 257, 1874, 854, nullptr },
+		{ "version 8 signal cut in its SDP text", 8, 257, 1874, 852,
+		  "version 8 signal message of 852 octets ends inside its SDP text, before the "
+		  "text's terminating NUL" },
+		{ "version 8 signal cut before its SDP text", 8, 257, 1874, 850,
+		  "version 8 signal message of 850 octets is shorter than the 851 octets of its "
+		  "fields up to the SDP text and its terminating NUL" },
 		{ "version 7 signal to its SDP end", 7, 257, 1858, 1858, nullptr },
 		{ "version 7 signal padded", 7, 257, 1858, 1876, nullptr },
-		{ "version 7 signal cut in its SDP", 7, 257, 1858, 1857,
-		  "version 7 signal message of 1857 octets is shorter than the 1858 octets" },
+		{ "version 7 signal cut in its SDP array, after the text's NUL", 7, 257, 1858, 1857, nullptr },
+		{ "version 7 signal cut right after the SDP text's NUL", 7, 257, 1858, 838, nullptr },
+		{ "version 7 signal cut in its SDP text", 7, 257, 1858, 837,
+		  "version 7 signal message of 837 octets ends inside its SDP text" },
+		{ "version 7 signal cut before its SDP text", 7, 257, 1858, 834,
+		  "version 7 signal message of 834 octets is shorter than the 835 octets" },
 		{ "signal header only", 8, 257, 12, 12,
-		  "version 8 signal message of 12 octets is shorter than the 1874 octets" },
+		  "version 8 signal message of 12 octets is shorter than the 851 octets" },
 		{ "signal beyond the message size", 8, 257, 1874, 1877,
-		  "signal message of 1877 octets is longer than the socket's message size" },
+		  "signal message of 1877 octets is longer than the socket's message size of 1876 octets" },
 		{ "unknown type, short", 8, 600, 8, 8, "signal message of 8 octets is shorter" },
 		{ "hello alone", 8, 1024, 32, 32, nullptr },
 		{ "hello padded to the message size", 8, 1024, 32, 1876, nullptr },
@@ -687,6 +832,8 @@ TEST_F(MnccCodec, padded_messages_decode_and_truncated_ones_are_refused)
 		case MNCC__MsgUnion::ALT_signal:
 			EXPECT_EQ(p.u().signal().callref(), 42) << row.name;
 			EXPECT_EQ(p.u().signal().sdp()(), "v=0") << row.name;
+			/* Nothing lies beyond the 1876-octet structure. */
+			EXPECT_FALSE(p.u().signal().tail().ispresent()) << row.name;
 			break;
 		case MNCC__MsgUnion::ALT_data:
 			/* No length of its own: the frame's payload is the rest of the message. */
