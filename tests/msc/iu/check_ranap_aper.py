@@ -27,6 +27,7 @@ TSHARK_ARGS = ['-o', 'uat:user_dlts:"User 0 (DLT=147)","ranap","0","","0",""']
 # The trace's subscriber, keys and NAS messages.
 T_IMSI = '001014659660602'
 T_IK = bytes.fromhex('6718c9976d8be48fb43a5061dffb1188')
+T_CK = bytes.fromhex('d7fa8bfc81ba7025563d796fb3d8b276')
 T_LU_ACCEPT = bytes.fromhex('050262f22400171705f46faada6b')
 
 # name, octets built here, octets of the trace
@@ -40,6 +41,11 @@ SAME_AS_TRACE = [
     ('Integrity protection information (UIA1, UIA2)', ranap.integrity_info(T_IK, (0, 1)),
      '0808' + T_IK.hex()),
     ('Key status new', ranap.key_status(ranap.KEY_NEW), '40'),
+    ('Security Mode Command, ciphering offered (UIA1, UIA2; UEA1, UEA2)',
+     ranap.security_mode_command(T_IK, T_CK),
+     '00060034000003000c00120808' + T_IK.hex() + '000b40120890' + T_CK.hex() + '004b000140'),
+    ('Security Mode Complete, UIA1 and UEA1', ranap.security_mode_complete(ranap.UIA1, ranap.UEA1),
+     '2006000d00000200060001000005400110'),
 ]
 
 # The RNC's messages of the trace: octets, procedure code, IE ids in order, and what
@@ -58,13 +64,14 @@ FROM_TRACE = [
      ranap.PC_DIRECT_TRANSFER, [16], lambda m: ranap.parse_nas_pdu(m['ies'][16]),
      bytes.fromhex('0554f093f8dd2104cf18e2f5')),
     ('Security Mode Complete', '2006000d00000200060001000005400110', ranap.PC_SECURITY_MODE, [6, 5],
-     lambda m: m['kind'], ranap.SUCCESSFUL),
+     lambda m: (m['kind'], ranap.parse_algorithm(m['ies'][6]), ranap.parse_algorithm(m['ies'][5])),
+     (ranap.SUCCESSFUL, ranap.UIA1, ranap.UEA1)),
     ('Iu Release Complete', '20010003000000', ranap.PC_IU_RELEASE, [], lambda m: m['kind'],
      ranap.SUCCESSFUL),
 ]
 
 FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
-          'ranap.IntegrityProtectionAlgorithm', 'ranap.KeyStatus', 'ranap.iMSI', 'ranap.tMSI',
+          'ranap.IntegrityProtectionAlgorithm', 'ranap.EncryptionAlgorithm', 'ranap.KeyStatus', 'ranap.iMSI', 'ranap.tMSI',
           'ranap.CN_DomainIndicator', 'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.radioNetwork',
           'ranap.misc', 'ranap.rAB_ID', 'ranap.transportLayerAddress', 'ranap.bindingID',
           'ranap.firstCriticality', 'ranap.secondCriticality']
@@ -72,6 +79,7 @@ FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
 IMSI = '001010000001003'
 IMSI_TBCD = '00010100001000f3'
 IK = bytes(range(0x10, 0x20))
+CK = bytes(range(0x20, 0x30))
 LU_REJECT = bytes.fromhex('050411')
 # name, octets, the tshark fields it must show (every other field of FIELDS empty)
 TSHARK_ROWS = [
@@ -87,9 +95,17 @@ TSHARK_ROWS = [
     ('Common ID', ranap.common_id(IMSI),
      {'ranap.procedureCode': '15', 'ranap.criticality': '1,1', 'ranap.id': '23',
       'ranap.iMSI': IMSI_TBCD}),
-    ('Security Mode Command', ranap.security_mode_command(IK),
+    ('Security Mode Command, integrity only', ranap.security_mode_command(IK),
      {'ranap.procedureCode': '6', 'ranap.criticality': '0,0,0', 'ranap.id': '12,75',
-      'ranap.key': IK.hex(), 'ranap.IntegrityProtectionAlgorithm': '0', 'ranap.KeyStatus': '1'}),
+      'ranap.key': IK.hex(), 'ranap.IntegrityProtectionAlgorithm': '0,1', 'ranap.KeyStatus': '1'}),
+    ('Security Mode Command, ciphering offered', ranap.security_mode_command(IK, CK),
+     {'ranap.procedureCode': '6', 'ranap.criticality': '0,0,1,0', 'ranap.id': '12,11,75',
+      'ranap.key': IK.hex() + ',' + CK.hex(), 'ranap.IntegrityProtectionAlgorithm': '0,1',
+      'ranap.EncryptionAlgorithm': '1,2', 'ranap.KeyStatus': '1'}),
+    ('Security Mode Command, UEA2 only', ranap.security_mode_command(IK, CK, uea=(ranap.UEA2,)),
+     {'ranap.procedureCode': '6', 'ranap.criticality': '0,0,1,0', 'ranap.id': '12,11,75',
+      'ranap.key': IK.hex() + ',' + CK.hex(), 'ranap.IntegrityProtectionAlgorithm': '0,1',
+      'ranap.EncryptionAlgorithm': '2', 'ranap.KeyStatus': '1'}),
     ('Iu Release Command', ranap.iu_release_command(),
      {'ranap.procedureCode': '1', 'ranap.criticality': '0,1', 'ranap.id': '4',
       'ranap.radioNetwork': '15'}),

@@ -25,6 +25,42 @@ import sccp
 SSN_RANAP = 142
 
 
+class Settings:
+    """What the Iu side takes from the VTY and the command line.  The UEA
+    algorithms its SECURITY MODE COMMAND offers come from the network
+    node's "encryption uea" and are UEA1 and UEA2 until it is given, as a
+    real MSC's default; "encryption uea 0" alone offers no ciphering and
+    sends integrity protection only.  uea_setting False plays a release
+    without that setting: the command is unknown and ciphering always
+    offered.  paging_repeat: seconds after which an unanswered paging is
+    sent again (0: never, as a real MSC lets its one paging expire)."""
+
+    def __init__(self, uea_setting=True, paging_repeat=0.0):
+        self.uea = (ranap.UEA1, ranap.UEA2)
+        self.uea_setting = uea_setting
+        self.paging_repeat = paging_repeat
+
+    def configure(self, node, line):
+        """None when accepted or not an Iu setting, else the VTY's refusal."""
+        words = line.split()
+        if node != 'config-net' or words[:2] != ['encryption', 'uea']:
+            return None
+        if not self.uea_setting:
+            return '% Unknown command.'
+        if len(words) < 3 or any(w not in ('0', '1', '2') for w in words[2:]):
+            return '%% Invalid UEA algorithm list: %s' % ' '.join(words[2:])
+        self.uea = tuple(int(w) for w in words[2:])
+        return None
+
+    def offered_uea(self):
+        """The algorithms of the Encryption Information, () for none."""
+        return () if self.uea == (ranap.UEA0,) else self.uea
+
+
+def settings(msc):
+    return getattr(msc, 'utran', None) or Settings()
+
+
 async def serve_link(msc, reader, writer):
     link = IuLink(msc, ipa.IpaLink(reader, writer, msc.log, 'iu'), len(msc.links))
     msc.links.append(link)
@@ -176,15 +212,31 @@ class IuConn(core.AConn):
         return True
 
     async def start_security(self):
-        """Security Mode Command with the vector's IK, integrity only
-        (UIA1); False on a reject or no answer."""
+        """Security Mode Command with the vector's IK and, unless the
+        settings leave ciphering off, its CK with the UEA algorithms (TS
+        25.413 8.18); False on a reject or no answer, or a completion that
+        names an algorithm not offered or, with ciphering offered, none."""
         if self.vec is None:
             return False
-        self.send_ranap(ranap.security_mode_command(self.vec['ik']))
+        uea = settings(self.link.msc).offered_uea()
+        ck = self.vec.get('ck') if uea else None
+        uia = (ranap.UIA1, ranap.UIA2)
+        self.send_ranap(ranap.security_mode_command(self.vec['ik'], ck, uia, uea))
         got = await self.recv_first(lambda i: i[1] if i[0] == 'ranap' and
                                     i[1]['proc'] == ranap.PC_SECURITY_MODE else None)
-        self.secured = got is not None and got['kind'] == ranap.SUCCESSFUL
-        return self.secured
+        self.secured = False
+        if got is None or got['kind'] != ranap.SUCCESSFUL:
+            return False
+        chosen_uia = got['ies'].get(ranap.ID_CHOSEN_INTEGRITY)
+        chosen_uea = got['ies'].get(ranap.ID_CHOSEN_ENCRYPTION)
+        if chosen_uia is None or ranap.parse_algorithm(chosen_uia) not in uia:
+            print('Iu: Security Mode Complete without an offered UIA: %s' % got, flush=True)
+            return False
+        if ck is not None and (chosen_uea is None or ranap.parse_algorithm(chosen_uea) not in uea):
+            print('Iu: Security Mode Complete without an offered UEA: %s' % got, flush=True)
+            return False
+        self.secured = True
+        return True
 
 
 class IuLink(core.ALink):
@@ -227,3 +279,15 @@ class IuLink(core.ALink):
 
     def page(self, sub):
         self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, sub.tmsi)))
+        repeat = settings(self.msc).paging_repeat
+        if repeat > 0:
+            asyncio.get_running_loop().call_later(repeat, self.page_again, sub, 3)
+
+    def page_again(self, sub, left):
+        """The same Paging while the subscriber has not answered."""
+        if not sub.paged or left <= 0:
+            return
+        print('Iu: paging %s again' % sub.imsi, flush=True)
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, sub.tmsi)))
+        asyncio.get_running_loop().call_later(settings(self.msc).paging_repeat, self.page_again, sub,
+                                              left - 1)

@@ -23,6 +23,8 @@ import sms
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
+# MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
+OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
 A_IDENTITY = {ipa.TAG_UNITNAME: 'MSC-00-00-00-00-00-00', ipa.TAG_UNIT: '0/0/0'}
 
@@ -273,6 +275,7 @@ class Msc:
         self.e_queues = {}       # IMSI: the inter-MSC messages of its handover
         self.asci = asci.GroupCalls(self)
         self.sms = sms.SmsCentre(self)
+        self.utran = None        # the Iu side's settings (iu.Settings)
 
     # -- identities ------------------------------------------------------
     def new_local_ref(self):
@@ -385,8 +388,17 @@ class Msc:
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
             await self.clear(c)
             return
+        plmn = c.cell.get('plmn', OWN_PLMN)
+        if plmn != OWN_PLMN and not self.faults.on('iu_lu_foreign_plmn', imsi):
+            # A cell of another network: refused without asking the HLR
+            # (TS 24.008 4.4.4.7, cause #11).
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_PLMN_NOT_ALLOWED))
+            await self.clear(c)
+            return
+        if plmn != OWN_PLMN:
+            print('A: fault: location update of %s in the foreign PLMN %s' % (imsi, plmn.hex()),
+                  flush=True)
         res = await self.hlr_update_location(sub)
-        plmn = c.cell.get('plmn', b'\x62\xf2\x24')
         lac = c.cell.get('lac', 0)
         if res is None:
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
@@ -475,10 +487,8 @@ class Msc:
     async def cm_service(self, c, m):
         sub = self.by_identity(m['mi'])
         if sub is None:
-            if m['mi'][0] == 'imsi':
-                # Where the RAN needs it, an unknown IMSI is authenticated
-                # before it is told so.
-                await c.authenticate(self, m['mi'][1])
+            # The VLR identifies before it authenticates: an unknown
+            # subscriber is rejected at once, on UTRAN as on GERAN.
             if m['mi'][0] == 'imsi' and self.faults.on('cmserv_imsi_unknown', m['mi'][1]):
                 print('A: fault: UpdateLocation for the unknown %s' % m['mi'][1], flush=True)
                 # and the reject only once the HLR answered or 2 s passed
@@ -539,7 +549,8 @@ class Msc:
         # left configured.
         self.log.record('vty', 'config', line.encode(), node=node)
         self.sms.vty_config(node, line)
-        refused = self.neighbours.configure(node, line)
+        refused = self.neighbours.configure(node, line) or \
+            (self.utran.configure(node, line) if self.utran else None)
         if refused:
             return [refused]
         if node == 'config-msc' and line == 'assign-tmsi':

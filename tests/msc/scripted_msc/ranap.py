@@ -34,6 +34,9 @@ PC_DIRECT_TRANSFER = 20
 # Protocol IE ids
 ID_CN_DOMAIN = 3
 ID_CAUSE = 4
+ID_CHOSEN_ENCRYPTION = 5
+ID_CHOSEN_INTEGRITY = 6
+ID_ENCRYPTION_INFO = 11
 ID_INTEGRITY_INFO = 12
 ID_LAI = 15
 ID_NAS_PDU = 16
@@ -50,7 +53,8 @@ CAUSE_KINDS = [('radioNetwork', 1, 64), ('transmissionNetwork', 65, 80), ('nAS',
 CAUSE_OM_INTERVENTION = ('misc', 113)
 CAUSE_RELEASE_DUE_TO_UTRAN_REASON = ('radioNetwork', 15)
 
-UIA1 = 0
+UIA1, UIA2 = 0, 1
+UEA0, UEA1, UEA2 = 0, 1, 2
 KEY_NEW = 1
 
 
@@ -245,6 +249,18 @@ def parse_integrity_info(v):
     return algs, r.octets(16)
 
 
+def encryption_info(key, algorithms=(UEA1, UEA2)):
+    """EncryptionInformation: coded as IntegrityProtectionInformation, the
+    algorithms (0..15) and the 128-bit key."""
+    return integrity_info(key, algorithms)
+
+
+def parse_algorithm(v):
+    """ChosenIntegrityProtectionAlgorithm, ChosenEncryptionAlgorithm: an
+    INTEGER (0..15) in 4 bits."""
+    return Reader(v).get(4)
+
+
 def key_status(value=KEY_NEW):
     """KeyStatus: extensible ENUMERATED {old, new}: 1 + 1 bits."""
     return Bits().put(0, 1).put(value, 1).bytes()
@@ -273,12 +289,15 @@ def common_id(imsi_digits):
     return pdu(INITIATING, PC_COMMON_ID, IGNORE, [(ID_PERMANENT_NAS_UE_ID, IGNORE, imsi(imsi_digits))])
 
 
-def security_mode_command(ik):
-    """Integrity protection only: ciphering stays off in the suite's
-    configuration (TS 25.413 9.1.12, the encryption information optional)."""
-    return pdu(INITIATING, PC_SECURITY_MODE, REJECT,
-               [(ID_INTEGRITY_INFO, REJECT, integrity_info(ik)),
-                (ID_KEY_STATUS, REJECT, key_status(KEY_NEW))])
+def security_mode_command(ik, ck=None, uia=(UIA1, UIA2), uea=(UEA1, UEA2)):
+    """Integrity protection always; with ck, ciphering offered too: the
+    encryption information between the two, as a real MSC sends it by
+    default (TS 25.413 9.1.12)."""
+    ies = [(ID_INTEGRITY_INFO, REJECT, integrity_info(ik, uia))]
+    if ck is not None:
+        ies.append((ID_ENCRYPTION_INFO, IGNORE, encryption_info(ck, uea)))
+    ies.append((ID_KEY_STATUS, REJECT, key_status(KEY_NEW)))
+    return pdu(INITIATING, PC_SECURITY_MODE, REJECT, ies)
 
 
 def iu_release_command(c=CAUSE_RELEASE_DUE_TO_UTRAN_REASON):
@@ -298,6 +317,13 @@ def paging(imsi_digits, tmsi_value=None, domain=CN_CS):
 def reset(domain=CN_CS, c=CAUSE_OM_INTERVENTION):
     return pdu(INITIATING, PC_RESET, REJECT,
                [(ID_CAUSE, IGNORE, cause(*c)), (ID_CN_DOMAIN, REJECT, cn_domain(domain))])
+
+
+def security_mode_complete(uia, uea=None):
+    ies = [(ID_CHOSEN_INTEGRITY, REJECT, Bits().put(uia, 4).bytes())]
+    if uea is not None:
+        ies.append((ID_CHOSEN_ENCRYPTION, IGNORE, Bits().put(uea, 4).bytes()))
+    return pdu(SUCCESSFUL, PC_SECURITY_MODE, REJECT, ies)
 
 
 def iu_release_complete():

@@ -11,4 +11,7 @@ SCENARIOS = [
     Scenario('iu_lu_and_mo_sms', 'TC_iu_lu_and_mo_sms', 1042,
              'RP-ERROR over Iu for a mobile-originated SMS that the MSC took',
              'Unexpected SMS related PDU from MSC'),
+    Scenario('iu_lu_foreign_plmn', 'TC_iu_lu_with_invalid_mcc_mnc', 1054,
+             'LOCATION UPDATING ACCEPT over Iu in a cell of a foreign PLMN',
+             'LOCATION UPDATING ACCEPT in a cell of the foreign PLMN 333-22'),
 ]

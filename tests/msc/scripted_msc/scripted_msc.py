@@ -72,6 +72,7 @@ async def main(args):
     log = framelog.FrameLog(args.frames)
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
+    m.utran = iu.Settings(uea_setting=not args.no_uea_setting, paging_repeat=args.iu_paging_repeat)
     loop = asyncio.get_running_loop()
     smpp_listener = smpp.SmppListener(log)
     m.sms.attach_smpp(smpp_listener)
@@ -150,6 +151,10 @@ def parse_args(argv=None):
     p.add_argument('--vlr-name', default='vlr.example.net', help='the VLR name SGsAP gives')
     p.add_argument('--vty-prompt', default='KervMSC')
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
+    p.add_argument('--no-uea-setting', action='store_true',
+                   help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')
+    p.add_argument('--iu-paging-repeat', type=float, default=0.0, metavar='S',
+                   help='send an unanswered Iu paging again after S seconds (default: never)')
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')
