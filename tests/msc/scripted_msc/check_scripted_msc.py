@@ -125,7 +125,8 @@ class Bsc(Stream):
 class Conn:
     def __init__(self, bsc, ours, theirs):
         self.bsc, self.ours, self.theirs = bsc, ours, theirs
-        self.nsd = 0
+        # The request in the CONNECTION REQUEST went with N(SD) 0.
+        self.nsd = 1
 
     def recv(self):
         """('bssmap', msg), ('dtap', dlci, l3) or ('rlsd',)."""
