@@ -128,7 +128,8 @@ class Bsc(Stream):
 class Conn:
     def __init__(self, bsc, ours, theirs):
         self.bsc, self.ours, self.theirs = bsc, ours, theirs
-        self.nsd = 0
+        # The request in the CONNECTION REQUEST went with N(SD) 0.
+        self.nsd = 1
 
     def recv(self):
         """('bssmap', msg), ('dtap', dlci, l3) or ('rlsd',)."""
@@ -257,12 +258,20 @@ class Cc:
         self.s.send(msg)
 
 
+def last_line(path):
+    with open(path, errors='replace') as f:
+        lines = [line.strip() for line in f if line.strip()]
+    return lines[-1] if lines else 'no output'
+
+
 def start_msc(work, hlr, mgw, faults=(), extra=()):
+    # The MNCC socket goes into the MSC's own short folder ("auto"): beside the
+    # logs its path would outgrow a Unix socket address in a deep checkout.
     ports_file = os.path.join(work, 'ports.json')
     if os.path.exists(ports_file):
         os.unlink(ports_file)
     args = [sys.executable, os.path.join(HERE, 'scripted_msc.py'), '--hlr', '127.0.0.1:%d' % hlr.port,
-            '--mgw', '127.0.0.1:%d' % mgw.port, '--mncc-path', os.path.join(work, 'mncc.sock'),
+            '--mgw', '127.0.0.1:%d' % mgw.port, '--mncc-path', 'auto',
             '--ports-file', ports_file, '--frames', os.path.join(work, 'frames.jsonl'),
             '--lifetime', '120']
     for f in faults:
@@ -272,7 +281,8 @@ def start_msc(work, hlr, mgw, faults=(), extra=()):
     end = time.time() + WAIT
     while not os.path.exists(ports_file):
         if p.poll() is not None or time.time() > end:
-            sys.exit('the scripted MSC did not start: see %s' % os.path.join(work, 'msc.log'))
+            sys.exit('the scripted MSC did not start: %s (see %s)' %
+                     (last_line(os.path.join(work, 'msc.log')), os.path.join(work, 'msc.log')))
         time.sleep(0.05)
     return p, json.load(open(ports_file))
 

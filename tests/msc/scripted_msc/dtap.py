@@ -8,6 +8,10 @@ import bcd
 PD_CC = 0x3
 PD_MM = 0x5
 PD_RR = 0x6
+PD_SS = 0xB
+# The protocols whose uplink messages share one N(SD) counter, modulo 4
+# (24.007 11.2.3.2.3): the MSC drops a message that repeats the last N(SD).
+N_SD_PDS = (PD_CC, PD_MM, PD_SS)
 
 # MM message types, 10.4
 MM_IMSI_DETACH = 0x01

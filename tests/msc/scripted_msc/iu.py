@@ -148,6 +148,8 @@ class IuConn(core.AConn):
         if m['proc'] == ranap.PC_DIRECT_TRANSFER and ranap.ID_NAS_PDU in m['ies']:
             sapi = ranap.parse_sapi(m['ies'][ranap.ID_SAPI]) if ranap.ID_SAPI in m['ies'] else 0
             item = ('dtap', sapi, ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU]))
+            if self.repeated(item[2]):
+                return
             if not self.link.msc.ss.on_item(self, item):
                 self.queue.put_nowait(item)
         elif m['proc'] == ranap.PC_IU_RELEASE and m['kind'] == ranap.SUCCESSFUL:

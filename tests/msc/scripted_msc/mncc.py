@@ -143,19 +143,31 @@ class MnccServer:
     def __init__(self, path, log, on_message):
         self.path, self.log, self.on_message = path, log, on_message
         self.conn = None
+        self.srv = None
 
-    async def run(self):
-        loop = asyncio.get_running_loop()
+    def listen(self):
+        """Binds the listening socket; raises OSError when it cannot, so
+        that the MSC's start-up sees the failure instead of a task."""
         try:
             os.unlink(self.path)
         except FileNotFoundError:
             pass
         srv = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-        srv.bind(self.path)
-        srv.listen(4)
+        try:
+            srv.bind(self.path)
+            srv.listen(4)
+        except OSError:
+            srv.close()
+            raise
         srv.setblocking(False)
+        self.srv = srv
+
+    async def run(self):
+        loop = asyncio.get_running_loop()
+        if self.srv is None:
+            self.listen()
         while True:
-            conn, _ = await loop.sock_accept(srv)
+            conn, _ = await loop.sock_accept(self.srv)
             conn.setblocking(False)
             self.conn = conn
             loop.create_task(self._serve(conn))

@@ -64,9 +64,26 @@ class AConn:
         # The first layer 3 message, and whether the connection is ciphered.
         self.request = None
         self.ciphered = False
+        # N(SD) of the last uplink MM, CC or SS message (None before the first).
+        self.n_sd = None
 
     def send(self, bssap_pdu):
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
+
+    def repeated(self, l3):
+        """Whether the uplink message l3 repeats the one before (24.007
+        11.2.3.2.3.3): an MM, CC or SS message whose N(SD) is that of the last
+        such message on the connection, the first layer 3 message included;
+        as a real MSC does, the MSC drops it."""
+        if len(l3) < 2 or l3[0] & 0x0F not in dtap.N_SD_PDS:
+            return False
+        n_sd = (l3[1] >> 6) & 3
+        if n_sd == self.n_sd:
+            print('dropped an uplink message with the N(SD) %d of the one before: %s' % (n_sd, bytes(l3).hex()),
+                  flush=True)
+            return True
+        self.n_sd = n_sd
+        return False
 
     def send_dtap(self, l3):
         self.send(bssmap.dtap(l3))
@@ -157,6 +174,8 @@ class ALink:
             if c:
                 item = bssmap.decode_bssap(m['data'])
                 auth.note_classmark(c, item)
+                if item[0] == 'dtap' and c.repeated(item[2]):
+                    return
                 if not self.msc.ss.on_item(c, item):
                     c.queue.put_nowait(item)
         elif t == sccp.RLSD:
@@ -235,6 +254,7 @@ class ALink:
             return
         ours = self.msc.new_local_ref()
         c = conn_class(self, ours, m['src'], cell)
+        c.repeated(l3)
         self.conns[ours] = c
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))

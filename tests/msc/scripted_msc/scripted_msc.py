@@ -31,7 +31,6 @@ import shutil
 import signal
 import socket
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,6 +44,7 @@ import msc as core  # noqa: E402
 import scenarios  # noqa: E402
 import sgs  # noqa: E402
 import smpp  # noqa: E402
+import socket_dir  # noqa: E402
 import vty  # noqa: E402
 
 
@@ -60,49 +60,96 @@ def free_port(host, kind):
         return s.getsockname()[1]
 
 
+def reason(e):
+    return getattr(e, 'strerror', None) or str(e) or type(e).__name__
+
+
+async def sync(f, *args):
+    return f(*args)
+
+
+async def listening(name, host, port, start):
+    """What start gives; a listener that cannot start ends the MSC at once
+    with one line that names it and the reason, so that whoever waits for
+    the ports file does not wait for its bound."""
+    try:
+        return await start
+    except OSError as e:
+        where = host if port is None else '%s:%d' % (host, port)
+        sys.exit('scripted MSC: the %s listener at %s did not start: %s' % (name, where, reason(e)))
+
+
 async def main(args):
     if args.hlr and args.hlr[1] == 0:
         args.hlr = (args.hlr[0], free_port(args.hlr[0], socket.SOCK_STREAM))
     if args.mgw and args.mgw[1] == 0:
         args.mgw = (args.mgw[0], free_port(args.mgw[0], socket.SOCK_DGRAM))
-    own_dir = None
-    if args.mncc_path == 'auto':
-        own_dir = tempfile.mkdtemp(prefix='scripted-msc-')
-        args.mncc_path = os.path.join(own_dir, 'mncc')
+    if args.mncc_path != 'auto':
+        return await serve(args)
+    own_dir = socket_dir.make('scripted-msc-')
+    args.mncc_path = os.path.join(own_dir, 'mncc')
+    try:
+        return await serve(args)
+    finally:
+        shutil.rmtree(own_dir, ignore_errors=True)
+
+
+async def serve(args):
     log = framelog.FrameLog(args.frames)
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
     m.utran = iu.Settings(uea_setting=not args.no_uea_setting, paging_repeat=args.iu_paging_repeat)
     loop = asyncio.get_running_loop()
+    stop = asyncio.Event()
+    failed = []
     smpp_listener = smpp.SmppListener(log)
     m.sms.attach_smpp(smpp_listener)
     servers = {
-        'a': await asyncio.start_server(m.serve_a_link, args.bind, args.a_port),
-        'iu': await asyncio.start_server(lambda r, w: iu.serve_link(m, r, w), args.bind, args.iu_port),
-        'vty': await asyncio.start_server(vty.VtyServer(m, log, args.vty_prompt).serve,
-                                          args.bind, args.vty_port),
-        'ctrl': await asyncio.start_server(ctrl.CtrlServer(m, log).serve, args.bind, args.ctrl_port),
-        'smpp': await asyncio.start_server(smpp_listener.serve, args.bind, args.smpp_port),
+        'a': await listening('A interface', args.bind, args.a_port,
+                             asyncio.start_server(m.serve_a_link, args.bind, args.a_port)),
+        'iu': await listening('Iu-CS', args.bind, args.iu_port,
+                              asyncio.start_server(lambda r, w: iu.serve_link(m, r, w), args.bind,
+                                                   args.iu_port)),
+        'vty': await listening('VTY', args.bind, args.vty_port,
+                               asyncio.start_server(vty.VtyServer(m, log, args.vty_prompt).serve,
+                                                    args.bind, args.vty_port)),
+        'ctrl': await listening('CTRL', args.bind, args.ctrl_port,
+                                asyncio.start_server(ctrl.CtrlServer(m, log).serve, args.bind,
+                                                     args.ctrl_port)),
+        'smpp': await listening('SMPP', args.bind, args.smpp_port,
+                                asyncio.start_server(smpp_listener.serve, args.bind, args.smpp_port)),
     }
     ports = {k: s.sockets[0].getsockname()[1] for k, s in servers.items()}
     tasks = []
+
+    def watch(name, coro):
+        """A task whose end is the MSC's end: an exception in it would else
+        be read by nobody, and the MSC would live on without that part."""
+        def done(t):
+            if not t.cancelled() and t.exception() is not None:
+                failed.append('scripted MSC: the %s stopped: %s' % (name, reason(t.exception())))
+                stop.set()
+        task = loop.create_task(coro)
+        task.add_done_callback(done)
+        tasks.append(task)
+
     if args.sgs_port is not None:
         m.sgs = sgs.SgsInterface(m, log, args.vlr_name)
-        ports['sgs'] = m.sgs.listen(args.bind, args.sgs_port)
-        tasks.append(loop.create_task(m.sgs.run()))
+        ports['sgs'] = await listening('SGs', args.bind, args.sgs_port, sync(m.sgs.listen, args.bind,
+                                                                               args.sgs_port))
+        watch('SGs listener', m.sgs.run())
     if args.mgw:
-        transport, proto = await loop.create_datagram_endpoint(lambda: m.mgcp,
-                                                               local_addr=(args.bind, 0))
+        transport, proto = await listening('MGCP', args.bind, 0, loop.create_datagram_endpoint(
+            lambda: m.mgcp, local_addr=(args.bind, 0)))
         ports['mgcp'] = transport.get_extra_info('sockname')[1]
     if args.mncc_path:
         mncc.set_msg_size(args.mncc_size)
         m.mncc = mncc.MnccServer(args.mncc_path, log, m.on_mncc)
-        tasks.append(loop.create_task(m.mncc.run()))
-        while not os.path.exists(args.mncc_path):
-            await asyncio.sleep(0.01)
+        await listening('MNCC', args.mncc_path, None, sync(m.mncc.listen))
+        watch('MNCC listener', m.mncc.run())
         ports['mncc'] = args.mncc_path
     if m.gsup:
-        tasks.append(loop.create_task(m.gsup.run()))
+        watch('GSUP client', m.gsup.run())
         ports['hlr'] = args.hlr[1]
     if args.mgw:
         ports['mgw'] = args.mgw[1]
@@ -117,7 +164,6 @@ async def main(args):
         print('PORT %d' % ports['vty'])
     print('scripted MSC listening: %s; faults: %s' %
           (json.dumps(ports), ', '.join(sorted(faults.names)) or 'none'), flush=True)
-    stop = asyncio.Event()
     for sig in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(sig, stop.set)
     if args.lifetime:
@@ -129,8 +175,8 @@ async def main(args):
         t.cancel()
     if m.sgs:
         m.sgs.close()
-    if own_dir:
-        shutil.rmtree(own_dir, ignore_errors=True)
+    if failed:
+        sys.exit(failed[0])
 
 
 def parse_args(argv=None):

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""The comparison of message sequences on the recordings themselves: each
+recording agrees with itself, and a copy with one message moved, dropped or
+added is caught, on the interface it was moved on and naming the message.
+
+  check_msc_sequence.py <folder of recordings>"""
+import glob
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+
+import msc_sequence  # noqa: E402
+
+failures = []
+
+
+def check(cond, what):
+    print(('ok    ' if cond else 'FAIL  ') + what, flush=True)
+    if not cond:
+        failures.append(what)
+
+
+def moved(seq, iface):
+    """A copy of seq with the first sent message of iface that differs from
+    the sent message after it moved behind that one; and the two names."""
+    copy = {k: list(v) for k, v in seq.items()}
+    items = copy[iface]
+    sent = [i for i, (d, n, _) in enumerate(items) if d == 'tx' and n not in msc_sequence.IGNORED]
+    for a, b in zip(sent, sent[1:]):
+        if items[a][1] != items[b][1]:
+            names = {items[a][1], items[b][1]}
+            items.insert(b, items.pop(a))
+            return copy, names
+    return None, set()
+
+
+def without_last_sent(items):
+    last = max(i for i, (d, n, _) in enumerate(items) if d == 'tx' and n not in msc_sequence.IGNORED)
+    return items[:last] + items[last + 1:]
+
+
+def main():
+    pcaps = sorted(glob.glob(os.path.join(sys.argv[1], '*.pcap')))
+    check(pcaps != [], 'recordings found in %s' % sys.argv[1])
+    for pcap in pcaps:
+        name = os.path.basename(pcap)
+        seq = msc_sequence.real(pcap)
+        check(msc_sequence.compare(seq, seq) == [], '%s agrees with itself (%s)' %
+              (name, ', '.join('%s: %d sent' % (k, len(msc_sequence.sent(v))) for k, v in sorted(seq.items()))))
+        iface = max(seq, key=lambda k: len(msc_sequence.sent(seq[k])))
+        shifted, what = moved(seq, iface)
+        diffs = dict(msc_sequence.compare(seq, shifted))
+        changed = {line[1:].split('  (')[0] for line in diffs.get(iface, [])
+                   if line[:1] in '+-' and not line.startswith(('---', '+++'))}
+        check(list(diffs) == [iface] and changed and changed <= what,
+              '%s: %s moved one place later on %s is caught:\n      %s' %
+              (name, ' and '.join(sorted(what)), iface, '\n      '.join(diffs.get(iface, ['no difference found']))))
+        # A message missing at the end or one too many is a difference too,
+        # unless only the recording's beginning counts.
+        short = dict(seq, **{iface: without_last_sent(seq[iface])})
+        longer = dict(seq, **{iface: seq[iface] + [('tx', 'GSUP 99', 'an extra message')]})
+        check(msc_sequence.compare(seq, short) != [] and msc_sequence.compare(seq, longer) != [] and
+              msc_sequence.compare(seq, longer, prefix=True) == [],
+              '%s: a message missing or added on %s is caught, beyond the recording\'s end only '
+              'without --prefix' % (name, iface))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == '__main__':
+    main()
