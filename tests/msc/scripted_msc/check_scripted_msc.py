@@ -283,11 +283,33 @@ class Vty:
         lines = text.split('\n')
         return lines[:-1], lines[-1]
 
+    def _read_ready(self):
+        while select.select([self.s], [], [], 0)[0]:
+            data = self.s.recv(4096)
+            if not data:
+                return
+            self.buf += data
+
+    def unasked(self, want):
+        """Waits for a line that the MSC prints between commands."""
+        end = time.time() + WAIT
+        while want.encode() + b'\r\n' not in self.buf:
+            if time.time() > end or not select.select([self.s], [], [], end - time.time())[0]:
+                raise TimeoutError('no %r from the VTY: %r' % (want, self.buf))
+            self.buf += self.s.recv(4096)
+        self.buf = self.buf.replace(want.encode() + b'\r\n', b'', 1)
+
     def cmd(self, line):
-        self.s.sendall(line.encode() + b'\r\n')
+        # One LF: the VTY takes CR and LF each as an Enter.  What the MSC
+        # printed unasked since the last prompt answers nothing.
+        self._read_ready()
+        if self.buf:
+            print('VTY: unasked output %r' % self.buf, flush=True)
+            self.buf = b''
+        self.s.sendall(line.encode() + b'\n')
         lines, prompt = self.read_prompt()
-        if lines and lines[0] == line:
-            lines = lines[1:]
+        if line in lines:
+            lines = lines[lines.index(line) + 1:]
         return '\n'.join(lines), prompt
 
 
@@ -361,7 +383,7 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True):
 
 def drive_paging(bsc, vty, imsi, tmsi):
     answer, _ = vty.cmd('subscriber imsi %s paging' % imsi)
-    check('%' not in answer, 'VTY: paging accepted')
+    check(answer == '% paging subscriber', 'VTY: paging accepted')
     m = bsc.recv_sccp()
     kind = bssmap.decode_bssap(m['data']) if m['type'] == sccp.UDT else ('', b'')
     ies = bssmap.elements(kind[1]) if kind[0] == 'bssmap' else {}
