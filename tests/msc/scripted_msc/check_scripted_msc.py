@@ -325,6 +325,14 @@ def drive_vty(ports):
         check(prompt == want and '%' not in answer, 'VTY: %r gives the prompt %r' % (line, want))
     answer, _ = v.cmd('no such command')
     check(answer.startswith('% Unknown command.'), 'VTY: an unknown command is refused')
+    # CR and LF each end a line, as on a real VTY: CR LF is a command and an empty one.
+    v.s.sendall(b'enable\r\n')
+    end = time.time() + WAIT
+    while v.buf.count(b'KervMSC# ') < 2 and time.time() < end:
+        if select.select([v.s], [], [], end - time.time())[0]:
+            v.buf += v.s.recv(4096)
+    check(v.buf == b'enable\r\nKervMSC# \r\nKervMSC# ', 'VTY: CR LF taken as two line ends: %r' % v.buf)
+    v.buf = b''
     return v
 
 
@@ -393,6 +401,18 @@ def drive_paging(bsc, vty, imsi, tmsi):
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID for the paged subscriber')
     c.expect_clear()
+
+
+def drive_expire(vty, imsi, tmsi):
+    """Once the subscriber's last connection is gone, the VLR forgets it."""
+    end = time.time() + WAIT
+    while 'Connection:' in vty.cmd('show subscriber imsi %s conn' % imsi)[0] and time.time() < end:
+        time.sleep(0.05)
+    answer, _ = vty.cmd('subscriber imsi %s expire' % imsi)
+    check(answer.startswith('%% VLR released subscriber IMSI-%s:' % imsi) and
+          answer.endswith(':TMSI-0x%s' % tmsi.hex().upper()), 'VTY: the idle subscriber expired')
+    answer, _ = vty.cmd('subscriber imsi %s expire' % imsi)
+    check(answer == '%% No subscriber found for imsi %s' % imsi, 'VTY: the expired subscriber is gone')
 
 
 def drive_mo_call(bsc, mgw, cc, tmsi):
@@ -554,6 +574,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
     c.expect_clear()
     if tmsi:
         drive_mo_call(bsc, mgw, cc, tmsi)
+        drive_expire(vty, scenarios.imsi_of(1), tmsi)
 
 
 def tshark_fields(msgs, t2p, decode_as, fields):
