@@ -4,6 +4,13 @@
 // are refused (DO -> WONT, WILL -> DONT), subnegotiations are skipped, IAC IAC
 // is a data octet, CR NUL / CR LF become LF. The answer to a command is all
 // text up to the next prompt.
+//
+// A command goes out with a bare LF: a VTY takes CR and LF each as an Enter,
+// so CR LF would be the command and an empty second one, whose prompt then
+// lands in the next answer. What the peer prints unasked between two commands
+// (the outcome of something a command started) is logged and dropped: what
+// came before the command was sent, and, from a peer that echoes, what came
+// before the echo of the command.
 
 #include "TELNETasp_PT.hh"
 
@@ -28,23 +35,27 @@ struct AddrInfo {
   ~AddrInfo() { if (list) freeaddrinfo(list); }
 };
 
-// "<prefix>", then an optional "(node)", then ">" or "#", then at most one blank.
-bool is_prompt(const std::string &line, const std::string &prefix) {
-  if (prefix.empty() || line.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  size_t i = prefix.size();
-  if (i < line.size() && line[i] == '(') {
-    size_t close = line.find(')', i);
-    if (close == std::string::npos)
-      return false;
+// The length of the prompt that starts at pos: "<prefix>", then an optional
+// "(node)", then ">" or "#", then at most one blank; 0 when none starts there.
+// A prompt ends the received text, or, when the peer goes on writing after it
+// in the same burst, ends with its blank.
+size_t prompt_at(const std::string &text, size_t pos, const std::string &prefix) {
+  if (prefix.empty() || text.compare(pos, prefix.size(), prefix) != 0)
+    return 0;
+  size_t i = pos + prefix.size();
+  if (i < text.size() && text[i] == '(') {
+    size_t close = text.find(')', i);
+    size_t eol = text.find('\n', i);
+    if (close == std::string::npos || close > eol)
+      return 0;
     i = close + 1;
   }
-  if (i >= line.size() || (line[i] != '>' && line[i] != '#'))
-    return false;
+  if (i >= text.size() || (text[i] != '>' && text[i] != '#'))
+    return 0;
   ++i;
-  if (i < line.size() && line[i] == ' ')
-    ++i;
-  return i == line.size();
+  if (i < text.size() && text[i] == ' ')
+    return i + 1 - pos;
+  return i == text.size() ? i - pos : 0;
 }
 
 }  // namespace
@@ -113,8 +124,15 @@ void TELNETasp__PT::outgoing_send(const CHARSTRING &send_par) {
     if (static_cast<unsigned char>(c) == IAC)
       wire += static_cast<char>(IAC);
   }
+  if (awaiting_ == 0) {
+    drain_socket();
+    if (!text_.empty()) {
+      log_unsolicited(text_);
+      text_.clear();
+    }
+  }
   ++awaiting_;
-  write_all(wire + "\r\n");
+  write_all(wire + "\n");
 }
 
 void TELNETasp__PT::outgoing_send(const ASP__TelnetPrompts &send_par) {
@@ -211,6 +229,28 @@ void TELNETasp__PT::await_greeting() {
   text_.clear();
 }
 
+// Takes in what the peer has sent and the event loop has not read yet: it
+// precedes the command about to go out. A closed or failed connection is left
+// for the event handler, which sees it again.
+void TELNETasp__PT::drain_socket() {
+  unsigned char buf[4096];
+  for (;;) {
+    ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0)
+      consume(buf, static_cast<size_t>(n));
+    else if (!(n < 0 && errno == EINTR))
+      return;
+  }
+}
+
+void TELNETasp__PT::log_unsolicited(const std::string &text) {
+  size_t len = text.size();
+  while (len > 0 && text[len - 1] == '\n')
+    --len;
+  TTCN_Logger::log(TTCN_Logger::PORTEVENT_UNQUALIFIED, "%s: output the peer sent unasked, answering no command: \"%.*s\"",
+                   get_name(), static_cast<int>(len), text.c_str());
+}
+
 void TELNETasp__PT::close_connection() {
   if (fd_ < 0)
     return;
@@ -298,28 +338,52 @@ void TELNETasp__PT::consume(const unsigned char *data, size_t len) {
     write_all(reply);
 }
 
+// Delivers every answer that a prompt has closed. The answer is the text
+// before the line of the prompt; what follows the prompt stays for the next.
 void TELNETasp__PT::deliver_if_prompt() {
-  if (prompt_prefix_.empty() || text_.empty())
-    return;
-  size_t nl = text_.rfind('\n');
-  std::string last = nl == std::string::npos ? text_ : text_.substr(nl + 1);
-  if (!is_prompt(last, prompt_prefix_))
-    return;
-  std::string answer = nl == std::string::npos ? std::string() : text_.substr(0, nl);
-  if (awaiting_ == 0) {
-    // The greeting before the first command (banner and first prompt) answers nothing.
-    text_.clear();
-    return;
+  for (;;) {
+    size_t at = 0, len = 0;
+    while ((len = prompt_at(text_, at, prompt_prefix_)) == 0) {
+      size_t line_end = text_.find('\n', at);
+      if (line_end == std::string::npos)
+        return;
+      at = line_end + 1;
+    }
+    std::string answer = at == 0 ? std::string() : text_.substr(0, at - 1);
+    std::string prompt = text_.substr(at, len);
+    if (awaiting_ == 0) {
+      // Unasked output that the peer closed with a new prompt answers nothing.
+      log_unsolicited(text_.substr(0, at + len));
+      text_.erase(0, at + len);
+      continue;
+    }
+    text_.erase(0, at + len);
+    --awaiting_;
+    // A peer that echoes what it is sent puts the command first: it is not part
+    // of the answer, and whatever came before it was sent unasked.
+    size_t echo = std::string::npos;
+    for (size_t pos = 0; !last_command_.empty();) {
+      size_t end = pos + last_command_.size();
+      if (answer.compare(pos, last_command_.size(), last_command_) == 0 &&
+          (end == answer.size() || answer[end] == '\n')) {
+        echo = pos;
+        break;
+      }
+      size_t line_end = answer.find('\n', pos);
+      if (line_end == std::string::npos)
+        break;
+      pos = line_end + 1;
+    }
+    if (echo != std::string::npos) {
+      if (echo > 0)
+        log_unsolicited(answer.substr(0, echo - 1));
+      size_t end = echo + last_command_.size();
+      answer.erase(0, end == answer.size() ? end : end + 1);
+    }
+    last_command_.clear();
+    ASP__TelnetAnswer msg(CHARSTRING(answer.size(), answer.data()), CHARSTRING(prompt.size(), prompt.data()));
+    incoming_message(msg);
   }
-  --awaiting_;
-  // A peer that echoes what it is sent puts the command first: it is not part of the answer.
-  if (!last_command_.empty() && answer.compare(0, last_command_.size(), last_command_) == 0 &&
-      (answer.size() == last_command_.size() || answer[last_command_.size()] == '\n'))
-    answer.erase(0, answer.size() == last_command_.size() ? last_command_.size() : last_command_.size() + 1);
-  last_command_.clear();
-  text_.clear();
-  ASP__TelnetAnswer msg(CHARSTRING(answer.size(), answer.data()), CHARSTRING(last.size(), last.data()));
-  incoming_message(msg);
 }
 
 void TELNETasp__PT::report_closed(const std::string &reason) {

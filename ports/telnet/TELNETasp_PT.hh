@@ -32,6 +32,8 @@ protected:
 private:
   void connect_peer();
   void await_greeting();
+  void drain_socket();
+  void log_unsolicited(const std::string &text);
   void close_connection();
   void write_all(const std::string &octets);
   void consume(const unsigned char *data, size_t len);

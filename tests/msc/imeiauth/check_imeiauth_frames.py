@@ -210,6 +210,7 @@ def silent_call(bsc, hlr, vty):
     c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][0] == bssmap.COMMON_ID, 'A: COMMON ID for the paged subscriber')
+    vty.unasked('% Silent call success')
     answer, _ = vty.cmd('subscriber imsi %s silent-call start any signalling' % IMSI_SILENT)
     check(answer == '% Subscriber already has an active connection', 'VTY: a second silent call refused')
     answer, _ = vty.cmd('subscriber imsi %s silent-call stop' % IMSI_SILENT)

@@ -304,11 +304,33 @@ class Vty:
         lines = text.split('\n')
         return lines[:-1], lines[-1]
 
+    def _read_ready(self):
+        while select.select([self.s], [], [], 0)[0]:
+            data = self.s.recv(4096)
+            if not data:
+                return
+            self.buf += data
+
+    def unasked(self, want):
+        """Waits for a line that the MSC prints between commands."""
+        end = time.time() + WAIT
+        while want.encode() + b'\r\n' not in self.buf:
+            if time.time() > end or not select.select([self.s], [], [], end - time.time())[0]:
+                raise TimeoutError('no %r from the VTY: %r' % (want, self.buf))
+            self.buf += self.s.recv(4096)
+        self.buf = self.buf.replace(want.encode() + b'\r\n', b'', 1)
+
     def cmd(self, line):
-        self.s.sendall(line.encode() + b'\r\n')
+        # One LF: the VTY takes CR and LF each as an Enter.  What the MSC
+        # printed unasked since the last prompt answers nothing.
+        self._read_ready()
+        if self.buf:
+            print('VTY: unasked output %r' % self.buf, flush=True)
+            self.buf = b''
+        self.s.sendall(line.encode() + b'\n')
         lines, prompt = self.read_prompt()
-        if lines and lines[0] == line:
-            lines = lines[1:]
+        if line in lines:
+            lines = lines[lines.index(line) + 1:]
         return '\n'.join(lines), prompt
 
 
@@ -324,6 +346,14 @@ def drive_vty(ports):
         check(prompt == want and '%' not in answer, 'VTY: %r gives the prompt %r' % (line, want))
     answer, _ = v.cmd('no such command')
     check(answer.startswith('% Unknown command.'), 'VTY: an unknown command is refused')
+    # CR and LF each end a line, as on a real VTY: CR LF is a command and an empty one.
+    v.s.sendall(b'enable\r\n')
+    end = time.time() + WAIT
+    while v.buf.count(b'KervMSC# ') < 2 and time.time() < end:
+        if select.select([v.s], [], [], end - time.time())[0]:
+            v.buf += v.s.recv(4096)
+    check(v.buf == b'enable\r\nKervMSC# \r\nKervMSC# ', 'VTY: CR LF taken as two line ends: %r' % v.buf)
+    v.buf = b''
     return v
 
 
@@ -382,7 +412,7 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True):
 
 def drive_paging(bsc, vty, imsi, tmsi):
     answer, _ = vty.cmd('subscriber imsi %s paging' % imsi)
-    check('%' not in answer, 'VTY: paging accepted')
+    check(answer == '% paging subscriber', 'VTY: paging accepted')
     m = bsc.recv_sccp()
     kind = bssmap.decode_bssap(m['data']) if m['type'] == sccp.UDT else ('', b'')
     ies = bssmap.elements(kind[1]) if kind[0] == 'bssmap' else {}
@@ -392,6 +422,18 @@ def drive_paging(bsc, vty, imsi, tmsi):
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID for the paged subscriber')
     c.expect_clear()
+
+
+def drive_expire(vty, imsi, tmsi):
+    """Once the subscriber's last connection is gone, the VLR forgets it."""
+    end = time.time() + WAIT
+    while 'Connection:' in vty.cmd('show subscriber imsi %s conn' % imsi)[0] and time.time() < end:
+        time.sleep(0.05)
+    answer, _ = vty.cmd('subscriber imsi %s expire' % imsi)
+    check(answer.startswith('%% VLR released subscriber IMSI-%s:' % imsi) and
+          answer.endswith(':TMSI-0x%s' % tmsi.hex().upper()), 'VTY: the idle subscriber expired')
+    answer, _ = vty.cmd('subscriber imsi %s expire' % imsi)
+    check(answer == '%% No subscriber found for imsi %s' % imsi, 'VTY: the expired subscriber is gone')
 
 
 def drive_mo_call(bsc, mgw, cc, tmsi):
@@ -568,6 +610,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
     c.expect_clear()
     if tmsi:
         drive_mo_call(bsc, mgw, cc, tmsi)
+        drive_expire(vty, scenarios.imsi_of(1), tmsi)
 
 
 def tshark_fields(msgs, t2p, decode_as, fields):

@@ -39,6 +39,17 @@ class Subscriber:
         self.paged = False
         self.conn = None
         self.classmark2 = None
+        # Expired from the VTY while in use: released when its connection ends.
+        self.expire_pending = False
+
+    def vlr_name(self):
+        """The subscriber as the VLR names it in its VTY answers."""
+        name = 'IMSI-%s' % self.imsi
+        if self.msisdn:
+            name += ':MSISDN-%s' % self.msisdn
+        if self.tmsi:
+            name += ':TMSI-0x%s' % self.tmsi.hex().upper()
+        return name
 
 
 class Closed(Exception):
@@ -335,6 +346,9 @@ class Msc:
         finally:
             if c.sub is not None and c.sub.conn is c:
                 c.sub.conn = None
+                if c.sub.expire_pending:
+                    c.sub.expire_pending = False
+                    c.sub.attached = False
 
     async def _serve_connection(self, c, l3):
         try:
@@ -593,7 +607,22 @@ class Msc:
             if sub is None or not sub.attached:
                 return ['%% No subscriber found for imsi %s' % words[2]]
             self.page(sub)
+            return ['% paging subscriber']
+        if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'expire':
+            return [self.vty_expire(words[2])]
         return []
+
+    def vty_expire(self, imsi):
+        """The VLR forgets the subscriber: at once, or, while a connection or
+        a paging uses it, when that ends."""
+        sub = self.subscribers.get(imsi)
+        if sub is None or not sub.attached:
+            return '%% No subscriber found for imsi %s' % imsi
+        if sub.conn is not None or sub.paged:
+            sub.expire_pending = True
+            return '%% Subscriber %s is still in use, should be released soon' % sub.vlr_name()
+        sub.attached = False
+        return '%% VLR released subscriber %s' % sub.vlr_name()
 
     def page(self, sub):
         """Paging on every link that has reset, in the link's own protocol;

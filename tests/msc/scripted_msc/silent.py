@@ -2,22 +2,27 @@
 start any signalling" pages the subscriber and keeps the connection its
 paging response opens, with no call on it, until "... silent-call stop"
 (or the BSC's CLEAR REQUEST); a subscriber that already has a connection
-gets none."""
+gets none.  When the paging is answered, the session that started the call
+is told so unasked, as the real MSC does."""
 import asyncio
 
 import bssmap
 import msc as core
+import vty
 
 ANSWER_STARTED = '% Silent call initiated'
 ANSWER_BUSY = '% Subscriber already has an active connection'
 ANSWERS_STOPPED = ['% Silent call ended', '% Silent call stopped']
-ANSWER_NONE = '% No active silent call'
+ANSWER_NONE = '% Subscriber has no silent call active'
+ANSWER_NO_CONN = '% No active connection for subscriber'
+UNASKED_SUCCESS = '% Silent call success'
 
 
 class SilentCall:
     def __init__(self):
         self.stopped = asyncio.Event()
         self.conn = None
+        self.session = vty.current()
 
 
 def vty_command(msc, words):
@@ -39,7 +44,7 @@ def vty_command(msc, words):
     if words[4:] == ['stop']:
         call = getattr(sub, 'silent', None)
         if call is None:
-            return [ANSWER_NONE]
+            return [ANSWER_NONE if sub.conn is not None else ANSWER_NO_CONN]
         sub.silent = None
         # A paging not answered yet is given up with the call.
         sub.paged = False
@@ -52,6 +57,8 @@ def vty_command(msc, words):
 async def hold(msc, c, sub):
     """The connection of a silent call: nothing asked of the mobile, the
     connection cleared when the call is stopped or the BSC asks for it."""
+    if sub.silent is not None and sub.silent.session is not None:
+        sub.silent.session.unasked(UNASKED_SUCCESS)
     if msc.faults.on('silent_call_start_stop', sub.imsi):
         print('A: fault: the silent call connection of %s cleared at once' % sub.imsi, flush=True)
         sub.silent = None

@@ -1,10 +1,22 @@
 """The MSC's VTY over telnet: a banner, then "<prefix>> " at the view level,
 "<prefix># " when enabled and "<prefix>(config-node)# " in a configuration
-node.  Each command line is echoed, answered, and followed by the prompt.
-Configuration commands are accepted and kept (the MSC core reads the ones
-that change its behaviour, such as "assign-tmsi"); a line of the answer that
-starts with "%" reports an error, as on a real VTY."""
+node.  Each command line is echoed, answered, and followed by the prompt;
+CR and LF each end a line (a client's CR LF is a command and an empty one,
+as on a real VTY).  Configuration commands are accepted and kept (the MSC
+core reads the ones that change its behaviour, such as "assign-tmsi"); their
+errors are "%" lines.  The other commands word their outcomes, successes as
+well as failures, as "%" lines, as the real MSC does; a command whose outcome
+comes later (a silent call's paging) prints it unasked on the session that
+gave the command."""
 import asyncio
+
+# The session whose command is being answered, while it is.
+_current = None
+
+
+def current():
+    """The session that gave the command being answered."""
+    return _current
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 OPT_ECHO, OPT_SGA = 1, 3
@@ -27,6 +39,12 @@ class VtySession:
     def __init__(self, msc, prefix):
         self.msc, self.prefix = msc, prefix
         self.node = 'view'
+        self.out = None
+
+    def unasked(self, text):
+        """Prints one line between commands, with no prompt after it."""
+        if self.out is not None:
+            self.out(text + '\r\n')
 
     def prompt(self):
         if self.node == 'view':
@@ -89,7 +107,9 @@ class VtyServer:
         writer.write(data)
 
     async def serve(self, reader, writer):
+        global _current
         s = VtySession(self.msc, self.prefix)
+        s.out = lambda text: None if writer.is_closing() else self._send(writer, text)
         self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]))
         self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt())
         buf = b''
@@ -105,15 +125,20 @@ class VtyServer:
             buf = _strip_telnet(buf)
             while b'\n' in buf or b'\r' in buf:
                 cut = min(i for i in (buf.find(b'\n'), buf.find(b'\r')) if i >= 0)
+                if buf[cut:cut + 1] == b'\r' and cut + 1 == len(buf):
+                    break  # a telnet CR NUL may be split over two reads
                 line, buf = buf[:cut], buf[cut + 1:]
-                if buf[:1] in (b'\n', b'\0') and line is not None:
+                if buf[:1] == b'\0':
                     buf = buf[1:]
                 text = line.decode(errors='replace')
+                _current = s
                 try:
                     answer = s.command(text)
                 except Exception as e:  # a fault of this MSC, shown as a VTY error
                     print('VTY: %r failed: %r' % (text, e), flush=True)
                     answer = ['%% Command failed: %s' % e]
+                finally:
+                    _current = None
                 if answer is None:
                     writer.close()
                     return

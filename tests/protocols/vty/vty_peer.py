@@ -3,7 +3,9 @@
 
 Prompts "KervTST> " (view), "KervTST# " (enabled) and "KervTST(config[-node])# ".
 Each connection opens with telnet option requests, echoes what it receives,
-and answers:
+takes CR and LF each as an Enter (CR NUL as one), as a real VTY does, so that
+a client ending its lines with CR LF sends an empty command after each, and
+answers:
   enable / configure terminal / <node> / end / exit   -> change of node
   show commands    -> every command line received so far, one per line,
                       written in several small pieces
@@ -11,6 +13,13 @@ and answers:
   bogus            -> "% Unknown command."
   split prompt     -> the prompt written in two pieces
   drop             -> the connection is closed without an answer
+  later TEXT       -> nothing; TEXT is printed unasked 0.2 s after the prompt
+  before-next TEXT -> nothing; TEXT is printed unasked when the next command
+                      has arrived, before its echo
+  after-prompt TEXT -> nothing; TEXT is printed unasked right after the
+                      prompt, in the same write
+  say TEXT         -> TEXT, where each "\\n" in it is a line end
+  <empty line>     -> nothing
 """
 import socket
 import sys
@@ -28,6 +37,7 @@ def serve(conn, extra=None):
     commands = []
     negotiation = []
     node = None  # None: view, "": enabled, "config", or "config-<node>"
+    unasked_next = None  # printed when the next command arrives
     buf = b""
 
     def prompt():
@@ -59,10 +69,18 @@ def serve(conn, extra=None):
                 text += buf[i:i + 1]
                 i += 1
         buf = b""
-        while b"\r\n" in text:
-            line, text = text.split(b"\r\n", 1)
+        while b"\r" in text or b"\n" in text:
+            cut = min(i for i in (text.find(b"\r"), text.find(b"\n")) if i >= 0)
+            if text[cut:cut + 1] == b"\r" and cut + 1 >= len(text):
+                break  # a CR NUL may be split over two reads
+            line, text = text[:cut], text[cut + 1:]
+            if text[:1] == b"\0":
+                text = text[1:]
             cmd = line.decode()
             commands.append(cmd)
+            if unasked_next is not None:
+                send(unasked_next + "\n")
+                unasked_next = None
             send(cmd + "\n")  # echo, as a VTY does
             if cmd == "drop":
                 conn.close()
@@ -89,6 +107,18 @@ def serve(conn, extra=None):
                 send("split\n" + p[:4])
                 time.sleep(0.05)
                 send(p[4:])
+                continue
+            elif cmd.startswith("later "):
+                send(prompt())
+                time.sleep(0.2)
+                send(cmd[len("later "):] + "\n")
+                continue
+            elif cmd.startswith("before-next "):
+                unasked_next = cmd[len("before-next "):]
+            elif cmd.startswith("say "):
+                send(cmd[len("say "):].replace("\\n", "\n") + "\n")
+            elif cmd.startswith("after-prompt "):
+                send(prompt() + cmd[len("after-prompt "):] + "\n")
                 continue
             elif cmd.startswith("logp ") or cmd.startswith("authentication") or cmd == "":
                 pass
