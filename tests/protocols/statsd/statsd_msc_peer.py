@@ -10,6 +10,7 @@ Besides the VTY of vty_peer.py it knows:
   test queue <text>           -> queues one report; "\\n" in the text is a line end
   test queue-js <metric>...   -> queues one report that js/send.js encodes
                                  (<name>:<kind>:<value>, kind c, g, ms or s)
+  test burst <n> <lines>      -> sends at once n datagrams of <lines> counter lines each
   test resets                 -> the number of "stats reset" seen
   test clear                  -> forgets target, source, queue and count
                                  (the peer outlives one test case)
@@ -80,6 +81,18 @@ def extra(cmd):
     if words[1] == "queue-js":
         with lock:
             state["queue"].append(words[2].split())
+        return ""
+    if words[1] == "burst":
+        n, lines = (int(w) for w in words[2].split())
+        with lock:
+            target, source = state["target"], state["source"]
+        if target is not None:
+            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            s.bind((source, 0))
+            for d in range(n):
+                s.sendto("".join("TTCN3.msc.0.burst.%d.%d:%d|c\n" % (d, k, k) for k in range(lines))
+                         .encode(), target)
+            s.close()
         return ""
     if words[1] == "clear":
         with lock:
