@@ -382,8 +382,10 @@ def drive_smpp(ports):
     check((cid, status, seq) == (0x80000015, 0, 2), 'SMPP: enquire_link_resp')
 
 
-def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True):
-    """Location update by IMSI; returns the TMSI allocated (or None)."""
+def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True, repeat_n_sd=False):
+    """Location update by IMSI; returns the TMSI allocated (or None).
+    repeat_n_sd: the TMSI REALLOCATION COMPLETE goes first with the N(SD) of
+    the request, which the MSC must drop, then as it should."""
     c = bsc.connect(dtap.lu_request(PLMN, 23, imsi))
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID')
@@ -402,6 +404,8 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True):
         tmsi = dtap.parse_mi(m['raw'][9:9 + m['raw'][8] - 0])[1]
     check((tmsi is not None) == expect_tmsi, 'A: LU ACCEPT %s a TMSI' % ('with' if expect_tmsi else 'without'))
     if tmsi:
+        if repeat_n_sd:
+            c.send(bssmap.dtap(dtap.tmsi_realloc_complete()))
         c.send_dtap(dtap.tmsi_realloc_complete())
     c.expect_clear()
     answer, _ = vty.cmd('show subscriber imsi %s conn' % imsi)
@@ -599,7 +603,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
     check(second.reset(), 'A: a second link\'s RESET acknowledged')
     c = bsc.connect(b'')
     check(c.expect_clear(), 'A: a request without layer 3 message is cleared')
-    tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
+    tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1), repeat_n_sd=True)
     if tmsi:
         drive_paging(bsc, vty, scenarios.imsi_of(1), tmsi)
     drive_lu(bsc, hlr, vty, scenarios.imsi_of(3), hlr_accepts=False)
@@ -716,12 +720,14 @@ def check_wire(frames, ports):
 
 
 def work_dir(path):
-    """The check's work folder, made if missing, and its frame log, emptied."""
+    """The check's work folder, made if missing, and its frame log and the
+    MSC's output log, emptied."""
     work = os.path.abspath(path)
     os.makedirs(work, exist_ok=True)
     frames_path = os.path.join(work, 'frames.jsonl')
-    if os.path.exists(frames_path):
-        os.unlink(frames_path)
+    for old in (frames_path, os.path.join(work, 'msc.log')):
+        if os.path.exists(old):
+            os.unlink(old)
     return work, frames_path
 
 
@@ -746,6 +752,11 @@ def main():
         f.seek(log_start)
         check('sent no ID_ACK within' in f.read(), 'A: the dropped BSC is logged')
     check_wire(framelog.read(frames_path), ports)
+    with open(os.path.join(work, 'msc.log')) as f:
+        dropped = [line.strip() for line in f if line.startswith('dropped an uplink message')]
+    check(dropped == ['dropped an uplink message with the N(SD) 0 of the one before: %s' %
+                      dtap.tmsi_realloc_complete().hex()],
+          'A: the TMSI REALLOCATION COMPLETE with the request\'s N(SD) dropped as a repeat, no other (%s)' % dropped)
     for name, body in fault_runs(work, hlr, mgw):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)

@@ -184,7 +184,9 @@ def compare(real_seq, ours, prefix=False, until=None):
             o = o[:len(r)]
         if [n for n, _ in r] == [n for n, _ in o]:
             continue
-        info = dict(o + r)
+        info = {}
+        for n, i in r + o:
+            info.setdefault(n, i)
         diff = difflib.unified_diff([n for n, _ in r], [n for n, _ in o], 'real MSC', 'scripted MSC',
                                     n=2, lineterm='')
         out.append((iface, ['%s  (%s)' % (line, info[line[1:]])
