@@ -337,16 +337,15 @@ def _cgi_of(conn):
     return (conn.cell.get('plmn', b'\x62\xf2\x24'), conn.cell.get('lac', 0), conn.cell.get('ci', 0))
 
 
-def _request(call, serving, target_cell, required_ies, imsi=True):
-    """The HANDOVER REQUEST for the call, from serving to target_cell; imsi:
-    naming the subscriber, as the real MSC does towards its own BSCs."""
+def _request(call, serving, target_cell, required_ies):
+    """The HANDOVER REQUEST for the call, from serving to target_cell."""
     codecs = b'\x80'
     if call.msc.faults.on('ho_inter_bsc', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
     return handover_request(call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
                             required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
-                            call_id=call.callref, imsi=call.sub.imsi if imsi else None)
+                            call_id=call.callref, imsi=call.sub.imsi)
 
 
 async def _out_to_msc(call, ies, target_cell, name):
@@ -362,7 +361,7 @@ async def _out_to_msc(call, ies, target_cell, name):
         named = remote[:-1]
     try:
         msc.gsup.send(e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
-                                _request(call, old.ho_cell or _cgi_of(old), target_cell, ies, imsi=False)))
+                                _request(call, old.ho_cell or _cgi_of(old), target_cell, ies)))
         res = await _e_recv(queue, [E_PREPARE_HANDOVER_RESULT, E_PREPARE_HANDOVER_ERROR], T_TARGET)
         ack = e_bssmap(res) if res and res['type'] == E_PREPARE_HANDOVER_RESULT else None
         ack_ies = _ack_elements(ack)
