@@ -18,6 +18,7 @@ import asyncio
 import struct
 
 import bssmap
+import dtap
 import gsup
 import sccp
 
@@ -194,18 +195,21 @@ class Neighbours:
 # -- messages the MSC sends -----------------------------------------------
 
 def handover_request(channel_type, cm2, serving, target, cause, aoip=None, codecs=b'\x80',
-                     call_id=None):
+                     call_id=None, imsi=None):
     """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: no
     ciphering (encryption information permitting only "no encryption",
     3.2.2.10, without a key), classmark 2, the serving and the target cell
-    as CGIs, the cause the serving BSC gave, the media gateway's address for
-    the new BSS, the MSC's preferred codecs and the call identifier.  codecs
+    as CGIs, the cause the serving BSC gave, the subscriber's IMSI (as the
+    real MSC names it to the new BSS), the media gateway's address for the
+    new BSS, the MSC's preferred codecs and the call identifier.  codecs
     None leaves the codec list out."""
     body = (bytes([HANDOVER_REQUEST]) + bssmap.tlv(bssmap.IE_CHANNEL_TYPE, channel_type) +
             bssmap.tlv(IE_ENCRYPTION_INFO, [0x01]) + bssmap.tlv(IE_CM2, cm2) +
             bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(serving)) +
             bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(target)) +
             bssmap.tlv(bssmap.IE_CAUSE, cause))
+    if imsi is not None:
+        body += bssmap.tlv(bssmap.IE_IMSI, dtap.imsi_mi(imsi))
     if aoip is not None:
         body += bssmap.aoip_tla(aoip[0], aoip[1])
     if codecs is not None:
@@ -341,7 +345,7 @@ def _request(call, serving, target_cell, required_ies):
         codecs = None
     return handover_request(call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
                             required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
-                            call_id=call.callref)
+                            call_id=call.callref, imsi=call.sub.imsi)
 
 
 async def _out_to_msc(call, ies, target_cell, name):
