@@ -2,7 +2,8 @@
 """The MSC's VTY for the handler tests: the shared test VTY, answering
 "show subscriber imsi <IMSI> conn" with a VLR record and a connection part
 that show cell 23 / 42, or 23 / 421 for IMSIs ending in 9421 (a cell text
-that begins with the handler's own)."""
+that begins with the handler's own); IMSIs ending in 0404 are unknown to its
+VLR, as after a location update by a TMSI it never gave out."""
 import os
 import sys
 
@@ -13,6 +14,8 @@ import vty_peer  # noqa: E402
 def answer(cmd):
     words = cmd.split()
     if len(words) == 5 and words[:3] == ["show", "subscriber", "imsi"] and words[4] == "conn":
+        if words[3].endswith("0404"):
+            return "%% No subscriber found for imsi %s\n" % words[3]
         ci = "421" if words[3].endswith("9421") else "42"
         return ("    IMSI: %s\n    LAC / cell ID: 23 / %s\n  Connection:\n    LAC / cell ID: 23 / %s\n"
                 % (words[3], ci, ci))

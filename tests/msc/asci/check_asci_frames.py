@@ -100,7 +100,19 @@ ROWS = [
 ]
 
 
+# The ASSIGNMENT REQUEST that moves the caller of group call 200 to the group
+# channel, as a real MSC sent it (BSSMAP octets of a recorded call): its
+# Group Call Reference after the codec list, out of the 48.008 order, which
+# tshark reports as extraneous data, so it is compared octet by octet.
+REAL_CALLER_ASSIGNMENT = bytes.fromhex('0010' '010b030108017d018037050000191000')
+
+
 def main():
+    mine = asci.caller_assignment_request(asci.descriptive_gcr(200, 1))
+    if mine != REAL_CALLER_ASSIGNMENT:
+        print('FAIL  caller\'s ASSIGNMENT REQUEST with the Group Call Reference: %s, the real MSC sent %s'
+              % (mine.hex(), REAL_CALLER_ASSIGNMENT.hex()))
+        sys.exit(1)
     names = sorted({f for _, _, want in ROWS for f in want})
     got = tshark_frames.fields([frame for _, frame, _ in ROWS], ['-T', '%d,40000' % PORT],
                                ['-d', 'tcp.port==%d,gsm_ipa' % PORT], names)

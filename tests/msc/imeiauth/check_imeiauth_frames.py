@@ -33,6 +33,8 @@ IMSI_SILENT = scenarios.imsi_of(30)
 IMSI_BY_TMSI = scenarios.imsi_of(101)
 IMEI = '350000000000055'
 IMEISV = IMEI[:14] + '07'
+# What the MSC asks the HLR to check: the check digit is not transmitted.
+IMEI_CHECKED = IMEI[:14]
 RAND = bytes(range(0x10, 0x20))
 SRES = bytes.fromhex('a1b2c3d4')
 KC = bytes.fromhex('0102030405060708')
@@ -109,8 +111,8 @@ def early_check_2g_ciphered(bsc, hlr, vty):
     c.send(bssmap.bssmap(bytes([bssmap.CLASSMARK_UPDATE]) + tlv(0x12, CM2)))
     answer_identity(c, 3, imeisv_mi(IMEISV))
     m = hlr_expect(hlr, CHECK_IMEI_REQ, IMSI_EARLY, 'Check-IMEI request')
-    check(m['ies'].get(0x50) == bytes([8]) + gsup.imsi_tbcd(IMEI),
-          'GSUP: the IMEI of the IMEISV, its check digit computed (%s)' % m['ies'].get(0x50, b'').hex())
+    check(m['ies'].get(0x50) == bytes([7]) + gsup.imsi_tbcd(IMEI_CHECKED),
+          'GSUP: TAC and SNR of the IMEISV, 14 digits (%s)' % m['ies'].get(0x50, b'').hex())
     hlr_imei_result(hlr, IMSI_EARLY, 0)
     hlr_expect(hlr, SAI_REQ, IMSI_EARLY, 'SendAuthInfo request')
     hlr_tuple(hlr, IMSI_EARLY, umts=False)
@@ -137,7 +139,8 @@ def late_check_refused(bsc, hlr, vty):
     hlr.update_location(IMSI_LATE)
     answer_identity(c, 2, imei_mi(IMEI))
     m = hlr_expect(hlr, CHECK_IMEI_REQ, IMSI_LATE, 'Check-IMEI request after the update')
-    check(m['ies'].get(0x50) == bytes([8]) + gsup.imsi_tbcd(IMEI), 'GSUP: the IMEI as the mobile gave it')
+    check(m['ies'].get(0x50) == bytes([7]) + gsup.imsi_tbcd(IMEI_CHECKED),
+          'GSUP: the IMEI the mobile gave, without its check digit')
     hlr_imei_result(hlr, IMSI_LATE, 1)
     m = c.recv_dtap()
     check(m['type'] == dtap.MM_LU_REJECT and m['raw'][2] == 0x06, 'A: LU REJECT "illegal ME" after the NACK')
@@ -271,9 +274,9 @@ def check_wire(frames, ports):
     seen(g, 'GSUP', 'SendAuthInfo Request, CS domain', **{'gsup.msg_type': '8', 'e212.imsi': IMSI_EARLY,
                                                           'gsup.cn_domain': '2'})
     seen(g, 'GSUP', 'Check-IMEI Request with the IMEI', **{'gsup.msg_type': '48', 'e212.imsi': IMSI_EARLY,
-                                                           'bssap.imei': IMEI, 'gsup.msg_class': '1'})
+                                                           'bssap.imei': IMEI_CHECKED, 'gsup.msg_class': '1'})
     seen(g, 'GSUP', 'Check-IMEI Request after the update', **{'gsup.msg_type': '48', 'e212.imsi': IMSI_LATE,
-                                                              'bssap.imei': IMEI})
+                                                              'bssap.imei': IMEI_CHECKED})
     seen(g, 'GSUP', 'Authentication Failure Report', **{'gsup.msg_type': '11', 'e212.imsi': IMSI_UMTS})
 
 

@@ -123,6 +123,17 @@ def vgcs_vbs_assignment_request(gcr, ci):
                          bssmap.tlv(IE_GROUP_CALL_REF, gcr))
 
 
+def caller_assignment_request(gcr):
+    """ASSIGNMENT REQUEST (48.008 3.2.1.1) that moves the calling subscriber
+    to the group channel, as a newer MSC sends it: speech on a full-rate
+    channel, full-rate version 1, the full-rate codec in the MSC preferred
+    list, and then, out of the 48.008 order, the Group Call Reference."""
+    return bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
+                         bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
+                         bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, [0x80]) +
+                         bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+
+
 def talker_imsi(l3):
     """The IMSI of an RR TALKER INDICATION: after the classmark 2 (length
     and value) the mobile identity (length and value); None for another
@@ -177,6 +188,11 @@ class GroupCalls:
         self.enabled = False
         self.refs = {}         # ('vgc'|'vbc', ref) -> [(point code, cell identity)]
         self.current = None    # the reference whose node the VTY is in
+        # Where real MSC releases differ: a newer one sends a second SET
+        # PARAMETER once the uplink is confirmed, and names the group call in
+        # the ASSIGNMENT REQUEST that moves the caller to the group channel.
+        self.second_set_parameter = False
+        self.gcr_in_assignment = False
 
     def vty_config(self, node, line):
         words = line.split()
@@ -261,7 +277,10 @@ class GroupCalls:
         the BSC's uplink request is acknowledged and the talker it confirms
         must be the calling subscriber; the call ends on the control link's
         TERMINATION REQUEST."""
-        c.send(bssmap.assignment_request('127.0.0.1', 4000, ref))
+        if self.gcr_in_assignment:
+            c.send(caller_assignment_request(descriptive_gcr(ref, 1 if pd == PD_GCC else 0)))
+        else:
+            c.send(bssmap.assignment_request('127.0.0.1', 4000, ref))
         if await c.recv_bssmap(bssmap.ASSIGNMENT_COMPLETE) is None:
             return
         control.send(uplink_seized_command())
@@ -281,6 +300,8 @@ class GroupCalls:
                 print('A: group call %d: talker %s is not the calling subscriber %s' %
                       (ref, talker, sub.imsi), flush=True)
                 return
+            if self.second_set_parameter:
+                control.send_dtap(set_parameter(pd, 0))
         if await control.recv_dtap(pd, [TERMINATION_REQUEST]) is None:
             return
         control.send_dtap(termination(pd, 0, CAUSE_NORMAL))

@@ -72,8 +72,10 @@ def id_request(kind):
 
 
 def check_imei_req(imsi, imei):
-    """IMSI, the IMEI as a length octet and TBCD digits, message class."""
-    tbcd = gsup.imsi_tbcd(imei)
+    """IMSI, the IMEI as a length octet and TBCD digits, message class.  The
+    check digit is not transmitted when the IMEI is checked (23.003 6.2.1):
+    the request carries TAC and SNR, 14 digits, as every real MSC sends it."""
+    tbcd = gsup.imsi_tbcd(imei[:14])
     return gsup.encode(CHECK_IMEI_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)),
                                         (IE_IMEI, bytes([len(tbcd)]) + tbcd),
                                         (gsup.IE_MSG_CLASS, [gsup.MSG_CLASS_SUBSCRIBER_MANAGEMENT])])

@@ -288,6 +288,9 @@ class Msc:
         self.links = []
         self.links_reset_acked = set()
         self.assign_tmsi = True
+        # Seconds a location update waits before its accept: a newer MSC's
+        # timing (--lu-delay).
+        self.lu_delay = 0.0
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -451,6 +454,8 @@ class Msc:
         if tmsi and self.faults.on('lu_imsi_noauth_tmsi', imsi):
             print('A: fault: LU ACCEPT without TMSI for %s' % imsi, flush=True)
             tmsi = None
+        if self.lu_delay:
+            await asyncio.sleep(self.lu_delay)
         c.send_dtap(dtap.lu_accept(plmn, lac, tmsi))
         sub.attached = True
         if self.sgs:

@@ -1,6 +1,6 @@
 """Which script each subscriber gets, and the faulty variant of each.
 
-The suite draws its subscribers' IMSIs from their index: MCC 001, MNC 01, a
+The suite draws its subscribers' IMSIs from their index: MCC 262, MNC 42, a
 0, then the index in nine digits.  A test case uses its own index, so the
 IMSI tells this MSC which test case it plays.  Every scenario has a faulty
 variant, switched on by its name (scripted_msc.py --fault NAME), that breaks
@@ -21,7 +21,7 @@ Scenario = namedtuple('Scenario', 'name test_case index fault expected_reason')
 
 
 def imsi_of(index):
-    return '001010' + '%09d' % index
+    return '262420' + '%09d' % index
 
 
 SCENARIOS = [

@@ -22,7 +22,9 @@ Once every server listens, the ports are written as JSON to --ports-file
 the file instead of sleeping; --announce prints them for tools/with-peer
 ("ENV MSC_..._PORT=n" lines, then "PORT" with the VTY port).
 --frames FILE records every frame sent and received (framelog.py).
---fault NAME switches on the faulty variant of a scenario (scenarios.py)."""
+--fault NAME switches on the faulty variant of a scenario (scenarios.py).
+--lu-delay, --asci-second-set-parameter and --asci-gcr-in-assignment give
+behaviours in which real MSC releases differ, each of them legitimate."""
 import argparse
 import asyncio
 import json
@@ -99,6 +101,9 @@ async def serve(args):
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
     m.utran = iu.Settings(uea_setting=not args.no_uea_setting, paging_repeat=args.iu_paging_repeat)
+    m.lu_delay = args.lu_delay
+    m.asci.second_set_parameter = args.asci_second_set_parameter
+    m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -196,6 +201,13 @@ def parse_args(argv=None):
     p.add_argument('--sgs-port', type=int, help='SCTP port of the SGs interface (needs kernel SCTP)')
     p.add_argument('--vlr-name', default='vlr.example.net', help='the VLR name SGsAP gives')
     p.add_argument('--vty-prompt', default='KervMSC')
+    # Behaviours in which real MSC releases differ.
+    p.add_argument('--lu-delay', type=float, default=0.0, metavar='SECONDS',
+                   help='wait this long before accepting a location update')
+    p.add_argument('--asci-second-set-parameter', action='store_true',
+                   help='a group call\'s second SET PARAMETER, after the uplink is confirmed')
+    p.add_argument('--asci-gcr-in-assignment', action='store_true',
+                   help='the Group Call Reference in the caller\'s ASSIGNMENT REQUEST, after the codec list')
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
     p.add_argument('--no-uea-setting', action='store_true',
                    help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')

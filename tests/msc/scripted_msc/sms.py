@@ -268,6 +268,13 @@ class MtSms:
         self.ti = self.mr = None
         self.deadline = None
         self.cp_acked = False
+        # Deleted over the VTY while on its way: not kept for a later contact.
+        self.deleted = False
+
+    def stored(self):
+        """A message of the MSC's own store (not forwarded by the HLR, whose
+        sender learns the outcome): kept until the mobile acknowledges it."""
+        return self.report is None and not self.deleted
 
     def done(self, outcome, cause=None):
         if self.report:
@@ -362,8 +369,12 @@ class SmsSession:
             ran.cancel()
             wake.cancel()
             self.centre.sessions.pop(self.sub.imsi, None)
-            for mt in list(self.mt_open.values()) + list(self.mt_waiting):
+            unsent = list(self.mt_open.values()) + list(self.mt_waiting)
+            for mt in unsent:
                 mt.done('timeout', GSUP_CAUSE_NETWORK_FAILURE)
+            # A real MSC keeps what the mobile never acknowledged in its store,
+            # for the next contact of the subscriber, a later test case's too.
+            self.centre.keep(self.sub, [mt for mt in unsent if mt.stored()])
         if not self.closed:
             await asyncio.sleep(T_LINGER)
             await self.msc.clear(self.c)
@@ -475,6 +486,10 @@ class SmsCentre:
         imsi = words[2]
         if words[4:] == ['delete-all']:
             self.queued.pop(imsi, None)
+            s = self.sessions.get(imsi)
+            if s is not None:
+                for mt in list(s.mt_open.values()) + list(s.mt_waiting):
+                    mt.deleted = True
             return []
         if len(words) >= 8 and words[4:6] == ['sender', 'msisdn'] and words[7] == 'send':
             sub = self.msc.subscribers.get(imsi)
@@ -508,6 +523,13 @@ class SmsCentre:
             if old:
                 old.cancel()
             self.paging_timers[sub.imsi] = loop.call_later(T_PAGING, self._paging_expired, sub)
+
+    def keep(self, sub, mts):
+        """Messages of the store that a connection did not deliver, ahead of
+        those queued since."""
+        if mts:
+            q = self.queued.setdefault(sub.imsi, collections.deque())
+            q.extendleft(reversed(mts))
 
     def _paging_expired(self, sub):
         """No answer to the paging: the messages whose sender waits for the
@@ -545,9 +567,21 @@ class SmsCentre:
         await s.run(first)
 
     async def location_updated(self, c, sub):
-        """After the accept: True when the connection served a message that
-        came while timer X36 held it (and was cleared after it)."""
+        """After the accept: True when the connection served messages, those
+        the store kept for the subscriber (a real MSC delivers them on the
+        location update's connection) or one that came while timer X36 held
+        it, and was cleared after them."""
         self.alert(sub)
+        q = self.queued.get(sub.imsi, collections.deque())
+        stored = collections.deque(mt for mt in q if mt.stored())
+        if stored:
+            rest = collections.deque(mt for mt in q if not mt.stored())
+            if rest:
+                self.queued[sub.imsi] = rest
+            else:
+                self.queued.pop(sub.imsi, None)
+            await self.serve(c, sub, stored)
+            return True
         x36 = self.x36[c.ran]
         if x36 <= 0:
             return False
