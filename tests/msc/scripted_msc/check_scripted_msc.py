@@ -192,7 +192,7 @@ class Hlr:
                 self.s.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_PONG]))
             else:
                 check(stream == ipa.STREAM_CCM and payload == bytes([ipa.CCM_ID_ACK]),
-                      'GSUP: the MSC answers the ID_ACK with its own')
+                      'GSUP: the MSC acknowledges with an ID_ACK of its own')
                 return
 
     def recv(self):

@@ -74,10 +74,11 @@ class IpaLink:
 
     The identity exchange as real peers run it: the server asks (ID_GET),
     the client identifies itself (ID_RESP), the server acknowledges (ID_ACK)
-    and the client answers that with an ID_ACK of its own.  A client link
-    (client=True) sends that answer; a server link waits ID_ACK_WAIT seconds
-    for it and then drops the client.  A server does not answer the client's
-    ID_ACK, which would never end."""
+    and the client acknowledges too, with an ID_ACK of its own.  A client link
+    (client=True) sends its ID_ACK right behind its ID_RESP, without waiting
+    for the server's, as the real MSC's GSUP client does; a server link waits
+    ID_ACK_WAIT seconds after its own for the client's and then drops the
+    client.  Neither side answers an ID_ACK, which would never end."""
 
     def __init__(self, reader, writer, log, iface, client=False):
         self.reader, self.writer, self.log, self.iface = reader, writer, log, iface
@@ -124,14 +125,14 @@ class IpaLink:
         elif t == CCM_ID_GET:
             tags = parse_id_get(payload)
             self.send_ccm(id_resp([(tag, identity.get(tag, '')) for tag in tags]))
+            if self.client:
+                self.send_ccm(bytes([CCM_ID_ACK]))
         elif t == CCM_ID_RESP:
             self.peer_identity = parse_id_resp(payload)
             self.send_ccm(bytes([CCM_ID_ACK]))
             if not self.client:
                 self.ack_deadline = asyncio.get_running_loop().time() + ID_ACK_WAIT
         elif t == CCM_ID_ACK:
-            if self.client:
-                self.send_ccm(bytes([CCM_ID_ACK]))
             self.ack_deadline = None
             self.acked.set()
         return t
