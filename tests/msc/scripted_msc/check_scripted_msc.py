@@ -385,28 +385,33 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     setup = mncc.decode(cc.recv())
     check(setup['type'] == mncc.SETUP_IND and setup.get('called') == '12345', 'MNCC: SETUP indication for 12345')
     callref = setup['callref']
+    # Both connections as the assignment starts, the core network side first
     crcx = mgw.serve('CRCX')
     check(any(l.startswith('C: ') for l in crcx), 'MGCP: the CRCX names a call id')
+    mgw.serve('CRCX')
     item = c.recv()
     ies = bssmap.elements(item[1]) if item[0] == 'bssmap' else {}
     check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
-          bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.1', 10001),
-          'A: ASSIGNMENT REQUEST with the gateway address')
+          bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.2', 10002),
+          'A: ASSIGNMENT REQUEST with the RAN side connection, the second')
     cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
-    mgw.serve('CRCX')
-    raw = cc.recv()
-    rtp = mncc.decode(raw)
-    check(len(raw) == mncc.MSG_SIZE and rtp['type'] == mncc.RTP_CREATE and
-          (rtp['ip'], rtp['port']) == ('1.1.1.2', 10002),
-          'MNCC: RTP-CREATE answer with the second connection, padded to 1876 octets')
     cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
     check(c.recv_dtap()['type'] == dtap.CC_CALL_PROCEEDING, 'A: CALL PROCEEDING')
     c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_COMPLETE]) + bssmap.aoip_tla('9.8.7.6', 9000)))
     mdcx = mgw.serve('MDCX')
-    check('c=IN IP4 9.8.7.6' in mdcx and 'm=audio 9000 RTP/AVP 112' in mdcx, 'MGCP: MDCX to the BSS address')
+    check('c=IN IP4 9.8.7.6' in mdcx and 'm=audio 9000 RTP/AVP 112' in mdcx and 'I: 2' in mdcx,
+          'MGCP: MDCX of the RAN side to the BSS address')
+    raw = cc.recv()
+    rtp = mncc.decode(raw)
+    check(len(raw) == mncc.MSG_SIZE and rtp['type'] == mncc.RTP_CREATE and
+          (rtp['ip'], rtp['port']) == ('1.1.1.1', 10001),
+          'MNCC: RTP-CREATE answer at ASSIGNMENT COMPLETE with the first connection, padded to 1876 octets')
     cc.send(mncc.signal(mncc.ALERT_REQ, callref))
     check(c.recv_dtap()['type'] == dtap.CC_ALERTING, 'A: ALERTING')
     cc.send(mncc.rtp(mncc.RTP_CONNECT, callref, '42.23.11.5', 423, 3)[:mncc.RTP_SIZE])
+    mdcx = mgw.serve('MDCX')
+    check('c=IN IP4 42.23.11.5' in mdcx and 'm=audio 423 RTP/AVP 112' in mdcx and 'I: 1' in mdcx,
+          'MGCP: MDCX of the core network side to the RTP CONNECT address')
     cc.send(mncc.signal(mncc.SETUP_RSP, callref))
     check(c.recv_dtap()['type'] == dtap.CC_CONNECT, 'A: CONNECT')
     c.send_dtap(bytes([0x03, dtap.CC_CONNECT_ACK]))
@@ -455,6 +460,7 @@ def fault_runs(work, hlr, mgw):
         c.recv_dtap()
         c.send_dtap(bytes([0x03, dtap.CC_SETUP, 0x04, 0x01, 0xA0, dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5]))
         cc.recv()
+        mgw.serve('CRCX')
         mgw.serve('CRCX')
         item = c.recv()
         check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
@@ -618,11 +624,15 @@ def check_wire(frames, ports):
     check(any(r['smpp.command_id'] == '0x80000015' for r in sm), 'tshark SMPP: enquire_link_resp')
 
     mg = tshark_fields(tx.get('mgcp', []), ['-u', '%d,2427' % ports['mgcp']], [],
-                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid'])
+                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid', 'mgcp.param.connectionid'])
     check(not [r for r in mg if r['bad']], 'tshark: no MGCP frame malformed')
     verbs = [r['mgcp.req.verb'] for r in mg]
-    check(verbs[:5] == ['CRCX', 'CRCX', 'MDCX', 'DLCX', 'DLCX'], 'tshark MGCP: CRCX, CRCX, MDCX, DLCX, DLCX (%s)' % verbs)
-    check(len({r['mgcp.param.callid'] for r in mg[:5]}) == 1, 'tshark MGCP: one call id for the call')
+    check(verbs[:6] == ['CRCX', 'CRCX', 'MDCX', 'MDCX', 'DLCX', 'DLCX'],
+          'tshark MGCP: CRCX, CRCX, MDCX, MDCX, DLCX, DLCX (%s)' % verbs)
+    check([r['mgcp.param.connectionid'] for r in mg[2:6]] == ['2', '1', '2', '1'],
+          'tshark MGCP: the RAN side (created second) modified and deleted first (%s)' %
+          [r['mgcp.param.connectionid'] for r in mg[2:6]])
+    check(len({r['mgcp.param.callid'] for r in mg[:6]}) == 1, 'tshark MGCP: one call id for the call')
     check(mg and mg[0]['mgcp.req.endpoint'] == 'rtpbridge/*@mgw' and
           mg[1]['mgcp.req.endpoint'] == 'rtpbridge/1@mgw', 'tshark MGCP: wildcard, then the endpoint named')
 

@@ -21,7 +21,9 @@ Once every server listens, the ports are written as JSON to --ports-file
 the file instead of sleeping; --announce prints them for tools/with-peer
 ("ENV MSC_..._PORT=n" lines, then "PORT" with the VTY port).
 --frames FILE records every frame sent and received (framelog.py).
---fault NAME switches on the faulty variant of a scenario (scenarios.py)."""
+--fault NAME switches on the faulty variant of a scenario (scenarios.py);
+--crcx-order and --emergency-number play where MSC releases differ or
+their configuration does."""
 import argparse
 import asyncio
 import json
@@ -71,6 +73,8 @@ async def main(args):
     log = framelog.FrameLog(args.frames)
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
+    m.crcx_order = args.crcx_order
+    m.emergency_number = args.emergency_number
     loop = asyncio.get_running_loop()
     smpp_listener = smpp.SmppListener(log)
     m.sms.attach_smpp(smpp_listener)
@@ -145,6 +149,12 @@ def parse_args(argv=None):
     p.add_argument('--vlr-name', default='vlr.example.net', help='the VLR name SGsAP gives')
     p.add_argument('--vty-prompt', default='KervMSC')
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
+    p.add_argument('--crcx-order', choices=('cn-first', 'ran-first'), default='cn-first',
+                   help="order of a call's CRCX: both as the assignment starts, the core network "
+                   "side first (newer MSC releases), or the RAN side first and the core network "
+                   "side after its MDCX (older ones)")
+    p.add_argument('--emergency-number', default='112',
+                   help='the number emergency calls are routed to (the suite expects 112)')
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')
