@@ -596,8 +596,8 @@ def check_wire(frames, ports):
                                                  'gsm_a.tmsi': '4098', 'e212.imsi': scenarios.imsi_of(1)})
     seen('CLEAR COMMAND', **{'gsm_a.bssmap.msgtype': '0x20'})
     seen('RLSD', **{'sccp.message_type': '0x04'})
-    seen('ASSIGNMENT REQUEST to 1.1.1.1:10001', **{'gsm_a.bssmap.msgtype': '0x01',
-         'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.1', 'gsm_a.bssmap.aoip_trans_port': '10001'})
+    seen('ASSIGNMENT REQUEST to the RAN side 1.1.1.2:10002', **{'gsm_a.bssmap.msgtype': '0x01',
+         'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.2', 'gsm_a.bssmap.aoip_trans_port': '10002'})
     for name, t in (('CALL PROCEEDING', '0x02'), ('ALERTING', '0x01'), ('CONNECT', '0x07'),
                     ('DISCONNECT', '0x25'), ('RELEASE', '0x2d')):
         seen(name, **{'gsm_a.dtap.msg_cc_type': t})
