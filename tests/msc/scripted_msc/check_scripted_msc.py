@@ -429,6 +429,41 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     c.expect_clear()
 
 
+def drive_data_call_refused(bsc, mgw, cc, tmsi):
+    """A data call whose CALL PROCEEDING request from call control changes
+    the information transfer capability the mobile asked for: the MSC
+    refuses the change and releases the call with cause 47, as the real
+    MSC does."""
+    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    c.recv_dtap()
+    # 10.5.4.5: 3.1 kHz audio on a full-rate channel; unstructured, full
+    # duplex; V.110; asynchronous, 8 data bits, 4.8 kbit/s; 16 kbit/s
+    # intermediate rate, odd parity; transparent, V.32.
+    bcap = bytes([dtap.IEI_BEARER_CAP, 7, 0xA2, 0xB8, 0x89, 0x21, 0x14, 0x63, 0x86])
+    called = bytes([dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5])
+    c.send_dtap(bytes([0x03, dtap.CC_SETUP]) + bcap + called)
+    setup = mncc.decode(cc.recv())
+    check(setup['type'] == mncc.SETUP_IND and setup.get('transfer') == 2,
+          'MNCC: SETUP indication of the data call with the mobile\'s capability 3.1 kHz audio')
+    mgw.serve('CRCX')
+    mgw.serve('CRCX')
+    item = c.recv()
+    ies = bssmap.elements(item[1]) if item[0] == 'bssmap' else {}
+    check(ies.get(bssmap.IE_CHANNEL_TYPE) == bytes([0x02, 0x08, 0x11]) and
+          ies.get(bssmap.IE_CODEC_LIST_MSC) == bssmap.CSDATA_CODECS,
+          'A: ASSIGNMENT REQUEST for data, transparent 4.8 kbit/s, with the CSData codec')
+    cc.send(mncc.signal(mncc.CALL_PROC_REQ, setup['callref'], speech=True, transfer=1))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_RELEASE and m['raw'][-1] == 0x80 | 47,
+          'A: RELEASE "resources unavailable" for the changed capability')
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel.get('cause') == 47, 'MNCC: RELEASE indication, cause 47')
+    mgw.serve('DLCX')
+    mgw.serve('DLCX')
+    c.expect_clear()
+
+
 def fault_runs(work, hlr, mgw):
     """Each faulty variant that this client can show, with what it shows."""
     def noauth_tmsi(ports, bsc, vty, cc):
@@ -538,6 +573,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
     c.expect_clear()
     if tmsi:
         drive_mo_call(bsc, mgw, cc, tmsi)
+        drive_data_call_refused(bsc, mgw, cc, tmsi)
 
 
 def tshark_fields(msgs, t2p, decode_as, fields):
@@ -574,7 +610,8 @@ def check_wire(frames, ports):
                       ['ipaccess.msg_type', 'sccp.message_type', 'sccp.refusal_cause',
                        'gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.dtap.msg_mm_type',
                        'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.tmsi', 'gsm_a.lac',
-                       'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port'])
+                       'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port',
+                       'gsm_a.dtap.cause'])
     check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
 
     def seen(what, **want):
@@ -598,6 +635,8 @@ def check_wire(frames, ports):
     seen('RLSD', **{'sccp.message_type': '0x04'})
     seen('ASSIGNMENT REQUEST to the RAN side 1.1.1.2:10002', **{'gsm_a.bssmap.msgtype': '0x01',
          'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.2', 'gsm_a.bssmap.aoip_trans_port': '10002'})
+    seen('RELEASE "resources unavailable" of the refused data call',
+         **{'gsm_a.dtap.msg_cc_type': '0x2d', 'gsm_a.dtap.cause': '0x2f'})
     for name, t in (('CALL PROCEEDING', '0x02'), ('ALERTING', '0x01'), ('CONNECT', '0x07'),
                     ('DISCONNECT', '0x25'), ('RELEASE', '0x2d')):
         seen(name, **{'gsm_a.dtap.msg_cc_type': t})
