@@ -170,13 +170,14 @@ def cc_mt(ti, msg_type, body=b''):
 
 
 def cc_setup_mt(ti, calling):
-    """SETUP to the mobile (9.3.23.1): speech on a full-rate channel
-    (10.5.4.5 octet 3: extension, radio channel full rate only, GSM coding,
-    circuit mode, speech) and the calling number, unknown type of number in
-    the E.164 plan (10.5.4.9)."""
+    """SETUP to the mobile (9.3.23.1) as the real MSC sends it: speech,
+    dual rate with full rate preferred (10.5.4.5 octet 3), the speech
+    versions FR3, HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling
+    number, international in the E.164 plan (10.5.4.9)."""
     digits = bcd.encode(calling)
-    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, 1, 0xA0, IEI_CALLING_BCD, 1 + len(digits), 0x81]) +
-                 digits)
+    bcap = bytes([0x60, 0x04, 0x05, 0x0B, 0x02, 0x00, 0x81])
+    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, len(bcap)]) + bcap +
+                 bytes([IEI_CALLING_BCD, 1 + len(digits), 0x91]) + digits)
 
 
 def cc_cause(value, location=0x2):

@@ -542,7 +542,8 @@ class Msc:
 
     # -- the mobile-terminated call ----------------------------------------
     async def mt_call(self, req):
-        sub = self.subscribers.get(req.get('imsi', ''))
+        sub = self.subscribers.get(req.get('imsi', '')) or next(
+            (s for s in self.subscribers.values() if s.msisdn and s.msisdn == req.get('called')), None)
         if sub is None or not sub.attached:
             # 24.008 Annex H: cause 20 "subscriber absent"
             self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
