@@ -103,13 +103,30 @@ def parse_aoip_tla(v):
     return str(ipaddress.ip_address(bytes(v[:-2]))), struct.unpack('>H', v[-2:])[0]
 
 
-def assignment_request(ip, port, call_id):
-    """Speech on a full-rate channel, full-rate version 1 (3.2.2.11), the
-    media gateway's RTP address for the BSS (3.2.2.102), full-rate codec in
-    the MSC preferred list (3.2.2.103: FI set, type FR1) and the call
-    identifier (3.2.2.105, four octets, least significant first)."""
-    return bssmap(bytes([ASSIGNMENT_REQUEST]) + tlv(IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
-                  aoip_tla(ip, port) + tlv(IE_CODEC_LIST_MSC, [0x80]) +
+# Speech on a full-rate channel, full-rate version 1 (3.2.2.11), and the
+# full-rate codec in the MSC preferred list (3.2.2.103: FI set, type FR1).
+SPEECH_CHANNEL, SPEECH_CODECS = bytes([0x01, 0x08, 0x01]), bytes([0x80])
+# A data call: the CSData codec alone (PI set, codec extension 0xFD, its S0-S7
+# octet 0).
+CSDATA_CODECS = bytes([0x4F, 0xFD, 0x00])
+
+
+def data_channel(transparent, user_rate):
+    """Channel type of a data call on a full-rate channel (3.2.2.11, octet
+    5) for the mobile's connection element and user rate (24.008 10.5.4.5
+    octet 6a): transparent at the user rate, non-transparent at 12 or
+    6 kbit/s."""
+    if transparent:
+        return bytes([0x02, 0x08, {1: 0x14, 2: 0x13, 3: 0x12, 4: 0x11}.get(user_rate, 0x10)])
+    return bytes([0x02, 0x08, 0x50 if user_rate >= 5 else 0x51])
+
+
+def assignment_request(ip, port, call_id, channel=SPEECH_CHANNEL, codecs=SPEECH_CODECS):
+    """The channel type, the media gateway's RTP address for the BSS
+    (3.2.2.102), the MSC's preferred codecs and the call identifier
+    (3.2.2.105, four octets, least significant first)."""
+    return bssmap(bytes([ASSIGNMENT_REQUEST]) + tlv(IE_CHANNEL_TYPE, channel) +
+                  aoip_tla(ip, port) + tlv(IE_CODEC_LIST_MSC, codecs) +
                   bytes([IE_CALL_ID]) + struct.pack('<I', call_id))
 
 

@@ -452,28 +452,33 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     setup = mncc.decode(cc.recv())
     check(setup['type'] == mncc.SETUP_IND and setup.get('called') == '12345', 'MNCC: SETUP indication for 12345')
     callref = setup['callref']
+    # Both connections as the assignment starts, the core network side first
     crcx = mgw.serve('CRCX')
     check(any(l.startswith('C: ') for l in crcx), 'MGCP: the CRCX names a call id')
+    mgw.serve('CRCX')
     item = c.recv()
     ies = bssmap.elements(item[1]) if item[0] == 'bssmap' else {}
     check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
-          bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.1', 10001),
-          'A: ASSIGNMENT REQUEST with the gateway address')
+          bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.2', 10002),
+          'A: ASSIGNMENT REQUEST with the RAN side connection, the second')
     cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
-    mgw.serve('CRCX')
-    raw = cc.recv()
-    rtp = mncc.decode(raw)
-    check(len(raw) == mncc.MSG_SIZE and rtp['type'] == mncc.RTP_CREATE and
-          (rtp['ip'], rtp['port']) == ('1.1.1.2', 10002),
-          'MNCC: RTP-CREATE answer with the second connection, padded to 1876 octets')
     cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
     check(c.recv_dtap()['type'] == dtap.CC_CALL_PROCEEDING, 'A: CALL PROCEEDING')
     c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_COMPLETE]) + bssmap.aoip_tla('9.8.7.6', 9000)))
     mdcx = mgw.serve('MDCX')
-    check('c=IN IP4 9.8.7.6' in mdcx and 'm=audio 9000 RTP/AVP 112' in mdcx, 'MGCP: MDCX to the BSS address')
+    check('c=IN IP4 9.8.7.6' in mdcx and 'm=audio 9000 RTP/AVP 112' in mdcx and 'I: 2' in mdcx,
+          'MGCP: MDCX of the RAN side to the BSS address')
+    raw = cc.recv()
+    rtp = mncc.decode(raw)
+    check(len(raw) == mncc.MSG_SIZE and rtp['type'] == mncc.RTP_CREATE and
+          (rtp['ip'], rtp['port']) == ('1.1.1.1', 10001),
+          'MNCC: RTP-CREATE answer at ASSIGNMENT COMPLETE with the first connection, padded to 1876 octets')
     cc.send(mncc.signal(mncc.ALERT_REQ, callref))
     check(c.recv_dtap()['type'] == dtap.CC_ALERTING, 'A: ALERTING')
     cc.send(mncc.rtp(mncc.RTP_CONNECT, callref, '42.23.11.5', 423, 3)[:mncc.RTP_SIZE])
+    mdcx = mgw.serve('MDCX')
+    check('c=IN IP4 42.23.11.5' in mdcx and 'm=audio 423 RTP/AVP 112' in mdcx and 'I: 1' in mdcx,
+          'MGCP: MDCX of the core network side to the RTP CONNECT address')
     cc.send(mncc.signal(mncc.SETUP_RSP, callref))
     check(c.recv_dtap()['type'] == dtap.CC_CONNECT, 'A: CONNECT')
     c.send_dtap(bytes([0x03, dtap.CC_CONNECT_ACK]))
@@ -486,6 +491,41 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     check(c.recv_dtap()['type'] == dtap.CC_RELEASE, 'A: RELEASE')
     c.send_dtap(bytes([0x03, dtap.CC_RELEASE_COMPLETE]))
     check(mncc.decode(cc.recv())['type'] == mncc.REL_CNF, 'MNCC: RELEASE confirmation')
+    mgw.serve('DLCX')
+    mgw.serve('DLCX')
+    c.expect_clear()
+
+
+def drive_data_call_refused(bsc, mgw, cc, tmsi):
+    """A data call whose CALL PROCEEDING request from call control changes
+    the information transfer capability the mobile asked for: the MSC
+    refuses the change and releases the call with cause 47, as the real
+    MSC does."""
+    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    c.recv_dtap()
+    # 10.5.4.5: 3.1 kHz audio on a full-rate channel; unstructured, full
+    # duplex; V.110; asynchronous, 8 data bits, 4.8 kbit/s; 16 kbit/s
+    # intermediate rate, odd parity; transparent, V.32.
+    bcap = bytes([dtap.IEI_BEARER_CAP, 7, 0xA2, 0xB8, 0x89, 0x21, 0x14, 0x63, 0x86])
+    called = bytes([dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5])
+    c.send_dtap(bytes([0x03, dtap.CC_SETUP]) + bcap + called)
+    setup = mncc.decode(cc.recv())
+    check(setup['type'] == mncc.SETUP_IND and setup.get('transfer') == 2,
+          'MNCC: SETUP indication of the data call with the mobile\'s capability 3.1 kHz audio')
+    mgw.serve('CRCX')
+    mgw.serve('CRCX')
+    item = c.recv()
+    ies = bssmap.elements(item[1]) if item[0] == 'bssmap' else {}
+    check(ies.get(bssmap.IE_CHANNEL_TYPE) == bytes([0x02, 0x08, 0x11]) and
+          ies.get(bssmap.IE_CODEC_LIST_MSC) == bssmap.CSDATA_CODECS,
+          'A: ASSIGNMENT REQUEST for data, transparent 4.8 kbit/s, with the CSData codec')
+    cc.send(mncc.signal(mncc.CALL_PROC_REQ, setup['callref'], speech=True, transfer=1))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_RELEASE and m['raw'][-1] == 0x80 | 47,
+          'A: RELEASE "resources unavailable" for the changed capability')
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel.get('cause') == 47, 'MNCC: RELEASE indication, cause 47')
     mgw.serve('DLCX')
     mgw.serve('DLCX')
     c.expect_clear()
@@ -522,6 +562,7 @@ def fault_runs(work, hlr, mgw):
         c.recv_dtap()
         c.send_dtap(bytes([0x03, dtap.CC_SETUP, 0x04, 0x01, 0xA0, dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5]))
         cc.recv()
+        mgw.serve('CRCX')
         mgw.serve('CRCX')
         item = c.recv()
         check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
@@ -614,6 +655,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
     c.expect_clear()
     if tmsi:
         drive_mo_call(bsc, mgw, cc, tmsi)
+        drive_data_call_refused(bsc, mgw, cc, tmsi)
         drive_expire(vty, scenarios.imsi_of(1), tmsi)
 
 
@@ -651,7 +693,8 @@ def check_wire(frames, ports):
                       ['ipaccess.msg_type', 'sccp.message_type', 'sccp.refusal_cause',
                        'gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.dtap.msg_mm_type',
                        'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.tmsi', 'gsm_a.lac',
-                       'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port'])
+                       'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port',
+                       'gsm_a.dtap.cause'])
     check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
 
     def seen(what, **want):
@@ -673,8 +716,10 @@ def check_wire(frames, ports):
                                                  'gsm_a.tmsi': '4098', 'e212.imsi': scenarios.imsi_of(1)})
     seen('CLEAR COMMAND', **{'gsm_a.bssmap.msgtype': '0x20'})
     seen('RLSD', **{'sccp.message_type': '0x04'})
-    seen('ASSIGNMENT REQUEST to 1.1.1.1:10001', **{'gsm_a.bssmap.msgtype': '0x01',
-         'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.1', 'gsm_a.bssmap.aoip_trans_port': '10001'})
+    seen('ASSIGNMENT REQUEST to the RAN side 1.1.1.2:10002', **{'gsm_a.bssmap.msgtype': '0x01',
+         'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.2', 'gsm_a.bssmap.aoip_trans_port': '10002'})
+    seen('RELEASE "resources unavailable" of the refused data call',
+         **{'gsm_a.dtap.msg_cc_type': '0x2d', 'gsm_a.dtap.cause': '0x2f'})
     for name, t in (('CALL PROCEEDING', '0x02'), ('ALERTING', '0x01'), ('CONNECT', '0x07'),
                     ('DISCONNECT', '0x25'), ('RELEASE', '0x2d')):
         seen(name, **{'gsm_a.dtap.msg_cc_type': t})
@@ -701,11 +746,15 @@ def check_wire(frames, ports):
     check(any(r['smpp.command_id'] == '0x80000015' for r in sm), 'tshark SMPP: enquire_link_resp')
 
     mg = tshark_fields(tx.get('mgcp', []), ['-u', '%d,2427' % ports['mgcp']], [],
-                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid'])
+                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid', 'mgcp.param.connectionid'])
     check(not [r for r in mg if r['bad']], 'tshark: no MGCP frame malformed')
     verbs = [r['mgcp.req.verb'] for r in mg]
-    check(verbs[:5] == ['CRCX', 'CRCX', 'MDCX', 'DLCX', 'DLCX'], 'tshark MGCP: CRCX, CRCX, MDCX, DLCX, DLCX (%s)' % verbs)
-    check(len({r['mgcp.param.callid'] for r in mg[:5]}) == 1, 'tshark MGCP: one call id for the call')
+    check(verbs[:6] == ['CRCX', 'CRCX', 'MDCX', 'MDCX', 'DLCX', 'DLCX'],
+          'tshark MGCP: CRCX, CRCX, MDCX, MDCX, DLCX, DLCX (%s)' % verbs)
+    check([r['mgcp.param.connectionid'] for r in mg[2:6]] == ['2', '1', '2', '1'],
+          'tshark MGCP: the RAN side (created second) modified and deleted first (%s)' %
+          [r['mgcp.param.connectionid'] for r in mg[2:6]])
+    check(len({r['mgcp.param.callid'] for r in mg[:6]}) == 1, 'tshark MGCP: one call id for the call')
     check(mg and mg[0]['mgcp.req.endpoint'] == 'rtpbridge/*@mgw' and
           mg[1]['mgcp.req.endpoint'] == 'rtpbridge/1@mgw', 'tshark MGCP: wildcard, then the endpoint named')
 

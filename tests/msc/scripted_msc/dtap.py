@@ -32,6 +32,8 @@ RR_PAGING_RESPONSE = 0x27
 CC_ALERTING = 0x01
 CC_CALL_PROCEEDING = 0x02
 CC_SETUP = 0x05
+CC_CALL_CONFIRMED = 0x08
+CC_EMERG_SETUP = 0x0E
 CC_CONNECT = 0x07
 CC_CONNECT_ACK = 0x0F
 CC_DISCONNECT = 0x25
@@ -47,6 +49,8 @@ MI_IMSI = 1
 MI_TMSI = 4
 
 IEI_MOBILE_ID = 0x17
+IEI_BEARER_CAP = 0x04
+IEI_CALLING_BCD = 0x5C
 IEI_CALLED_BCD = 0x5E
 IEI_CC_CAUSE = 0x08
 IEI_AUTN = 0x20
@@ -111,7 +115,10 @@ def decode(l3):
         n = l3[3]
         i = 4 + n
         m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
-    elif pd == PD_CC and m['type'] == CC_SETUP:
+    elif pd == PD_CC and m['type'] in (CC_SETUP, CC_EMERG_SETUP):
+        # A mobile without a bearer capability asks for speech (10.5.4.5:
+        # information transfer capability 0).
+        m['itc'] = 0
         i = 2
         while i + 1 < len(l3):
             iei = l3[i]
@@ -121,6 +128,9 @@ def decode(l3):
             n = l3[i + 1]
             if iei == IEI_CALLED_BCD:
                 m['called'] = bcd.decode(l3[i + 3:i + 2 + n])
+            elif iei == IEI_BEARER_CAP and n >= 1:
+                m['itc'] = l3[i + 2] & 0x07
+                m['bcap'] = bytes(l3[i + 2:i + 2 + n])
             i += 2 + n
     return m
 
@@ -158,8 +168,21 @@ def cm_serv_reject(cause):
 
 
 def cc_mt(ti, msg_type, body=b''):
-    """Network to mobile on a call the mobile originated: TI flag 1."""
-    return bytes([0x80 | ((ti & 0x07) << 4) | PD_CC, msg_type]) + bytes(body)
+    """Network to mobile: ti as the mobile sends it (flag and value), the
+    flag inverted (24.007 11.2.3.1.3): flag 1 on a call the mobile
+    originated, flag 0 on one the network set up."""
+    return bytes([(((ti & 0x0F) ^ 0x08) << 4) | PD_CC, msg_type]) + bytes(body)
+
+
+def cc_setup_mt(ti, calling):
+    """SETUP to the mobile (9.3.23.1) as the real MSC sends it: speech,
+    dual rate with full rate preferred (10.5.4.5 octet 3), the speech
+    versions FR3, HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling
+    number, international in the E.164 plan (10.5.4.9)."""
+    digits = bcd.encode(calling)
+    bcap = bytes([0x60, 0x04, 0x05, 0x0B, 0x02, 0x00, 0x81])
+    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, len(bcap)]) + bcap +
+                 bytes([IEI_CALLING_BCD, 1 + len(digits), 0x91]) + digits)
 
 
 def cc_cause(value, location=0x2):
@@ -172,8 +195,8 @@ def disconnect(ti, cause=16):
     return cc_mt(ti, CC_DISCONNECT, cc_cause(cause))
 
 
-def release(ti, cause=16):
-    return cc_mt(ti, CC_RELEASE, bytes([IEI_CC_CAUSE]) + cc_cause(cause))
+def release(ti, cause=16, location=0x2):
+    return cc_mt(ti, CC_RELEASE, bytes([IEI_CC_CAUSE]) + cc_cause(cause, location))
 
 
 # The uplink side, for the test's own mobile.

@@ -339,7 +339,7 @@ def _cgi_of(conn):
 
 def _request(call, serving, target_cell, required_ies):
     """The HANDOVER REQUEST for the call, from serving to target_cell."""
-    codecs = b'\x80'
+    codecs = call.codecs
     if call.msc.faults.on('ho_inter_bsc', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None

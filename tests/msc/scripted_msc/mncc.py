@@ -41,7 +41,7 @@ SOCKET_HELLO = 0x400
 # Signal structure offsets
 O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CAUSE = 8, 12, 104, 156, 312
 O_SIGNAL, O_EMERGENCY, O_IMSI, O_LCHAN_TYPE, O_GCR, O_SDP = 796, 812, 816, 832, 834, 850
-F_BEARER_CAP, F_CALLED, F_CALLING, F_CAUSE = 0x1, 0x2, 0x4, 0x20
+F_BEARER_CAP, F_CALLED, F_CALLING, F_CAUSE, F_EMERGENCY = 0x1, 0x2, 0x4, 0x20, 0x100
 
 # RTP structure offsets
 R_ADDR, R_PAYLOAD_TYPE, R_PAYLOAD_MSG_TYPE, R_SDP, RTP_SIZE = 8, 136, 140, 144, 1168
@@ -62,16 +62,20 @@ def _number(digits, ton=0, plan=1):
 
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
-           speech=False):
+           speech=False, transfer=0, emergency=False):
     m = bytearray(MSG_SIZE)
     fields = 0
     struct.pack_into('<II', m, 0, msg_type, callref)
     if speech:
-        # (only a SETUP carries one) bearer capability: speech, circuit, GSM coding, full rate preferred,
+        # (only a SETUP carries one) bearer capability: the information transfer capability
+        # the mobile asked for (0: speech), circuit, GSM coding, full rate preferred,
         # speech versions FR1 then the closing -1
-        struct.pack_into('<5i', m, O_BCAP, 0, 0, 0, 1, 0)
+        struct.pack_into('<5i', m, O_BCAP, transfer, 0, 0, 1, 0)
         struct.pack_into('<2i', m, O_BCAP + 20, 0, -1)
         fields |= F_BEARER_CAP
+    if emergency:
+        struct.pack_into('<i', m, O_EMERGENCY, 1)
+        fields |= F_EMERGENCY
     if called is not None:
         m[O_CALLED:O_CALLED + 52] = _number(called)
         fields |= F_CALLED
@@ -128,8 +132,12 @@ def decode(buf):
     elif len(buf) >= O_SDP:
         fields = struct.unpack_from('<I', buf, O_FIELDS)[0]
         m['fields'] = fields
+        if fields & F_BEARER_CAP:
+            m['transfer'] = struct.unpack_from('<i', buf, O_BCAP)[0]
         if fields & F_CALLED:
             m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
+        if fields & F_CALLING:
+            m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 49])
         if fields & F_CAUSE:
             m['cause'] = struct.unpack_from('<i', buf, O_CAUSE + 16)[0]
         m['imsi'] = _text(buf[O_IMSI:O_IMSI + 16])

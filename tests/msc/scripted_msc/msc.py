@@ -299,6 +299,14 @@ class Msc:
         self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
         self.mncc = None
         self.calls = {}
+        # Where MSC releases differ in the order of a call's CRCX: 'cn-first'
+        # creates both connections as the assignment starts, the core network
+        # side first, and answers RTP CREATE at ASSIGNMENT COMPLETE; 'ran-first'
+        # creates the core network side only once the RAN side's MDCX was
+        # answered, and answers RTP CREATE after that CRCX.
+        self.crcx_order = 'cn-first'
+        # The number that an emergency call is routed to.
+        self.emergency_number = '112'
         self.ctrl_vars = {}
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
@@ -578,6 +586,23 @@ class Msc:
         call = self.calls.get(m['callref'])
         if call:
             call.mncc_queue.put_nowait(m)
+        elif m['type'] == mncc.SETUP_REQ:
+            asyncio.get_running_loop().create_task(self.mt_call(m))
+
+    # -- the mobile-terminated call ----------------------------------------
+    async def mt_call(self, req):
+        sub = self.subscribers.get(req.get('imsi', '')) or next(
+            (s for s in self.subscribers.values() if s.msisdn and s.msisdn == req.get('called')), None)
+        if sub is None or not sub.attached:
+            # 24.008 Annex H: cause 20 "subscriber absent"
+            self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
+            return
+        call = MtCall(self, sub, req)
+        self.calls[call.callref] = call
+        try:
+            await call.run()
+        finally:
+            self.calls.pop(call.callref, None)
 
     # -- VTY and CTRL --------------------------------------------------------
     def vty_config(self, node, line):
@@ -675,6 +700,29 @@ class Msc:
         return True
 
 
+def _bcap_groups(bcap):
+    """The octet groups of a bearer capability (24.008 10.5.4.5): each
+    group ends with the octet whose extension bit is set (3 with 3a..., 4,
+    5 with 5a..., 6 with 6a to 6d...)."""
+    groups, cur = [], []
+    for b in bcap:
+        cur.append(b)
+        if b & 0x80:
+            groups.append(cur)
+            cur = []
+    return groups + ([cur] if cur else [])
+
+
+def _data_channel(bcap):
+    """The channel type of a data call for the mobile's bearer capability:
+    its connection element (octet 6c) and user rate (octet 6a)."""
+    groups = _bcap_groups(bcap)
+    six = groups[3] if len(groups) > 3 else []
+    user_rate = six[1] & 0x0F if len(six) > 1 else 5
+    transparent = ((six[3] >> 5) & 0x03) == 0 if len(six) > 3 else True
+    return bssmap.data_channel(transparent, user_rate)
+
+
 class MoCall:
     """Call set-up towards call control and the media gateway (24.008 5.2.1,
     the MNCC primitives of 24.007 and the A interface assignment of 48.008
@@ -688,11 +736,20 @@ class MoCall:
         self.mncc_queue = asyncio.Queue()
         self.ep = 'rtpbridge/*@mgw'
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
-        self.conns = []          # (endpoint, connection id) at the media gateway
+        # (endpoint, connection id) at the media gateway, the RAN side's first
+        self.conns = []
         self.clear_requested = False
-        # Speech on a full-rate channel, full-rate version 1 (48.008 3.2.2.11).
-        self.channel_type = bytes([0x01, 0x08, 0x01])
+        # What the mobile asked for: speech, or data with its bearer capability.
+        self.itc = setup.get('itc', 0)
+        self.channel_type, self.codecs = bssmap.SPEECH_CHANNEL, bssmap.SPEECH_CODECS
+        if self.itc != 0:
+            self.channel_type, self.codecs = _data_channel(setup.get('bcap', b'')), bssmap.CSDATA_CODECS
         self.ran_side = None     # the gateway's RTP address for the BSS
+        self.cn_side = None      # and towards call control
+        self.assigning = False   # the connections are created, the ASSIGNMENT REQUEST sent
+        self.assigned = False    # ASSIGNMENT COMPLETE came
+        self.rtp_create_asked = False
+        self.rtp_created = False  # RTP CREATE answered
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -704,24 +761,49 @@ class MoCall:
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
                                         mgcp.sdp(ip, port))
 
-    async def crcx(self):
+    async def crcx(self, ran_side=True):
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
                                                          ('L', 'p:20, a:AMR, nt:IN'),
                                                          ('M', 'recvonly')])
         if r is None or r['code'] >= 300:
             return None
         self.ep = r['params'].get('Z', self.ep)
-        self.conns.append((self.ep, r['params'].get('I', '')))
+        conn = (self.ep, r['params'].get('I', ''))
+        if ran_side:
+            self.conns.insert(0, conn)
+        else:
+            self.conns.append(conn)
         return r['rtp']
 
+    def setup_indication(self):
+        if self.setup.get('type') == dtap.CC_EMERG_SETUP:
+            # Routed to the configured number, flagged as emergency; the
+            # mobile's EMERGENCY SETUP carried no bearer capability to pass on.
+            return mncc.signal(mncc.SETUP_IND, self.callref, called=self.msc.emergency_number,
+                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=True)
+        return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
+                           calling=self.sub.msisdn, imsi=self.sub.imsi, speech=True, transfer=self.itc)
+
     async def run(self):
+        self.msc.mncc.send(self.setup_indication())
+        if await self.start_assignment():
+            await self.serve()
+
+    async def start_assignment(self):
+        """The call's connections at the media gateway, in the order of the
+        MSC release played (Msc.crcx_order), and the ASSIGNMENT REQUEST;
+        False when the call went instead."""
         c, msc = self.c, self.msc
-        msc.mncc.send(mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
-                                  calling=self.sub.msisdn, imsi=self.sub.imsi, speech=True))
+        self.assigning = True
+        if msc.crcx_order == 'cn-first':
+            self.cn_side = await self.crcx(ran_side=False)
+            if self.cn_side is None:
+                await self.release_all()
+                return False
         ran_side = self.ran_side = await self.crcx()
         if ran_side is None:
             await self.release_all()
-            return
+            return False
         if not mgcp.usable(ran_side):
             # Nothing a BSS could send its media to: the call is released
             # before it is established (24.008 5.4.2), cause 47 "resources
@@ -731,14 +813,37 @@ class MoCall:
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
             await msc.clear(c)
             await self.release_all()
-            return
+            return False
         if msc.faults.on('lu_and_mo_call', self.sub.imsi):
             print('A: fault: ASSIGNMENT REQUEST without AoIP address', flush=True)
             c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
                                  bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])))
         else:
-            c.send(bssmap.assignment_request(ran_side[0], ran_side[1], self.callref))
-        connected = False
+            c.send(bssmap.assignment_request(ran_side[0], ran_side[1], self.callref,
+                                             self.channel_type, self.codecs))
+        return True
+
+    async def answer_rtp_create(self):
+        """The answer to call control's RTP CREATE, once it was asked for and
+        the core network side's connection is ready: at ASSIGNMENT COMPLETE
+        where both connections came first, after that side's CRCX
+        otherwise."""
+        if not self.rtp_create_asked or self.rtp_created or self.cn_side is None:
+            return
+        if self.msc.crcx_order == 'cn-first' and not self.assigned:
+            return
+        self.rtp_created = True
+        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, self.cn_side[0], self.cn_side[1], 112, 771))
+
+    async def release_in_setup(self, cause, why):
+        """The call given up before it was connected: released towards the
+        mobile and call control (24.008 5.4.2); the caller ends the call."""
+        print('A: %s: call released, cause %d' % (why, cause), flush=True)
+        self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
+        self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
+
+    async def serve(self):
+        c, msc = self.c, self.msc
         loop = asyncio.get_running_loop()
         ran = loop.create_task(c.recv(timeout=60.0))
         cc = loop.create_task(self.mncc_queue.get())
@@ -775,10 +880,26 @@ class MoCall:
     async def on_mncc(self, m):
         """One message from call control; False ends the call."""
         c, t = self.c, m['type']
+        if t in (mncc.CALL_PROC_REQ, mncc.ALERT_REQ, mncc.SETUP_RSP) and m.get('transfer', self.itc) != self.itc:
+            # Call control may not change what the mobile asked for.
+            await self.release_in_setup(47, 'Unexpected Information Transfer Capability %d from MNCC, '
+                                        'transaction has %d' % (m['transfer'], self.itc))
+            return False
         if t == mncc.RTP_CREATE:
-            cn_side = await self.crcx()
-            ip, port = cn_side if cn_side else ('0.0.0.0', 0)
-            self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, ip, port, 112, 771))
+            self.rtp_create_asked = True
+            if not self.assigning and not await self.start_assignment():
+                return False
+            await self.answer_rtp_create()
+        elif t == mncc.RTP_CONNECT:
+            if self.cn_side is None:
+                # The connection towards call control is not at the gateway
+                # yet: the MDCX for it would come before its CRCX, which the
+                # gateway refuses.
+                await self.release_in_setup(47, 'RTP CONNECT before the RTP CREATE was answered')
+                return False
+            ep, cid = self.conns[-1]
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
+                                        mgcp.sdp(m['ip'], m['port']))
         elif t == mncc.CALL_PROC_REQ:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CALL_PROCEEDING))
         elif t == mncc.ALERT_REQ:
@@ -798,7 +919,15 @@ class MoCall:
         if item[0] == 'bssmap':
             t = item[1][:1]
             if t == bytes([bssmap.ASSIGNMENT_COMPLETE]):
+                if msc.faults.on('lu_and_mt_call', self.sub.imsi):
+                    await self.release_in_setup(47, 'fault: the call given up at ASSIGNMENT COMPLETE')
+                    return False
                 await self.media_to(bssmap.elements(item[1]))
+                if not self.assigned:
+                    self.assigned = True
+                    if self.cn_side is None:
+                        self.cn_side = await self.crcx(ran_side=False)
+                    await self.answer_rtp_create()
             elif t == bytes([bssmap.CLEAR_REQUEST]):
                 self.clear_requested = True
                 msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))
@@ -826,3 +955,62 @@ class MoCall:
         for ep, cid in self.conns:
             await self.msc.mgcp.command('DLCX', ep, [('C', self.call_id), ('I', cid)])
         self.conns = []
+
+
+class MtCall(MoCall):
+    """A call that call control sets up towards a subscriber (24.008
+    5.2.2): paging, SETUP to the mobile on the answering connection, the
+    assignment once call control asks for its RTP stream, the mobile's
+    CONNECT as SETUP confirmation; the release as for a mobile-originated
+    call."""
+
+    # How long the subscriber may take to answer the paging.
+    T_PAGING = 10.0
+
+    def __init__(self, msc, sub, req):
+        super().__init__(msc, None, sub, {'ti': 0})
+        # The network's own transaction: TI value 0, which the mobile's
+        # messages carry with flag 1.
+        self.ti = 0x08
+        msc.next_callref -= 1
+        self.callref = req['callref']
+        self.call_id = '%X' % (self.callref & 0xFFFFFFF)
+        self.calling = req.get('calling', '')
+
+    async def run(self):
+        loop = asyncio.get_running_loop()
+        answered = loop.create_future()
+        ended = asyncio.Event()
+
+        async def on_paging_response(c):
+            answered.set_result(c)
+            await ended.wait()
+        self.msc.paging_waiters[self.sub.imsi] = on_paging_response
+        self.msc.page(self.sub)
+        try:
+            self.c = await asyncio.wait_for(answered, self.T_PAGING)
+        except asyncio.TimeoutError:
+            self.msc.paging_waiters.pop(self.sub.imsi, None)
+            # 24.008 Annex H: cause 18 "no user responding"
+            self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=18))
+            return
+        try:
+            self.c.send_dtap(dtap.cc_setup_mt(self.ti, self.calling))
+            await self.serve()
+        finally:
+            ended.set()
+
+    async def on_ran(self, item):
+        if item[0] == 'dtap':
+            m = dtap.decode(item[2])
+            if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CALL_CONFIRMED:
+                self.msc.mncc.send(mncc.signal(mncc.CALL_CONF_IND, self.callref))
+                return True
+            if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_ALERTING:
+                self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
+                return True
+            if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
+                self.msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref))
+                return True
+        return await super().on_ran(item)
+

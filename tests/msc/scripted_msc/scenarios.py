@@ -46,6 +46,9 @@ SCENARIOS = [
     Scenario('lu_and_mo_call', 'TC_lu_and_mo_call', 7,
              'ASSIGNMENT REQUEST without the AoIP transport layer address',
              'MSC sent Assignment Request without AoIP Transport Layer IE'),
+    Scenario('lu_and_mt_call', 'TC_lu_and_mt_call', 39,
+             'the call released with cause 47 at ASSIGNMENT COMPLETE, as when the gateway refused a command',
+             'MSC released the call during set-up: (MNCC REL indication|CC RELEASE), cause 47'),
 ]
 
 

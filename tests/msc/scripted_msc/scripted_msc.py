@@ -23,8 +23,10 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 ("ENV MSC_..._PORT=n" lines, then "PORT" with the VTY port).
 --frames FILE records every frame sent and received (framelog.py).
 --fault NAME switches on the faulty variant of a scenario (scenarios.py).
---lu-delay, --asci-second-set-parameter and --asci-gcr-in-assignment give
-behaviours in which real MSC releases differ, each of them legitimate."""
+--lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
+--no-uea-setting, --iu-paging-repeat and --crcx-order give behaviours in
+which real MSC releases differ, each of them legitimate; --emergency-number
+plays the MSC's configuration."""
 import argparse
 import asyncio
 import json
@@ -104,6 +106,8 @@ async def serve(args):
     m.lu_delay = args.lu_delay
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
+    m.crcx_order = args.crcx_order
+    m.emergency_number = args.emergency_number
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -213,6 +217,12 @@ def parse_args(argv=None):
                    help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')
     p.add_argument('--iu-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered Iu paging again after S seconds (default: never)')
+    p.add_argument('--crcx-order', choices=('cn-first', 'ran-first'), default='cn-first',
+                   help="order of a call's CRCX: both as the assignment starts, the core network "
+                   "side first (newer MSC releases), or the RAN side first and the core network "
+                   "side after its MDCX (older ones)")
+    p.add_argument('--emergency-number', default='112',
+                   help='the number emergency calls are routed to (the suite expects 112)')
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')

@@ -262,12 +262,13 @@ class SsService:
     @staticmethod
     def setup_or_stray(item):
         """For the wait on a connection accepted for a call: the CC SETUP
-        (decoded), or 'stray' after a stray SS message; None otherwise."""
+        or EMERGENCY SETUP (decoded), or 'stray' after a stray SS message;
+        None otherwise."""
         if item == ('ss', 'stray'):
             return 'stray'
         if item[0] == 'dtap':
             m = dtap.decode(item[2])
-            if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_SETUP:
+            if m['pd'] == dtap.PD_CC and m['type'] in (dtap.CC_SETUP, dtap.CC_EMERG_SETUP):
                 return m
         return None
 
