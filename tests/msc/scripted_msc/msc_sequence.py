@@ -162,16 +162,21 @@ def sent(seq):
     return [(n, i) for d, n, i in seq if d == 'tx' and n not in IGNORED]
 
 
-def compare(real_seq, ours, prefix=False, until=None):
+def compare(real_seq, ours, prefix=False, until=None, peer_timed=None):
     """[(interface, diff lines)] for each interface on which the scripted
     MSC's sequence of sent messages differs from the real MSC's; empty when
     they agree.  prefix: the recording ended early (the suite's side broke
     off), so only as many of the scripted MSC's messages count as the real
     MSC sent; until {interface: name}: the recording counts up to the first
     message of that name only (where the suite broke off, what follows on
-    that interface came of its fault)."""
+    that interface came of its fault); peer_timed {interface: names}: each
+    of these messages goes out when a peer on another interface asks for it
+    (a CALL PROCEEDING when call control sends its request), so that its
+    place among the others follows the peers' timing: it must be sent as
+    often as the real MSC sent it, wherever it stands."""
     out = []
     until = until or {}
+    peer_timed = peer_timed or {}
     for iface in sorted(set(real_seq) | set(ours)):
         r, o = sent(real_seq.get(iface, [])), sent(ours.get(iface, []))
         if iface in until:
@@ -182,6 +187,14 @@ def compare(real_seq, ours, prefix=False, until=None):
             r = r[:names.index(until[iface]) + 1]
         if prefix or iface in until:
             o = o[:len(r)]
+        free = peer_timed.get(iface, ())
+        counts = ['%s: the real MSC sent it %d times, the scripted MSC %d' % (n, rn, on)
+                  for n, rn, on in ((n, [m for m, _ in r].count(n), [m for m, _ in o].count(n))
+                                    for n in sorted(free)) if rn != on]
+        if counts:
+            out.append((iface, counts))
+            continue
+        r, o = [x for x in r if x[0] not in free], [x for x in o if x[0] not in free]
         if [n for n, _ in r] == [n for n, _ in o]:
             continue
         info = {}

@@ -67,6 +67,22 @@ def main():
               msc_sequence.compare(seq, longer, prefix=True) == [],
               '%s: a message missing or added on %s is caught, beyond the recording\'s end only '
               'without --prefix' % (name, iface))
+    # A message whose place follows a peer's timing may stand anywhere, but
+    # must still be sent as often.
+    seq = msc_sequence.real(os.path.join(sys.argv[1], 'a-mo-call.pcap'))
+    proceeding = 'SCCP 0x06 / CC 0x02'
+    items = seq['a']
+    at = next(i for i, (d, n, _) in enumerate(items) if d == 'tx' and n == proceeding)
+    later = dict(seq, a=items[:at] + items[at + 1:at + 4] + [items[at]] + items[at + 4:])
+    missing = dict(seq, a=items[:at] + items[at + 1:])
+    free = {'a': {proceeding}}
+    check(msc_sequence.compare(seq, later) != [] and msc_sequence.compare(seq, later, peer_timed=free) == [],
+          'a-mo-call.pcap: the CALL PROCEEDING moved three places later is caught, and not where '
+          'its place follows the peers\' timing')
+    diffs = msc_sequence.compare(seq, missing, peer_timed=free)
+    check(diffs == [('a', ['%s: the real MSC sent it 1 times, the scripted MSC 0' % proceeding])],
+          'a-mo-call.pcap: a missing CALL PROCEEDING is caught where its place follows the peers\' '
+          'timing: %s' % diffs)
     sys.exit(1 if failures else 0)
 
 
