@@ -5,7 +5,9 @@ SCCP in IPA on TCP), compared field by field with what tshark decodes: the
 VGCS/VBS SETUP and ASSIGNMENT REQUEST in the CONNECTION REQUESTs towards the
 group call area's BSC, the uplink and GCC/BCC messages of the call on its
 control link, and the GCC and BCC TERMINATION towards the calling subscriber.
-No frame may be malformed or carry an expert error.
+No frame may be malformed or carry an expert error.  The VGCS/VBS SETUP and
+ASSIGNMENT REQUEST and the caller's ASSIGNMENT REQUEST must also be, octet
+for octet, what a real MSC sent in a recorded group call.
 
   check_asci_frames.py"""
 import os
@@ -40,8 +42,8 @@ def setup_cr_octets(gcr):
     return cr(193, asci.vgcs_vbs_setup(gcr))
 
 
-def assignment_cr(ref, sf, ci):
-    return cr(193, asci.vgcs_vbs_assignment_request(asci.descriptive_gcr(ref, sf), ci))
+def assignment_cr(ref, sf, ci, rtp=None, call_id=None):
+    return cr(193, asci.vgcs_vbs_assignment_request(asci.descriptive_gcr(ref, sf), ci, rtp, call_id))
 
 
 def dt1(bssap):
@@ -56,7 +58,9 @@ def dt1_dtap(l3):
 ROWS = [
     ('VGCS/VBS SETUP, group call 200', setup_cr(asci.point_code('0.24.1'), 200, 1),
      {'sccp.message_type': '0x01', 'sccp.called.pc': '193', 'gsm_a.bssmap.msgtype': '0x04',
-      'gsm_a.group_call_reference': '200', 'gsm_a.service_flag': '1', 'gsm_a.call_priority': '0'}),
+      'gsm_a.group_call_reference': '200', 'gsm_a.service_flag': '1', 'gsm_a.call_priority': '0',
+      'gsm_a.bssmap.tcp': '0', 'gsm_a.bssmap.bss_res': '0', 'gsm_a.bssmap.asind_b3': '0',
+      'gsm_a.bssmap.asind_b2': '0', 'gsm_a.bssmap.tpind': '0'}),
     ('VGCS/VBS SETUP, broadcast call 208', setup_cr(193, 208, 0),
      {'gsm_a.bssmap.msgtype': '0x04', 'gsm_a.group_call_reference': '208',
       'gsm_a.service_flag': '0'}),
@@ -67,6 +71,11 @@ ROWS = [
       'gsm_a.bssmap.speech_data_ind': '1', 'gsm_a.bssmap.rate_and_type': '8', 'gsm_a.bssmap.perm_speech_v_ind': '0x01',
       'gsm_a.bssmap.assignment_requirement': '0x01', 'gsm_a.bssmap.cell_ci': '0x002a',
       'gsm_a.group_call_reference': '200', 'gsm_a.service_flag': '1'}),
+    ('VGCS/VBS ASSIGNMENT REQUEST with the group channel\'s media',
+     assignment_cr(200, 1, 42, ('10.9.8.7', 4002), 0x01020304),
+     {'gsm_a.bssmap.msgtype': '0x07', 'gsm_a.bssmap.cell_ci': '0x002a', 'gsm_a.group_call_reference': '200',
+      'gsm_a.bssmap.aoip_trans_ipv4': '10.9.8.7', 'gsm_a.bssmap.aoip_trans_port': '4002',
+      'gsm_a.bssmap.callid': str(0x01020304), 'gsm_a.bssmap.fi': '1', 'gsm_a.bssmap.speech_codec': '0'}),
     # The Group Call Reference contents the suite's handlers expect for group
     # call 200 and broadcast call 208 (MSC_Tests_ASCI's builder self-test
     # pins its encoder to the same octets), laid out from TS 24.008 10.5.1.9.
@@ -105,14 +114,25 @@ ROWS = [
 # Group Call Reference after the codec list, out of the 48.008 order, which
 # tshark reports as extraneous data, so it is compared octet by octet.
 REAL_CALLER_ASSIGNMENT = bytes.fromhex('0010' '010b030108017d018037050000191000')
+# The same recording's VGCS/VBS SETUP of group call 200 and its VGCS/VBS
+# ASSIGNMENT REQUEST for cell 42, with the gateway's address 1.1.1.1:10000 of
+# the group channel and call identifier 1.
+REAL_SETUP = bytes.fromhex('000b' '04370500001910006901' '00')
+REAL_ASSIGNMENT = bytes.fromhex('0024' '070b030108013301050302002a3705000019100'
+                                '07c060101010127107f010000007d0180')
 
 
 def main():
-    mine = asci.caller_assignment_request(asci.descriptive_gcr(200, 1))
-    if mine != REAL_CALLER_ASSIGNMENT:
-        print('FAIL  caller\'s ASSIGNMENT REQUEST with the Group Call Reference: %s, the real MSC sent %s'
-              % (mine.hex(), REAL_CALLER_ASSIGNMENT.hex()))
-        sys.exit(1)
+    gcr = asci.descriptive_gcr(200, 1)
+    for what, mine, real in (
+            ('caller\'s ASSIGNMENT REQUEST with the Group Call Reference',
+             asci.caller_assignment_request(gcr), REAL_CALLER_ASSIGNMENT),
+            ('VGCS/VBS SETUP', asci.vgcs_vbs_setup(gcr), REAL_SETUP),
+            ('VGCS/VBS ASSIGNMENT REQUEST',
+             asci.vgcs_vbs_assignment_request(gcr, 42, ('1.1.1.1', 10000), 1), REAL_ASSIGNMENT)):
+        if mine != real:
+            print('FAIL  %s: %s, the real MSC sent %s' % (what, mine.hex(), real.hex()))
+            sys.exit(1)
     names = sorted({f for _, _, want in ROWS for f in want})
     got = tshark_frames.fields([frame for _, frame, _ in ROWS], ['-T', '%d,40000' % PORT],
                                ['-d', 'tcp.port==%d,gsm_ipa' % PORT], names)

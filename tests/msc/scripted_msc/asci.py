@@ -13,21 +13,26 @@ control (BCC, TS 44.069).  A reference that is not configured is refused
 with a TERMINATION (cause 33, requested service option not subscribed) and
 the connection is cleared.  For a configured one the MSC opens the VGCS/VBS
 control connection towards the BSC of the call's cell with a VGCS/VBS SETUP
-(TS 48.008) and, once the BSC acknowledged it, the channel connection with a
-VGCS/VBS ASSIGNMENT REQUEST for the cell.  After the assignment's result the
-call goes on: the calling subscriber's own channel, the uplink seized by it,
-the call connected in the cell and, in a group call, the BSC's uplink
-request acknowledged; it ends on the control link's TERMINATION REQUEST.
-That is as far as
-this MSC plays a group call: after the BSC's refusal, the assignment's
-result or its failure it terminates the call towards the subscriber (cause
-17, network failure) and clears every connection."""
+(TS 48.008) and, once the BSC acknowledged it, seizes the uplink for the
+calling subscriber, creates the group channel's connection at the media
+gateway and opens the channel connection with a VGCS/VBS ASSIGNMENT REQUEST
+for the cell.  After the assignment's result the call goes on as a real
+MSC's does: the calling subscriber moved to the group channel, the call
+connected in the cell, the subscriber's own connection cleared and, in a
+group call, the BSC's uplink procedures, the gateway's connection following
+the uplink; it ends on the control link's TERMINATION REQUEST.  That is as
+far as this MSC plays a group call: after the BSC's refusal, the
+assignment's failure or the end of the call it terminates the call towards
+the subscriber (cause 17, network failure) where the call did not come up,
+clears every connection and deletes the gateway's connection."""
 import asyncio
 import struct
 
 import bssmap
 import dtap
 import handover
+import mgcp
+import msc as core
 import sccp
 import vty
 
@@ -58,10 +63,12 @@ VGCS_VBS_ASSIGNMENT_RESULT = 0x1C
 VGCS_VBS_ASSIGNMENT_FAILURE = 0x1D
 UPLINK_REQUEST = 0x1F
 UPLINK_REQUEST_ACK = 0x27
+UPLINK_RELEASE_INDICATION = 0x4A
 UPLINK_REQUEST_CONFIRMATION = 0x49
 UPLINK_SEIZED_COMMAND = 0x4D
 IE_ASSIGNMENT_REQUIREMENT = 0x33
 IE_GROUP_CALL_REF = 0x37
+IE_VGCS_FEATURE_FLAGS = 0x69
 
 # RR TALKER INDICATION (44.018)
 RR_TALKER_INDICATION = 0x11
@@ -106,21 +113,33 @@ def descriptive_gcr(ref, sf, af=0, prio=0, ciph=0):
 
 
 def vgcs_vbs_setup(gcr):
-    """VGCS/VBS SETUP (48.008) with its Group Call Reference only."""
-    return bssmap.bssmap(bytes([VGCS_VBS_SETUP]) + bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+    """VGCS/VBS SETUP (48.008) with its Group Call Reference and, as a real
+    MSC sends it, the VGCS Feature Flags with none of them set (3.2.2.88:
+    no talker channel parameter, no re-establishment by the BSS, no
+    A-interface resource sharing, talker priority supported)."""
+    return bssmap.bssmap(bytes([VGCS_VBS_SETUP]) + bssmap.tlv(IE_GROUP_CALL_REF, gcr) +
+                         bssmap.tlv(IE_VGCS_FEATURE_FLAGS, [0x00]))
 
 
-def vgcs_vbs_assignment_request(gcr, ci):
+def vgcs_vbs_assignment_request(gcr, ci, rtp=None, call_id=None):
     """VGCS/VBS ASSIGNMENT REQUEST (48.008) for the group channel of
     one cell: speech on a full-rate channel, full-rate version 1 (3.2.2.11),
     assignment requirement 1, immediate and kept until the end of the call
     (3.2.2.52), the cell by its
-    identity (3.2.2.17, discriminator 2) and the group call reference."""
-    return bssmap.bssmap(bytes([VGCS_VBS_ASSIGNMENT_REQUEST]) +
-                         bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
-                         bytes([IE_ASSIGNMENT_REQUIREMENT, 0x01]) +
-                         bssmap.tlv(bssmap.IE_CELL_ID, bytes([0x02]) + struct.pack('>H', ci)) +
-                         bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+    identity (3.2.2.17, discriminator 2) and the group call reference; with
+    the media gateway's RTP address (ip, port) for the group channel, as a
+    real MSC sends it, also that address (3.2.2.102), the call identifier
+    (3.2.2.105, least significant octet first) and the full-rate codec in
+    the MSC preferred list (3.2.2.103)."""
+    body = (bytes([VGCS_VBS_ASSIGNMENT_REQUEST]) +
+            bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
+            bytes([IE_ASSIGNMENT_REQUIREMENT, 0x01]) +
+            bssmap.tlv(bssmap.IE_CELL_ID, bytes([0x02]) + struct.pack('>H', ci)) +
+            bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+    if rtp is not None:
+        body += (bssmap.aoip_tla(rtp[0], rtp[1]) + bytes([bssmap.IE_CALL_ID]) +
+                 struct.pack('<I', call_id) + bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, [0x80]))
+    return bssmap.bssmap(body)
 
 
 def caller_assignment_request(gcr):
@@ -238,7 +257,9 @@ class GroupCalls:
             await self.msc.clear(c)
             return
         gcr = descriptive_gcr(ref, 1 if kind == 'vgc' else 0)
+        media = GroupMedia(self.msc)
         control = channel = result = None
+        caller_clear = None
         for pc, ci in cells:
             link = handover.link_by_pc(self.msc, pc)
             if link is None:
@@ -251,57 +272,159 @@ class GroupCalls:
                 lambda i: i[1][0] if i[0] == 'bssmap' and i[1][:1] in
                 (bytes([VGCS_VBS_SETUP_ACK]), bytes([VGCS_VBS_SETUP_REFUSE])) else None)
             if answer == VGCS_VBS_SETUP_ACK:
-                # The group channel of the cell.
-                channel = await link.connect(sccp.address(pc=pc), vgcs_vbs_assignment_request(gcr, ci))
+                # As a real MSC does: the calling subscriber holds the uplink
+                # from the start, and the group channel gets its media at the
+                # gateway before the BSC is asked for it.
+                control.send(uplink_seized_command())
+                if await media.create():
+                    channel = await link.connect(sccp.address(pc=pc), vgcs_vbs_assignment_request(
+                        gcr, ci, media.rtp, media.call_number))
             if channel is not None:
                 result = await channel.recv_first(
-                    lambda i: i[1][0] if i[0] == 'bssmap' and i[1][:1] in
+                    lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in
                     (bytes([VGCS_VBS_ASSIGNMENT_RESULT]), bytes([VGCS_VBS_ASSIGNMENT_FAILURE]))
                     else None)
-                if result == VGCS_VBS_ASSIGNMENT_RESULT:
-                    await self.call(c, sub, control, pd, ref)
+                if result is not None and result[0] == VGCS_VBS_ASSIGNMENT_RESULT:
+                    caller_clear = await self.call(c, sub, control, pd, ref, media, result)
             break
-        if channel is None or result != VGCS_VBS_ASSIGNMENT_RESULT:
+        if channel is None or result is None or result[0] != VGCS_VBS_ASSIGNMENT_RESULT:
             c.send_dtap(termination(pd, ti, CAUSE_NETWORK_FAILURE))
         if setup_fault:
             # The BSC side is left alone: its handler has ended on the SETUP.
             control = None
         # All at once: no BSC side answers its CLEAR COMMAND in the group call
-        # tests, and each clearing waits for that answer.
-        await asyncio.gather(*[self.msc.clear(x) for x in (c, control, channel) if x is not None])
+        # tests, and each clearing waits for that answer.  The calling
+        # subscriber's connection is cleared once, and already when it moved
+        # to the group channel.
+        clears = [caller_clear or self.clear_caller(c)]
+        clears += [self.clear_link(x) for x in (control, channel) if x is not None]
+        await asyncio.gather(*clears)
+        await media.delete()
 
-    async def call(self, c, sub, control, pd, ref):
-        """The call once the group channel is up: the calling subscriber's
-        own channel, the uplink seized by it and the call connected in the
-        cell (CONNECT and SET PARAMETER on the control link); in a group call
-        the BSC's uplink request is acknowledged and the talker it confirms
-        must be the calling subscriber; the call ends on the control link's
-        TERMINATION REQUEST."""
+    async def clear_caller(self, c):
+        """The calling subscriber's connection cleared; one that is gone
+        with its BSC is gone."""
+        try:
+            await self.msc.clear(c)
+        except core.Closed:
+            pass
+
+    async def clear_link(self, x):
+        """A connection of the group call towards the BSC cleared; when the
+        BSC goes away before its CLEAR COMPLETE, the MSC releases the SCCP
+        connection from its side all the same, as a real MSC does when the
+        BSC's point code becomes unavailable."""
+        try:
+            await self.msc.clear(x)
+        except core.Closed:
+            if not x.released:
+                x.link.conns.pop(x.ours, None)
+                x.link.send_sccp(sccp.rlsd(x.theirs, x.ours))
+                x.released = True
+
+    async def call(self, c, sub, control, pd, ref, media, result):
+        """The call once the group channel is up: the calling subscriber
+        moved to it and its own connection cleared, the call connected in
+        the cell (CONNECT and SET PARAMETER on the control link); in a group
+        call the uplink procedures of the BSC, the talker it confirms being
+        the calling subscriber, and the group channel's media following the
+        uplink (sent to the BSS only while the uplink is free, the talker's
+        speech back to the cell while it is taken); the call ends on the
+        control link's TERMINATION REQUEST.  Returns the caller's clearing
+        once started."""
         if self.gcr_in_assignment:
             c.send(caller_assignment_request(descriptive_gcr(ref, 1 if pd == PD_GCC else 0)))
         else:
             c.send(bssmap.assignment_request('127.0.0.1', 4000, ref))
+        media.modify('sendonly', bssmap.elements(result))
         if await c.recv_bssmap(bssmap.ASSIGNMENT_COMPLETE) is None:
-            return
-        control.send(uplink_seized_command())
+            return None
         control.send_dtap(connect(pd, 0, ref))
         control.send_dtap(set_parameter(pd, 0))
-        if pd == PD_GCC:
-            if await control.recv_bssmap(UPLINK_REQUEST) is None:
-                return
-            control.send(uplink_request_ack())
-            confirmation = await control.recv_bssmap(UPLINK_REQUEST_CONFIRMATION)
-            if confirmation is None:
-                return
-            talker = talker_imsi(bssmap.elements(confirmation).get(bssmap.IE_L3_INFO, b''))
-            if talker != sub.imsi:
-                # Not the subscriber who holds the uplink: the call is not
-                # handed over to an unknown talker, and goes no further.
-                print('A: group call %d: talker %s is not the calling subscriber %s' %
-                      (ref, talker, sub.imsi), flush=True)
-                return
-            if self.second_set_parameter:
-                control.send_dtap(set_parameter(pd, 0))
-        if await control.recv_dtap(pd, [TERMINATION_REQUEST]) is None:
-            return
+        caller_clear = asyncio.get_running_loop().create_task(self.clear_caller(c))
+        acknowledged = False
+        while True:
+            item = await control.recv()
+            if item is None:
+                return caller_clear
+            if item[0] == 'dtap':
+                m = dtap.decode(item[2])
+                if m['pd'] == pd and m['type'] == TERMINATION_REQUEST:
+                    break
+                continue
+            msg_type = item[1][:1]
+            if pd != PD_GCC or not msg_type:
+                continue
+            if msg_type[0] == UPLINK_RELEASE_INDICATION:
+                media.modify('sendonly')
+            elif msg_type[0] == UPLINK_REQUEST:
+                control.send(uplink_request_ack())
+                acknowledged = True
+            elif msg_type[0] == UPLINK_REQUEST_CONFIRMATION and acknowledged:
+                talker = talker_imsi(bssmap.elements(item[1]).get(bssmap.IE_L3_INFO, b''))
+                if talker != sub.imsi:
+                    # Not the subscriber who holds the uplink: the call is not
+                    # handed over to an unknown talker, and goes no further.
+                    print('A: group call %d: talker %s is not the calling subscriber %s' %
+                          (ref, talker, sub.imsi), flush=True)
+                    return caller_clear
+                if self.second_set_parameter:
+                    control.send_dtap(set_parameter(pd, 0))
+                media.modify('confecho')
         control.send_dtap(termination(pd, 0, CAUSE_NORMAL))
+        return caller_clear
+
+
+class GroupMedia:
+    """The group channel's connection at the media gateway: created on a
+    wildcard endpoint without SDP, then modified towards the BSS's RTP
+    address and by the state of the uplink, deleted when the call's
+    connections are gone.  The modifications are not waited for: the call
+    goes on while the gateway answers, as a real MSC's does."""
+
+    def __init__(self, msc):
+        self.msc = msc
+        self.call_number = msc.next_callref & 0xFFFFFFF
+        msc.next_callref += 1
+        self.call_id = '%X' % self.call_number
+        self.ep = 'rtpbridge/*@mgw'
+        self.conn = None
+        self.rtp = None          # the gateway's RTP address for the BSS
+        self.bss = None          # the BSS's RTP address of the group channel
+        self.pending = []
+
+    async def create(self):
+        """The connection; False when the gateway refused it or did not
+        answer.  Without a gateway the call goes on without media."""
+        if self.msc.mgcp is None:
+            return True
+        r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
+                                                         ('L', 'p:20, a:GSM, nt:IN'),
+                                                         ('M', 'recvonly')])
+        if r is None or r['code'] >= 300 or not r['params'].get('I'):
+            print('A: group call media not created at the gateway: %s' % r, flush=True)
+            return False
+        self.ep = r['params'].get('Z', self.ep)
+        self.conn = r['params']['I']
+        self.rtp = r['rtp']
+        return True
+
+    def modify(self, mode, ies=None):
+        """MDCX to mode, with the BSS's RTP address once an AoIP address in
+        ies gave it."""
+        if self.conn is None:
+            return
+        if ies and bssmap.IE_AOIP_TLA in ies:
+            try:
+                self.bss = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+            except ValueError:
+                pass
+        sdp = mgcp.sdp(self.bss[0], self.bss[1], 3, 'GSM/8000') if self.bss else None
+        self.pending.append(asyncio.get_running_loop().create_task(self.msc.mgcp.command(
+            'MDCX', self.ep, [('C', self.call_id), ('I', self.conn), ('M', mode)], sdp)))
+
+    async def delete(self):
+        if self.conn is None:
+            return
+        conn, self.conn = self.conn, None
+        await self.msc.mgcp.command('DLCX', self.ep, [('C', self.call_id), ('I', conn)])
