@@ -39,8 +39,10 @@ GREETED = ('import os, socket, struct; s = socket.socket(socket.AF_UNIX, socket.
 
 
 def deep(base, total):
-    """A folder under base whose path is at least total characters long."""
-    path = base
+    """A folder of its own under base whose path is at least total characters
+    long (below a base that is already that long too: the checks must not
+    share a folder, whatever the checkout's depth)."""
+    path = os.path.join(base, 'deep-%d' % total)
     while len(path) < total:
         path = os.path.join(path, 'd' * min(200, total - len(path) - 1))
     os.makedirs(path, exist_ok=True)
@@ -104,11 +106,13 @@ def deep_work(work):
 
 def failed_listener(work):
     """An MNCC socket path that no Unix socket address can hold."""
-    impossible = os.path.join(deep(work, 140), 'mncc')
+    folder = deep(work, 140)
+    impossible = os.path.join(folder, 'mncc')
+    ports_file = os.path.join(folder, 'ports.json')
     want = 'scripted MSC: the MNCC listener at %s did not start: AF_UNIX path too long' % impossible
     try:
         out = subprocess.run([sys.executable, os.path.join(HERE, 'scripted_msc.py'), '--mncc-path', impossible,
-                              '--ports-file', os.path.join(work, 'ports.json')],
+                              '--ports-file', ports_file],
                              capture_output=True, text=True, timeout=START_BOUND)
         check(out.returncode == 1 and out.stderr.strip().splitlines()[-1:] == [want],
               'the MSC ends with status 1 and the line %r (status %d, %r)' %
@@ -123,7 +127,7 @@ def failed_listener(work):
               (out.returncode, out.stderr.strip()))
     except subprocess.TimeoutExpired:
         check(False, 'with-scripted-msc still waits for the failed MSC after %.0f s' % START_BOUND)
-    check(not os.path.exists(os.path.join(work, 'ports.json')), 'no ports file written')
+    check(not os.path.exists(ports_file), 'no ports file written')
 
 
 def main():
