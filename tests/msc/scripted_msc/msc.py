@@ -420,7 +420,12 @@ class Msc:
             return
         # A connection that CS fallback brought says so (48.008 3.2.1.21),
         # for the BSS to send the mobile back to E-UTRAN.
-        c.send(bssmap.clear_command(cause, csfb=getattr(c, 'csfb', False)))
+        csfb = getattr(c, 'csfb', False)
+        if csfb and self.faults.on('sgsap_lu_and_mt_call', c.sub.imsi if c.sub else None):
+            print('A: fault: CLEAR COMMAND of a CS fallback connection without the CSFB Indication',
+                  flush=True)
+            csfb = False
+        c.send(bssmap.clear_command(cause, csfb=csfb))
         await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
         if c.released:
             return
