@@ -34,6 +34,8 @@ IE_AOIP_TLA = 0x7C
 IE_CODEC_LIST_MSC = 0x7D
 IE_SPEECH_CODEC = 0x7E
 IE_CALL_ID = 0x7F
+IE_CSFB_INDICATION = 0x8F
+IE_LAST_EUTRAN_PLMN = 0x95
 
 # Cause values, 3.2.2.5
 CAUSE_CALL_CONTROL = 0x09
@@ -81,16 +83,17 @@ def reset(cause=0x00):
     return bssmap(bytes([RESET]) + tlv(IE_CAUSE, [cause]))
 
 
-def clear_command(cause=CAUSE_CALL_CONTROL):
-    return bssmap(bytes([CLEAR_COMMAND]) + tlv(IE_CAUSE, [cause]))
+def clear_command(cause=CAUSE_CALL_CONTROL, csfb=False):
+    return bssmap(bytes([CLEAR_COMMAND]) + tlv(IE_CAUSE, [cause]) + (bytes([IE_CSFB_INDICATION]) if csfb else b''))
 
 
 def clear_complete():
     return bssmap(bytes([CLEAR_COMPLETE]))
 
 
-def common_id(imsi_mi):
-    return bssmap(bytes([COMMON_ID]) + tlv(IE_IMSI, imsi_mi))
+def common_id(imsi_mi, last_eutran_plmn=None):
+    tail = bytes([IE_LAST_EUTRAN_PLMN]) + last_eutran_plmn if last_eutran_plmn else b''
+    return bssmap(bytes([COMMON_ID]) + tlv(IE_IMSI, imsi_mi) + tail)
 
 
 def aoip_tla(ip, port):

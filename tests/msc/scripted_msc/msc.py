@@ -37,6 +37,9 @@ class Subscriber:
         self.lac = self.ci = None
         self.attached = False
         self.paged = False
+        # The paging was answered over SGs for a call: the mobile comes to
+        # the A interface by CS fallback.
+        self.csfb = False
         self.conn = None
         self.classmark2 = None
         # Expired from the VTY while in use: released when its connection ends.
@@ -394,6 +397,7 @@ class Msc:
             sub = self.by_identity(m['mi'])
             if sub is not None and sub.paged:
                 sub.paged = False
+                c.csfb, sub.csfb = sub.csfb, False
                 c.sub = sub
                 sub.conn = c
                 await self.mm_common(c, sub)
@@ -414,7 +418,14 @@ class Msc:
         connection (48.008 3.1.9, Q.714 3.3)."""
         if c.released:
             return
-        c.send(bssmap.clear_command(cause))
+        # A connection that CS fallback brought says so (48.008 3.2.1.21),
+        # for the BSS to send the mobile back to E-UTRAN.
+        csfb = getattr(c, 'csfb', False)
+        if csfb and self.faults.on('sgsap_lu_and_mt_call', c.sub.imsi if c.sub else None):
+            print('A: fault: CLEAR COMMAND of a CS fallback connection without the CSFB Indication',
+                  flush=True)
+            csfb = False
+        c.send(bssmap.clear_command(cause, csfb=csfb))
         await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
         if c.released:
             return
@@ -483,7 +494,10 @@ class Msc:
         8.15); False when the first two fail."""
         if not (await c.authenticate(self, sub.imsi) and await c.start_security()):
             return False
-        c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi)))
+        # A mobile that CS fallback brought from E-UTRAN: the PLMN it used
+        # there, for the BSS's way back (48.008 3.2.1.68).
+        plmn = self.sgs.last_eutran_plmn(sub) if self.sgs and getattr(c, 'csfb', False) else None
+        c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi), plmn))
         return True
 
     async def hlr_update_location(self, sub, timeout=10.0):
@@ -929,8 +943,11 @@ class MoCall:
                         self.cn_side = await self.crcx(ran_side=False)
                     await self.answer_rtp_create()
             elif t == bytes([bssmap.CLEAR_REQUEST]):
+                # The radio connection is gone: no mobile is left to
+                # disconnect, so the call is released towards call control
+                # at once, cause 47 "resources unavailable".
                 self.clear_requested = True
-                msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=41))
+                msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
                 return False
             elif t == bytes([handover.HANDOVER_REQUIRED]):
                 return await handover.on_required(self, item[1])
@@ -952,9 +969,12 @@ class MoCall:
         return True
 
     async def release_all(self):
-        for ep, cid in self.conns:
-            await self.msc.mgcp.command('DLCX', ep, [('C', self.call_id), ('I', cid)])
-        self.conns = []
+        # Every connection's DLCX at once, as the real MSC sends them, each
+        # then waiting for its own answer: a gateway that leaves the first
+        # unanswered delays the second by nothing.
+        conns, self.conns = self.conns, []
+        await asyncio.gather(*(self.msc.mgcp.command('DLCX', ep, [('C', self.call_id), ('I', cid)])
+                               for ep, cid in conns))
 
 
 class MtCall(MoCall):

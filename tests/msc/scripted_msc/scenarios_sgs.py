@@ -9,4 +9,8 @@ SCENARIOS = [
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              'Received LU-REJECT instead of ACCEPT'),
+    # The handler takes only a CLEAR COMMAND with the mark: it waits on.
+    Scenario('sgsap_lu_and_mt_call', 'TC_sgsap_lu_and_mt_call', 11827,
+             'the CLEAR COMMAND that ends the CS fallback call lacks the CSFB Indication',
+             'Tguard timeout'),
 ]

@@ -98,6 +98,7 @@ class SgsInterface:
         self.pending_tmsi = {}   # IMSI -> TMSI assigned, not yet confirmed
         self.lai_of = {}         # IMSI -> location area of its last SGs update
         self.paging = {}         # IMSI -> the timer of a paging not yet answered
+        self.eutran_plmn_of = {}  # IMSI -> the PLMN of the TAI of its last SGs update
         self.associations = []
         self.listener = None
 
@@ -169,6 +170,8 @@ class SgsInterface:
             self.detach(a, t, m['imsi'])
         elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
             self.uplink_unitdata(a, m['imsi'])
+        elif t == sgsap.SERVICE_REQUEST and 'imsi' in m:
+            self.service_request(m['imsi'], m['ies'].get(sgsap.IE_SERVICE_INDICATOR, b'\0')[0])
         elif t in (sgsap.PAGING_REJECT, sgsap.UE_UNREACHABLE) and 'imsi' in m:
             self.paging_answered(m['imsi'], t, m['ies'].get(sgsap.IE_SGS_CAUSE, b'\0')[0])
         else:
@@ -236,6 +239,11 @@ class SgsInterface:
         except ValueError:
             pass
         self.lai_of[imsi] = lai
+        tai = m['ies'].get(sgsap.IE_TAI)
+        if tai is not None and len(tai) == 5:
+            self.eutran_plmn_of[imsi] = tai[:3]
+        else:
+            self.eutran_plmn_of.pop(imsi, None)
         a.send(sgsap.lu_accept(imsi, lai, tmsi))
         if imsi in self.paging:
             # A paging that the update overtook goes out again, now that the
@@ -254,6 +262,7 @@ class SgsInterface:
         self.state[imsi] = STATE_NULL
         self.pending_tmsi.pop(imsi, None)
         self.assoc_of.pop(imsi, None)
+        self.eutran_plmn_of.pop(imsi, None)
         self.stop_paging(imsi)
 
     def detach(self, a, msg_type, imsi):
@@ -312,6 +321,28 @@ class SgsInterface:
         a = self.assoc_of.get(imsi)
         if a is not None:
             a.send(sgsap.service_abort_request(imsi))
+
+    def service_request(self, imsi, service):
+        """The MME reached the mobile for a call (CS fallback, TS 29.118 5.15,
+        TS 23.272 7.2): the paging is answered here, and the mobile, moved to
+        the A interface, answers it again there with its PAGING RESPONSE,
+        which the waiting call takes.  The association stays."""
+        if imsi not in self.paging:
+            print('SGs: SERVICE-REQUEST of %s answers no paging' % imsi, flush=True)
+            return
+        self.stop_paging(imsi)
+        sub = self.msc.subscribers.get(imsi)
+        if sub is None or service != SERVICE_CS_CALL:
+            return
+        sub.paged = True
+        sub.csfb = True
+
+    def last_eutran_plmn(self, sub):
+        """The PLMN of the tracking area the subscriber last updated from
+        over SGs while it still has the association; None otherwise."""
+        if self.state.get(sub.imsi) != STATE_ASSOCIATED:
+            return None
+        return self.eutran_plmn_of.get(sub.imsi)
 
     def paging_answered(self, imsi, msg_type, cause):
         """The MME could not deliver the paging.  An IMSI it does not know
