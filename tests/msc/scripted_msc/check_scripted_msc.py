@@ -531,6 +531,34 @@ def drive_data_call_refused(bsc, mgw, cc, tmsi):
     c.expect_clear()
 
 
+def drive_early_rtp_connect(bsc, hlr, vty, mgw, cc):
+    """An older MSC release, which creates the core network side's connection
+    only after the RAN side's MDCX: an RTP CONNECT from call control before its
+    RTP CREATE was answered would make the gateway see an MDCX before that
+    connection's CRCX, so the MSC releases the call, cause 47."""
+    tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
+    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    c.recv_dtap()
+    c.send_dtap(bytes([0x03, dtap.CC_SETUP, 0x04, 0x01, 0xA0, dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5]))
+    callref = mncc.decode(cc.recv())['callref']
+    mgw.serve('CRCX')
+    item = c.recv()
+    check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST,
+          'A (RAN side first): ASSIGNMENT REQUEST after the one CRCX')
+    cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
+    cc.send(mncc.rtp(mncc.RTP_CONNECT, callref, '42.23.11.5', 423, 3)[:mncc.RTP_SIZE])
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_RELEASE and m['raw'][-1] == 0x80 | 47,
+          'A (RAN side first): RELEASE "resources unavailable" for the RTP CONNECT before the RTP CREATE '
+          'was answered')
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel.get('cause') == 47,
+          'MNCC (RAN side first): RELEASE indication, cause 47, for the early RTP CONNECT')
+    mgw.serve('DLCX')
+    c.expect_clear()
+
+
 def fault_runs(work, hlr, mgw):
     """Each faulty variant that this client can show, with what it shows."""
     def noauth_tmsi(ports, bsc, vty, cc):
@@ -590,8 +618,8 @@ def fault_runs(work, hlr, mgw):
             ('lu_and_mo_call', mo_call_no_aoip), ('reset_two', two_resets)]
 
 
-def session(work, hlr, mgw, faults, body, reset=True):
-    p, ports = start_msc(work, hlr, mgw, faults)
+def session(work, hlr, mgw, faults, body, reset=True, extra=()):
+    p, ports = start_msc(work, hlr, mgw, faults, extra)
     try:
         hlr.accept()
         cc = Cc(ports['mncc'])
@@ -806,6 +834,9 @@ def main():
     check(dropped == ['dropped an uplink message with the N(SD) 0 of the one before: %s' %
                       dtap.tmsi_realloc_complete().hex()],
           'A: the TMSI REALLOCATION COMPLETE with the request\'s N(SD) dropped as a repeat, no other (%s)' % dropped)
+    print('--- an older release: the RAN side\'s CRCX first', flush=True)
+    session(work, hlr, mgw, [], lambda p, b, v, c: drive_early_rtp_connect(b, hlr, v, mgw, c),
+            extra=('--crcx-order', 'ran-first'))
     for name, body in fault_runs(work, hlr, mgw):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)
