@@ -14,14 +14,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
 
 import msc_sequence  # noqa: E402
-
-failures = []
-
-
-def check(cond, what):
-    print(('ok    ' if cond else 'FAIL  ') + what, flush=True)
-    if not cond:
-        failures.append(what)
+from check_scripted_msc import check, failures  # noqa: E402
 
 
 def moved(seq, iface):
