@@ -20,6 +20,7 @@ import sccp
 import silent
 import ussd
 import sms
+import stp
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
@@ -158,13 +159,16 @@ class ALink:
         self.conns = {}
 
     def send_sccp(self, msg):
-        self.link.send(ipa.STREAM_SCCP, msg)
+        if stp.msc_reachable(self.msc):
+            self.link.send(ipa.STREAM_SCCP, msg)
 
     async def run(self):
         # SCCPlite: the MSC asks its new peer for its identity.
         self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
         async for stream, ext, payload in self.link.frames(A_IDENTITY):
-            if stream == ipa.STREAM_SCCP:
+            if stream == ipa.STREAM_SCCP and not stp.msc_reachable(self.msc):
+                print('A link %d: lost at the STP, the MSC\'s ASP is shut down' % self.index, flush=True)
+            elif stream == ipa.STREAM_SCCP:
                 try:
                     self.on_sccp(sccp.decode(payload))
                 except (ValueError, IndexError) as e:
@@ -467,6 +471,11 @@ class Msc:
             return
         if res['type'] == gsup.UL_ERR:
             print('A: fault: LU ACCEPT after the HLR refused %s' % imsi, flush=True)
+        if self.faults.on('iu_multi_lu_reject_one', imsi):
+            print('Iu: fault: location update of %s rejected' % imsi, flush=True)
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
         if not await imei.lu_after_hlr(self, c, sub):
             return
         tmsi = self.new_tmsi() if self.assign_tmsi else None
@@ -641,6 +650,10 @@ class Msc:
 
     def vty_enable_command(self, line):
         words = line.split()
+        stats = getattr(self, 'stats', None)
+        answer = stats.vty_command(words) if stats is not None else None
+        if answer is not None:
+            return answer
         answer = self.sms.vty_command(words)
         if answer is None:
             answer = silent.vty_command(self, words)

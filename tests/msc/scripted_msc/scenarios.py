@@ -42,7 +42,8 @@ SCENARIOS = [
              'Timeout waiting for ClearCommand or SCCP Release'),
     Scenario('reset_two', 'TC_reset_two', None,
              'only the first link that resets gets its RESET ACKNOWLEDGE',
-             'BSSMAP: Timeout waiting for RESET-ACK after sending RESET'),
+             'no RESET ACKNOWLEDGE (BSSMAP) from the MSC at point code 187 within 10 s: check the point '
+             'codes, and that the STP (or the MSC) routes 194 to this IPA link'),
     Scenario('lu_and_mo_call', 'TC_lu_and_mo_call', 7,
              'ASSIGNMENT REQUEST without the AoIP transport layer address',
              'MSC sent Assignment Request without AoIP Transport Layer IE'),

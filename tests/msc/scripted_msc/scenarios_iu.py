@@ -14,4 +14,9 @@ SCENARIOS = [
     Scenario('iu_lu_foreign_plmn', 'TC_iu_lu_with_invalid_mcc_mnc', 1054,
              'LOCATION UPDATING ACCEPT over Iu in a cell of a foreign PLMN',
              'LOCATION UPDATING ACCEPT in a cell of the foreign PLMN 333-22'),
+    # One of sixteen subscribers at once: the others go on sending while the test case is
+    # torn down after the first fault, which must stay the verdict.
+    Scenario('iu_multi_lu_reject_one', 'TC_iu_multi_lu_and_mo_ussd', 1105,
+             'the location update of the sixth of sixteen subscribers rejected',
+             'Expected LU ACK, but received LU REJ'),
 ]

@@ -49,6 +49,7 @@ import scenarios  # noqa: E402
 import sgs  # noqa: E402
 import smpp  # noqa: E402
 import socket_dir  # noqa: E402
+import stp  # noqa: E402
 import vty  # noqa: E402
 
 
@@ -108,6 +109,8 @@ async def serve(args):
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
     m.emergency_number = args.emergency_number
+    m.stp = stp.Stp(faults)
+    m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -122,6 +125,9 @@ async def serve(args):
         'vty': await listening('VTY', args.bind, args.vty_port,
                                asyncio.start_server(vty.VtyServer(m, log, args.vty_prompt).serve,
                                                     args.bind, args.vty_port)),
+        'stp_vty': await listening('STP VTY', args.bind, args.stp_vty_port,
+                                   asyncio.start_server(stp.StpVtyServer(m.stp, log).serve,
+                                                        args.bind, args.stp_vty_port)),
         'ctrl': await listening('CTRL', args.bind, args.ctrl_port,
                                 asyncio.start_server(ctrl.CtrlServer(m, log).serve, args.bind,
                                                      args.ctrl_port)),
@@ -195,6 +201,10 @@ def parse_args(argv=None):
     p.add_argument('--iu-port', type=int, default=0)
     p.add_argument('--vty-port', type=int, default=0)
     p.add_argument('--ctrl-port', type=int, default=0)
+    p.add_argument('--stp-vty-port', type=int, default=0,
+                   help='the VTY of the STP in front of the MSC (stp.py)')
+    p.add_argument('--statsd', type=host_port, help='where "stats report" sends the StatsD gauges')
+    p.add_argument('--statsd-prefix', default='TTCN3.')
     p.add_argument('--smpp-port', type=int, default=0)
     p.add_argument('--mncc-path')
     p.add_argument('--mncc-size', type=int, default=mncc.MSG_SIZE, choices=mncc.MSG_SIZES,

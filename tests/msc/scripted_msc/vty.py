@@ -92,7 +92,7 @@ class VtySession:
             return []
         if self.node == 'enable' and (line.startswith('subscriber ') or line.startswith('logp ') or
                                       line.startswith('logging ') or line == 'write terminal' or
-                                      line.startswith('sms-queue ')):
+                                      line.startswith('sms-queue ') or line.startswith('stats ')):
             return self.msc.vty_enable_command(line)
         return ['% Unknown command.']
 
@@ -100,6 +100,7 @@ class VtySession:
 class VtyServer:
     def __init__(self, msc, log, prefix='KervMSC'):
         self.msc, self.log, self.prefix = msc, log, prefix
+        self.session_class = VtySession
 
     def _send(self, writer, text):
         data = text if isinstance(text, bytes) else text.encode()
@@ -108,7 +109,7 @@ class VtyServer:
 
     async def serve(self, reader, writer):
         global _current
-        s = VtySession(self.msc, self.prefix)
+        s = self.session_class(self.msc, self.prefix)
         s.out = lambda text: None if writer.is_closing() else self._send(writer, text)
         self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]))
         self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt())

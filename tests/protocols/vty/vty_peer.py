@@ -19,6 +19,9 @@ answers:
   after-prompt TEXT -> nothing; TEXT is printed unasked right after the
                       prompt, in the same write
   say TEXT         -> TEXT, where each "\\n" in it is a line end
+  asp NAME ...     -> (in "cs7 instance 0") the node of an ASP, whose
+                      "shutdown" and "no shutdown" are taken; the "end" after
+                      them prints the note a newer STP prints there
   <empty line>     -> nothing
 """
 import socket
@@ -38,6 +41,7 @@ def serve(conn, extra=None):
     negotiation = []
     node = None  # None: view, "": enabled, "config", or "config-<node>"
     unasked_next = None  # printed when the next command arrives
+    asp_switched = False  # an ASP's "[no] shutdown" since the last "end"
     buf = b""
 
     def prompt():
@@ -91,8 +95,17 @@ def serve(conn, extra=None):
                 node = "config"
             elif cmd == "end":
                 node = ""
+                if asp_switched:
+                    send("% NOTE: Skipping automatic restart of ASP since an explicit "
+                         "'[no] shutdown' command was entered\n")
+                    asp_switched = False
+            elif cmd.startswith("asp ") and node == "config-cs7":
+                node = "config-cs7-asp"
+            elif cmd in ("shutdown", "no shutdown") and node == "config-cs7-asp":
+                asp_switched = True
             elif cmd == "exit":
-                node = "config" if node and node.startswith("config-") else ""
+                node = {"config-cs7-asp": "config-cs7"}.get(
+                    node, "config" if node and node.startswith("config-") else "")
             elif cmd in NODES and node is not None and node.startswith("config"):
                 node = "config-" + cmd.split()[0]
             elif cmd == "show commands":
