@@ -96,7 +96,7 @@ if [ $scripted -eq 1 ]; then
       ${prefix[@]+"${prefix[@]}"} tests/msc/with-scripted-msc ${msc_argv[@]+"${msc_argv[@]}"} -- \
       "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
-  tool finish "$logs" "$expect_file"
+  tool finish "$logs" "$expect_file" "$stopped"
   exit $?
 fi
 
@@ -163,5 +163,5 @@ tool merge "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 ls "$exec_dir"/junit-*.log 2>/dev/null | sed 's/^/run.sh: JUnit XML: /'
-tool finish "$logs" "$expect_file" || status=$?
+tool finish "$logs" "$expect_file" "$stopped" || status=$?
 exit $status

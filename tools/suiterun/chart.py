@@ -134,7 +134,7 @@ def messages(pcap, roles):
 def svg(msgs, lanes, t0, step=None, step_text=''):
     """The chart as an SVG element: a column per lane, a row per message, the time since
     t0 at the left, a marked line where the verdict was set (step, a time)."""
-    lane_w, left, top, row_h = 170, 86, 46, 24
+    lane_w, left, top, row_h = 180, 86, 46, 24
     x = {l: left + lane_w // 2 + i * lane_w for i, l in enumerate(lanes)}
     rows = list(msgs)
     marks = []
@@ -169,17 +169,19 @@ def svg(msgs, lanes, t0, step=None, step_text=''):
             break
         num, t, a, b, label, proto = row
         x1, x2 = x[a], x[b]
-        room = max(14, int((abs(x2 - x1) - 12) / 6.4))
+        # The label starts beside the arrow's left end and may run on over the lanes to
+        # its right (on a white halo): the message's name matters more than the lines.
+        room = max(90, int((abs(x2 - x1) - 12) / 6.4))
         short = label if len(label) <= room else label[:room - 1] + '\u2026'
-        mid = (x1 + x2) / 2
         parts.append('<g class="arrow" data-from="%s" data-to="%s" data-frame="%d" data-label="%s">'
                      '<title>frame %d, %s: %s</title>'
                      '<text x="4" y="%d" fill="#666">%+.3f s</text>'
                      '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#333" marker-end="url(#ah)"/>'
-                     '<text x="%d" y="%d" text-anchor="middle" paint-order="stroke" stroke="#fff" '
+                     '<text x="%d" y="%d" paint-order="stroke" stroke="#fff" '
                      'stroke-width="3">%s</text></g>'
                      % (e(a), e(b), num, e(label), num, e(proto), e(label), y + 16, t - t0,
-                        x1, y + 16, x2 + (-2 if x2 > x1 else 2), y + 16, mid, y + 11, e(short)))
+                        x1, y + 16, x2 + (-2 if x2 > x1 else 2), y + 16, min(x1, x2) + 8, y + 11,
+                        e(short)))
         y += row_h
     parts.append('</svg>')
     return '\n'.join(parts)

@@ -17,6 +17,7 @@ STYLE = """
 body { font-family: sans-serif; margin: 1.5em; color: #202124; }
 h1 { font-size: 1.4em; margin-bottom: .2em; }
 .sub { color: #5f6368; margin-bottom: 1em; }
+.counts { margin-bottom: .6em; }
 .counts span { display: inline-block; margin-right: 1.2em; font-weight: bold; }
 table { border-collapse: collapse; margin-top: .8em; }
 th, td { border-bottom: 1px solid #ddd; padding: .3em .6em; text-align: left; vertical-align: top; }
@@ -24,10 +25,10 @@ th { background: #f1f3f4; }
 td.num, td.dur { text-align: right; white-space: nowrap; }
 td.verdict { font-weight: bold; color: #fff; text-align: center; }
 td.reason { max-width: 44em; font-family: monospace; font-size: .9em; }
-.expected { font-size: .8em; color: #5f6368; font-weight: normal; display: block; }
-.filters { margin-top: .8em; }
-.filters label { margin-right: 1em; cursor: pointer; }
-.filters input { margin-right: .3em; }
+.expected { font-size: .8em; color: #fff; font-weight: normal; display: block; }
+.filters { margin-right: .4em; }
+input[type=radio] + label { margin-right: 1em; cursor: pointer; }
+table { margin-top: 1em; }
 pre { background: #f8f9fa; padding: .6em; overflow-x: auto; font-size: .85em; }
 .badge { color: #fff; padding: .1em .5em; border-radius: 3px; font-weight: bold; }
 a { color: #1a73e8; }
@@ -49,13 +50,14 @@ def _href(path, base):
 
 
 def _filters(counts):
-    """Radio buttons before the table; the CSS hides the rows of the other verdicts."""
+    """Radio buttons just before the table, its siblings, so that the CSS hides the rows of
+    the other verdicts without a script."""
     present = [v for v in ORDER if counts.get(v)]
-    out = ['<div class="filters">Show: <label><input type="radio" name="f" id="f-all" checked>all</label>']
+    out = ['<span class="filters">Show:</span>',
+           '<input type="radio" name="f" id="f-all" checked><label for="f-all">all</label>']
     for v in present:
-        out.append('<label><input type="radio" name="f" id="f-%s">%s</label>' % (v, v))
-    out.append('<label><input type="radio" name="f" id="f-notpass">not pass</label>')
-    out.append('</div>')
+        out.append('<input type="radio" name="f" id="f-%s"><label for="f-%s">%s</label>' % (v, v, v))
+    out.append('<input type="radio" name="f" id="f-notpass"><label for="f-notpass">not pass</label>')
     css = []
     for v in present:
         css.append('#f-%s:checked ~ table tbody tr:not(.v-%s) { display: none; }' % (v, v))
