@@ -156,6 +156,7 @@ status=0
 stopped=0
 trap 'stopped=1' INT TERM
 # The executor's output goes to console.log; the terminal gets a line per test case.
+echo "run.sh: $exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
 ttcn3_start "$exe" run.cfg "$@" 2>&1 < /dev/null \
   | tool progress "$exec_dir" "$logs" "$module" || status=$?
 tool capture-stop "$exec_dir"

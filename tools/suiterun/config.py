@@ -77,6 +77,32 @@ def _int(v):
         return None
 
 
+def interfaces(path, env=None):
+    """The interfaces on the way to the configured addresses of the MSC and of the suite:
+    loopback for local ones, the routing table's device for the others."""
+    import subprocess
+    text = resolved_text(path, env)
+    hosts = set(re.findall(r'(?:_ip|remote_host|local_ip)\s*:=\s*"?([0-9A-Za-z:.\-]+)"?\s*$', text,
+                           flags=re.M))
+    for addr in re.findall(r'(?:tcp|sctp)_addr\s*:=\s*\{([^}]*)\}', text):
+        hosts.update(h.strip().strip('"') for h in addr.split(',')[1::2])
+    out = []
+    for host in sorted(hosts):
+        if host.startswith('127.') or host in ('::1', 'localhost', ''):
+            dev = 'lo'
+        else:
+            try:
+                route = subprocess.run(['ip', '-o', 'route', 'get', host], capture_output=True,
+                                       text=True, timeout=5).stdout
+            except (OSError, subprocess.TimeoutExpired):
+                route = ''
+            m = re.search(r'\bdev (\S+)', route)
+            dev = m.group(1) if m else 'lo'
+        if dev not in out:
+            out.append(dev)
+    return out or ['lo']
+
+
 class Roles:
     """Who is behind each port of a run.
 
@@ -131,6 +157,10 @@ def _rans(value):
     return out
 
 
+IPA = 'tcp.port==%d,gsm_ipa'
+TELNET = 'tcp.port==%d,telnet'
+
+
 def roles(path, env=None):
     text = resolved_text(path, env)
     params = settings(text, 'MODULE_PARAMETERS')
@@ -138,23 +168,19 @@ def roles(path, env=None):
     defaults = _module_defaults()
     r = Roles()
 
-    def msc(port, lane, ipa=False, proto=None):
+    def add(ports, port, lane, proto=None):
+        """A listener's port and its lane; proto: its tshark decode-as (%d the port)."""
         p = _int(port)
         if p:
-            r.msc_ports.setdefault(p, lane)
-            if ipa:
-                r.decode_as += ['-d', 'tcp.port==%d,gsm_ipa' % p]
+            ports.setdefault(p, lane)
             if proto:
                 r.decode_as += ['-d', proto % p]
 
-    def suite(port, lane, ipa=False, proto=None):
-        p = _int(port)
-        if p:
-            r.suite_ports.setdefault(p, lane)
-            if ipa:
-                r.decode_as += ['-d', 'tcp.port==%d,gsm_ipa' % p]
-            if proto:
-                r.decode_as += ['-d', proto % p]
+    def msc(port, lane, proto=None):
+        add(r.msc_ports, port, lane, proto)
+
+    def suite(port, lane, proto=None):
+        add(r.suite_ports, port, lane, proto)
 
     rans = _rans(params.get(next((k for k in params if k.endswith('mp_bssap_cfg')), ''), ''))
     kinds = [k for k, *_ in rans]
@@ -175,14 +201,14 @@ def roles(path, env=None):
                 lanes.append(lane)
             else:
                 r.msc_ports[rport] = [lane]
-                r.decode_as += ['-d', 'tcp.port==%d,gsm_ipa' % rport]
+                r.decode_as += ['-d', IPA % rport]
     vty = tparams.get('*.MSCVTY.remote_port') or _param(params, defaults, 'mp_msc_vty_port')
-    msc(vty, 'VTY', proto='tcp.port==%d,telnet')
-    msc(tparams.get('*.STPVTY.remote_port'), 'STP VTY', proto='tcp.port==%d,telnet')
-    msc(_param(params, defaults, 'mp_msc_ctrl_port'), 'CTRL', ipa=True)
-    msc(_param(params, defaults, 'mp_msc_smpp_port'), 'SMSC', proto='tcp.port==%d,smpp')
-    suite(_param(params, defaults, 'mp_hlr_port'), 'HLR', ipa=True)
-    suite(_param(params, defaults, 'mp_mgw_port'), 'MGW', proto='udp.port==%d,mgcp')
+    msc(vty, 'VTY', TELNET)
+    msc(tparams.get('*.STPVTY.remote_port'), 'STP VTY', TELNET)
+    msc(_param(params, defaults, 'mp_msc_ctrl_port'), 'CTRL', IPA)
+    msc(_param(params, defaults, 'mp_msc_smpp_port'), 'SMSC', 'tcp.port==%d,smpp')
+    suite(_param(params, defaults, 'mp_hlr_port'), 'HLR', IPA)
+    suite(_param(params, defaults, 'mp_mgw_port'), 'MGW', 'udp.port==%d,mgcp')
     suite(_param(params, defaults, 'mp_msc_statsd_port'), 'StatsD')
     # SGs: the suite as the MME connects to the VLR's SCTP port 29118.
     r.msc_ports.setdefault(29118, 'MME')

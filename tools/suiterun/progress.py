@@ -67,4 +67,11 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
                                       'reason': 'the run was stopped during this test case',
                                       'start': begun, 'end': now, 'part': part}) + '\n')
             out.write(progress_line(n, total, name, 'stopped', now - begun, '') + '\n')
+    if n == offset:
+        # Nothing ran: what the executor said instead is the reason.
+        with open(console_path, encoding='utf-8', errors='replace') as f:
+            said = [l.rstrip() for l in f if l.strip()][-8:]
+        out.write('run.sh: no test case ran; the executor\'s last words (%s):\n' % console_path)
+        out.write(''.join('    %s\n' % l for l in said))
+    out.flush()
     return n

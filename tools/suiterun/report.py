@@ -144,7 +144,7 @@ def write_page(out_dir, c, roles, capture_note):
         if msgs:
             t0 = c.get('start') or msgs[0][1]
             step = c.get('step')
-            step_text = ('verdict %s set here' % v) if step is not None else ''
+            step_text = ('verdict %s set here, %+.3f s' % (v, step - t0)) if step is not None else ''
             body.append('<h2>Message sequence chart</h2>')
             body.append('<p>%d messages from %s; times since the test case started.</p>'
                         % (len(msgs), e(os.path.basename(c['pcap']))))
