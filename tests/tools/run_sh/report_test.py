@@ -10,7 +10,8 @@ TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails.
   - index.html and the failing test case's page in headless Chromium: the screenshots
     are not blank; from the DOM, the rows and verdicts are those of the run, and the
     chart's lanes and arrows are those of the capture as tshark reads it;
-  - with capturing off, the page says so and shows the merged log's verdict lines.
+  - with capturing off, the page says so and shows the merged log's verdict lines; where
+    dumpcap cannot capture, run.sh says so once and the run goes on.
 
   report_test.py <source dir> <build dir> <work dir>"""
 import html.parser
@@ -100,6 +101,12 @@ rc, out3 = run_sh('--no-capture', '--expect', regress, cfg, FAIL_TC)
 check(rc != 0 and said(out3, 'regression %s: ' % FAIL_TC) == 'fail (expected pass): ' + REASON,
       'a regression: exit non-zero (got %d), named with its reason' % rc)
 nocap_page = os.path.join(os.path.dirname(said(out3, 'report: ') or '.'), FAIL_TC + '.html')
+# An interface dumpcap cannot open: one line, and the run goes on.
+rc, out4 = run_sh('--capture-on', 'no-such-if0', cfg, PASS_TC)
+notes = re.findall(r'^run\.sh: no captures: .*$', out4, flags=re.M)
+check(rc == 0 and len(notes) == 1 and 'no-such-if0' in notes[0] and notes[0].endswith('the run goes on without them')
+      and re.search(r'^\[1/1\] %s  pass  ' % re.escape(PASS_TC), out4, flags=re.M) is not None,
+      'dumpcap unable to capture: said once, and the run goes on: %s' % notes)
 
 # --- in the browser ---------------------------------------------------------------------
 profile = tempfile.mkdtemp(prefix='report-chromium-')
