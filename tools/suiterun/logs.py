@@ -79,13 +79,18 @@ VERDICT_LINE = re.compile(r'setverdict\(|Verdict: |Dynamic test case error|testc
                           r'Final verdict of PTC|Local verdict of ')
 
 
+# Components that ended without a verdict of their own say nothing about the outcome.
+NO_VERDICT = re.compile(r'(Final verdict of PTC: none|: none \(none -> none\)|'
+                        r'Local verdict of MTC: none)\s*$')
+
+
 def verdict_lines(path, limit=40):
     """The lines of a merged log that set or report verdicts."""
     out = []
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
-                if VERDICT_LINE.search(line):
+                if VERDICT_LINE.search(line) and not NO_VERDICT.search(line):
                     out.append(line.rstrip('\n'))
                     if len(out) >= limit:
                         break

@@ -153,7 +153,7 @@ def write_page(out_dir, c, roles, capture_note):
             body.append('<p class="nocapture">The capture holds no message of the suite\'s peers.</p>')
     else:
         body.append('<p class="nocapture">No capture of this test case%s.</p>'
-                    % ((' (%s)' % e(capture_note)) if capture_note else ''))
+                    % ((': %s' % e(capture_note)) if capture_note else ''))
     if not msgs:
         lines = logs.verdict_lines(c['log']) if c.get('log') else []
         body.append('<h2>Verdict lines of the merged log</h2>')
