@@ -1,16 +1,106 @@
 #!/usr/bin/env bash
 # Runs the test suite against the MSC of a configuration file.
-#   ./run.sh [config.cfg] [Module.TC_name...]
+#   ./run.sh [--expect FILE] [--no-capture] [--capture-on IF[,IF...]] [config.cfg] [Module.TC_name...]
+#   ./run.sh --scripted-msc [--expect FILE] [Module.TC_name...]
 # Without a configuration it uses the configuration of the named test cases' module beside it
 # (msc/MSC_Tests_Iu.cfg for MSC_Tests_Iu.TC_...), msc/MSC_Tests.cfg when none is named; without
 # test cases it runs the control part that the configuration's [EXECUTE] names.  The test
 # module (MSC_Tests, MSC_Tests_Iu, MSC_Tests_ASCI) is the one that the named test cases or,
 # without them, [EXECUTE] belong to.  Installs what is missing, builds only
-# that module's executable, checks that the MSC's VTY answers, runs, and prints the verdict
-# counts; logs and the JUnit XML file go to build/suite-logs/<time>/.
+# that module's executable, checks that the MSC's VTY answers, runs, and prints one line per
+# test case as it ends and the verdict counts at the end.  In build/suite-logs/<time>/:
+# index.html (the report), <Module>.<TC>.log (the test case's components merged by time),
+# <Module>.<TC>.pcapng (its traffic), executor/ (the executor's own files and JUnit XML).
+#
+# --expect FILE: the verdicts expected (an earlier run's JUnit XML, or "Module.TC verdict"
+#   lines); the run then fails only on a regression (a test case that passed there and does
+#   not now).
+# --scripted-msc: against the project's scripted MSC instead of an MSC of a configuration:
+#   the named test cases, or all that CI plays against it, each with the scripted MSC's
+#   switches and configuration of CI's run (those on SCTP inside user-mode Linux where the
+#   kernel has no SCTP).
+# Capturing: SUITE_CAPTURE=off (or --no-capture) turns it off; SUITE_CAPTURE_INTERFACES
+#   (or --capture-on) names the interfaces, loopback by default.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
+tool() { python3 "$root/tools/suite-tool" "$@"; }
+
+expect_file=${SUITE_EXPECT:-}
+scripted=0
+rest=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --expect) [ $# -ge 2 ] || { echo "run.sh: --expect needs a file" >&2; exit 2; }
+              expect_file=$2; shift 2 ;;
+    --expect=*) expect_file=${1#--expect=}; shift ;;
+    --scripted-msc) scripted=1; shift ;;
+    --no-capture) export SUITE_CAPTURE=off; shift ;;
+    --capture-on) [ $# -ge 2 ] || { echo "run.sh: --capture-on needs interfaces" >&2; exit 2; }
+                  export SUITE_CAPTURE_INTERFACES=$2; shift 2 ;;
+    --capture-on=*) export SUITE_CAPTURE_INTERFACES=${1#--capture-on=}; shift ;;
+    *) rest+=("$1"); shift ;;
+  esac
+done
+set -- ${rest[@]+"${rest[@]}"}
+if [ -n "$expect_file" ]; then
+  [ -f "$expect_file" ] || { echo "run.sh: no file $expect_file (--expect)" >&2; exit 2; }
+  expect_file=$(realpath "$expect_file")
+  tool check-expect "$expect_file" || exit 2
+fi
+
+# SUITE_BUILD_DIR names a build that already holds the executable: nothing is installed or built.
+prepare_build() {  # <target>...
+  if [ -n "${SUITE_BUILD_DIR:-}" ]; then
+    build=$(realpath "$SUITE_BUILD_DIR")
+  else
+    build=$root/build
+    tools/install-deps
+    cmake -S . -B build -G Ninja > /dev/null
+    cmake --build build --target "$@" -j "$(nproc)"
+  fi
+}
+
+# --- against the scripted MSC: one start of it per group of CI's runs --------------------
+if [ $scripted -eq 1 ]; then
+  if [ -z "${SUITE_BUILD_DIR:-}" ]; then
+    tools/install-deps
+    cmake -S . -B build -G Ninja > /dev/null
+  fi
+  build=$(realpath "${SUITE_BUILD_DIR:-$root/build}")
+  logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$
+  mkdir -p "$logs/executor"
+  tool scripted-plan "$build" "$logs/executor" "$@" > "$logs/executor/plan.txt" || exit 2
+  if [ -z "${SUITE_BUILD_DIR:-}" ]; then
+    mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
+    cmake --build build --target "${targets[@]}" -j "$(nproc)"
+  fi
+  [ -n "$expect_file" ] || expect_file=$logs/executor/expected.txt
+  total=$(awk -F'|' '{n += split($6, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")
+  stopped=0
+  trap 'stopped=1' INT TERM
+  while IFS='|' read -r -u 3 label module uml cfg msc_args tcs; do
+    [ $stopped -eq 0 ] || break
+    read -ra msc_argv <<< "$msc_args"
+    read -ra tc_argv <<< "$tcs"
+    prefix=()
+    if [ "$uml" = 1 ]; then
+      if ! reason=$(tool sctp-where); then
+        tool skip "$logs" "$reason" "${tc_argv[@]}"
+        continue
+      fi
+      [ "$reason" = host ] || prefix=(tools/uml-run)
+    fi
+    SUITE_BUILD_DIR=$build SUITE_LOGS_DIR=$logs SUITE_PART=$label SUITE_MODULE=$module \
+      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= \
+      ${prefix[@]+"${prefix[@]}"} tests/msc/with-scripted-msc ${msc_argv[@]+"${msc_argv[@]}"} -- \
+      "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
+  done 3< "$logs/executor/plan.txt"
+  tool finish "$logs" "$expect_file" "$stopped"
+  exit $?
+fi
+
+# --- against the MSC of a configuration ---------------------------------------------------
 cfg=msc/MSC_Tests.cfg
 if [ $# -gt 0 ] && [[ "$1" == *.cfg ]]; then
   cfg=$1
@@ -22,7 +112,9 @@ fi
 [ -f "$cfg" ] || { echo "run.sh: no configuration file $cfg" >&2; exit 2; }
 cfg=$(realpath "$cfg")
 
-if [ $# -gt 0 ]; then
+if [ -n "${SUITE_MODULE:-}" ]; then
+  module=$SUITE_MODULE
+elif [ $# -gt 0 ]; then
   module=${1%%.*}
 else
   module=$(sed -n '/^\[EXECUTE\]/,/^\[/{s/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\)\..*/\1/p}' "$cfg" | head -1)
@@ -31,22 +123,22 @@ fi
 
 tools/suite-preflight "$cfg" || exit 1
 
-# SUITE_BUILD_DIR names a build that already holds the executable: nothing is installed or built.
-if [ -n "${SUITE_BUILD_DIR:-}" ]; then
-  build=$(realpath "$SUITE_BUILD_DIR")
-else
-  build=$root/build
-  tools/install-deps
-  cmake -S . -B build -G Ninja > /dev/null
-  cmake --build build --target "${module}_exe" -j "$(nproc)"
-fi
+prepare_build "${module}_exe"
 exe=$build/bin/$module
 [ -x "$exe" ] || { echo "run.sh: no executable for module $module" >&2; exit 2; }
 
-logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$
-mkdir -p "$logs"
-cd "$logs"
-# The user's configuration, with the JUnit XML writer beside the usual log files.
+# SUITE_LOGS_DIR and SUITE_PART: one part of a run whose report run.sh writes at its end.
+if [ -n "${SUITE_LOGS_DIR:-}" ]; then
+  logs=$SUITE_LOGS_DIR
+  exec_dir=$logs/executor/${SUITE_PART:-part}
+else
+  logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$
+  exec_dir=$logs/executor
+fi
+mkdir -p "$exec_dir"
+cd "$exec_dir"
+# The user's configuration, with the JUnit XML writer beside the usual log files, time stamps
+# with the date (for the merge and the charts), and the capture around each test case.
 cat > run.cfg <<CFG
 [INCLUDE]
 "$cfg"
@@ -54,19 +146,23 @@ cat > run.cfg <<CFG
 LoggerPlugins := { LegacyLogger := "LegacyLogger", JUnitLogger := "libjunitlogger2" }
 *.JUnitLogger.filename_stem := "junit-$module"
 *.JUnitLogger.testsuite_name := "$module"
+TimeStampFormat := DateTime
 CFG
+tool capture-setup "$cfg" "$logs" "$exec_dir" >> run.cfg
+tool plan-count "$cfg" "$exe" "$@" > planned.txt || true
 export TTCN3_DIR=/usr
 export LD_LIBRARY_PATH=/usr/lib/titan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 status=0
-ttcn3_start "$exe" run.cfg "$@" 2>&1 | tee console.log || status=$?
+stopped=0
+trap 'stopped=1' INT TERM
+# The executor's output goes to console.log; the terminal gets a line per test case.
+echo "run.sh: $exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
+ttcn3_start "$exe" run.cfg "$@" 2>&1 < /dev/null \
+  | tool progress "$exec_dir" "$logs" "$module" || status=$?
+tool capture-stop "$exec_dir"
+tool merge "$exec_dir" "$logs"
+[ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
-ls "$logs"/junit-*.log 2>/dev/null | sed 's/^/run.sh: JUnit XML: /'
-# The executor's closing summary, and the counts as one line.
-if grep -q "Verdict statistics" console.log; then
-  pass=$(grep -c "finished. Verdict: pass" console.log || true)
-  fail=$(grep -c "finished. Verdict: fail" console.log || true)
-  other=$(grep -cE "finished. Verdict: (inconc|error|none)" console.log || true)
-  echo "run.sh: $pass passed, $fail failed, $other other"
-  [ "$fail" -eq 0 ] && [ "$other" -eq 0 ] || status=1
-fi
+ls "$exec_dir"/junit-*.log 2>/dev/null | sed 's/^/run.sh: JUnit XML: /'
+tool finish "$logs" "$expect_file" "$stopped" || status=$?
 exit $status

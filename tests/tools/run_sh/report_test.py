@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""./run.sh as a person reads it after a run, against the scripted MSC whose location
+update reject is faulty (with-scripted-msc --fault lu_imsi_reject, which this runs under):
+TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails.
+
+  - the progress lines, the counts and the report's path on the terminal;
+  - --expect: an expected failure (from "Module.TC verdict" lines, and from the first
+    run's JUnit XML) exits 0; a test case expected to pass that fails exits non-zero and
+    names the regression with its reason;
+  - index.html and the failing test case's page in headless Chromium: the screenshots
+    are not blank; from the DOM, the rows and verdicts are those of the run, and the
+    chart's lanes and arrows are those of the capture as tshark reads it;
+  - with capturing off, the page says so and shows the merged log's verdict lines; where
+    dumpcap cannot capture, run.sh says so once and the run goes on.
+
+  report_test.py <source dir> <build dir> <work dir>"""
+import html.parser
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+import png_pixels  # noqa: E402
+
+SRC, BUILD, WORK = sys.argv[1:4]
+PASS_TC, FAIL_TC = 'MSC_Tests.TC_lu_imsi_noauth_tmsi', 'MSC_Tests.TC_lu_imsi_reject'
+REASON = 'Expecting LU REJ, but got ACCEPT'
+failures = []
+
+
+def check(ok, what):
+    print('%s  %s' % ('ok  ' if ok else 'FAIL', what), flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def run_sh(*args, env=None):
+    e = dict(os.environ, SUITE_BUILD_DIR=BUILD)
+    e.update(env or {})
+    p = subprocess.run([os.path.join(SRC, 'run.sh')] + list(args), capture_output=True, text=True,
+                       env=e, timeout=300)
+    out = p.stdout + p.stderr
+    print('--- run.sh %s: status %d\n%s---' % (' '.join(args), p.returncode, out), flush=True)
+    return p.returncode, out
+
+
+def said(out, prefix):
+    m = re.search(r'^run\.sh: %s(.*)$' % re.escape(prefix), out, flags=re.M)
+    return m.group(1) if m else None
+
+
+# --- the runs ---------------------------------------------------------------------------
+shutil.rmtree(WORK, ignore_errors=True)
+os.makedirs(WORK)
+cfg = os.path.join(WORK, 'msc.cfg')
+shutil.copy(os.path.join(SRC, 'tests/msc/MSC_Tests_Scripted.cfg'), cfg)
+lines = os.path.join(WORK, 'expected.txt')
+with open(lines, 'w') as f:
+    f.write('# the failure is expected\n%s pass\n%s fail\n' % (PASS_TC, FAIL_TC))
+regress = os.path.join(WORK, 'regress.txt')
+with open(regress, 'w') as f:
+    f.write('%s pass\n' % FAIL_TC)
+
+rc, out = run_sh('--expect', lines, cfg, PASS_TC, FAIL_TC)
+check(rc == 0, 'expected failure from a list: exit 0 (got %d)' % rc)
+progress = [l for l in out.splitlines() if l.startswith('[')]
+check(len(progress) == 2 and re.fullmatch(r'\[1/2\] %s  pass  \d+\.\d s' % re.escape(PASS_TC), progress[0])
+      is not None and re.fullmatch(r'\[2/2\] %s  fail  \d+\.\d s  %s' % (re.escape(FAIL_TC),
+                                                                       re.escape(REASON)), progress[1])
+      is not None, 'a progress line per test case as it ends: %s' % progress)
+check(said(out, '') is not None and '1 passed, 1 failed, 0 other' in out, 'the counts')
+check(said(out, 'against expected.txt: ') == '0 regressions, 0 fixed, 0 new, 0 missing',
+      'no regression against the list')
+index = said(out, 'report: ')
+junit = said(out, 'JUnit XML: ')
+check(index is not None and os.path.isfile(index), 'the report index.html: %s' % index)
+if failures:
+    sys.exit(1)
+logs = os.path.dirname(index)
+pcap = os.path.join(logs, FAIL_TC + '.pcapng')
+for tc in (PASS_TC, FAIL_TC):
+    for ext in ('.log', '.pcapng', '.html'):
+        check(os.path.getsize(os.path.join(logs, tc + ext)) > 0, 'written: %s%s' % (tc, ext))
+with open(os.path.join(logs, FAIL_TC + '.log'), errors='replace') as f:
+    merged = f.read()
+check('Test case TC_lu_imsi_reject started.' in merged.splitlines()[0] and
+      re.search(r'^\S+ \S+ \d+ VERDICTOP setverdict\(fail\)', merged, flags=re.M) is not None and
+      'finished. Verdict: fail' in merged.splitlines()[-1],
+      'the merged log reads from start to verdict, a handler component\'s lines among the main one\'s')
+
+rc, out2 = run_sh('--expect', junit, cfg, FAIL_TC)
+check(rc == 0 and said(out2, 'against ') is not None and ': 0 regressions' in out2,
+      'expected failure from the JUnit XML of the first run: exit 0 (got %d)' % rc)
+rc, out3 = run_sh('--no-capture', '--expect', regress, cfg, FAIL_TC)
+check(rc != 0 and said(out3, 'regression %s: ' % FAIL_TC) == 'fail (expected pass): ' + REASON,
+      'a regression: exit non-zero (got %d), named with its reason' % rc)
+nocap_page = os.path.join(os.path.dirname(said(out3, 'report: ') or '.'), FAIL_TC + '.html')
+# An interface dumpcap cannot open: one line, and the run goes on.
+rc, out4 = run_sh('--capture-on', 'no-such-if0', cfg, PASS_TC)
+notes = re.findall(r'^run\.sh: no captures: .*$', out4, flags=re.M)
+check(rc == 0 and len(notes) == 1 and 'no-such-if0' in notes[0] and notes[0].endswith('the run goes on without them')
+      and re.search(r'^\[1/1\] %s  pass  ' % re.escape(PASS_TC), out4, flags=re.M) is not None,
+      'dumpcap unable to capture: said once, and the run goes on: %s' % notes)
+
+# --- in the browser ---------------------------------------------------------------------
+profile = tempfile.mkdtemp(prefix='report-chromium-')
+BROWSER = ['chromium', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--user-data-dir=' + profile] + (['--no-sandbox'] if os.geteuid() == 0 else [])
+
+
+def browse(page, *what):
+    p = subprocess.run(BROWSER + list(what) + ['file://' + page], capture_output=True, text=True,
+                       timeout=120)
+    return p.stdout
+
+
+def not_blank(png):
+    if not os.path.isfile(png):
+        return False
+    w, h, rows = png_pixels.pixels(png)
+    background = rows[0][0]
+    other = sum(1 for r in rows[::2] for p in r[::2] if p != background)
+    colours = {p for r in rows[::4] for p in r[::4]}
+    print('      %s: %dx%d, %d pixels of %d sampled not background, %d colours'
+          % (os.path.basename(png), w, h, other, (w // 2) * (h // 2), len(colours)))
+    return other > w * h // 400 and len(colours) > 8
+
+
+shot = os.path.join(WORK, 'report.png')
+browse(index, '--window-size=1100,420', '--screenshot=' + shot)
+check(not_blank(shot), 'index.html rendered, not blank')
+page = os.path.join(logs, FAIL_TC + '.html')
+page_shot = os.path.join(WORK, 'testcase.png')
+browse(page, '--window-size=1100,1000', '--screenshot=' + page_shot)
+check(not_blank(page_shot), 'the test case page rendered, not blank')
+
+
+class Dom(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.elems = []
+
+    def handle_starttag(self, tag, attrs):
+        self.elems.append((tag, dict(attrs)))
+
+
+def dom(page):
+    d = Dom()
+    d.feed(browse(page, '--dump-dom'))
+    return d.elems
+
+
+rows = [(a['data-testcase'], a['data-verdict']) for t, a in dom(index) if t == 'tr' and 'data-testcase' in a]
+check(rows == [(PASS_TC, 'pass'), (FAIL_TC, 'fail')], 'the rows and verdicts of the report: %s' % rows)
+elems = dom(page)
+lanes = [a['data-lane'] for t, a in elems if t == 'g' and 'lane' in a.get('class', '').split()]
+arrows = [(int(a['data-frame']), a['data-from'], a['data-to'], a['data-label'])
+          for t, a in elems if t == 'g' and a.get('class') == 'arrow']
+check(any(t == 'g' and a.get('class') == 'verdict-step' for t, a in elems), 'the verdict step is marked')
+
+# The capture as tshark reads it, each frame's peer by the ports the scripted MSC drew: the
+# MSC's listeners, to which the suite's peers connect, and the suite's (HLR, MGW).
+env = os.environ
+msc_side = {int(env['MSC_A_PORT']): 'BSC', int(env['MSC_SMPP_PORT']): 'SMSC',
+            int(env['MSC_CTRL_PORT']): 'CTRL', int(env['MSC_VTY_PORT']): 'VTY'}
+suite_side = {int(env['DEZUD_PORT_1']): 'HLR', int(env['DEZUD_PORT_2']): 'MGW'}
+fields = subprocess.run(
+    ['tshark', '-n', '-r', pcap, '-d', 'tcp.port==%s,gsm_ipa' % env['MSC_A_PORT'],
+     '-d', 'tcp.port==%s,gsm_ipa' % env['DEZUD_PORT_1'], '-d', 'tcp.port==%s,gsm_ipa' % env['MSC_CTRL_PORT'],
+     '-d', 'tcp.port==%s,smpp' % env['MSC_SMPP_PORT'], '-d', 'udp.port==%s,mgcp' % env['DEZUD_PORT_2'],
+     '-Y', 'tcp.len > 0 or udp', '-T', 'fields', '-E', 'separator=\t', '-e', 'frame.number',
+     '-e', 'tcp.srcport', '-e', 'tcp.dstport', '-e', 'udp.srcport', '-e', 'udp.dstport', '-e', '_ws.col.Info'],
+    capture_output=True, text=True).stdout
+want = []
+vty_frames = 0
+for line in fields.splitlines():
+    num, ts, td, us, ud, info = (line.split('\t') + [''] * 6)[:6]
+    src, dst = int(ts or us), int(td or ud)
+    if src in suite_side or dst in msc_side:
+        frm, to = suite_side.get(src) or msc_side[dst], 'MSC'
+    elif dst in suite_side or src in msc_side:
+        frm, to = 'MSC', suite_side.get(dst) or msc_side[src]
+    else:
+        continue
+    if 'VTY' in (frm, to):
+        vty_frames += 1
+        continue
+    want.append((int(num), frm, to, info.strip()))
+got = [(n, re.sub(r' \d+$', '', a), re.sub(r' \d+$', '', b), label) for n, a, b, label in arrows
+       if 'VTY' not in (a, b)]
+check(len(want) > 10 and got == want, 'the chart\'s arrows are the capture\'s messages as tshark names them '
+      '(%d arrows, %d messages)' % (len(got), len(want)))
+if got != want:
+    for g, w in zip(got + [None] * len(want), want + [None] * len(got)):
+        if g != w:
+            print('      chart %s\n      tshark %s' % (g, w))
+            break
+vty_arrows = [a for a in arrows if 'VTY' in (a[1], a[2])]
+check(vty_frames > 0 and all(a[3].startswith('VTY: ') for a in vty_arrows) and
+      sum(int(re.search(r'\((\d+) frames?\)$', a[3]).group(1)) for a in vty_arrows) == vty_frames,
+      'the VTY\'s runs of frames, one arrow each, cover its %d frames' % vty_frames)
+want_lanes = ['MSC'] + sorted({p for _, a, b, _ in got for p in (a, b) if p != 'MSC'} | {'VTY'},
+                              key=['BSC', 'HLR', 'MGW', 'SMSC', 'CTRL', 'VTY'].index)
+check([re.sub(r' \d+$', '', l) for l in lanes] == want_lanes and all(
+      re.fullmatch(r'BSC [01]', l) for l in lanes if l.startswith('BSC')),
+      'the lanes: the MSC and each peer by its configured name: %s' % lanes)
+
+nocap = dom(nocap_page)
+text = browse(nocap_page, '--dump-dom')
+check(any(t == 'p' and a.get('class') == 'nocapture' for t, a in nocap) and 'capturing was turned off' in text
+      and re.search(r'setverdict\(fail\).*%s' % re.escape(REASON), text) is not None,
+      'without a capture the page says so and shows the verdict lines')
+shutil.rmtree(profile, ignore_errors=True)
+sys.exit(1 if failures else 0)

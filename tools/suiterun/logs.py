@@ -1,0 +1,135 @@
+"""The executor's log files of a run merged by time (ttcn3_logmerge) and cut into one
+file per test case: <logs>/<Module>.<TC>.log, from its "started" to its verdict."""
+import datetime
+import glob
+import os
+import re
+import subprocess
+
+STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.')
+FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)')
+MONTHS = {m: i for i, m in enumerate(('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug',
+                                      'Sep', 'Oct', 'Nov', 'Dec'), 1)}
+STAMP = re.compile(r'^(?:(\d{4})/(\w{3})/(\d{1,2}) )?(\d{1,2}):(\d{2}):(\d{2})\.(\d+)\s')
+
+
+def stamp(line, day=None):
+    """The time of a log line (seconds since the epoch, local time); a stamp without a
+    date counts on day (a date), today by default."""
+    m = STAMP.match(line)
+    if not m:
+        return None
+    y, mon, d, hh, mm, ss, frac = m.groups()
+    if y:
+        date = datetime.date(int(y), MONTHS.get(mon, 1), int(d))
+    else:
+        date = day or datetime.date.today()
+    t = datetime.datetime(date.year, date.month, date.day, int(hh), int(mm), int(ss),
+                          int(frac[:6].ljust(6, '0')))
+    return t.timestamp()
+
+
+def component_logs(exec_dir):
+    out = []
+    for path in sorted(glob.glob(os.path.join(exec_dir, '*.log'))):
+        base = os.path.basename(path)
+        if base == 'console.log' or base.startswith('junit-'):
+            continue
+        out.append(path)
+    return out
+
+
+def merge(exec_dir, logs, qualify):
+    """Writes <logs>/<Module>.<TC>.log for each test case that started in the part whose
+    executor files are in exec_dir; returns {Module.TC: path}."""
+    files = component_logs(exec_dir)
+    if not files:
+        return {}
+    merged = os.path.join(exec_dir, 'merged.tmp')
+    with open(merged, 'wb') as out, open(os.path.join(exec_dir, 'logmerge.err'), 'wb') as err:
+        subprocess.call(['ttcn3_logmerge'] + files, stdout=out, stderr=err)
+    written = {}
+    current = None
+    out = None
+    with open(merged, encoding='utf-8', errors='replace') as f:
+        for line in f:
+            m = STARTED.search(line)
+            if m and (current is None or STAMP.match(line)):
+                if out:
+                    out.close()
+                current = qualify(m.group(1))
+                path = os.path.join(logs, current + '.log')
+                out = open(path, 'w', encoding='utf-8')
+                written[current] = path
+            if out:
+                out.write(line)
+                fm = FINISHED.search(line)
+                if fm and qualify(fm.group(1)) == current:
+                    # The verdict's own continuation lines, if any, are dropped with the
+                    # lines between test cases.
+                    out.close()
+                    out, current = None, None
+    if out:
+        out.close()
+    os.unlink(merged)
+    return written
+
+
+VERDICT_LINE = re.compile(r'setverdict\(|Verdict: |Dynamic test case error|testcase\.stop|'
+                          r'Final verdict of PTC|Local verdict of ')
+
+
+# Components that ended without a verdict of their own say nothing about the outcome.
+NO_VERDICT = re.compile(r'(Final verdict of PTC: none|: none \(none -> none\)|'
+                        r'Local verdict of MTC: none)\s*$')
+
+
+def verdict_lines(path, limit=40):
+    """The lines of a merged log that set or report verdicts."""
+    out = []
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for line in f:
+                if VERDICT_LINE.search(line) and not NO_VERDICT.search(line):
+                    out.append(line.rstrip('\n'))
+                    if len(out) >= limit:
+                        break
+    except OSError:
+        pass
+    return out
+
+
+def times(path):
+    """(start, end, verdict step) times of a merged test case log: its first and last
+    stamped lines and the first setverdict that set its final verdict."""
+    start = end = step = None
+    final = None
+    lines = []
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            lines = f.readlines()
+    except OSError:
+        return None, None, None
+    for line in lines:
+        t = stamp(line)
+        if t is None:
+            continue
+        if start is None:
+            start = t
+        end = t
+        m = FINISHED.search(line)
+        if m:
+            final = m.group(2)
+    if final:
+        pat = re.compile(r'setverdict\(%s\)' % final)
+        for line in lines:
+            if pat.search(line):
+                step = stamp(line)
+                if step is not None and final != 'pass':
+                    break
+        if final == 'error' or step is None:
+            for line in lines:
+                if 'Dynamic test case error' in line and stamp(line) is not None:
+                    step = stamp(line)
+                    break
+    return start, end, step

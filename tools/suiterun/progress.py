@@ -1,0 +1,77 @@
+"""The executor's console output into console.log, and one line per test case as it
+ends on the terminal:  [12/175] MSC_Tests.TC_lu_and_mo_call  pass  12.4 s"""
+import json
+import re
+import signal
+import sys
+import time
+
+STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.\s*$')
+FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?: reason: (.*))?\s*$')
+
+
+def unquote(reason):
+    if reason and len(reason) >= 2 and reason[0] == '"' and reason[-1] == '"':
+        return reason[1:-1].replace('\\"', '"')
+    return reason or ''
+
+
+def first_line(text, width=100):
+    line = (text or '').strip().splitlines()[0] if (text or '').strip() else ''
+    return line[:width]
+
+
+def progress_line(n, total, name, verdict, seconds, reason):
+    where = '[%d/%s]' % (n, total if total else '?')
+    line = '%s %s  %s  %.1f s' % (where, name, verdict, seconds)
+    if verdict != 'pass' and reason:
+        line += '  ' + first_line(reason)
+    return line
+
+
+def run(console_path, results_path, total, offset, qualify, part='executor', out=sys.stdout,
+        src=sys.stdin):
+    """Reads the executor's output from src to its end. qualify(tc) gives the test
+    case's full name (Module.TC)."""
+    # An interrupted run still reads the executor's last words and writes them down.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    n = offset
+    started = {}
+    with open(console_path, 'a', encoding='utf-8', errors='replace') as console, \
+            open(results_path, 'a') as results:
+        for line in iter(src.readline, ''):
+            console.write(line)
+            console.flush()
+            m = STARTED.search(line)
+            if m:
+                started[m.group(1)] = time.time()
+                continue
+            m = FINISHED.search(line)
+            if m:
+                tc, verdict, reason = m.group(1), m.group(2), unquote(m.group(3))
+                now = time.time()
+                begun = started.pop(tc, now)
+                n += 1
+                name = qualify(tc)
+                results.write(json.dumps({'name': name, 'verdict': verdict, 'reason': reason,
+                                          'start': begun, 'end': now, 'part': part}) + '\n')
+                results.flush()
+                out.write(progress_line(n, total, name, verdict, now - begun, reason) + '\n')
+                out.flush()
+        # A test case that started and never finished: the run was stopped in it.
+        for tc, begun in started.items():
+            n += 1
+            name = qualify(tc)
+            now = time.time()
+            results.write(json.dumps({'name': name, 'verdict': 'stopped',
+                                      'reason': 'the run was stopped during this test case',
+                                      'start': begun, 'end': now, 'part': part}) + '\n')
+            out.write(progress_line(n, total, name, 'stopped', now - begun, '') + '\n')
+    if n == offset:
+        # Nothing ran: what the executor said instead is the reason.
+        with open(console_path, encoding='utf-8', errors='replace') as f:
+            said = [l.rstrip() for l in f if l.strip()][-8:]
+        out.write('run.sh: no test case ran; the executor\'s last words (%s):\n' % console_path)
+        out.write(''.join('    %s\n' % l for l in said))
+    out.flush()
+    return n

@@ -1,0 +1,171 @@
+"""<logs>/index.html: one row per test case in the order it ran, with its verdict, its
+duration, the first line of its fail reason and links to its merged log and capture; the
+counts at the top and filters by verdict (CSS only).  Beside it one page per test case
+with the message sequence chart of its capture."""
+import html
+import os
+import time
+import urllib.parse
+
+from . import chart, logs
+
+COLOURS = {'pass': '#1e8e3e', 'fail': '#d93025', 'error': '#8e24aa', 'inconc': '#e37400',
+           'none': '#5f6368', 'skipped': '#5f6368', 'stopped': '#5f6368'}
+ORDER = ('pass', 'fail', 'inconc', 'error', 'none', 'skipped', 'stopped')
+
+STYLE = """
+body { font-family: sans-serif; margin: 1.5em; color: #202124; }
+h1 { font-size: 1.4em; margin-bottom: .2em; }
+.sub { color: #5f6368; margin-bottom: 1em; }
+.counts { margin-bottom: .6em; }
+.counts span { display: inline-block; margin-right: 1.2em; font-weight: bold; }
+table { border-collapse: collapse; margin-top: .8em; }
+th, td { border-bottom: 1px solid #ddd; padding: .3em .6em; text-align: left; vertical-align: top; }
+th { background: #f1f3f4; }
+td.num, td.dur { text-align: right; white-space: nowrap; }
+td.verdict { font-weight: bold; color: #fff; text-align: center; }
+td.reason { max-width: 44em; font-family: monospace; font-size: .9em; }
+.expected { font-size: .8em; color: #fff; font-weight: normal; display: block; }
+.filters { margin-right: .4em; }
+input[type=radio] + label { margin-right: 1em; cursor: pointer; }
+table { margin-top: 1em; }
+pre { background: #f8f9fa; padding: .6em; overflow-x: auto; font-size: .85em; }
+.badge { color: #fff; padding: .1em .5em; border-radius: 3px; font-weight: bold; }
+a { color: #1a73e8; }
+"""
+
+
+def _colour(v):
+    return COLOURS.get(v, '#5f6368')
+
+
+def _first_line(text, width=160):
+    text = (text or '').strip()
+    line = text.splitlines()[0] if text else ''
+    return line if len(line) <= width else line[:width - 1] + '\u2026'
+
+
+def _href(path, base):
+    return urllib.parse.quote(os.path.relpath(path, base))
+
+
+def _filters(counts):
+    """Radio buttons just before the table, its siblings, so that the CSS hides the rows of
+    the other verdicts without a script."""
+    present = [v for v in ORDER if counts.get(v)]
+    out = ['<span class="filters">Show:</span>',
+           '<input type="radio" name="f" id="f-all" checked><label for="f-all">all</label>']
+    for v in present:
+        out.append('<input type="radio" name="f" id="f-%s"><label for="f-%s">%s</label>' % (v, v, v))
+    out.append('<input type="radio" name="f" id="f-notpass"><label for="f-notpass">not pass</label>')
+    css = []
+    for v in present:
+        css.append('#f-%s:checked ~ table tbody tr:not(.v-%s) { display: none; }' % (v, v))
+    css.append('#f-notpass:checked ~ table tbody tr.v-pass { display: none; }')
+    return '\n'.join(out), '\n'.join(css)
+
+
+def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_lines=()):
+    counts = {}
+    for c in cases:
+        counts[c['verdict']] = counts.get(c['verdict'], 0) + 1
+    radios, css = _filters(counts)
+    e = html.escape
+    rows = []
+    for i, c in enumerate(cases, 1):
+        v = c['verdict']
+        exp = ''
+        if c.get('expected') is not None:
+            if c['expected'] == v and v != 'pass':
+                exp = '<span class="expected">expected %s</span>' % e(v)
+            elif c['expected'] != v:
+                exp = '<span class="expected">expected %s</span>' % e(c['expected'])
+        links = []
+        if c.get('log'):
+            links.append('<a href="%s">log</a>' % _href(c['log'], out_dir))
+        if c.get('pcap'):
+            links.append('<a href="%s">capture</a>' % _href(c['pcap'], out_dir))
+        dur = '%.1f s' % c['duration'] if c.get('duration') is not None else ''
+        reason = '' if v == 'pass' else _first_line(c.get('reason'))
+        rows.append('<tr class="v-%s%s" data-testcase="%s" data-verdict="%s"><td class="num">%d</td>'
+                    '<td class="name"><a href="%s">%s</a></td>'
+                    '<td class="verdict" style="background:%s">%s%s</td><td class="dur">%s</td>'
+                    '<td class="reason">%s</td><td class="links">%s</td></tr>'
+                    % (e(v), ' expected-fail' if c.get('expected') == v and v != 'pass' else '',
+                       e(c['name']), e(v), i, _href(c['page'], out_dir), e(c['name']), _colour(v),
+                       e(v), exp, dur, e(reason), ' '.join(links)))
+    count_html = ' '.join('<span class="count" data-verdict="%s" style="color:%s">%d %s</span>'
+                          % (v, _colour(v), counts[v], v) for v in ORDER if counts.get(v))
+    when = time.strftime('%Y-%m-%d %H:%M:%S')
+    notes = ''.join('<div class="sub">%s</div>' % e(s) for s in summary_lines)
+    page = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>%s</title>
+<style>%s
+%s</style></head>
+<body>
+<h1>%s</h1>
+<div class="sub">%d test cases, written %s%s%s</div>
+<div class="counts">%s</div>
+%s
+%s
+<table><thead><tr><th>#</th><th>test case</th><th>verdict</th><th>duration</th><th>reason</th><th>files</th></tr></thead>
+<tbody>
+%s
+</tbody></table>
+</body></html>
+""" % (e(title), STYLE, css, e(title), len(cases), when,
+       ' (the run was stopped: the part that ran)' if stopped else '',
+       (', expected verdicts from %s' % e(expect_name)) if expect_name else '',
+       count_html, notes, radios, '\n'.join(rows))
+    path = os.path.join(out_dir, 'index.html')
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(page)
+    return path
+
+
+def write_page(out_dir, c, roles, capture_note):
+    e = html.escape
+    v = c['verdict']
+    head = ['<p><span class="badge" style="background:%s">%s</span> %s</p>'
+            % (_colour(v), e(v), ('%.1f s' % c['duration']) if c.get('duration') is not None else '')]
+    if c.get('expected') is not None and c['expected'] != 'pass' and c['expected'] == v:
+        head.append('<p>expected %s</p>' % e(v))
+    if c.get('reason'):
+        head.append('<p>Reason:</p><pre>%s</pre>' % e(c['reason']))
+    links = ['<a href="index.html">all test cases</a>']
+    if c.get('log'):
+        links.append('<a href="%s">merged log</a>' % _href(c['log'], out_dir))
+    if c.get('pcap'):
+        links.append('<a href="%s">capture</a>' % _href(c['pcap'], out_dir))
+    body = []
+    msgs = []
+    if c.get('pcap') and roles is not None:
+        msgs, lanes = chart.messages(c['pcap'], roles)
+        if msgs:
+            t0 = c.get('start') or msgs[0][1]
+            step = c.get('step')
+            step_text = ('verdict %s set here, %+.3f s' % (v, step - t0)) if step is not None else ''
+            body.append('<h2>Message sequence chart</h2>')
+            body.append('<p>%d messages from %s; times since the test case started.</p>'
+                        % (len(msgs), e(os.path.basename(c['pcap']))))
+            body.append(chart.svg(msgs, lanes, t0, step, step_text))
+        else:
+            body.append('<p class="nocapture">The capture holds no message of the suite\'s peers.</p>')
+    else:
+        body.append('<p class="nocapture">No capture of this test case%s.</p>'
+                    % ((': %s' % e(capture_note)) if capture_note else ''))
+    if not msgs:
+        lines = logs.verdict_lines(c['log']) if c.get('log') else []
+        body.append('<h2>Verdict lines of the merged log</h2>')
+        body.append('<pre class="verdict-lines">%s</pre>' % e('\n'.join(lines) or '(no merged log)'))
+    page = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>%s</title><style>%s</style></head>
+<body>
+<h1>%s</h1>
+<div class="sub">%s</div>
+%s
+%s
+</body></html>
+""" % (e(c['name']), STYLE, e(c['name']), ' &middot; '.join(links), '\n'.join(head), '\n'.join(body))
+    with open(c['page'], 'w', encoding='utf-8') as f:
+        f.write(page)
