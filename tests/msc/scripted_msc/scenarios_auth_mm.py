@@ -5,8 +5,9 @@ the MSC plays 3GPP's behaviour; each fault plays what the newer release does
 instead: LU REJECT #3 without AUTHENTICATION REJECT, CM SERVICE ABORT not
 understood, and its connection set-up guard, which rejects with #22 5 s after
 the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire.  The guard's
-scenarios of test cases whose subscribers other scenarios use have no
-subscriber: they apply to every connection."""
+scenarios of test cases whose subscribers other scenarios use, or whose
+mobile names no known identity (an unknown TMSI), have no subscriber: they
+apply to every connection."""
 from scenarios import Scenario
 
 
@@ -54,9 +55,9 @@ SCENARIOS = [
              _no_reject(_SYNCH_AGAIN)),
     Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD, _T3260),
     Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD, _T3260),
-    Scenario('t3270', 'TC_lu_tmsi_t3270', 3422, _GUARD, _T3270),
+    Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD, _T3270),
     Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD, _T3260),
-    Scenario('iu_t3270', 'TC_iu_lu_t3270', 3471, _GUARD, _T3270),
+    Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD, _T3270),
     Scenario('conn_guard_tmsi_realloc', 'TC_lu_imsi_timeout_tmsi_realloc', None, _GUARD, _T3250),
     Scenario('iu_conn_guard_tmsi_realloc', 'TC_iu_lu_imsi_timeout_tmsi_realloc', None, _GUARD, _T3250),
     Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD, _T3270),
