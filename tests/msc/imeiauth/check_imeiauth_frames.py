@@ -4,9 +4,10 @@ UMTS authentication with ciphering and a silent call, playing the BSC, its
 mobile and the HLR with the small clients of check_scripted_msc.py, then
 hands every frame the MSC sent to tshark and compares the field values
 tshark decodes with what the exchange carried: the IDENTITY REQUESTs, the
-AUTHENTICATION REQUESTs, the CIPHER MODE COMMAND, the LOCATION UPDATING
+AUTHENTICATION REQUESTs and REJECT, the CIPHER MODE COMMAND, the LOCATION UPDATING
 REJECT of a refused IMEI and the PAGING of the silent call on the A
-interface, the SendAuthInfo and Check-IMEI requests towards the HLR.
+interface, the SendAuthInfo (also the re-synchronising one, with AUTS and
+RAND) and Check-IMEI requests towards the HLR.
 
   check_imeiauth_frames.py <workdir>"""
 import os
@@ -41,10 +42,12 @@ KC = bytes.fromhex('0102030405060708')
 CK, IK = bytes(range(0x40, 0x50)), bytes(range(0x60, 0x70))
 AUTN = bytes(range(0x80, 0x90))
 RES = bytes.fromhex('1122334455667788')
+AUTS = bytes(range(0xA0, 0xAE))
 # Classmark 2 with A5/1 and A5/3 (24.008 10.5.1.6), no classmark 3.
 CM2 = bytes([0x52, 0x58, 0x02])
 
 SAI_REQ, SAI_RES, AUTH_FAIL = 0x08, 0x0A, 0x0B
+MM_AUTH_REJECT = 0x11
 CHECK_IMEI_REQ, CHECK_IMEI_RES = 0x30, 0x32
 
 
@@ -166,9 +169,21 @@ def umts_aka(bsc, hlr, vty):
     c.send_dtap(dtap.mm(0x14, RES[:4] + tlv(0x21, bytes(4))))
     hlr_expect(hlr, AUTH_FAIL, IMSI_UMTS, 'authentication failure report for a wrong RES')
     m = c.recv_dtap()
-    check(m['type'] == dtap.MM_LU_REJECT and m['raw'][2] == dtap.CAUSE_NETWORK_FAILURE,
-          'A: LU REJECT "network failure" for a wrong RES')
+    check(m['type'] == MM_AUTH_REJECT, 'A: AUTHENTICATION REJECT for a wrong RES (24.008 4.3.2.5)')
     c.expect_clear()
+    # Synch failure: the HLR is asked again with AUTS and the RAND of the challenge.
+    c = bsc.connect(dtap.lu_request(cs.PLMN, 23, IMSI_UMTS))
+    hlr_expect(hlr, SAI_REQ, IMSI_UMTS, 'SendAuthInfo request')
+    hlr_tuple(hlr, IMSI_UMTS, umts=True)
+    c.recv_dtap()
+    c.send_dtap(dtap.mm(0x1C, bytes([0x15]) + tlv(0x22, AUTS)))
+    m = hlr_expect(hlr, SAI_REQ, IMSI_UMTS, 'SendAuthInfo request after the synch failure')
+    check(m['ies'].get(0x26) == AUTS and m['ies'].get(0x20) == RAND, 'GSUP: the request carries AUTS and RAND')
+    hlr_tuple(hlr, IMSI_UMTS, umts=True)
+    m = c.recv_dtap()
+    check(m['type'] == 0x12 and m['raw'][3:19] == RAND, 'A: AUTHENTICATION REQUEST with the new vector')
+    c.send_dtap(dtap.mm(0x14, RES[:4] + tlv(0x21, RES[4:])))
+    lu_accepted(c, hlr, IMSI_UMTS, 'UMTS AKA after re-synchronisation')
 
 
 def lu_by_unknown_tmsi(bsc, hlr, vty):
@@ -260,8 +275,7 @@ def check_wire(frames, ports):
             'gsm_a_bssmap.enc_info_key': KC.hex()})
     seen(a, 'A', 'LOCATION UPDATING REJECT illegal ME', **{'gsm_a.dtap.msg_mm_type': '0x04',
                                                             'gsm_a.dtap.rej_cause': '6'})
-    seen(a, 'A', 'LOCATION UPDATING REJECT network failure', **{'gsm_a.dtap.msg_mm_type': '0x04',
-                                                                 'gsm_a.dtap.rej_cause': '17'})
+    seen(a, 'A', 'AUTHENTICATION REJECT', **{'gsm_a.dtap.msg_mm_type': '0x11'})
     seen(a, 'A', 'PAGING of the silent call', **{'gsm_a.bssmap.msgtype': '0x52', 'e212.imsi': IMSI_SILENT})
     seen(a, 'A', 'IDENTITY REQUEST for the IMSI', **{'gsm_a.dtap.msg_mm_type': '0x18',
                                                        'gsm_a.dtap.type_of_identity': '1'})
@@ -269,7 +283,8 @@ def check_wire(frames, ports):
                                                     'gsm_a.tmsi': ''})
 
     g = cs.tshark_fields(tx.get('gsup', []), ['-T', '40001,4222'], [],
-                         ['gsup.msg_type', 'e212.imsi', 'gsup.cn_domain', 'gsup.msg_class', 'bssap.imei'])
+                         ['gsup.msg_type', 'e212.imsi', 'gsup.cn_domain', 'gsup.msg_class', 'bssap.imei', 'gsup.auts',
+                          'gsup.rand'])
     check(not [r for r in g if r['bad']], 'tshark: no GSUP frame malformed or with an expert error')
     seen(g, 'GSUP', 'SendAuthInfo Request, CS domain', **{'gsup.msg_type': '8', 'e212.imsi': IMSI_EARLY,
                                                           'gsup.cn_domain': '2'})
@@ -278,6 +293,8 @@ def check_wire(frames, ports):
     seen(g, 'GSUP', 'Check-IMEI Request after the update', **{'gsup.msg_type': '48', 'e212.imsi': IMSI_LATE,
                                                               'bssap.imei': IMEI_CHECKED})
     seen(g, 'GSUP', 'Authentication Failure Report', **{'gsup.msg_type': '11', 'e212.imsi': IMSI_UMTS})
+    seen(g, 'GSUP', 'SendAuthInfo Request with AUTS and RAND', **{'gsup.msg_type': '8', 'e212.imsi': IMSI_UMTS,
+                                                                  'gsup.auts': AUTS.hex(), 'gsup.rand': RAND.hex()})
 
 
 def main():

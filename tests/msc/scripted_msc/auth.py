@@ -13,6 +13,7 @@ What the policy decides (the behaviour a subscriber's handler expects):
   permitted algorithms that its classmarks name, unless that leaves A5/0
   alone."""
 
+import auth_mm
 import bssmap
 import dtap
 import gsup
@@ -38,6 +39,9 @@ class Policy:
     def __init__(self):
         self.auth_required = False
         self.a5 = {0}
+        # The key of the last authentication taken again when the mobile
+        # names its CKSN (24.008 4.3.2.4).
+        self.key_reuse = False
 
     def configure(self, node, line):
         if node != 'config-net':
@@ -47,6 +51,10 @@ class Policy:
             self.auth_required = True
         elif words == ['authentication', 'optional']:
             self.auth_required = False
+        elif words == ['authentication', 'key-reuse']:
+            self.key_reuse = True
+        elif words == ['no', 'authentication', 'key-reuse']:
+            self.key_reuse = False
         elif words[:2] == ['encryption', 'a5'] and len(words) > 2 and \
                 all(w.isdigit() and int(w) < 8 for w in words[2:]):
             self.a5 = {int(w) for w in words[2:]}
@@ -122,26 +130,35 @@ def cipher_mode_command(permitted, kc):
 
 async def authenticate(msc, c, imsi):
     """Authentication as the policy says; False when the request is to be
-    refused.  The key of a vector is kept on the connection for the
+    refused for want of a vector (the challenge itself ends the connection
+    when it fails, auth_mm).  The key of a vector is kept on the connection for the
     ciphering."""
     policy = msc.policy
     c.kc = None
     if not policy.attempt_auth():
         return True
+    sub = c.sub
+    r = c.request or {}
+    if policy.key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
+            r.get('cksn') == getattr(sub, 'cksn', None):
+        if not msc.faults.on('cksn_reuse', sub.imsi):
+            c.kc = sub.kc
+            return True
+        print('A: fault: the key of CKSN %d not re-used' % sub.cksn, flush=True)
     answer = await msc.hlr_request(imsi, gsup.sai_req(imsi))
     vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
     umts = all(k in vec for k in ('autn', 'res', 'ck', 'ik'))
     if 'rand' not in vec or not (umts or 'sres' in vec):
         return policy.may_skip_auth()
-    c.send_dtap(dtap.auth_request(vec['rand'], vec['autn'] if umts else None))
-    resp = await c.recv_dtap(dtap.PD_MM, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], timeout=T_MOBILE)
-    if resp is None or resp['type'] != dtap.MM_AUTH_RESPONSE:
-        return False
-    if resp.get('res') != (vec['res'] if umts else vec['sres']):
+
+    def report():
         print('A: authentication of %s failed' % imsi, flush=True)
         msc.gsup.send(auth_fail_report(imsi))
-        return False
+    vec = await auth_mm.challenge(msc, c, imsi, vec, umts, lambda msg: msc.hlr_request(imsi, msg), report)
     c.kc = c3(vec['ck'], vec['ik']) if umts else vec.get('kc', bytes(8))
+    if sub is not None:
+        # The AUTHENTICATION REQUEST always assigns CKSN 0.
+        sub.cksn, sub.kc = 0, c.kc
     return True
 
 

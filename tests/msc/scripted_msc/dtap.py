@@ -104,6 +104,7 @@ def decode(l3):
             m['res'] += bytes(l3[8:8 + l3[7]])
     elif pd == PD_MM and m['type'] == MM_CM_SERV_REQUEST:
         m['service'] = l3[2] & 0x0F
+        m['cksn'] = (l3[2] >> 4) & 0x07
         n = l3[3]
         m['cm2'] = bytes(l3[4:4 + n])
         i = 4 + n

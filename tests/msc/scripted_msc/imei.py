@@ -7,6 +7,7 @@ update go on."""
 import asyncio
 
 import auth
+import auth_mm
 import dtap
 import gsup
 
@@ -150,7 +151,8 @@ async def lu_after_hlr(msc, c, sub):
 
 async def lu_identity(msc, c, m):
     """A location update by TMSI: the subscriber of a TMSI this MSC gave out,
-    else the IMSI the mobile names on an IDENTITY REQUEST (24.008 4.3.3).  An
+    else the IMSI the mobile names on an IDENTITY REQUEST (24.008 4.3.3),
+    T3270 supervising it (auth_mm; a LU by IMEI is identified so too).  An
     answer that is no IMSI (more than 15 digits, not decimal) is not one: the
     MSC waits for the next.  The request comes back naming the IMSI, or as it
     was when none came."""
@@ -159,9 +161,10 @@ async def lu_identity(msc, c, m):
         return dict(m, mi=('imsi', known.imsi))
     c.send_dtap(id_request(ID_IMSI))
     loop = asyncio.get_running_loop()
-    end = loop.time() + auth.T_MOBILE
+    end = loop.time() + auth_mm.T3270
     while True:
-        resp = await c.recv_dtap(dtap.PD_MM, [MM_ID_RESPONSE], timeout=max(0.0, end - loop.time()))
+        resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], max(0.0, end - loop.time()),
+                                          'the IDENTITY REQUEST')
         if resp is None:
             return m
         raw = resp['raw']

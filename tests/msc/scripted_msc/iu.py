@@ -14,6 +14,8 @@ import asyncio
 import ipaddress
 import struct
 
+import auth
+import auth_mm
 import bssmap
 import dtap
 import gsup
@@ -198,18 +200,19 @@ class IuConn(core.AConn):
     async def authenticate(self, msc, imsi):
         """UMTS AKA (TS 33.102 6.3, TS 24.008 4.3.2.5): a vector from the
         HLR, AUTHENTICATION REQUEST with RAND and AUTN, the RES (4 octets and
-        the extension) compared with the vector's XRES.  False when the HLR
-        has none, the mobile answers wrongly or not, or the connection ends."""
+        the extension) compared with the vector's XRES, as auth_mm plays the
+        challenge (re-synchronisation, reject, T3260).  False when the HLR
+        has none or the connection ends."""
         answer = await self.unless_ending(msc.hlr_request(imsi, gsup.sai_req(imsi)))
         vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
         if not all(k in vec for k in ('rand', 'autn', 'ik', 'res')):
             return False
-        self.send_dtap(dtap.auth_request(vec['rand'], vec['autn']))
-        resp = await self.recv_dtap(dtap.PD_MM, [dtap.MM_AUTH_RESPONSE])
-        if resp is None or resp.get('res') != vec['res']:
-            print('Iu: authentication of %s failed: %s' % (imsi, resp and resp.get('res', b'').hex()),
-                  flush=True)
-            return False
+
+        def report():
+            print('Iu: authentication of %s failed' % imsi, flush=True)
+            msc.gsup.send(auth.auth_fail_report(imsi))
+        vec = await auth_mm.challenge(msc, self, imsi, vec, True,
+                                      lambda msg: self.unless_ending(msc.hlr_request(imsi, msg)), report)
         self.vec = vec
         return True
 

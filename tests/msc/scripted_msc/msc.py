@@ -7,6 +7,7 @@ import struct
 
 import asci
 import auth
+import auth_mm
 import bssmap
 import dtap
 import gsup
@@ -359,7 +360,7 @@ class Msc:
     async def serve_connection(self, c, l3):
         try:
             await self._serve_connection(c, l3)
-        except Closed:
+        except (Closed, auth_mm.Released):
             pass
         finally:
             if c.sub is not None and c.sub.conn is c:
@@ -369,6 +370,7 @@ class Msc:
                     c.sub.attached = False
 
     async def _serve_connection(self, c, l3):
+        auth_mm.opened(c)
         try:
             m = dtap.decode(l3)
         except (ValueError, IndexError):
@@ -380,7 +382,7 @@ class Msc:
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
-        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'tmsi':
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'other'):
             m = await imei.lu_identity(self, c, m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':
             await self.location_update(c, m)
@@ -486,13 +488,22 @@ class Msc:
             await asyncio.sleep(self.lu_delay)
         c.send_dtap(dtap.lu_accept(plmn, lac, tmsi))
         sub.attached = True
+        auth_mm.reachable(self, sub)
         if self.sgs:
             self.sgs.left_for_a(sub)
-        sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
+        if sub.lac is not None and self.faults.on('lu_normal_other_la', imsi):
+            print('A: fault: the VLR keeps the old cell of %s' % imsi, flush=True)
+        else:
+            sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
         if tmsi:
-            done = await c.recv_dtap(dtap.PD_MM, [dtap.MM_TMSI_REALLOC_COMPLETE])
-            # Unconfirmed, the new TMSI is not used (24.008 4.3.1.5).
+            done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE], auth_mm.T3250,
+                                              'the TMSI in the LOCATION UPDATING ACCEPT')
+            # Unconfirmed, the new TMSI is not used (24.008 4.3.1.5), and at
+            # T3250's expiry the update is aborted and the connection released.
             sub.tmsi = tmsi if done else None
+            if not done:
+                await self.clear(c)
+                return
         if await self.sms.location_updated(c, sub):
             return
         await self.clear(c)
@@ -646,6 +657,7 @@ class Msc:
             self.assign_tmsi = False
         self.policy.configure(node, line)
         self.imei_mode.configure(node, line)
+        auth_mm.configure(self, node, line)
         return []
 
     def vty_enable_command(self, line):

@@ -1,0 +1,256 @@
+"""The MM procedures around the authentication challenge (TS 24.008 4.3.2,
+4.3.3, 4.5.1.7) and the network's supervision timers, shared by the A and
+the Iu side:
+
+- the challenge and its answers: AUTHENTICATION RESPONSE compared with the
+  vector (a mismatch is reported to the HLR, 33.102 6.3.6); AUTHENTICATION
+  FAILURE #21 "synch failure" with AUTS re-synchronises once, a SendAuthInfo
+  request carrying AUTS and the RAND of the failed challenge (33.102 6.3.5),
+  then a new challenge with the new vector; #20 "MAC failure", #23 "GSM
+  authentication unacceptable" and a second synch failure end it;
+- the authentication reject procedure (4.3.2.5): after a LU or request by
+  TMSI the mobile is first identified (IDENTITY REQUEST for its IMSI), then
+  AUTHENTICATION REJECT and the release of the connection;
+- CM SERVICE ABORT during the establishment (4.5.1.7): the procedure is
+  aborted and the connection released;
+- T3250, T3260, T3270 (12 s, Table 11.2): when the mobile leaves the
+  TMSI REALLOCATION COMMAND (or the LU ACCEPT carrying it), the
+  AUTHENTICATION REQUEST or the IDENTITY REQUEST unanswered, the procedure
+  is aborted and the connection released, without a reject.
+
+Where the newer release deviates, a scenario of scenarios_auth_mm.py plays
+it: no AUTHENTICATION REJECT (LU or CM SERVICE REJECT #3 instead), CM
+SERVICE ABORT not understood, and its connection set-up guard (5 s from the
+first layer 3 message, kept through authentication and identification)
+that rejects with #22 before 3GPP's timers can act."""
+import asyncio
+import time
+
+import dtap
+import gsup
+
+# TS 24.008 Table 11.2
+T3250 = 12.0
+T3260 = 12.0
+T3270 = 12.0
+# The newer release's connection set-up guard, from the COMPLETE LAYER 3.
+CONN_GUARD = 5.0
+
+MM_AUTH_REJECT = 0x11
+MM_AUTH_FAILURE = 0x1C
+MM_CM_SERV_ABORT = 0x23
+MM_ID_REQUEST = 0x18
+MM_ID_RESPONSE = 0x19
+ID_IMSI = 1
+IEI_AUTS = 0x22
+
+# Reject causes, 10.5.3.6
+CAUSE_ILLEGAL_MS = 0x03
+CAUSE_MAC_FAILURE = 0x14
+CAUSE_SYNCH_FAILURE = 0x15
+CAUSE_CONGESTION = 0x16
+CAUSE_GSM_AUTH_UNACCEPTABLE = 0x17
+
+# GSUP elements of a re-synchronisation request
+GSUP_IE_RAND = 0x20
+GSUP_IE_AUTS = 0x26
+
+# The deviations of the newer release, by scenario (scenarios_auth_mm.py).
+NO_AUTH_REJECT = ('auth_reject_res_2g', 'auth_reject_res_3g', 'auth_reject_tmsi_res', 'auth_fail_mac',
+                  'auth_fail_gsm_unacceptable', 'auth_2g_fail', 'auth_resync_fail_again',
+                  'iu_auth_reject_res', 'iu_auth_resync_fail_again')
+CONN_GUARD_SCENARIOS = ('t3260_2g', 't3260_3g', 't3270', 'iu_t3260', 'iu_t3270',
+                        'conn_guard_tmsi_realloc', 'iu_conn_guard_tmsi_realloc',
+                        'conn_guard_lu_by_imei', 'iu_conn_guard_lu_by_imei')
+NO_CM_SERV_ABORT = ('cm_serv_abort_mo_call', 'cm_serv_abort_sms', 'cm_serv_abort_ss')
+# Not a release's deviation: the re-synchronisation asks the HLR without AUTS.
+RESYNC_WITHOUT_AUTS = ('auth_resync', 'iu_auth_resync')
+
+
+class Released(Exception):
+    """The procedure ended the connection (a reject, an abort, a timer):
+    nothing more is served on it."""
+
+
+def deviates(msc, names, c):
+    imsi = c.sub.imsi if c.sub is not None else None
+    return any(msc.faults.on(n, imsi) for n in names)
+
+
+def opened(c):
+    """When the connection's first layer 3 message came."""
+    if getattr(c, 'opened_at', None) is None:
+        c.opened_at = time.monotonic()
+    return c.opened_at
+
+
+def sai_req_resync(imsi, auts, rand):
+    """SendAuthInfo with AUTS and the RAND of the failed challenge, for the
+    HLR to re-synchronise its sequence number (33.102 6.3.5)."""
+    return gsup.encode(gsup.SAI_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (GSUP_IE_AUTS, auts),
+                                      (GSUP_IE_RAND, rand), (gsup.IE_CN_DOMAIN, [gsup.CN_DOMAIN_CS])])
+
+
+def auth_failure(m):
+    """Cause and AUTS (9.2.3a) of an AUTHENTICATION FAILURE."""
+    raw = m['raw']
+    cause = raw[2] if len(raw) > 2 else None
+    auts = None
+    if len(raw) > 4 and raw[3] == IEI_AUTS:
+        auts = bytes(raw[5:5 + raw[4]])
+    return cause, auts
+
+
+def _is_lu(c):
+    r = getattr(c, 'request', None)
+    return r is not None and (r['pd'], r['type']) == (dtap.PD_MM, dtap.MM_LU_REQUEST)
+
+
+def _reject_request(c, cause):
+    """The reject of the request that opened the connection."""
+    if _is_lu(c):
+        c.send_dtap(dtap.lu_reject(cause))
+    elif c.request is not None and (c.request['pd'], c.request['type']) == (dtap.PD_MM, dtap.MM_CM_SERV_REQUEST):
+        c.send_dtap(dtap.cm_serv_reject(cause))
+
+
+async def end(msc, c, reject_cause=None):
+    """The connection cleared, after a reject of its request when a cause is
+    given; raises Released."""
+    if reject_cause is not None:
+        _reject_request(c, reject_cause)
+    await msc.clear(c)
+    raise Released()
+
+
+async def await_mobile(msc, c, types, t3gpp, what):
+    """The mobile's MM answer of types to the message just sent, supervised
+    by the 3GPP timer of t3gpp seconds: on its expiry the procedure is
+    aborted and the connection released (24.008 4.3.1.5, 4.3.2.7, 4.3.3.3),
+    None returned when the caller does that itself.  Under the newer
+    release's connection guard the wait ends at the guard instead, with a
+    reject #22 and the release.  CM SERVICE ABORT during the wait aborts the
+    establishment (4.5.1.7)."""
+    guard = deviates(msc, CONN_GUARD_SCENARIOS, c)
+    limit = t3gpp
+    if guard:
+        limit = max(0.0, CONN_GUARD - (time.monotonic() - opened(c)))
+    wanted = list(types) + [MM_CM_SERV_ABORT]
+    end_at = time.monotonic() + limit
+    while True:
+        m = await c.recv_dtap(dtap.PD_MM, wanted, timeout=max(0.0, end_at - time.monotonic()))
+        if m is None:
+            break
+        if m['type'] != MM_CM_SERV_ABORT:
+            return m
+        if deviates(msc, NO_CM_SERV_ABORT, c):
+            print('MM: fault: unknown message CM SERVICE ABORT, ignored', flush=True)
+            continue
+        print('MM: CM SERVICE ABORT: establishment aborted, connection released', flush=True)
+        await end(msc, c)
+    if guard:
+        print('MM: fault: connection set-up guard expired during %s: reject #22' % what, flush=True)
+        await end(msc, c, CAUSE_CONGESTION)
+    print('MM: no answer to %s: procedure aborted, connection released' % what, flush=True)
+    return None
+
+
+async def identify(msc, c):
+    """IDENTITY REQUEST for the IMSI (4.3.3), T3270 supervising it: the IMSI
+    digits the mobile names, or None; a silent mobile ends the connection."""
+    c.send_dtap(dtap.mm(MM_ID_REQUEST, [ID_IMSI]))
+    resp = await await_mobile(msc, c, [MM_ID_RESPONSE], T3270, 'the IDENTITY REQUEST')
+    if resp is None:
+        await end(msc, c)
+    raw = resp['raw']
+    if len(raw) < 4:
+        return None
+    kind, digits = dtap.parse_mi(raw[3:3 + raw[2]])
+    return digits if kind == 'imsi' else None
+
+
+async def reject(msc, c, why):
+    """The authentication reject procedure (4.3.2.5): a mobile that used its
+    TMSI is identified first; then AUTHENTICATION REJECT and the release.
+    The newer release rejects the request with #3 instead."""
+    print('MM: %s: authentication rejected' % why, flush=True)
+    if deviates(msc, NO_AUTH_REJECT, c):
+        print('MM: fault: no AUTHENTICATION REJECT, the request rejected with #3', flush=True)
+        await end(msc, c, CAUSE_ILLEGAL_MS)
+    r = getattr(c, 'request', None)
+    if r is not None and r.get('mi', (None, None))[0] == 'tmsi':
+        await identify(msc, c)
+    c.send_dtap(dtap.mm(MM_AUTH_REJECT))
+    await end(msc, c)
+
+
+async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
+    """The authentication of 24.008 4.3.2 with the vector vec: the vector
+    that the mobile's answer proved (a re-synchronised one after a synch
+    failure).  Every other outcome ends the connection (Released).
+    ask_hlr(msg) gives the HLR's answer to a SendAuthInfo request or None;
+    on_mismatch() reports a wrong RES or SRES to the HLR."""
+    resynced = False
+    while True:
+        c.send_dtap(dtap.auth_request(vec['rand'], vec['autn'] if umts else None))
+        resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], T3260,
+                                  'the AUTHENTICATION REQUEST')
+        if resp is None:
+            await end(msc, c)
+        if resp['type'] == dtap.MM_AUTH_RESPONSE:
+            if resp.get('res') == (vec['res'] if umts else vec['sres']):
+                return vec
+            on_mismatch()
+            await reject(msc, c, 'RES/SRES mismatch of %s' % imsi)
+        cause, auts = auth_failure(resp)
+        if cause != CAUSE_SYNCH_FAILURE or not umts or auts is None or resynced:
+            await reject(msc, c, 'AUTHENTICATION FAILURE #%s of %s' % (cause, imsi))
+        resynced = True
+        if deviates(msc, RESYNC_WITHOUT_AUTS, c):
+            print('MM: fault: re-synchronisation asked without AUTS and RAND', flush=True)
+            answer = await ask_hlr(gsup.sai_req(imsi))
+        else:
+            answer = await ask_hlr(sai_req_resync(imsi, auts, vec['rand']))
+        new = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
+        if not all(k in new for k in ('rand', 'autn', 'res', 'ck', 'ik')):
+            await reject(msc, c, 're-synchronisation of %s failed' % imsi)
+        vec = new
+
+
+# -- periodic updating and the implicit detach (24.008 4.4.2, 23.012) ---------
+
+# The mobile reachable timer runs this much longer than T3212 (4.4.2's default).
+REACHABLE_MARGIN = 240.0
+
+
+def configure(msc, node, line):
+    """T3212 in seconds from the msc node's "timer vlr T3212 S" (0: no
+    periodic updating, the default)."""
+    words = line.split()
+    if node == 'config-msc' and words[:3] == ['timer', 'vlr', 'T3212'] and len(words) == 4 and \
+            words[3].isdigit():
+        msc.t3212 = int(words[3])
+
+
+def reachable(msc, sub):
+    """An accepted update (re)starts the subscriber's mobile reachable timer:
+    when it runs out the subscriber is detached implicitly.  The newer
+    release detaches at T3212 itself, without the margin."""
+    t3212 = getattr(msc, 't3212', 0)
+    old = getattr(sub, 'reachable_task', None)
+    if old is not None:
+        old.cancel()
+    sub.reachable_task = None
+    if not t3212:
+        return
+    after = t3212 + REACHABLE_MARGIN
+    if msc.faults.on('implicit_detach', sub.imsi):
+        print('MM: fault: implicit detach of %s at T3212, without the margin' % sub.imsi, flush=True)
+        after = t3212
+
+    async def expire():
+        await asyncio.sleep(after)
+        if sub.conn is None:
+            print('MM: mobile reachable timer of %s expired: implicitly detached' % sub.imsi, flush=True)
+            sub.attached = False
+    sub.reachable_task = asyncio.get_running_loop().create_task(expire())

@@ -1,0 +1,85 @@
+"""Scenarios of the authentication and MM procedures (auth_mm.py): the
+authentication reject procedure, the UMTS re-synchronisation, the
+supervision timers T3250, T3260 and T3270, and CM SERVICE ABORT.  By default
+the MSC plays 3GPP's behaviour; each fault plays what the newer release does
+instead: LU REJECT #3 without AUTHENTICATION REJECT, CM SERVICE ABORT not
+understood, and its connection set-up guard, which rejects with #22 5 s after
+the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire.  The guard's
+scenarios of test cases whose subscribers other scenarios use, or whose
+mobile names no known identity (an unknown TMSI), have no subscriber: they
+apply to every connection."""
+from scenarios import Scenario
+
+
+def _no_reject(after):
+    return ('^no AUTHENTICATION REJECT after %s [(]24[.]008 4[.]3[.]2[.]5[)]: '
+            'LOCATION UPDATING REJECT #3 instead$' % after)
+
+
+def _guard(tmr, after, clause):
+    return ('^LOCATION UPDATING REJECT #22 [0-9.]+ s after %s, before %s [(]12[.]0 s, 24[.]008 %s, '
+            'Table 11[.]2[)] could expire: not that timer\'s outcome$' % (after, tmr, clause.replace('.', '[.]')))
+
+
+_NO_AUTH_REJECT = 'no AUTHENTICATION REJECT: the request rejected with #3 (the newer release)'
+_GUARD = 'the connection set-up guard rejects with #22 5 s after the COMPLETE LAYER 3 (the newer release)'
+_T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.7')
+_T3270 = _guard('T3270', 'the IDENTITY REQUEST', '4.3.3.3')
+_T3250 = ('^LOCATION UPDATING REJECT #22 [0-9.]+ s after the LOCATION UPDATING ACCEPT with a TMSI: an accepted '
+          'update is aborted and released at the expiry of T3250 [(]12[.]0 s, 24[.]008 4[.]3[.]1[.]5, '
+          'Table 11[.]2[)], never rejected$')
+_NO_ABORT = ('^no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
+             'aborted and the connection released[)]$')
+_RESYNC = ('^SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
+           'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]6[.]1[)]: ')
+_SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
+
+SCENARIOS = [
+    Scenario('auth_2g_fail', 'TC_lu_auth_2G_fail', 23, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
+    Scenario('auth_reject_res_2g', 'TC_lu_auth_reject_sres', 3400, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
+    Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
+    Scenario('auth_reject_tmsi_res', 'TC_lu_tmsi_auth_reject_sres', 3402, _NO_AUTH_REJECT,
+             _no_reject('the wrong SRES of a LU by TMSI')),
+    Scenario('auth_fail_mac', 'TC_lu_auth_fail_mac', 3403, _NO_AUTH_REJECT,
+             _no_reject('AUTHENTICATION FAILURE #20 MAC failure')),
+    Scenario('auth_fail_gsm_unacceptable', 'TC_lu_auth_fail_gsm_unacceptable', 3404, _NO_AUTH_REJECT,
+             _no_reject('AUTHENTICATION FAILURE #23 GSM authentication unacceptable')),
+    Scenario('iu_auth_reject_res', 'TC_iu_lu_auth_reject_res', 3450, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
+    Scenario('auth_resync', 'TC_lu_auth_resync', 3410,
+             'the re-synchronisation asks the HLR for a vector without AUTS and RAND', _RESYNC),
+    Scenario('iu_auth_resync', 'TC_iu_lu_auth_resync', 3460,
+             'the re-synchronisation asks the HLR for a vector without AUTS and RAND', _RESYNC),
+    Scenario('auth_resync_fail_again', 'TC_lu_auth_resync_fail_again', 3411, _NO_AUTH_REJECT,
+             _no_reject(_SYNCH_AGAIN)),
+    Scenario('iu_auth_resync_fail_again', 'TC_iu_lu_auth_resync_fail_again', 3461, _NO_AUTH_REJECT,
+             _no_reject(_SYNCH_AGAIN)),
+    Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD, _T3260),
+    Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD, _T3260),
+    Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD, _T3270),
+    Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD, _T3260),
+    Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD, _T3270),
+    Scenario('conn_guard_tmsi_realloc', 'TC_lu_imsi_timeout_tmsi_realloc', None, _GUARD, _T3250),
+    Scenario('iu_conn_guard_tmsi_realloc', 'TC_iu_lu_imsi_timeout_tmsi_realloc', None, _GUARD, _T3250),
+    Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD, _T3270),
+    Scenario('iu_conn_guard_lu_by_imei', 'TC_iu_lu_by_imei', None, _GUARD, _T3270),
+    Scenario('cm_serv_abort_mo_call', 'TC_cm_serv_abort_mo_call', 3430,
+             'CM SERVICE ABORT not understood, ignored (the newer release)', _NO_ABORT),
+    Scenario('cm_serv_abort_sms', 'TC_cm_serv_abort_sms', 3431,
+             'CM SERVICE ABORT not understood, ignored (the newer release)', _NO_ABORT),
+    Scenario('cm_serv_abort_ss', 'TC_cm_serv_abort_ss', 3432,
+             'CM SERVICE ABORT not understood, ignored (the newer release)', _NO_ABORT),
+]
+SCENARIOS.append(Scenario(
+    'implicit_detach', 'TC_lu_implicit_detach', 3442,
+    'the subscriber detached when T3212 runs out, without the mobile reachable timer\'s margin (the newer release)',
+    '^implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s [+] 240[.]0 s, '
+    '24[.]008 4[.]4[.]2[)] could expire$'))
+SCENARIOS.append(Scenario(
+    'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
+    'the VLR keeps the cell of the attach after a normal update from another location area',
+    '^show subscriber imsi [0-9]+ conn shows mismatching LAC / cell ID in the VLR part'))
+SCENARIOS.append(Scenario(
+    'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
+    'the mobile authenticated again although its CKSN names the last key and re-use is configured',
+    '^AUTHENTICATION REQUEST although the mobile\'s CKSN 0 named the key of its last authentication and the MSC '
+    'may re-use it [(]24[.]008 4[.]3[.]2[.]4[)]$'))
