@@ -410,7 +410,8 @@ async def _back_from_msc(call, queue, remote, remote_cell):
                 await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
             continue
         msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_RESULT, imsi, LOCAL_NAME, remote,
-                                handover_command(ack_ies[bssmap.IE_L3_INFO])))
+                                handover_command(ie_faults.handover_command_l3(msc.faults,
+                                                                               ack_ies[bssmap.IE_L3_INFO]))))
         got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
         if not got or got[0] != HANDOVER_COMPLETE:
             await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
