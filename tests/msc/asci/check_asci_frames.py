@@ -112,7 +112,8 @@ ROWS = [
 # The ASSIGNMENT REQUEST that moves the caller of group call 200 to the group
 # channel, as a real MSC sent it (BSSMAP octets of a recorded call): its
 # Group Call Reference after the codec list, out of the 48.008 order, which
-# tshark reports as extraneous data, so it is compared octet by octet.
+# tshark reports as extraneous data, so it is compared octet by octet with
+# the scripted MSC's --asci-gcr-in-assignment form.
 REAL_CALLER_ASSIGNMENT = bytes.fromhex('0010' '010b030108017d018037050000191000')
 # The same recording's VGCS/VBS SETUP of group call 200 and its VGCS/VBS
 # ASSIGNMENT REQUEST for cell 42, with the gateway's address 1.1.1.1:10000 of
@@ -126,7 +127,7 @@ def main():
     gcr = asci.descriptive_gcr(200, 1)
     for what, mine, real in (
             ('caller\'s ASSIGNMENT REQUEST with the Group Call Reference',
-             asci.caller_assignment_request(gcr), REAL_CALLER_ASSIGNMENT),
+             asci.caller_assignment_request(gcr, after_codecs=True), REAL_CALLER_ASSIGNMENT),
             ('VGCS/VBS SETUP', asci.vgcs_vbs_setup(gcr), REAL_SETUP),
             ('VGCS/VBS ASSIGNMENT REQUEST',
              asci.vgcs_vbs_assignment_request(gcr, 42, ('1.1.1.1', 10000), 1), REAL_ASSIGNMENT)):

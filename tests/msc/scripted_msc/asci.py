@@ -142,15 +142,17 @@ def vgcs_vbs_assignment_request(gcr, ci, rtp=None, call_id=None):
     return bssmap.bssmap(body)
 
 
-def caller_assignment_request(gcr):
+def caller_assignment_request(gcr, after_codecs=False):
     """ASSIGNMENT REQUEST (48.008 3.2.1.1) that moves the calling subscriber
-    to the group channel, as a newer MSC sends it: speech on a full-rate
-    channel, full-rate version 1, the full-rate codec in the MSC preferred
-    list, and then, out of the 48.008 order, the Group Call Reference."""
-    return bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
-                         bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
-                         bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, [0x80]) +
-                         bssmap.tlv(IE_GROUP_CALL_REF, gcr))
+    to the group channel: speech on a full-rate channel, full-rate version
+    1, the call's Group Call Reference and the full-rate codec in the MSC
+    preferred list, in the order of 3.2.1.1; after_codecs puts the
+    reference after the codec list, as a newer MSC does."""
+    channel = bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])
+    codecs = bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, [0x80])
+    ref = bssmap.tlv(IE_GROUP_CALL_REF, gcr)
+    body = channel + codecs + ref if after_codecs else channel + ref + codecs
+    return bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) + body)
 
 
 def talker_imsi(l3):
@@ -209,9 +211,11 @@ class GroupCalls:
         self.current = None    # the reference whose node the VTY is in
         # Where real MSC releases differ: a newer one sends a second SET
         # PARAMETER once the uplink is confirmed, and names the group call in
-        # the ASSIGNMENT REQUEST that moves the caller to the group channel.
+        # the ASSIGNMENT REQUEST that moves the caller to the group channel
+        # after the codec list ('after-codecs'); an older one leaves the
+        # reference out ('none').  By default it stands where 48.008 puts it.
         self.second_set_parameter = False
-        self.gcr_in_assignment = False
+        self.gcr_in_assignment = 'in-order'
 
     def vty_config(self, node, line):
         words = line.split()
@@ -253,7 +257,11 @@ class GroupCalls:
             if faults.on('no_callref', sub.imsi):
                 print('A: fault: unknown group call %d cleared without TERMINATION' % ref, flush=True)
             else:
-                c.send_dtap(termination(pd, ti, CAUSE_SERVICE_NOT_SUBSCRIBED))
+                cause = CAUSE_SERVICE_NOT_SUBSCRIBED
+                if faults.on('ies_asci_no_callref_cause'):
+                    print('A: fault: unknown group call %d terminated with network failure' % ref, flush=True)
+                    cause = CAUSE_NETWORK_FAILURE
+                c.send_dtap(termination(pd, ti, cause))
             await self.msc.clear(c)
             return
         gcr = descriptive_gcr(ref, 1 if kind == 'vgc' else 0)
@@ -288,7 +296,12 @@ class GroupCalls:
                     caller_clear = await self.call(c, sub, control, pd, ref, media, result)
             break
         if channel is None or result is None or result[0] != VGCS_VBS_ASSIGNMENT_RESULT:
-            c.send_dtap(termination(pd, ti, CAUSE_NETWORK_FAILURE))
+            # The reference of the faulty set-up is still one the subscriber has none of.
+            cause = CAUSE_SERVICE_NOT_SUBSCRIBED if setup_fault else CAUSE_NETWORK_FAILURE
+            if faults.on('ies_asci_assign_fail_cause'):
+                print('A: fault: group call %d terminated with service not subscribed' % ref, flush=True)
+                cause = CAUSE_SERVICE_NOT_SUBSCRIBED
+            c.send_dtap(termination(pd, ti, cause))
         if setup_fault:
             # The BSC side is left alone: its handler has ended on the SETUP.
             control = None
@@ -332,10 +345,14 @@ class GroupCalls:
         speech back to the cell while it is taken); the call ends on the
         control link's TERMINATION REQUEST.  Returns the caller's clearing
         once started."""
-        if self.gcr_in_assignment:
-            c.send(caller_assignment_request(descriptive_gcr(ref, 1 if pd == PD_GCC else 0)))
-        else:
+        gcr = descriptive_gcr(ref, 1 if pd == PD_GCC else 0)
+        if self.msc.faults.on('ies_asci_caller_gcr_wrong'):
+            print('A: fault: the caller\'s ASSIGNMENT REQUEST names group call %d' % (ref + 1), flush=True)
+            gcr = descriptive_gcr(ref + 1, 1 if pd == PD_GCC else 0)
+        if self.gcr_in_assignment == 'none':
             c.send(bssmap.assignment_request('127.0.0.1', 4000, ref))
+        else:
+            c.send(caller_assignment_request(gcr, self.gcr_in_assignment == 'after-codecs'))
         media.modify('sendonly', bssmap.elements(result))
         if await c.recv_bssmap(bssmap.ASSIGNMENT_COMPLETE) is None:
             return None

@@ -19,6 +19,7 @@ import struct
 
 import bssmap
 import dtap
+import ie_faults
 import gsup
 import sccp
 
@@ -343,9 +344,10 @@ def _request(call, serving, target_cell, required_ies):
     if call.msc.faults.on('ho_inter_bsc', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
-    return handover_request(call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
-                            required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
-                            call_id=call.callref, imsi=call.sub.imsi)
+    return ie_faults.handover_request(call.msc.faults, handover_request(
+        call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
+        required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
+        call_id=call.callref, imsi=call.sub.imsi))
 
 
 async def _out_to_msc(call, ies, target_cell, name):
@@ -368,7 +370,7 @@ async def _out_to_msc(call, ies, target_cell, name):
         if bssmap.IE_L3_INFO not in ack_ies:
             old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
             return True
-        old.send(handover_command(ack_ies[bssmap.IE_L3_INFO]))
+        old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
         got = await _e_recv(queue, [E_PROCESS_ACCESS_SIGNALLING_REQUEST, E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if got and got['type'] == E_PROCESS_ACCESS_SIGNALLING_REQUEST:
             old.send(handover_succeeded())
@@ -408,7 +410,8 @@ async def _back_from_msc(call, queue, remote, remote_cell):
                 await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
             continue
         msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_RESULT, imsi, LOCAL_NAME, remote,
-                                handover_command(ack_ies[bssmap.IE_L3_INFO])))
+                                handover_command(ie_faults.handover_command_l3(msc.faults,
+                                                                               ack_ies[bssmap.IE_L3_INFO]))))
         got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
         if not got or got[0] != HANDOVER_COMPLETE:
             await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
@@ -455,7 +458,7 @@ async def on_required(call, required):
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
-    old.send(handover_command(ack_ies[bssmap.IE_L3_INFO]))
+    old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
     # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
     # (COMPLETE): only then the old BSC's resources go.
     got = await recv_types(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])

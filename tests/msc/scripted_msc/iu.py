@@ -116,6 +116,9 @@ class IuConn(core.AConn):
         if ':' in ip:
             print('Iu: no IPv6 RAB transport address here; %s not used' % ip, flush=True)
             ip, port = '0.0.0.0', 0
+        if self.link.msc.faults.on('ies_rab_port'):
+            print('Iu: fault: RAB binding id with port %d, not the gateway\'s %d' % (port + 2, port), flush=True)
+            port += 2
         self.send_ranap(ranap.rab_assignment_request(
             1, ranap.nsap_ipv4(ipaddress.ip_address(ip).packed), struct.pack('>HH', port, 0)))
 
@@ -224,9 +227,20 @@ class IuConn(core.AConn):
         if self.vec is None:
             return False
         uea = settings(self.link.msc).offered_uea()
+        faults = self.link.msc.faults
+        if faults.on('ies_smc_ciphering_offered') and not uea:
+            print('Iu: fault: UEA1 and UEA2 offered although "encryption uea 0"', flush=True)
+            uea = (ranap.UEA1, ranap.UEA2)
         ck = self.vec.get('ck') if uea else None
         uia = (ranap.UIA1, ranap.UIA2)
-        self.send_ranap(ranap.security_mode_command(self.vec['ik'], ck, uia, uea))
+        if faults.on('ies_smc_uia1_only'):
+            print('Iu: fault: SECURITY MODE COMMAND permitting UIA1 alone', flush=True)
+            uia = (ranap.UIA1,)
+        key = ranap.KEY_NEW
+        if faults.on('ies_smc_key_status_old'):
+            print('Iu: fault: SECURITY MODE COMMAND with key status old after the authentication', flush=True)
+            key = ranap.KEY_OLD
+        self.send_ranap(ranap.security_mode_command(self.vec['ik'], ck, uia, uea, key))
         got = await self.recv_first(lambda i: i[1] if i[0] == 'ranap' and
                                     i[1]['proc'] == ranap.PC_SECURITY_MODE else None)
         self.secured = False

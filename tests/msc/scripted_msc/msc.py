@@ -12,6 +12,7 @@ import bssmap
 import dtap
 import gsup
 import handover
+import ie_faults
 import imei
 import ipa
 import mgcp
@@ -858,8 +859,8 @@ class MoCall:
             c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
                                  bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])))
         else:
-            c.send(bssmap.assignment_request(ran_side[0], ran_side[1], self.callref,
-                                             self.channel_type, self.codecs))
+            c.send(ie_faults.assignment_request(msc.faults, bssmap.assignment_request(
+                ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs)))
         return True
 
     async def answer_rtp_create(self):

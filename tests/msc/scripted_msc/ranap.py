@@ -55,6 +55,7 @@ CAUSE_RELEASE_DUE_TO_UTRAN_REASON = ('radioNetwork', 15)
 
 UIA1, UIA2 = 0, 1
 UEA0, UEA1, UEA2 = 0, 1, 2
+KEY_OLD = 0
 KEY_NEW = 1
 
 
@@ -289,14 +290,15 @@ def common_id(imsi_digits):
     return pdu(INITIATING, PC_COMMON_ID, IGNORE, [(ID_PERMANENT_NAS_UE_ID, IGNORE, imsi(imsi_digits))])
 
 
-def security_mode_command(ik, ck=None, uia=(UIA1, UIA2), uea=(UEA1, UEA2)):
+def security_mode_command(ik, ck=None, uia=(UIA1, UIA2), uea=(UEA1, UEA2), key=KEY_NEW):
     """Integrity protection always; with ck, ciphering offered too: the
     encryption information between the two, as a real MSC sends it by
-    default (TS 25.413 9.1.12)."""
+    default (TS 25.413 9.1.12); the key status "new" after an
+    authentication (9.2.1.36)."""
     ies = [(ID_INTEGRITY_INFO, REJECT, integrity_info(ik, uia))]
     if ck is not None:
         ies.append((ID_ENCRYPTION_INFO, IGNORE, encryption_info(ck, uea)))
-    ies.append((ID_KEY_STATUS, REJECT, key_status(KEY_NEW)))
+    ies.append((ID_KEY_STATUS, REJECT, key_status(key)))
     return pdu(INITIATING, PC_SECURITY_MODE, REJECT, ies)
 
 

@@ -26,7 +26,9 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
 --no-uea-setting, --iu-paging-repeat and --crcx-order give behaviours in
 which real MSC releases differ, each of them legitimate; --emergency-number
-plays the MSC's configuration."""
+plays the MSC's configuration; --asci-no-gcr-in-assignment an older
+release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
+the suite refuses."""
 import argparse
 import asyncio
 import json
@@ -220,8 +222,13 @@ def parse_args(argv=None):
                    help='wait this long before accepting a location update')
     p.add_argument('--asci-second-set-parameter', action='store_true',
                    help='a group call\'s second SET PARAMETER, after the uplink is confirmed')
-    p.add_argument('--asci-gcr-in-assignment', action='store_true',
-                   help='the Group Call Reference in the caller\'s ASSIGNMENT REQUEST, after the codec list')
+    p.add_argument('--asci-gcr-in-assignment', action='store_const', const='after-codecs',
+                   default='in-order',
+                   help='the Group Call Reference in the caller\'s ASSIGNMENT REQUEST after the codec '
+                        'list (a newer release; by default where 48.008 puts it)')
+    p.add_argument('--asci-no-gcr-in-assignment', action='store_const', const='none',
+                   dest='asci_gcr_in_assignment',
+                   help='no Group Call Reference in the caller\'s ASSIGNMENT REQUEST (an older release)')
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
     p.add_argument('--no-uea-setting', action='store_true',
                    help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')

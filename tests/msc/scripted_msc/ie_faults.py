@@ -1,0 +1,115 @@
+"""Faulty variants of single information elements (scenarios_ies.py): each
+changes one element of a message that the MSC otherwise builds as 3GPP
+fixes it, so that the suite's check of that element must name it.  A
+BSSMAP message is taken apart into its elements, in order, and put back
+together with the one element changed, left out or swapped."""
+import bssmap
+
+# Encryption Information permitting A5/0 and A5/1, with a key (48.008 3.2.2.10)
+A5_1_WITH_KEY = bytes([0x03]) + bytes(range(1, 9))
+# Speech, full rate, full rate version 5 (AMR-WB), which the suite's mobiles do not name
+SPEECH_FR5 = bytes([0x01, 0x08, 0x41])
+# Data on a full-rate channel, transparent 9.6 kbit/s
+DATA_CHANNEL = bytes([0x02, 0x08, 0x10])
+# The MSC preferred codec list naming FR AMR-WB alone (FI set, type 9, one S octet)
+CODECS_AMR_WB = bytes([0x89, 0x01])
+
+
+def split(msg):
+    """A BSSMAP PDU (0x00, length, message) as its message type and its
+    elements [(iei, value)], in order; the call identifier (3.2.2.105) has
+    no length octet."""
+    body = bytes(msg[2:2 + msg[1]])
+    els, i = [], 1
+    while i < len(body):
+        iei = body[i]
+        if iei == bssmap.IE_CALL_ID:
+            els.append((iei, body[i + 1:i + 5]))
+            i += 5
+            continue
+        n = body[i + 1]
+        els.append((iei, body[i + 2:i + 2 + n]))
+        i += 2 + n
+    return body[0], els
+
+
+def join(msg_type, els):
+    out = bytes([msg_type])
+    for iei, v in els:
+        out += bytes([iei]) + v if iei == bssmap.IE_CALL_ID else bssmap.tlv(iei, v)
+    return bssmap.bssmap(out)
+
+
+def replaced(msg, iei, value):
+    """msg with the first element iei given value, or left out for None."""
+    t, els = split(msg)
+    for k, (e, _) in enumerate(els):
+        if e == iei:
+            if value is None:
+                del els[k]
+            else:
+                els[k] = (e, value)
+            break
+    return join(t, els)
+
+
+def handover_request(faults, msg):
+    """HANDOVER REQUEST (48.008 3.2.1.8): a cause other than the HANDOVER
+    REQUIRED's, or none; the serving and target cells swapped; a data
+    channel for a speech call; a key and A5/1 although ciphering is off."""
+    if faults.on('ies_ho_request_cause'):
+        print('handover: fault: HANDOVER REQUEST cause 0x00', flush=True)
+        return replaced(msg, bssmap.IE_CAUSE, b'\x00')
+    if faults.on('ies_ho_request_no_cause'):
+        print('handover: fault: HANDOVER REQUEST without cause', flush=True)
+        return replaced(msg, bssmap.IE_CAUSE, None)
+    if faults.on('ies_ho_request_cells_swapped'):
+        print('handover: fault: HANDOVER REQUEST with serving and target cell swapped', flush=True)
+        t, els = split(msg)
+        cells = [k for k, (e, _) in enumerate(els) if e == bssmap.IE_CELL_ID]
+        a, b = cells[0], cells[1]
+        els[a], els[b] = els[b], els[a]
+        return join(t, els)
+    if faults.on('ies_ho_request_data_channel'):
+        print('handover: fault: HANDOVER REQUEST with a data channel type', flush=True)
+        return replaced(msg, bssmap.IE_CHANNEL_TYPE, DATA_CHANNEL)
+    if faults.on('ies_ho_request_key'):
+        print('handover: fault: HANDOVER REQUEST permitting A5/1 with a key', flush=True)
+        return replaced(msg, 0x0A, A5_1_WITH_KEY)
+    return msg
+
+
+def handover_command_l3(faults, l3):
+    """The target's RR HANDOVER COMMAND for the old BSC, one octet changed."""
+    if faults.on('ies_ho_command_l3') and l3:
+        print('handover: fault: HANDOVER COMMAND layer 3 information changed', flush=True)
+        return bytes(l3[:-1]) + bytes([l3[-1] ^ 0xFF])
+    return l3
+
+
+# The faults of a speech call's ASSIGNMENT REQUEST: (scenario, what it does, element, its value
+# or None to leave it out).
+_SPEECH_ASSIGNMENT_FAULTS = (
+    ('ies_ass_req_data_channel', 'a data channel type', bssmap.IE_CHANNEL_TYPE, DATA_CHANNEL),
+    ('ies_ass_req_speech_version', 'speech version FR5', bssmap.IE_CHANNEL_TYPE, SPEECH_FR5),
+    ('ies_ass_req_no_codec_list', 'no codec list', bssmap.IE_CODEC_LIST_MSC, None),
+    ('ies_ass_req_codec_wb', 'the codec list naming FR AMR-WB', bssmap.IE_CODEC_LIST_MSC, CODECS_AMR_WB),
+)
+
+
+def assignment_request(faults, msg):
+    """ASSIGNMENT REQUEST of a call (48.008 3.2.1.1): a data channel or a
+    speech version the mobile did not name for a speech call; no codec
+    list, or a codec the mobile did not name; for a data call the other
+    transparency."""
+    t, els = split(msg)
+    channel = dict(els).get(bssmap.IE_CHANNEL_TYPE, b'')
+    if channel[:1] == b'\x01':
+        for name, what, iei, value in _SPEECH_ASSIGNMENT_FAULTS:
+            if faults.on(name):
+                print('A: fault: ASSIGNMENT REQUEST of a speech call with %s' % what, flush=True)
+                return replaced(msg, iei, value)
+    if channel[:1] == b'\x02' and len(channel) >= 3 and faults.on('ies_ass_req_csd_transparency'):
+        print('A: fault: ASSIGNMENT REQUEST of a data call with the other transparency', flush=True)
+        return replaced(msg, bssmap.IE_CHANNEL_TYPE, channel[:2] + bytes([channel[2] ^ 0x40]) + channel[3:])
+    return msg
