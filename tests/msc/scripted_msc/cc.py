@@ -250,7 +250,7 @@ async def _expired(call, name):
     s = _st(call)
     print('A: %s expired on the call %x' % (name, call.callref), flush=True)
     if name in ('T303', 'T313'):
-        # 5.2.2.3.1 (T303), 5.2.3.2 (T313): clearing towards the mobile with
+        # 5.2.2.3.1 (T303), 5.2.1.6 (T313): clearing towards the mobile with
         # #102, towards call control with #18 for the unanswered SETUP.
         cause = CAUSE_NO_USER_RESPONDING if name == 'T303' else CAUSE_RECOVERY_ON_TIMER_EXPIRY
         _tell_mncc_released(call, mncc.REL_IND, cause)

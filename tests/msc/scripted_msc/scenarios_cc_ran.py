@@ -1,8 +1,8 @@
 """Scenarios of call control beyond the plain set-up and release (cc.py):
 the answers in an active call, the network's supervision timers, the MT
 set-up completed by call control and the calling number's presentation;
-and of the BSS or RNC refusing the MSC's ciphering or assignment (auth.py,
-iu.py, cc.py).
+and of the BSS or RNC refusing the MSC's ciphering, assignment or handover
+(auth.py, iu.py, cc.py, handover.py).
 Where a newer MSC release was seen to deviate from 3GPP, the fault plays
 that release: it drops a message of an unknown transaction silently, and
 writes a timer's digits over the cause value of the timer's DISCONNECT."""
@@ -48,4 +48,7 @@ SCENARIOS = [
              "the location update goes on in clear after the RNC's SECURITY MODE REJECT",
              'SECURITY MODE REJECT: awaited LOCATION UPDATING REJECT or the release of the connection, '
              'got an UpdateLocation request to the HLR'),
+    Scenario('ho_failure_kept', 'TC_ho_failure_handover_failure', 3513,
+             "the target BSC's connection kept after its HANDOVER FAILURE",
+             "HANDOVER FAILURE: awaited the clear of the target BSC's connection, got nothing"),
 ]
