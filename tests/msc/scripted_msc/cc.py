@@ -5,7 +5,7 @@ T305, T308), the answer to a message of a transaction the MSC does not know
 CONNECT ACKNOWLEDGE that call control's SETUP-COMPLETE request asks for, and
 the calling number as its presentation allows it in the SETUP to the mobile
 (24.081); and the call given up when the BSS cannot assign its channel
-(48.008 3.1.1.2).
+(48.008 3.1.1.2) or resets (3.1.4.1.2).
 
 A timer runs on the call's connection: at expiry it puts ('cc_timer', name,
 token) into the connection's queue, where the call's loop reads it like
@@ -178,6 +178,9 @@ async def on_ran(call, item):
             s.timer = None
             return await _expired(call, item[1])
         return True
+    if item[0] == 'reset':
+        _tell_mncc_released(call, mncc.REL_IND, CAUSE_RESOURCES_UNAVAILABLE)
+        return False
     if item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.ASSIGNMENT_FAILURE]):
         # 48.008 3.1.1.2: the BSS could not give the call its channel.
         if _fault(call, 'ran_assignment_failure'):
@@ -232,6 +235,21 @@ async def on_ran(call, item):
         _tell_mncc_released(call, mncc.REL_IND, s.rel_cause)
         return False
     return None
+
+
+def bss_reset(msc, link):
+    """The BSS of link reset (48.008 3.1.4.1.2): its connections are gone;
+    a call on one is released towards call control, the procedures on the
+    others end."""
+    calls = {id(call.c): call for call in msc.calls.values() if call.c is not None}
+    for ref, c in list(link.conns.items()):
+        imsi = c.sub.imsi if c.sub is not None else None
+        if msc.faults.on('ran_reset_kept', imsi):
+            print('A: fault: connection %s kept over the BSS RESET' % ref.hex(), flush=True)
+            continue
+        link.conns.pop(ref, None)
+        c.released = True
+        c.queue.put_nowait(('reset',) if id(c) in calls else None)
 
 
 async def dispatch_mncc(call, m):

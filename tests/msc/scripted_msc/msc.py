@@ -246,6 +246,7 @@ class ALink:
             self.msc.links_reset_acked.add(self.index)
             # The answer goes back to the resetting BSC: the addresses swap.
             self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack()))
+            call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
         cell, l3 = {}, b''
