@@ -182,6 +182,10 @@ async def cipher(c):
         return None
     got = await c.recv_first(answer, timeout=T_MOBILE)
     c.ciphered = got is not None and got[0] == CIPHER_MODE_COMPLETE
+    if got is not None and got[0] == CIPHER_MODE_REJECT and c.sub is not None and \
+            msc.faults.on('ran_cipher_mode_reject', c.sub.imsi):
+        print('A: fault: the connection goes on in clear after CIPHER MODE REJECT', flush=True)
+        return True
     return c.ciphered
 
 

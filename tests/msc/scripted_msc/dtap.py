@@ -39,6 +39,13 @@ CC_CONNECT_ACK = 0x0F
 CC_DISCONNECT = 0x25
 CC_RELEASE = 0x2D
 CC_RELEASE_COMPLETE = 0x2A
+CC_STOP_DTMF = 0x31
+CC_STOP_DTMF_ACK = 0x32
+CC_STATUS_ENQUIRY = 0x34
+CC_START_DTMF = 0x35
+CC_START_DTMF_ACK = 0x36
+CC_STATUS = 0x3D
+IEI_KEYPAD = 0x2C
 
 # Reject causes, 10.5.3.6
 CAUSE_IMSI_UNKNOWN_IN_VLR = 0x04
@@ -133,6 +140,9 @@ def decode(l3):
                 m['itc'] = l3[i + 2] & 0x07
                 m['bcap'] = bytes(l3[i + 2:i + 2 + n])
             i += 2 + n
+    elif pd == PD_CC and m['type'] == CC_START_DTMF and len(l3) >= 4 and l3[2] == IEI_KEYPAD:
+        # 10.5.4.17: the key as an IA5 character
+        m['key'] = chr(l3[3] & 0x7F)
     return m
 
 
@@ -175,21 +185,53 @@ def cc_mt(ti, msg_type, body=b''):
     return bytes([(((ti & 0x0F) ^ 0x08) << 4) | PD_CC, msg_type]) + bytes(body)
 
 
-def cc_setup_mt(ti, calling):
+# Presentation indicator of a calling number (10.5.4.9 octet 3a)
+PRESENTATION_ALLOWED = 0
+PRESENTATION_RESTRICTED = 1
+
+
+def cc_setup_mt(ti, calling, presentation=PRESENTATION_ALLOWED):
     """SETUP to the mobile (9.3.23.1) as the real MSC sends it: speech,
     dual rate with full rate preferred (10.5.4.5 octet 3), the speech
     versions FR3, HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling
-    number, international in the E.164 plan (10.5.4.9)."""
-    digits = bcd.encode(calling)
+    number, international in the E.164 plan (10.5.4.9).  A number whose
+    presentation is restricted (24.081 CLIR) is not shown: the element
+    carries only octet 3a saying so, screening "network provided"."""
     bcap = bytes([0x60, 0x04, 0x05, 0x0B, 0x02, 0x00, 0x81])
-    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, len(bcap)]) + bcap +
-                 bytes([IEI_CALLING_BCD, 1 + len(digits), 0x91]) + digits)
+    if presentation == PRESENTATION_RESTRICTED:
+        calling_ie = bytes([IEI_CALLING_BCD, 2, 0x11, 0x80 | (presentation << 5) | 0x03])
+    else:
+        digits = bcd.encode(calling)
+        calling_ie = bytes([IEI_CALLING_BCD, 1 + len(digits), 0x91]) + digits
+    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + calling_ie)
 
 
 def cc_cause(value, location=0x2):
     """Cause (10.5.4.11): coding standard GSM, location (default: public
     network serving the local user), the value with the extension bit."""
     return bytes([2, 0xE0 | location, 0x80 | value])
+
+
+def cc_cause_overwritten(timer_name):
+    """The cause element of a newer MSC release at a timer's expiry: the
+    timer's digits as diagnostic written over the value octet, so that
+    "303" reads as cause #51 with the extension bit clear."""
+    diag = timer_name.lstrip('T').encode() + b'\0'
+    return bytes([1 + len(diag), 0xE0]) + diag
+
+
+def release_complete(ti, cause):
+    return cc_mt(ti, CC_RELEASE_COMPLETE, bytes([IEI_CC_CAUSE]) + cc_cause(cause))
+
+
+def status(ti, cause, state):
+    """STATUS (9.3.27): the cause, then the call state (10.5.4.6) coded
+    for GSM PLMNs."""
+    return cc_mt(ti, CC_STATUS, cc_cause(cause) + bytes([0xC0 | state]))
+
+
+def start_dtmf_ack(ti, key):
+    return cc_mt(ti, CC_START_DTMF_ACK, bytes([IEI_KEYPAD, ord(key) & 0x7F]))
 
 
 def disconnect(ti, cause=16):

@@ -456,6 +456,9 @@ async def on_required(call, required):
     ack_ies = _ack_elements(ack)
     if bssmap.IE_L3_INFO not in ack_ies:
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
+        if ack and ack[0] == HANDOVER_FAILURE and msc.faults.on('ho_failure_kept', call.sub.imsi):
+            print('handover: fault: the target connection kept after its HANDOVER FAILURE', flush=True)
+            return True
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
     old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))

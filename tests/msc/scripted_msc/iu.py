@@ -244,6 +244,10 @@ class IuConn(core.AConn):
         got = await self.recv_first(lambda i: i[1] if i[0] == 'ranap' and
                                     i[1]['proc'] == ranap.PC_SECURITY_MODE else None)
         self.secured = False
+        if got is not None and got['kind'] != ranap.SUCCESSFUL and self.sub is not None and \
+                self.link.msc.faults.on('iu_security_mode_reject', self.sub.imsi):
+            print('Iu: fault: the connection goes on in clear after SECURITY MODE REJECT', flush=True)
+            return True
         if got is None or got['kind'] != ranap.SUCCESSFUL:
             return False
         chosen_uia = got['ies'].get(ranap.ID_CHOSEN_INTEGRITY)

@@ -35,13 +35,19 @@ SETUP_REQ, SETUP_IND, SETUP_RSP, SETUP_CNF = 0x101, 0x102, 0x103, 0x104
 SETUP_COMPL_REQ, SETUP_COMPL_IND, CALL_CONF_IND, CALL_PROC_REQ = 0x105, 0x106, 0x107, 0x108
 ALERT_REQ, ALERT_IND = 0x10A, 0x10B
 DISC_REQ, DISC_IND, REL_REQ, REL_IND, REL_CNF = 0x10E, 0x10F, 0x110, 0x111, 0x112
+START_DTMF_IND, START_DTMF_RSP, START_DTMF_REJ = 0x115, 0x116, 0x117
+STOP_DTMF_IND, STOP_DTMF_RSP = 0x118, 0x119
 RTP_CREATE, RTP_CONNECT, RTP_FREE = 0x204, 0x205, 0x206
 SOCKET_HELLO = 0x400
 
 # Signal structure offsets
 O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CAUSE = 8, 12, 104, 156, 312
 O_SIGNAL, O_EMERGENCY, O_IMSI, O_LCHAN_TYPE, O_GCR, O_SDP = 796, 812, 816, 832, 834, 850
+O_KEYPAD = 800
 F_BEARER_CAP, F_CALLED, F_CALLING, F_CAUSE, F_EMERGENCY = 0x1, 0x2, 0x4, 0x20, 0x100
+F_KEYPAD = 0x1000
+# gsm_mncc_number: the presentation indicator after type and plan
+N_PRESENT = 8
 
 # RTP structure offsets
 R_ADDR, R_PAYLOAD_TYPE, R_PAYLOAD_MSG_TYPE, R_SDP, RTP_SIZE = 8, 136, 140, 144, 1168
@@ -62,10 +68,14 @@ def _number(digits, ton=0, plan=1):
 
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
-           speech=False, transfer=0, emergency=False):
+           speech=False, transfer=0, emergency=False, keypad=None):
     m = bytearray(MSG_SIZE)
     fields = 0
     struct.pack_into('<II', m, 0, msg_type, callref)
+    if keypad is not None:
+        # the key as a C int holding its character
+        struct.pack_into('<i', m, O_KEYPAD, ord(keypad))
+        fields |= F_KEYPAD
     if speech:
         # (only a SETUP carries one) bearer capability: the information transfer capability
         # the mobile asked for (0: speech), circuit, GSM coding, full rate preferred,
@@ -138,6 +148,9 @@ def decode(buf):
             m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
         if fields & F_CALLING:
             m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 49])
+            m['calling_presentation'] = struct.unpack_from('<i', buf, O_CALLING + N_PRESENT)[0]
+        if fields & F_KEYPAD:
+            m['keypad'] = chr(struct.unpack_from('<i', buf, O_KEYPAD)[0] & 0x7F)
         if fields & F_CAUSE:
             m['cause'] = struct.unpack_from('<i', buf, O_CAUSE + 16)[0]
         m['imsi'] = _text(buf[O_IMSI:O_IMSI + 16])

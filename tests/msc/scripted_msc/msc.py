@@ -9,6 +9,7 @@ import asci
 import auth
 import auth_mm
 import bssmap
+import cc as call_control
 import dtap
 import gsup
 import handover
@@ -251,6 +252,7 @@ class ALink:
             self.msc.links_reset_acked.add(self.index)
             # The answer goes back to the resetting BSC: the addresses swap.
             self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack()))
+            call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
         cell, l3 = {}, b''
@@ -895,14 +897,14 @@ class MoCall:
             if cc in done:
                 m = cc.result()
                 cc = loop.create_task(self.mncc_queue.get())
-                if not await self.on_mncc(m):
+                if not await call_control.dispatch_mncc(self, m):
                     break
             if ran in done:
                 try:
                     item = ran.result()
                 except Closed:
                     break
-                if item is not None and not await self.on_ran(item):
+                if item is not None and not await call_control.dispatch_ran(self, item):
                     break
                 # A handover may have moved the call to another connection.
                 ran = loop.create_task(self.c.recv(timeout=60.0))
@@ -946,10 +948,6 @@ class MoCall:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_ALERTING))
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
-        elif t == mncc.DISC_REQ:
-            c.send_dtap(dtap.disconnect(self.ti, m.get('cause', 16)))
-        elif t == mncc.REL_REQ:
-            c.send_dtap(dtap.release(self.ti, m.get('cause', 16)))
         return True
 
     async def on_ran(self, item):
@@ -1022,6 +1020,7 @@ class MtCall(MoCall):
         self.callref = req['callref']
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.calling = req.get('calling', '')
+        self.calling_presentation = req.get('calling_presentation', dtap.PRESENTATION_ALLOWED)
 
     async def run(self):
         loop = asyncio.get_running_loop()
@@ -1041,7 +1040,7 @@ class MtCall(MoCall):
             self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=18))
             return
         try:
-            self.c.send_dtap(dtap.cc_setup_mt(self.ti, self.calling))
+            call_control.mt_setup(self)
             await self.serve()
         finally:
             ended.set()

@@ -41,6 +41,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cc  # noqa: E402
 import ctrl  # noqa: E402
 import framelog  # noqa: E402
 import iu  # noqa: E402
@@ -58,6 +59,14 @@ import vty  # noqa: E402
 def host_port(text):
     host, _, port = text.rpartition(':')
     return host or '127.0.0.1', int(port)
+
+
+def cc_timer(text):
+    name, _, seconds = text.partition('=')
+    if name not in cc.TIMERS:
+        raise argparse.ArgumentTypeError('no call control timer %s (known: %s)' %
+                                         (name, ', '.join(sorted(cc.TIMERS))))
+    return name, float(seconds)
 
 
 def free_port(host, kind):
@@ -113,6 +122,7 @@ async def serve(args):
     m.emergency_number = args.emergency_number
     m.stp = stp.Stp(faults)
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
+    cc.TIMERS.update(args.cc_timer)
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -240,6 +250,9 @@ def parse_args(argv=None):
                    "side after its MDCX (older ones)")
     p.add_argument('--emergency-number', default='112',
                    help='the number emergency calls are routed to (the suite expects 112)')
+    p.add_argument('--cc-timer', action='append', default=[], type=cc_timer, metavar='NAME=SECONDS',
+                   help='a call control timer of the network (%s) shorter than 3GPP\'s default, '
+                   'for a quick run' % ', '.join(sorted(cc.TIMERS)))
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')

@@ -1,0 +1,295 @@
+"""Call control of a call around its set-up and release (msc.py MoCall,
+MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
+T305, T308), the answer to a message of a transaction the MSC does not know
+(8.3.1), STATUS ENQUIRY (5.5.3), DTMF relayed to call control (5.5.7), the
+CONNECT ACKNOWLEDGE that call control's SETUP-COMPLETE request asks for, and
+the calling number as its presentation allows it in the SETUP to the mobile
+(24.081); and the call given up when the BSS cannot assign its channel
+(48.008 3.1.1.2) or resets (3.1.4.1.2).
+
+A timer runs on the call's connection: at expiry it puts ('cc_timer', name,
+token) into the connection's queue, where the call's loop reads it like
+any other event; a timer stopped or restarted since leaves a token that no
+longer counts."""
+import asyncio
+
+import bssmap
+import dtap
+import mncc
+
+# Network timers in seconds (24.008 Table 11.4); scripted_msc.py --cc-timer
+# NAME=SECONDS shortens one for a quick run.
+TIMERS = {'T303': 30.0, 'T305': 30.0, 'T308': 30.0, 'T313': 30.0}
+
+# Network call states (10.5.4.6)
+N1_CALL_INITIATED, N3_MO_CALL_PROCEEDING, N4_CALL_DELIVERED = 1, 3, 4
+N6_CALL_PRESENT, N7_CALL_RECEIVED, N8_CONNECT_REQUEST, N9_MT_CALL_CONFIRMED = 6, 7, 8, 9
+N10_ACTIVE, N12_DISCONNECT_INDICATION, N19_RELEASE_REQUEST, N28_CONNECT_INDICATION = 10, 12, 19, 28
+
+# Causes (24.008 Annex H)
+CAUSE_NO_USER_RESPONDING = 18
+CAUSE_RESPONSE_TO_STATUS_ENQUIRY = 30
+CAUSE_RESOURCES_UNAVAILABLE = 47
+CAUSE_INVALID_TI = 81
+CAUSE_RECOVERY_ON_TIMER_EXPIRY = 102
+
+# Messages for which an unknown transaction gets no RELEASE COMPLETE (8.3.1 a).
+_NOT_ANSWERED = (dtap.CC_SETUP, dtap.CC_EMERG_SETUP, dtap.CC_RELEASE_COMPLETE)
+# The mobile's answers that end the network's wait for it.
+_STOPS = {
+    'T303': (dtap.CC_CALL_CONFIRMED, dtap.CC_ALERTING, dtap.CC_CONNECT, dtap.CC_RELEASE_COMPLETE,
+             dtap.CC_DISCONNECT, dtap.CC_RELEASE),
+    'T313': (dtap.CC_CONNECT_ACK, dtap.CC_DISCONNECT, dtap.CC_RELEASE, dtap.CC_RELEASE_COMPLETE),
+    'T305': (dtap.CC_RELEASE, dtap.CC_DISCONNECT, dtap.CC_RELEASE_COMPLETE),
+    'T308': (dtap.CC_RELEASE_COMPLETE, dtap.CC_RELEASE),
+}
+
+
+class State:
+    """What call control keeps of one call beside msc.py's call."""
+
+    def __init__(self):
+        self.state = 0
+        self.timer = None       # the running timer's name
+        self.token = 0
+        self.t308_expired = False
+        self.disc_cause = 16    # the cause of the DISCONNECT sent to the mobile
+        self.rel_cause = 16     # and of the RELEASE
+        self.released_by_cc = False   # call control asked for the release
+        self.mncc_told = False  # call control already has the call's end
+
+
+def _st(call):
+    if not hasattr(call, 'cc'):
+        call.cc = State()
+    return call.cc
+
+
+def start(call, name):
+    s = _st(call)
+    s.token += 1
+    s.timer = name
+    token, queue = s.token, call.c.queue
+    asyncio.get_running_loop().call_later(TIMERS[name], queue.put_nowait, ('cc_timer', name, token))
+
+
+def stop(call):
+    s = _st(call)
+    s.token += 1
+    s.timer = None
+
+
+def _fault(call, name):
+    return call.msc.faults.on(name, call.sub.imsi)
+
+
+def mt_setup(call):
+    """SETUP to the called mobile, its calling number shown as call
+    control's presentation indicator allows (24.081), then T303."""
+    presentation = getattr(call, 'calling_presentation', dtap.PRESENTATION_ALLOWED)
+    if presentation == dtap.PRESENTATION_RESTRICTED and _fault(call, 'cc_mt_clir'):
+        print('A: fault: restricted calling number %s shown to the called mobile' % call.calling, flush=True)
+        presentation = dtap.PRESENTATION_ALLOWED
+    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, presentation))
+    _st(call).state = N6_CALL_PRESENT
+    start(call, 'T303')
+
+
+def _disconnect(call, cause, timer_name=None):
+    """DISCONNECT to the mobile, then T305 (5.4.4.1.1.1: no in-band tones)."""
+    s = _st(call)
+    s.disc_cause = cause
+    s.state = N12_DISCONNECT_INDICATION
+    if timer_name and _fault(call, 'cc_%s_cause' % timer_name.lower()):
+        print('A: fault: %s expiry cause overwritten by its diagnostic' % timer_name, flush=True)
+        call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_DISCONNECT, dtap.cc_cause_overwritten(timer_name)))
+    else:
+        call.c.send_dtap(dtap.disconnect(call.ti, cause))
+    if _fault(call, 'cc_t305'):
+        print('A: fault: no T305 for the DISCONNECT', flush=True)
+        stop(call)
+        return
+    start(call, 'T305')
+
+
+def _release(call, cause):
+    s = _st(call)
+    s.rel_cause = cause
+    s.state = N19_RELEASE_REQUEST
+    call.c.send_dtap(dtap.release(call.ti, cause))
+    start(call, 'T308')
+
+
+def _tell_mncc_released(call, msg_type, cause):
+    s = _st(call)
+    if not s.mncc_told:
+        s.mncc_told = True
+        call.msc.mncc.send(mncc.signal(msg_type, call.callref, cause=cause))
+
+
+async def on_mncc(call, m):
+    """Call control's requests this module serves: True or False as the
+    call's on_mncc would return, None for the rest (noted on the way)."""
+    s, t = _st(call), m['type']
+    if t == mncc.START_DTMF_RSP:
+        call.c.send_dtap(dtap.start_dtmf_ack(call.ti, m.get('keypad', '0')))
+        return True
+    if t == mncc.STOP_DTMF_RSP:
+        if _fault(call, 'cc_dtmf'):
+            print('A: fault: STOP DTMF left unacknowledged', flush=True)
+            return True
+        call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_STOP_DTMF_ACK))
+        return True
+    if t == mncc.SETUP_COMPL_REQ:
+        # 24.008 5.2.2.6: the set-up completed by call control is
+        # acknowledged to the mobile that sent CONNECT.
+        if _fault(call, 'cc_mt_connect_ack'):
+            print('A: fault: SETUP-COMPLETE request not acknowledged to the mobile', flush=True)
+            return True
+        stop(call)
+        s.state = N10_ACTIVE
+        call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_CONNECT_ACK))
+        return True
+    if t == mncc.DISC_REQ:
+        _disconnect(call, m.get('cause', 16))
+        return True
+    if t == mncc.REL_REQ:
+        s.released_by_cc = True
+        s.mncc_told = True
+        _release(call, m.get('cause', 16))
+        return True
+    if t == mncc.SETUP_RSP and not call.ti & 0x08:
+        # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited.
+        s.state = N8_CONNECT_REQUEST
+        start(call, 'T313')
+    elif t == mncc.CALL_PROC_REQ:
+        s.state = N3_MO_CALL_PROCEEDING
+    elif t == mncc.ALERT_REQ:
+        s.state = N4_CALL_DELIVERED
+    return None
+
+
+async def on_ran(call, item):
+    """The call's RAN events this module serves: True or False as the
+    call's on_ran would return, None for the rest."""
+    s = _st(call)
+    if item[0] == 'cc_timer':
+        if item[2] == s.token:
+            s.timer = None
+            return await _expired(call, item[1])
+        return True
+    if item[0] == 'reset':
+        _tell_mncc_released(call, mncc.REL_IND, CAUSE_RESOURCES_UNAVAILABLE)
+        return False
+    if item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.ASSIGNMENT_FAILURE]):
+        # 48.008 3.1.1.2: the BSS could not give the call its channel.
+        if _fault(call, 'ran_assignment_failure'):
+            print('A: fault: ASSIGNMENT FAILURE ignored, the call kept', flush=True)
+            return True
+        await call.release_in_setup(CAUSE_RESOURCES_UNAVAILABLE, 'ASSIGNMENT FAILURE')
+        return False
+    if item[0] != 'dtap':
+        return None
+    m = dtap.decode(item[2])
+    if m['pd'] != dtap.PD_CC:
+        return None
+    if m['ti'] != call.ti:
+        if m['type'] in _NOT_ANSWERED:
+            return None
+        if _fault(call, 'cc_unknown_ti'):
+            print('A: fault: CC message of the unknown transaction %d dropped' % m['ti'], flush=True)
+            return True
+        # 8.3.1 a: answered on the transaction the message named, the flag
+        # inverted as for any answer (cc_mt).
+        call.c.send_dtap(dtap.release_complete(m['ti'], CAUSE_INVALID_TI))
+        return True
+    t = m['type']
+    if s.timer and t in _STOPS.get(s.timer, ()):
+        stop(call)
+    if t == dtap.CC_STATUS_ENQUIRY:
+        if _fault(call, 'cc_status_enquiry'):
+            print('A: fault: STATUS ENQUIRY left unanswered', flush=True)
+            return True
+        call.c.send_dtap(dtap.status(call.ti, CAUSE_RESPONSE_TO_STATUS_ENQUIRY, s.state))
+        return True
+    if t == dtap.CC_START_DTMF:
+        call.msc.mncc.send(mncc.signal(mncc.START_DTMF_IND, call.callref, keypad=m.get('key', '0')))
+        return True
+    if t == dtap.CC_STOP_DTMF:
+        call.msc.mncc.send(mncc.signal(mncc.STOP_DTMF_IND, call.callref))
+        return True
+    if t == dtap.CC_CONNECT_ACK:
+        s.state = N10_ACTIVE
+    elif t == dtap.CC_CALL_CONFIRMED:
+        s.state = N9_MT_CALL_CONFIRMED
+    elif t == dtap.CC_ALERTING:
+        s.state = N7_CALL_RECEIVED
+    elif t == dtap.CC_CONNECT:
+        s.state = N28_CONNECT_INDICATION
+    if (t in (dtap.CC_RELEASE, dtap.CC_RELEASE_COMPLETE) and not s.released_by_cc and
+            (s.mncc_told or s.state == N19_RELEASE_REQUEST)):
+        # The MSC itself ended the call (a timer): call control gets a
+        # release indication, once.
+        if t == dtap.CC_RELEASE:
+            call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE_COMPLETE))
+        _tell_mncc_released(call, mncc.REL_IND, s.rel_cause)
+        return False
+    return None
+
+
+def bss_reset(msc, link):
+    """The BSS of link reset (48.008 3.1.4.1.2): its connections are gone;
+    a call on one is released towards call control, the procedures on the
+    others end."""
+    calls = {id(call.c): call for call in msc.calls.values() if call.c is not None}
+    for ref, c in list(link.conns.items()):
+        imsi = c.sub.imsi if c.sub is not None else None
+        if msc.faults.on('ran_reset_kept', imsi):
+            print('A: fault: connection %s kept over the BSS RESET' % ref.hex(), flush=True)
+            continue
+        link.conns.pop(ref, None)
+        c.released = True
+        c.queue.put_nowait(('reset',) if id(c) in calls else None)
+
+
+async def dispatch_mncc(call, m):
+    """One message from call control to the call; False ends the call."""
+    handled = await on_mncc(call, m)
+    return handled if handled is not None else await call.on_mncc(m)
+
+
+async def dispatch_ran(call, item):
+    """One RAN event (or timer) of the call; False ends the call."""
+    handled = await on_ran(call, item)
+    return handled if handled is not None else await call.on_ran(item)
+
+
+async def _expired(call, name):
+    s = _st(call)
+    print('A: %s expired on the call %x' % (name, call.callref), flush=True)
+    if name in ('T303', 'T313'):
+        # 5.2.2.3.1 (T303), 5.2.1.6 (T313): clearing towards the mobile with
+        # #102, towards call control with #18 for the unanswered SETUP.
+        cause = CAUSE_NO_USER_RESPONDING if name == 'T303' else CAUSE_RECOVERY_ON_TIMER_EXPIRY
+        _tell_mncc_released(call, mncc.REL_IND, cause)
+        _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
+        return True
+    if name == 'T305':
+        # 5.4.4.1.1.1: RELEASE with the DISCONNECT's cause.
+        _release(call, s.disc_cause)
+        return True
+    if name == 'T308':
+        if not s.t308_expired and not _fault(call, 'cc_t308'):
+            # 5.4.4.1.3: the first expiry repeats the RELEASE once.
+            s.t308_expired = True
+            _release(call, s.rel_cause)
+            return True
+        if not s.t308_expired:
+            print('A: fault: RELEASE not repeated at the first T308 expiry', flush=True)
+        # The second: the call and its MM connection are released.
+        if s.released_by_cc:
+            call.msc.mncc.send(mncc.signal(mncc.REL_CNF, call.callref, cause=s.rel_cause))
+        else:
+            _tell_mncc_released(call, mncc.REL_IND, s.rel_cause)
+        return False
+    return True
