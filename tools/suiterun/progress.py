@@ -11,6 +11,7 @@ FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?
 
 
 def unquote(reason):
+    reason = (reason or '').strip()
     if reason and len(reason) >= 2 and reason[0] == '"' and reason[-1] == '"':
         return reason[1:-1].replace('\\"', '"')
     return reason or ''

@@ -25,6 +25,7 @@ th { background: #f1f3f4; }
 td.num, td.dur { text-align: right; white-space: nowrap; }
 td.verdict { font-weight: bold; color: #fff; text-align: center; }
 td.reason { max-width: 44em; font-family: monospace; font-size: .9em; }
+td.links, td.name { white-space: nowrap; }
 .expected { font-size: .8em; color: #fff; font-weight: normal; display: block; }
 .filters { margin-right: .4em; }
 input[type=radio] + label { margin-right: 1em; cursor: pointer; }
@@ -94,8 +95,14 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
                     % (e(v), ' expected-fail' if c.get('expected') == v and v != 'pass' else '',
                        e(c['name']), e(v), i, _href(c['page'], out_dir), e(c['name']), _colour(v),
                        e(v), exp, dur, e(reason), ' '.join(links)))
-    count_html = ' '.join('<span class="count" data-verdict="%s" style="color:%s">%d %s</span>'
-                          % (v, _colour(v), counts[v], v) for v in ORDER if counts.get(v))
+    foreseen = {}
+    for c in cases:
+        if c.get('expected') == c['verdict'] != 'pass':
+            foreseen[c['verdict']] = foreseen.get(c['verdict'], 0) + 1
+    count_html = ' '.join('<span class="count" data-verdict="%s" style="color:%s">%d %s%s</span>'
+                          % (v, _colour(v), counts[v], v,
+                             ' (%d expected)' % foreseen[v] if foreseen.get(v) else '')
+                          for v in ORDER if counts.get(v))
     when = time.strftime('%Y-%m-%d %H:%M:%S')
     notes = ''.join('<div class="sub">%s</div>' % e(s) for s in summary_lines)
     page = """<!DOCTYPE html>
