@@ -150,14 +150,19 @@ async def lu_after_hlr(msc, c, sub):
 
 async def lu_identity(msc, c, m):
     """A location update by TMSI: the subscriber of a TMSI this MSC gave out,
-    else the IMSI the mobile names on an IDENTITY REQUEST (24.008 4.3.3).  An
+    else the IMSI the mobile names on an IDENTITY REQUEST (24.008 4.3.3); by
+    IMEI: the IMSI asked for at once (4.4.3).  An
     answer that is no IMSI (more than 15 digits, not decimal) is not one: the
     MSC waits for the next.  The request comes back naming the IMSI, or as it
     was when none came."""
     known = msc.by_identity(m['mi'])
     if known is not None:
         return dict(m, mi=('imsi', known.imsi))
-    c.send_dtap(id_request(ID_IMSI))
+    kind = ID_IMSI
+    if m['mi'][0] == 'imei' and msc.faults.on('lu_by_imei_id_type'):
+        print('A: fault: IDENTITY REQUEST for the IMEI on a location update by IMEI', flush=True)
+        kind = ID_IMEI
+    c.send_dtap(id_request(kind))
     loop = asyncio.get_running_loop()
     end = loop.time() + auth.T_MOBILE
     while True:
