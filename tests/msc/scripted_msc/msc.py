@@ -815,8 +815,11 @@ class MoCall:
         if self.setup.get('type') == dtap.CC_EMERG_SETUP:
             # Routed to the configured number, flagged as emergency; the
             # mobile's EMERGENCY SETUP carried no bearer capability to pass on.
+            emergency = not self.msc.faults.on('mncc_emergency_unflagged')
+            if not emergency:
+                print('MNCC: fault: emergency call not flagged', flush=True)
             return mncc.signal(mncc.SETUP_IND, self.callref, called=self.msc.emergency_number,
-                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=True)
+                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=emergency)
         calling, calling_type = self.sub.msisdn, mncc.INTERNATIONAL_E164
         if self.msc.faults.on('mncc_calling_ton_unknown'):
             # as a real MSC release: the MSISDN's type and plan left unknown
