@@ -86,11 +86,14 @@ def _fault(call, name):
 def mt_setup(call):
     """SETUP to the called mobile, its calling number shown as call
     control's presentation indicator allows (24.081), then T303."""
-    presentation = getattr(call, 'calling_presentation', dtap.PRESENTATION_ALLOWED)
+    ton, plan, presentation, screening = getattr(call, 'calling_type', (1, 1, dtap.PRESENTATION_ALLOWED, 0))
     if presentation == dtap.PRESENTATION_RESTRICTED and _fault(call, 'cc_mt_clir'):
         print('A: fault: restricted calling number %s shown to the called mobile' % call.calling, flush=True)
         presentation = dtap.PRESENTATION_ALLOWED
-    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, presentation))
+    if call.msc.faults.on('mt_setup_calling_type'):
+        print('CC: fault: SETUP calling number of unknown type', flush=True)
+        ton = 0
+    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening))
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 
@@ -151,12 +154,14 @@ async def on_mncc(call, m):
         call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_CONNECT_ACK))
         return True
     if t == mncc.DISC_REQ:
-        _disconnect(call, m.get('cause', 16))
+        call.stop_t310()
+        _disconnect(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
         return True
     if t == mncc.REL_REQ:
+        call.stop_t310()
         s.released_by_cc = True
         s.mncc_told = True
-        _release(call, m.get('cause', 16))
+        _release(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
         return True
     if t == mncc.SETUP_RSP and not call.ti & 0x08:
         # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited.

@@ -53,6 +53,7 @@ CAUSE_NETWORK_FAILURE = 0x11
 CAUSE_PLMN_NOT_ALLOWED = 0x0B
 
 MI_IMSI = 1
+MI_IMEI = 2
 MI_TMSI = 4
 
 IEI_MOBILE_ID = 0x17
@@ -65,7 +66,8 @@ IEI_RES_EXT = 0x21
 
 
 def parse_mi(v):
-    """Mobile identity value (10.5.1.4): ('imsi', digits) or ('tmsi', 4 octets)."""
+    """Mobile identity value (10.5.1.4): ('imsi', digits), ('imei', digits),
+    ('tmsi', 4 octets) or ('other', digits)."""
     if not v:
         return (None, None)
     kind = v[0] & 0x07
@@ -73,7 +75,7 @@ def parse_mi(v):
         return ('tmsi', bytes(v[1:5]))
     # the first digit sits beside the type; an even count ends in the filler
     digits = '%x' % (v[0] >> 4) + bcd.decode(v[1:])
-    return ('imsi' if kind == MI_IMSI else 'other', digits)
+    return ({MI_IMSI: 'imsi', MI_IMEI: 'imei'}.get(kind, 'other'), digits)
 
 
 def imsi_mi(digits):
@@ -143,7 +145,18 @@ def decode(l3):
     elif pd == PD_CC and m['type'] == CC_START_DTMF and len(l3) >= 4 and l3[2] == IEI_KEYPAD:
         # 10.5.4.17: the key as an IA5 character
         m['key'] = chr(l3[3] & 0x7F)
+    elif pd == PD_CC and m['type'] == CC_DISCONNECT and len(l3) > 3:
+        m['cause'] = parse_cc_cause(l3[3:3 + l3[2]])
+    elif pd == PD_CC and m['type'] == CC_RELEASE and len(l3) > 4 and l3[2] == IEI_CC_CAUSE:
+        m['cause'] = parse_cc_cause(l3[4:4 + l3[3]])
     return m
+
+
+def parse_cc_cause(v):
+    """The value of a cause (10.5.4.11): after octet 3, and octet 3a when
+    octet 3's extension bit announces it; None if it is cut short."""
+    i = 1 if v and v[0] & 0x80 else 2
+    return v[i] & 0x7F if len(v) > i else None
 
 
 def mm(msg_type, body=b''):
@@ -190,26 +203,31 @@ PRESENTATION_ALLOWED = 0
 PRESENTATION_RESTRICTED = 1
 
 
-def cc_setup_mt(ti, calling, presentation=PRESENTATION_ALLOWED):
+def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0):
     """SETUP to the mobile (9.3.23.1) as the real MSC sends it: speech,
     dual rate with full rate preferred (10.5.4.5 octet 3), the speech
     versions FR3, HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling
-    number, international in the E.164 plan (10.5.4.9).  A number whose
-    presentation is restricted (24.081 CLIR) is not shown: the element
-    carries only octet 3a saying so, screening "network provided"."""
+    number with the type, plan and presentation call control gave
+    (10.5.4.9); octet 3a only when presentation is not simply allowed.  A
+    number whose presentation is restricted (24.081 CLIR) is not shown: the
+    element carries no digits."""
+    digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
     bcap = bytes([0x60, 0x04, 0x05, 0x0B, 0x02, 0x00, 0x81])
-    if presentation == PRESENTATION_RESTRICTED:
-        calling_ie = bytes([IEI_CALLING_BCD, 2, 0x11, 0x80 | (presentation << 5) | 0x03])
+    octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
+    if presentation == 0 and screening == 0:
+        number = bytes([0x80 | octet3])
     else:
-        digits = bcd.encode(calling)
-        calling_ie = bytes([IEI_CALLING_BCD, 1 + len(digits), 0x91]) + digits
-    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + calling_ie)
+        number = bytes([octet3, 0x80 | ((presentation & 0x03) << 5) | (screening & 0x03)])
+    number += digits
+    return cc_mt(ti, CC_SETUP, bytes([IEI_BEARER_CAP, len(bcap)]) + bcap +
+                 bytes([IEI_CALLING_BCD, len(number)]) + number)
 
 
-def cc_cause(value, location=0x2):
+def cc_cause(value, location=0x2, diagnostic=b''):
     """Cause (10.5.4.11): coding standard GSM, location (default: public
-    network serving the local user), the value with the extension bit."""
-    return bytes([2, 0xE0 | location, 0x80 | value])
+    network serving the local user), the value with the extension bit, and
+    the diagnostic octets after it."""
+    return bytes([2 + len(diagnostic), 0xE0 | location, 0x80 | value]) + bytes(diagnostic)
 
 
 def cc_cause_overwritten(timer_name):
@@ -234,8 +252,8 @@ def start_dtmf_ack(ti, key):
     return cc_mt(ti, CC_START_DTMF_ACK, bytes([IEI_KEYPAD, ord(key) & 0x7F]))
 
 
-def disconnect(ti, cause=16):
-    return cc_mt(ti, CC_DISCONNECT, cc_cause(cause))
+def disconnect(ti, cause=16, diagnostic=b''):
+    return cc_mt(ti, CC_DISCONNECT, cc_cause(cause, diagnostic=diagnostic))
 
 
 def release(ti, cause=16, location=0x2):

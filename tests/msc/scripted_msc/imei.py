@@ -159,7 +159,11 @@ async def lu_identity(msc, c, m):
     known = msc.by_identity(m['mi'])
     if known is not None:
         return dict(m, mi=('imsi', known.imsi))
-    c.send_dtap(id_request(ID_IMSI))
+    kind = ID_IMSI
+    if m['mi'][0] == 'imei' and msc.faults.on('lu_by_imei_id_type'):
+        print('A: fault: IDENTITY REQUEST for the IMEI on a location update by IMEI', flush=True)
+        kind = ID_IMEI
+    c.send_dtap(id_request(kind))
     loop = asyncio.get_running_loop()
     end = loop.time() + auth_mm.T3270
     while True:

@@ -301,7 +301,7 @@ class IuLink(core.ALink):
         self.accept(m, IuConn, cell, l3)
 
     def page(self, sub):
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, sub.tmsi)))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, self.msc.paging_tmsi(sub))))
         repeat = settings(self.msc).paging_repeat
         if repeat > 0:
             asyncio.get_running_loop().call_later(repeat, self.page_again, sub, 3)
@@ -311,6 +311,6 @@ class IuLink(core.ALink):
         if not sub.paged or left <= 0:
             return
         print('Iu: paging %s again' % sub.imsi, flush=True)
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, sub.tmsi)))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, self.msc.paging_tmsi(sub))))
         asyncio.get_running_loop().call_later(settings(self.msc).paging_repeat, self.page_again, sub,
                                               left - 1)

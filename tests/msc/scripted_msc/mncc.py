@@ -41,13 +41,14 @@ RTP_CREATE, RTP_CONNECT, RTP_FREE = 0x204, 0x205, 0x206
 SOCKET_HELLO = 0x400
 
 # Signal structure offsets
-O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CAUSE = 8, 12, 104, 156, 312
+O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CONNECTED, O_CAUSE = 8, 12, 104, 156, 260, 312
 O_SIGNAL, O_EMERGENCY, O_IMSI, O_LCHAN_TYPE, O_GCR, O_SDP = 796, 812, 816, 832, 834, 850
 O_KEYPAD = 800
-F_BEARER_CAP, F_CALLED, F_CALLING, F_CAUSE, F_EMERGENCY = 0x1, 0x2, 0x4, 0x20, 0x100
+F_BEARER_CAP, F_CALLED, F_CALLING, F_CONNECTED, F_CAUSE, F_EMERGENCY = 0x1, 0x2, 0x4, 0x10, 0x20, 0x100
 F_KEYPAD = 0x1000
-# gsm_mncc_number: the presentation indicator after type and plan
-N_PRESENT = 8
+# Type of number and numbering plan of a subscriber's MSISDN: international,
+# E.164 (23.003 3.3; 24.008 10.5.4.7 codes)
+INTERNATIONAL_E164 = (1, 1)
 
 # RTP structure offsets
 R_ADDR, R_PAYLOAD_TYPE, R_PAYLOAD_MSG_TYPE, R_SDP, RTP_SIZE = 8, 136, 140, 144, 1168
@@ -68,7 +69,8 @@ def _number(digits, ton=0, plan=1):
 
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
-           speech=False, transfer=0, emergency=False, keypad=None):
+           speech=False, transfer=0, emergency=False, keypad=None, calling_type=INTERNATIONAL_E164,
+           connected=None):
     m = bytearray(MSG_SIZE)
     fields = 0
     struct.pack_into('<II', m, 0, msg_type, callref)
@@ -90,8 +92,11 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
         m[O_CALLED:O_CALLED + 52] = _number(called)
         fields |= F_CALLED
     if calling is not None:
-        m[O_CALLING:O_CALLING + 52] = _number(calling)
+        m[O_CALLING:O_CALLING + 52] = _number(calling, *calling_type)
         fields |= F_CALLING
+    if connected is not None:
+        m[O_CONNECTED:O_CONNECTED + 52] = _number(connected, *INTERNATIONAL_E164)
+        fields |= F_CONNECTED
     if cause is not None:
         struct.pack_into('<6i', m, O_CAUSE, 1, 3, 0, 0, cause, 0)
         fields |= F_CAUSE
@@ -148,7 +153,8 @@ def decode(buf):
             m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
         if fields & F_CALLING:
             m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 49])
-            m['calling_presentation'] = struct.unpack_from('<i', buf, O_CALLING + N_PRESENT)[0]
+            m['calling_ton'], m['calling_plan'], m['calling_pres'], m['calling_screen'] = \
+                struct.unpack_from('<4i', buf, O_CALLING)
         if fields & F_KEYPAD:
             m['keypad'] = chr(struct.unpack_from('<i', buf, O_KEYPAD)[0] & 0x7F)
         if fields & F_CAUSE:

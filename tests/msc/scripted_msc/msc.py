@@ -286,7 +286,8 @@ class ALink:
         """BSSMAP PAGING in unit data to the BSC's address, for the location
         area of the subscriber's last cell."""
         self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr,
-                                bssmap.paging(dtap.imsi_mi(sub.imsi), sub.tmsi, sub.lac or 0)))
+                                bssmap.paging(dtap.imsi_mi(sub.imsi), self.msc.paging_tmsi(sub),
+                                              sub.lac or 0)))
 
 
 class Msc:
@@ -385,8 +386,14 @@ class Msc:
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
-        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'other'):
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
+            if m['mi'][0] in ('imei', 'other'):
+                # An IMEI names no subscriber to update, and the mobile named
+                # no IMSI either.
+                c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+                await self.clear(c)
+                return
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':
             await self.location_update(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
@@ -489,6 +496,10 @@ class Msc:
             tmsi = None
         if self.lu_delay:
             await asyncio.sleep(self.lu_delay)
+        if self.faults.on('lu_accept_old_lai'):
+            # the LAI the mobile gave, its last one, instead of the serving cell's
+            print('A: fault: LU ACCEPT with the LAI of the request', flush=True)
+            plmn, lac = m['lai'][:3], int.from_bytes(m['lai'][3:5], 'big')
         c.send_dtap(dtap.lu_accept(plmn, lac, tmsi))
         sub.attached = True
         auth_mm.reachable(self, sub)
@@ -696,6 +707,17 @@ class Msc:
         sub.attached = False
         return '%% VLR released subscriber %s' % sub.vlr_name()
 
+    def paging_tmsi(self, sub):
+        """The TMSI a paging names: the one allocated (48.008 3.1.10; 25.413
+        8.15.2), or none."""
+        if self.faults.on('paging_no_tmsi'):
+            print('PAGING: fault: no TMSI', flush=True)
+            return None
+        if self.faults.on('paging_wrong_tmsi') and sub.tmsi is not None:
+            print('PAGING: fault: another TMSI', flush=True)
+            return bytes(b ^ 0xFF for b in sub.tmsi)
+        return sub.tmsi
+
     def page(self, sub):
         """Paging on every link that has reset, in the link's own protocol;
         over SGs instead when the subscriber's MME serves it."""
@@ -821,10 +843,20 @@ class MoCall:
         if self.setup.get('type') == dtap.CC_EMERG_SETUP:
             # Routed to the configured number, flagged as emergency; the
             # mobile's EMERGENCY SETUP carried no bearer capability to pass on.
+            emergency = not self.msc.faults.on('mncc_emergency_unflagged')
+            if not emergency:
+                print('MNCC: fault: emergency call not flagged', flush=True)
             return mncc.signal(mncc.SETUP_IND, self.callref, called=self.msc.emergency_number,
-                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=True)
+                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=emergency)
+        calling, calling_type = self.sub.msisdn, mncc.INTERNATIONAL_E164
+        if self.msc.faults.on('mncc_calling_ton_unknown'):
+            # as a real MSC release: the MSISDN's type and plan left unknown
+            calling_type = (0, 0)
+        if self.msc.faults.on('mncc_calling_other'):
+            calling = self.setup.get('called', '')
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
-                           calling=self.sub.msisdn, imsi=self.sub.imsi, speech=True, transfer=self.itc)
+                           calling=calling, imsi=self.sub.imsi, speech=True, transfer=self.itc,
+                           calling_type=calling_type)
 
     async def run(self):
         self.msc.mncc.send(self.setup_indication())
@@ -950,6 +982,19 @@ class MoCall:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
         return True
 
+    def relayed(self, cause, fault, instead):
+        """The cause one side cleared with, for the other side (24.008 5.4.3,
+        5.4.4); under the fault a cause of the MSC's own instead."""
+        if cause is None:
+            cause = 16
+        if self.msc.faults.on(fault):
+            print('CC: fault: cause %d instead of the relayed %d' % (instead, cause), flush=True)
+            return instead
+        return cause
+
+    def stop_t310(self):
+        pass
+
     async def on_ran(self, item):
         c, msc = self.c, self.msc
         if item[0] == 'reest':
@@ -982,9 +1027,13 @@ class MoCall:
         if m['type'] == dtap.CC_CONNECT_ACK:
             msc.mncc.send(mncc.signal(mncc.SETUP_COMPL_IND, self.callref))
         elif m['type'] == dtap.CC_DISCONNECT:
-            msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=16))
+            self.stop_t310()
+            msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref,
+                                      cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
         elif m['type'] == dtap.CC_RELEASE:
-            msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=16))
+            self.stop_t310()
+            msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
+                                      cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:
@@ -1010,6 +1059,32 @@ class MtCall(MoCall):
 
     # How long the subscriber may take to answer the paging.
     T_PAGING = 10.0
+    # From CALL CONFIRMED to ALERTING or CONNECT (24.008 Table 11.4).
+    T310 = 30.0
+
+    def stop_t310(self):
+        if self.t310 is not None:
+            self.t310.cancel()
+            self.t310 = None
+
+    def t310_expired(self):
+        """No ALERTING nor CONNECT in time (24.008 5.2.2.3.2): the calling
+        side, through call control, cleared with #18 "no user responding", the
+        mobile with #102 "recovery on timer expiry", its diagnostic the timer
+        number in IA5 (Table 10.5.123)."""
+        self.t310 = None
+        print('CC: T310 expired', flush=True)
+        mncc_cause = 18
+        if self.msc.faults.on('t310_mncc_cause'):
+            print('MNCC: fault: DISC indication of T310 with #102', flush=True)
+            mncc_cause = 102
+        self.msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=mncc_cause))
+        if self.msc.faults.on('t310_cause_overwritten'):
+            # as a real MSC release: the diagnostic written over the value octet
+            print('CC: fault: T310 cause value overwritten by its diagnostic', flush=True)
+            self.c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_DISCONNECT, bytes([5, 0xE0, 0x33, 0x31, 0x30, 0x00])))
+            return
+        self.c.send_dtap(dtap.disconnect(self.ti, 102, diagnostic=b'310'))
 
     def __init__(self, msc, sub, req):
         super().__init__(msc, None, sub, {'ti': 0})
@@ -1020,7 +1095,10 @@ class MtCall(MoCall):
         self.callref = req['callref']
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.calling = req.get('calling', '')
-        self.calling_presentation = req.get('calling_presentation', dtap.PRESENTATION_ALLOWED)
+        # as call control gave it: type of number, plan, presentation, screening
+        self.calling_type = (req.get('calling_ton', 1), req.get('calling_plan', 1),
+                             req.get('calling_pres', 0), req.get('calling_screen', 0))
+        self.t310 = None
 
     async def run(self):
         loop = asyncio.get_running_loop()
@@ -1043,6 +1121,7 @@ class MtCall(MoCall):
             call_control.mt_setup(self)
             await self.serve()
         finally:
+            self.stop_t310()
             ended.set()
 
     async def on_ran(self, item):
@@ -1050,12 +1129,26 @@ class MtCall(MoCall):
             m = dtap.decode(item[2])
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CALL_CONFIRMED:
                 self.msc.mncc.send(mncc.signal(mncc.CALL_CONF_IND, self.callref))
+                # The bearer is set up at once (24.008 5.2.2.3.2 leaves the
+                # network to choose; a real MSC assigns here) and call control
+                # gets the RTP stream without asking; T310 then waits for
+                # ALERTING or CONNECT.
+                self.rtp_create_asked = True
+                self.t310 = asyncio.get_running_loop().call_later(self.T310, self.t310_expired)
+                if not self.assigning and not await self.start_assignment():
+                    return False
                 return True
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_ALERTING:
+                self.stop_t310()
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
                 return True
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
-                self.msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref))
+                self.stop_t310()
+                connected = self.sub.msisdn
+                if self.msc.faults.on('setup_cnf_no_connected'):
+                    print('MNCC: fault: SETUP confirmation without the connected number', flush=True)
+                    connected = None
+                self.msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref, connected=connected))
                 return True
         return await super().on_ran(item)
 

@@ -244,7 +244,12 @@ class SgsInterface:
             self.eutran_plmn_of[imsi] = tai[:3]
         else:
             self.eutran_plmn_of.pop(imsi, None)
-        a.send(sgsap.lu_accept(imsi, lai, tmsi))
+        accepted = lai
+        if self.faults.on('sgs_lu_accept_lai'):
+            # another location area than the one asked for: the LAC one higher
+            print('SGs: fault: LU ACCEPT for another LAI', flush=True)
+            accepted = bytes(lai[:3]) + ((int.from_bytes(lai[3:5], 'big') + 1) & 0xFFFF).to_bytes(2, 'big')
+        a.send(sgsap.lu_accept(imsi, accepted, tmsi))
         if imsi in self.paging:
             # A paging that the update overtook goes out again, now that the
             # MME serves the subscriber anew.
@@ -305,7 +310,7 @@ class SgsInterface:
         imsi = sub.imsi
         self.stop_paging(imsi)
         self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, SERVICE_CS_CALL,
-                                                      sub.tmsi, self.lai_of.get(imsi)))
+                                                      self.msc.paging_tmsi(sub), self.lai_of.get(imsi)))
         loop = asyncio.get_running_loop()
         self.paging[imsi] = loop.call_later(T_PAGING, self.paging_expired, imsi)
 

@@ -144,9 +144,18 @@ def sms_deliver(sender, toa, udl, ud, more=False):
     return bytes([first]) + tp_address(sender, toa) + bytes([0, 0]) + scts() + bytes([udl]) + ud
 
 
-def deliver_tpdu(sender, text, more=False):
-    """SMS-DELIVER of a text in the 7-bit default alphabet."""
-    return sms_deliver(sender, TOA_INTERNATIONAL_ISDN, len(text), pack_7bit(text), more)
+def deliver_tpdu(sender, text, more=False, udl=None):
+    """SMS-DELIVER of a text in the 7-bit default alphabet: TP-UDL counts its
+    septets (23.040 9.2.3.16) unless udl is given."""
+    ud = pack_7bit(text)
+    return sms_deliver(sender, TOA_INTERNATIONAL_ISDN, len(text) if udl is None else udl, ud, more)
+
+
+def with_mms(tpdu, more):
+    """The SMS-DELIVER with TP-MMS (23.040 9.2.3.2, bit 2 of its first
+    octet) saying whether more messages wait behind it."""
+    first = (tpdu[0] & ~0x04) | (0x00 if more else 0x04)
+    return bytes([first]) + bytes(tpdu[1:])
 
 
 # ---- CP and RP --------------------------------------------------------
@@ -262,8 +271,11 @@ class MtSms:
     other; a message forwarded over GSUP is its own transaction at once
     (concurrent), beside any other that is still open."""
 
-    def __init__(self, tpdu, smsc, report=None, more=False, concurrent=False):
+    def __init__(self, tpdu, smsc, report=None, more=False, concurrent=False, built=False):
         self.tpdu, self.smsc, self.report, self.more = tpdu, smsc, report, more
+        # An SMS-DELIVER this MSC built itself, as the service centre of its
+        # own store: its TP-MMS is set as it goes out.
+        self.built = built
         self.concurrent = concurrent
         self.ti = self.mr = None
         self.deadline = None
@@ -324,6 +336,9 @@ class SmsSession:
             if ti is None or (self.mt_open and not self.mt_waiting[0].concurrent):
                 return
             mt = self.mt_waiting.popleft()
+            if mt.built:
+                mt.tpdu = with_mms(mt.tpdu, bool(self.mt_waiting) or
+                                   self.msc.faults.on('sms_deliver_mms_more'))
             mt.ti, mt.mr = ti, self._new_mr()
             mt.deadline = time.monotonic() + T_SMS
             self.mt_open[ti] = mt
@@ -499,7 +514,14 @@ class SmsCentre:
             if self.msc.faults.on('lu_and_mt_sms', imsi):
                 print('SMS: fault: the text of the SMS-DELIVER is changed', flush=True)
                 text = text.lower()
-            self.submit(sub, MtSms(deliver_tpdu(words[6], text), rp_address(SMSC_ADDR)))
+            sender, udl = words[6], None
+            if self.msc.faults.on('sms_deliver_oa_smsc'):
+                print('SMS: fault: TP-OA is the service centre', flush=True)
+                sender = SMSC_ADDR
+            if self.msc.faults.on('sms_deliver_udl_octets'):
+                print('SMS: fault: TP-UDL in octets', flush=True)
+                udl = len(pack_7bit(text))
+            self.submit(sub, MtSms(deliver_tpdu(sender, text, udl=udl), rp_address(SMSC_ADDR), built=True))
             return []
         return ['% Unknown command.']
 
@@ -669,7 +691,11 @@ class SmsCentre:
                 self.gsup_waiters.pop((imsi, t, mr), None)
 
     async def _mo_over_smpp(self, esme, sub, tp):
-        body = deliver_sm_body(sub.msisdn, tp['da']['ton'], tp['da']['npi'], tp['da']['digits'],
+        source = sub.msisdn
+        if self.msc.faults.on('smpp_deliver_sm_source'):
+            print('SMS: fault: deliver_sm from the destination address', flush=True)
+            source = tp['da']['digits']
+        body = deliver_sm_body(source, tp['da']['ton'], tp['da']['npi'], tp['da']['digits'],
                                tp['pid'], tp['ud'], tp['mr'])
         if self.msc.faults.on('smpp_mo_sms', sub.imsi):
             print('SMS: fault: deliver_sm without user_message_reference', flush=True)
@@ -764,7 +790,7 @@ class SmsCentre:
         tpdu = sms_deliver(sm['source'], 0x81, len(ud), ud)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
-        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report))
+        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report, built=True))
         return True
 
     def alert(self, sub):

@@ -251,7 +251,14 @@ class SsService:
         the flag of the other side (24.080 4.2, 24.008 8.3)."""
         print('SS: %s for unknown transaction %d (flag %d) released' %
               (NAMES.get(m['type'], m['type']), m['tid'], m['flag']), flush=True)
-        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=CAUSE_INVALID_TI))
+        cause = CAUSE_INVALID_TI
+        if self.msc.faults.on('ss_unknown_ti_no_cause'):
+            print('SS: fault: released without a cause', flush=True)
+            cause = None
+        elif self.msc.faults.on('ss_unknown_ti_wrong_cause'):
+            print('SS: fault: released with #111', flush=True)
+            cause = 111
+        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=cause))
         if c in self.idle:
             self._changed(c)
         elif not any(call.c is c for call in self.msc.calls.values()):
