@@ -7,6 +7,8 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/time.h>
+#include <time.h>
 
 #include <string>
 
@@ -117,6 +119,19 @@ CHARSTRING f__str__toupper(const CHARSTRING& str)
   std::string t = c_text(str);
   for (char& c : t) c = (char)toupper((unsigned char)c);
   return CHARSTRING(t.size(), t.data());
+}
+
+// Local wall-clock time to the tenth of a second, "10:21:38.1": what a fail
+// reason stamps a message with, so that it can be found in the MSC's log.
+CHARSTRING f__clock__text()
+{
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm t;
+  localtime_r(&tv.tv_sec, &t);
+  char buf[16];
+  snprintf(buf, sizeof buf, "%02d:%02d:%02d.%d", t.tm_hour, t.tm_min, t.tm_sec, (int)(tv.tv_usec / 100000));
+  return CHARSTRING(buf);
 }
 
 }  // namespace Native__Functions
