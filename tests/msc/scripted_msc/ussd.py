@@ -251,7 +251,9 @@ class SsService:
         the flag of the other side (24.080 4.2, 24.008 8.3)."""
         print('SS: %s for unknown transaction %d (flag %d) released' %
               (NAMES.get(m['type'], m['type']), m['tid'], m['flag']), flush=True)
-        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=CAUSE_INVALID_TI))
+        # A RELEASE COMPLETE needs no answer (24.008 8.3.1); a real MSC sends one.
+        if m['type'] != SS_RELEASE_COMPLETE or self.msc.ss_stray_release_answered:
+            c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=CAUSE_INVALID_TI))
         if c in self.idle:
             self._changed(c)
         elif not any(call.c is c for call in self.msc.calls.values()):
@@ -379,7 +381,11 @@ class SsService:
             return
         print('SS: paging of %s unanswered' % s.sub.imsi, flush=True)
         self.msc.paging_waiters.pop(s.sub.imsi, None)
-        self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=GSUP_CAUSE_NETWORK_FAILURE))
+        cause = GSUP_CAUSE_NETWORK_FAILURE
+        if self.msc.faults.on('proc_ss_paging_fail_cause'):
+            print('SS: fault: PROC-SS-ERR "IMSI unknown" for the unanswered paging', flush=True)
+            cause = GSUP_CAUSE_IMSI_UNKNOWN
+        self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=cause))
         self._end(s)
 
     async def _paged(self, c):
