@@ -72,7 +72,7 @@ FROM_TRACE = [
 
 FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
           'ranap.IntegrityProtectionAlgorithm', 'ranap.EncryptionAlgorithm', 'ranap.KeyStatus', 'ranap.iMSI', 'ranap.tMSI',
-          'ranap.CN_DomainIndicator', 'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.radioNetwork',
+          'ranap.CN_DomainIndicator', 'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.radioNetwork', 'ranap.nAS',
           'ranap.misc', 'ranap.rAB_ID', 'ranap.transportLayerAddress', 'ranap.bindingID',
           'ranap.firstCriticality', 'ranap.secondCriticality']
 
@@ -109,6 +109,8 @@ TSHARK_ROWS = [
     ('Iu Release Command', ranap.iu_release_command(),
      {'ranap.procedureCode': '1', 'ranap.criticality': '0,1', 'ranap.id': '4',
       'ranap.radioNetwork': '15'}),
+    ('Iu Release Command, normal release', ranap.iu_release_command(ranap.CAUSE_NORMAL_RELEASE),
+     {'ranap.procedureCode': '1', 'ranap.criticality': '0,1', 'ranap.id': '4', 'ranap.nAS': '83'}),
     ('Iu Release Command, O&M intervention', ranap.iu_release_command(ranap.CAUSE_OM_INTERVENTION),
      {'ranap.procedureCode': '1', 'ranap.criticality': '0,1', 'ranap.id': '4', 'ranap.misc': '113'}),
     ('Paging by IMSI', ranap.paging(IMSI),

@@ -112,6 +112,29 @@ def request_a5_mask(m):
     return 0x01
 
 
+def hlr_reject_cause(msc, imsi, answer):
+    """The MM cause of the reject after the HLR's answer to a request: its
+    GSUP cause (a TS 24.008 cause) relayed, #17 network failure when it sent
+    none or never answered (TS 29.010 4).  The faults of scenarios_causes.py
+    play MSCs that say otherwise."""
+    if answer is None:
+        if msc.faults.on('hlr_silent_congestion'):
+            print('fault: reject #22 for the HLR\'s silence towards %s' % imsi, flush=True)
+            return dtap.CAUSE_CONGESTION
+        return dtap.CAUSE_NETWORK_FAILURE
+    cause = answer.get('cause', dtap.CAUSE_NETWORK_FAILURE)
+    if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and msc.faults.on('hlr_cause_not_relayed'):
+        print('fault: reject #17 instead of the HLR\'s cause %d for %s' % (cause, imsi), flush=True)
+        return dtap.CAUSE_NETWORK_FAILURE
+    return cause
+
+
+def reject_cause(c):
+    """The cause of the reject of a request whose authentication failed: the
+    HLR's, when its answer was the reason."""
+    return getattr(c, 'hlr_cause', None) or dtap.CAUSE_NETWORK_FAILURE
+
+
 def c3(ck, ik):
     """GSM Kc from UMTS keys, TS 33.102 6.8.1.2."""
     return bytes(a ^ b ^ c ^ d for a, b, c, d in zip(ck[:8], ck[8:], ik[:8], ik[8:]))
@@ -149,6 +172,7 @@ async def authenticate(msc, c, imsi):
     vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
     umts = all(k in vec for k in ('autn', 'res', 'ck', 'ik'))
     if 'rand' not in vec or not (umts or 'sres' in vec):
+        c.hlr_cause = hlr_reject_cause(msc, imsi, answer)
         return policy.may_skip_auth()
 
     def report():

@@ -106,10 +106,23 @@ async def check(msc, c, sub, early, fault=False):
     res = await msc.hlr_request(sub.imsi, check_imei_req(sub.imsi, imei))
     ok = res is not None and res['type'] == CHECK_IMEI_RES and \
         res['ies'].get(IE_IMEI_RESULT) == bytes([IMEI_RESULT_ACK])
+    c.imei_cause = refusal_cause(msc, sub, res)
     if not ok and fault:
         print('A: fault: the HLR refused the IMEI of %s; update accepted' % sub.imsi, flush=True)
         raise AcceptAnyway()
     return ok
+
+
+def refusal_cause(msc, sub, res):
+    """The LU REJECT cause of a refused check: #6 illegal ME for the EIR's
+    NACK (23.018 Check_IMEI_VLR, 24.008 Annex G.1), #17 network failure for
+    an error or no answer (29.010 4: system failure, procedure error)."""
+    if res is not None and res['type'] == CHECK_IMEI_RES:
+        if msc.faults.on('check_imei_nack_cause'):
+            print('A: fault: LU REJECT #17 for the IMEI NACK of %s' % sub.imsi, flush=True)
+            return dtap.CAUSE_NETWORK_FAILURE
+        return CAUSE_ILLEGAL_ME
+    return dtap.CAUSE_NETWORK_FAILURE
 
 
 # -- the location update around the HLR's UpdateLocation ---------------------
@@ -131,7 +144,7 @@ async def _lu_check(msc, c, sub, early, nack):
     (rejected and cleared here) or accepted anyway by a faulty variant."""
     try:
         if not await check(msc, c, sub, early, nack):
-            await _refuse(msc, c, CAUSE_ILLEGAL_ME)
+            await _refuse(msc, c, getattr(c, 'imei_cause', CAUSE_ILLEGAL_ME))
             return False
     except AcceptAnyway:
         await _accept_anyway(msc, c, sub)

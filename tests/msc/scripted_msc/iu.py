@@ -103,8 +103,14 @@ class IuConn(core.AConn):
         elif t == bssmap.ASSIGNMENT_REQUEST:
             self.send_rab_assignment(bssmap.elements(msg).get(bssmap.IE_AOIP_TLA))
         elif t == bssmap.CLEAR_COMMAND:
+            # The core network ends its transaction: NAS normal-release (25.413
+            # 8.5.2); the UTRAN-generated reason is for a release the RNC asked for.
             self.commanded = True
-            self.send_ranap(ranap.iu_release_command())
+            c = ranap.CAUSE_NORMAL_RELEASE
+            if self.link.msc.faults.on('iu_release_utran_cause'):
+                print('Iu: fault: Iu Release Command with radioNetwork 15 for a normal end', flush=True)
+                c = ranap.CAUSE_RELEASE_DUE_TO_UTRAN_REASON
+            self.send_ranap(ranap.iu_release_command(c))
         else:
             print('Iu: no RANAP form for BSSMAP %s, not sent' % msg.hex(), flush=True)
 
@@ -209,6 +215,7 @@ class IuConn(core.AConn):
         answer = await self.unless_ending(msc.hlr_request(imsi, gsup.sai_req(imsi)))
         vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
         if not all(k in vec for k in ('rand', 'autn', 'ik', 'res')):
+            self.hlr_cause = auth.hlr_reject_cause(msc, imsi, answer)
             return False
 
         def report():

@@ -282,12 +282,21 @@ class ALink:
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
 
-    def page(self, sub):
+    def page(self, sub, left=3):
         """BSSMAP PAGING in unit data to the BSC's address, for the location
-        area of the subscriber's last cell."""
+        area of the subscriber's last cell; with --a-paging-repeat the same
+        PAGING again while unanswered, as an MSC may (48.008 3.1.10)."""
         self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr,
                                 bssmap.paging(dtap.imsi_mi(sub.imsi), self.msc.paging_tmsi(sub),
                                               sub.lac or 0)))
+        repeat = self.msc.a_paging_repeat
+        if repeat > 0 and left > 0:
+            asyncio.get_running_loop().call_later(repeat, self.page_again, sub, left - 1)
+
+    def page_again(self, sub, left):
+        if sub.paged:
+            print('A: paging %s again' % sub.imsi, flush=True)
+            self.page(sub, left)
 
 
 class Msc:
@@ -303,6 +312,12 @@ class Msc:
         # Seconds a location update waits before its accept: a newer MSC's
         # timing (--lu-delay).
         self.lu_delay = 0.0
+        # Seconds after which an unanswered A paging goes out again (0: never,
+        # as a real MSC; --a-paging-repeat).
+        self.a_paging_repeat = 0.0
+        # Whether a stray SS RELEASE COMPLETE gets one back, as a real MSC
+        # sends it (--ss-stray-release-complete).
+        self.ss_stray_release_answered = True
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -441,6 +456,7 @@ class Msc:
             print('A: fault: CLEAR COMMAND of a CS fallback connection without the CSFB Indication',
                   flush=True)
             csfb = False
+        cause, csfb = self.clear_faults(c, cause, csfb)
         c.send(bssmap.clear_command(cause, csfb=csfb))
         await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
         if c.released:
@@ -448,6 +464,23 @@ class Msc:
         c.link.conns.pop(c.ours, None)
         c.link.send_sccp(sccp.rlsd(c.theirs, c.ours))
         c.released = True
+
+    def clear_faults(self, c, cause, csfb):
+        """The CLEAR COMMAND as the faults of scenarios_causes.py play it:
+        the old BSS released with "radio interface message failure" after a
+        handover, a transaction's end with "equipment failure", a CSFB
+        Indication on a connection that CS fallback did not bring."""
+        if cause == handover.CAUSE_HANDOVER_SUCCESSFUL and self.faults.on('ho_old_bss_cause'):
+            print('A: fault: CLEAR COMMAND to the old BSS with cause 0x00', flush=True)
+            cause = bssmap.CAUSE_RADIO_INTERFACE_MESSAGE_FAILURE
+        if cause == bssmap.CAUSE_CALL_CONTROL and self.faults.on('clear_cause'):
+            print('A: fault: CLEAR COMMAND with cause equipment failure at the end of a transaction',
+                  flush=True)
+            cause = bssmap.CAUSE_EQUIPMENT_FAILURE
+        if not csfb and self.faults.on('clear_csfb_indication'):
+            print('A: fault: CLEAR COMMAND with a CSFB Indication without CS fallback', flush=True)
+            csfb = True
+        return cause, csfb
 
     async def location_update(self, c, m):
         imsi = m['mi'][1]
@@ -457,7 +490,7 @@ class Msc:
         if not await imei.lu_before_hlr(self, c, sub):
             return
         if not await self.mm_common(c, sub):
-            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            c.send_dtap(dtap.lu_reject(auth.reject_cause(c)))
             await self.clear(c)
             return
         plmn = c.cell.get('plmn', OWN_PLMN)
@@ -473,12 +506,12 @@ class Msc:
         res = await self.hlr_update_location(sub)
         lac = c.cell.get('lac', 0)
         if res is None:
-            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            c.send_dtap(dtap.lu_reject(auth.hlr_reject_cause(self, imsi, res)))
             await self.clear(c)
             return
         if res['type'] == gsup.UL_ERR and not (self.faults.on('lu_imsi_reject', imsi) or
                                                self.faults.on('iu_lu_imsi_reject', imsi)):
-            c.send_dtap(dtap.lu_reject(res.get('cause', dtap.CAUSE_NETWORK_FAILURE)))
+            c.send_dtap(dtap.lu_reject(auth.hlr_reject_cause(self, imsi, res)))
             await self.clear(c)
             return
         if res['type'] == gsup.UL_ERR:
@@ -588,7 +621,12 @@ class Msc:
                 print('A: fault: UpdateLocation for the unknown %s' % m['mi'][1], flush=True)
                 # and the reject only once the HLR answered or 2 s passed
                 await self.hlr_update_location(self.subscriber(m['mi'][1]), timeout=2.0)
-            c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_IMSI_UNKNOWN_IN_VLR))
+            # #4 IMSI unknown in VLR (24.008 4.5.1.1, Annex G.1)
+            cause = dtap.CAUSE_IMSI_UNKNOWN_IN_VLR
+            if self.faults.on('cmserv_reject_cause'):
+                print('A: fault: CM SERVICE REJECT #17 for the unknown %s' % (m['mi'],), flush=True)
+                cause = dtap.CAUSE_NETWORK_FAILURE
+            c.send_dtap(dtap.cm_serv_reject(cause))
             await self.clear(c)
             return
         c.sub = sub
@@ -597,7 +635,7 @@ class Msc:
         # The subscriber is known: its IMSI goes to the BSC first (48.008
         # 3.1.17), as a real MSC sends it before the accept.
         if not await self.mm_common(c, sub):
-            c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_NETWORK_FAILURE))
+            c.send_dtap(dtap.cm_serv_reject(auth.reject_cause(c)))
             await self.clear(c)
             return
         if m['service'] in (asci.CM_VGCS, asci.CM_VBS):

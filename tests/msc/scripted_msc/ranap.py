@@ -52,6 +52,7 @@ CAUSE_KINDS = [('radioNetwork', 1, 64), ('transmissionNetwork', 65, 80), ('nAS',
                ('protocol', 97, 112), ('misc', 113, 128), ('non-Standard', 129, 256)]
 CAUSE_OM_INTERVENTION = ('misc', 113)
 CAUSE_RELEASE_DUE_TO_UTRAN_REASON = ('radioNetwork', 15)
+CAUSE_NORMAL_RELEASE = ('nAS', 83)
 
 UIA1, UIA2 = 0, 1
 UEA0, UEA1, UEA2 = 0, 1, 2

@@ -116,6 +116,8 @@ async def serve(args):
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
     m.utran = iu.Settings(uea_setting=not args.no_uea_setting, paging_repeat=args.iu_paging_repeat)
     m.lu_delay = args.lu_delay
+    m.a_paging_repeat = args.a_paging_repeat
+    m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
@@ -244,6 +246,11 @@ def parse_args(argv=None):
                    help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')
     p.add_argument('--iu-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered Iu paging again after S seconds (default: never)')
+    p.add_argument('--a-paging-repeat', type=float, default=0.0, metavar='S',
+                   help='send an unanswered A paging again after S seconds, up to 3 times (default: never)')
+    p.add_argument('--ss-stray-release-complete', choices=('answer', 'silent'), default='answer',
+                   help='answer an SS RELEASE COMPLETE for an unknown transaction with one (as a real '
+                   'MSC) or not (all that 24.008 8.3.1 asks)')
     p.add_argument('--crcx-order', choices=('cn-first', 'ran-first'), default='cn-first',
                    help="order of a call's CRCX: both as the assignment starts, the core network "
                    "side first (newer MSC releases), or the RAN side first and the core network "

@@ -251,14 +251,16 @@ class SsService:
         the flag of the other side (24.080 4.2, 24.008 8.3)."""
         print('SS: %s for unknown transaction %d (flag %d) released' %
               (NAMES.get(m['type'], m['type']), m['tid'], m['flag']), flush=True)
-        cause = CAUSE_INVALID_TI
-        if self.msc.faults.on('ss_unknown_ti_no_cause'):
-            print('SS: fault: released without a cause', flush=True)
-            cause = None
-        elif self.msc.faults.on('ss_unknown_ti_wrong_cause'):
-            print('SS: fault: released with #111', flush=True)
-            cause = 111
-        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=cause))
+        # A RELEASE COMPLETE needs no answer (24.008 8.3.1); a real MSC sends one.
+        if m['type'] != SS_RELEASE_COMPLETE or self.msc.ss_stray_release_answered:
+            cause = CAUSE_INVALID_TI
+            if self.msc.faults.on('ss_unknown_ti_no_cause'):
+                print('SS: fault: released without a cause', flush=True)
+                cause = None
+            elif self.msc.faults.on('ss_unknown_ti_wrong_cause'):
+                print('SS: fault: released with #111', flush=True)
+                cause = 111
+            c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=cause))
         if c in self.idle:
             self._changed(c)
         elif not any(call.c is c for call in self.msc.calls.values()):
@@ -386,7 +388,11 @@ class SsService:
             return
         print('SS: paging of %s unanswered' % s.sub.imsi, flush=True)
         self.msc.paging_waiters.pop(s.sub.imsi, None)
-        self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=GSUP_CAUSE_NETWORK_FAILURE))
+        cause = GSUP_CAUSE_NETWORK_FAILURE
+        if self.msc.faults.on('proc_ss_paging_fail_cause'):
+            print('SS: fault: PROC-SS-ERR "IMSI unknown" for the unanswered paging', flush=True)
+            cause = GSUP_CAUSE_IMSI_UNKNOWN
+        self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=cause))
         self._end(s)
 
     async def _paged(self, c):
