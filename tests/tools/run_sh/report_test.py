@@ -169,7 +169,8 @@ check(any(t == 'g' and a.get('class') == 'verdict-step' for t, a in elems), 'the
 # MSC's listeners, to which the suite's peers connect, and the suite's (HLR, MGW).
 env = os.environ
 msc_side = {int(env['MSC_A_PORT']): 'BSC', int(env['MSC_SMPP_PORT']): 'SMSC',
-            int(env['MSC_CTRL_PORT']): 'CTRL', int(env['MSC_VTY_PORT']): 'VTY'}
+            int(env['MSC_CTRL_PORT']): 'CTRL', int(env['MSC_VTY_PORT']): 'VTY',
+            int(env['MSC_STP_VTY_PORT']): 'STP VTY'}
 suite_side = {int(env['DEZUD_PORT_1']): 'HLR', int(env['DEZUD_PORT_2']): 'MGW'}
 fields = subprocess.run(
     ['tshark', '-n', '-r', pcap, '-d', 'tcp.port==%s,gsm_ipa' % env['MSC_A_PORT'],
@@ -180,6 +181,7 @@ fields = subprocess.run(
     capture_output=True, text=True).stdout
 want = []
 vty_frames = 0
+stp_vty = False  # every test case's f_init restores the MSC's ASP at the STP
 for line in fields.splitlines():
     num, ts, td, us, ud, info = (line.split('\t') + [''] * 6)[:6]
     src, dst = int(ts or us), int(td or ud)
@@ -192,9 +194,12 @@ for line in fields.splitlines():
     if 'VTY' in (frm, to):
         vty_frames += 1
         continue
+    if 'STP VTY' in (frm, to):
+        stp_vty = True
+        continue
     want.append((int(num), frm, to, info.strip()))
 got = [(n, re.sub(r' \d+$', '', a), re.sub(r' \d+$', '', b), label) for n, a, b, label in arrows
-       if 'VTY' not in (a, b)]
+       if 'VTY' not in (a, b) and 'STP VTY' not in (a, b)]
 check(len(want) > 10 and got == want, 'the chart\'s arrows are the capture\'s messages as tshark names them '
       '(%d arrows, %d messages)' % (len(got), len(want)))
 if got != want:
@@ -206,8 +211,9 @@ vty_arrows = [a for a in arrows if 'VTY' in (a[1], a[2])]
 check(vty_frames > 0 and all(a[3].startswith('VTY: ') for a in vty_arrows) and
       sum(int(re.search(r'\((\d+) frames?\)$', a[3]).group(1)) for a in vty_arrows) == vty_frames,
       'the VTY\'s runs of frames, one arrow each, cover its %d frames' % vty_frames)
-want_lanes = ['MSC'] + sorted({p for _, a, b, _ in got for p in (a, b) if p != 'MSC'} | {'VTY'},
-                              key=['BSC', 'HLR', 'MGW', 'SMSC', 'CTRL', 'VTY'].index)
+want_lanes = ['MSC'] + sorted({p for _, a, b, _ in got for p in (a, b) if p != 'MSC'} | {'VTY'} |
+                              ({'STP VTY'} if stp_vty else set()),
+                              key=['BSC', 'HLR', 'MGW', 'SMSC', 'CTRL', 'VTY', 'STP VTY'].index)
 check([re.sub(r' \d+$', '', l) for l in lanes] == want_lanes and all(
       re.fullmatch(r'BSC [01]', l) for l in lanes if l.startswith('BSC')),
       'the lanes: the MSC and each peer by its configured name: %s' % lanes)
