@@ -341,7 +341,8 @@ def _cgi_of(conn):
 def _request(call, serving, target_cell, required_ies):
     """The HANDOVER REQUEST for the call, from serving to target_cell."""
     codecs = call.codecs
-    if call.msc.faults.on('ho_inter_bsc', call.sub.imsi):
+    if call.msc.faults.on('ho_inter_bsc', call.sub.imsi) or \
+            call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
     return ie_faults.handover_request(call.msc.faults, handover_request(

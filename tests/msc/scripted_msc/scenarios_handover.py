@@ -10,10 +10,16 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('ho_inter_bsc', 'TC_ho_inter_bsc', 53,
              'HANDOVER REQUEST without the codec list (MSC preferred)',
-             'Wrong handoverRequest received'),
+             '^HANDOVER REQUEST on BSC 1 differs from the expected one: codecList omitted'),
     Scenario('ho_inter_msc_out', 'TC_ho_inter_msc_out', 54,
              'E_PREPARE_HANDOVER_REQUEST with the destination name cut short of its zero',
-             'Wrong KERV_GSUP_MSGT_E_PREPARE_HANDOVER_REQUEST message received'),
+             '^GSUP E PREPARE HANDOVER REQUEST differs from the expected one: ies.3.[.]val[.]destination_name'),
+    # The older release's inter-MSC handover: its HANDOVER REQUEST, relayed in the AN-APDU,
+    # has no codec list either.
+    Scenario('ho_inter_msc_out_no_codec_list', 'TC_ho_inter_msc_out', None,
+             'the HANDOVER REQUEST in E_PREPARE_HANDOVER_REQUEST without the codec list',
+             '^HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST differs from the expected one: '
+             'codecList omitted, expected present'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              'Timeout waiting for ClearCommand/Release'),

@@ -16,7 +16,7 @@ SCENARIOS = [
              '^Expected LU reject BSSAP message, got: '),
     Scenario('auth_options_3', 'TC_auth_options_3', 42303,
              'CIPHER MODE COMMAND with a key that is not the Kc of the HLR\'s vector',
-             '^Ciphering Mode Command with unexpected content[.]$'),
+             '^CIPHER MODE COMMAND on BSC 0 differs from the expected one: encryptionInformation[.]key'),
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
              '^Unknown/unexpected BSSAP received: '),

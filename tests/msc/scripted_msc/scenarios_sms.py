@@ -14,9 +14,13 @@ SCENARIOS = [
              'Tguard timeout'),
     Scenario('gsup_mo_sms', 'TC_gsup_mo_sms', 88,
              'MO-forwardSM gives the MSISDN as a number of unknown type',
-             'Unknown/unexpected GSUP received: '),
+             '^GSUP MO FORWARD SM REQUEST differs from the expected one: ies.3.[.]val[.]sm_rp_oa'),
     # Subscriber 91 also plays TC_call_re_establishment (and TC_gsup_mt_multi_part_sms):
     # the fault holds for whoever the run has, and its run has TC_gsup_mt_sms_err alone.
+    # The older release's MO-forwardSM: no Source Name IE.
+    Scenario('gsup_mo_sms_no_source_name', 'TC_gsup_mo_sms', None,
+             'MO-forwardSM without the Source Name IE',
+             '^GSUP MO FORWARD SM REQUEST differs from the expected one: ies: source_name missing'),
     Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', None,
              'MT-forwardSM result although the mobile answered RP-ERROR',
              'Unknown/unexpected GSUP received: '),

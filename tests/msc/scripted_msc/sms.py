@@ -219,11 +219,14 @@ def sm_rp_addr(id_type, digits, toa=TOA_INTERNATIONAL_ISDN):
     return bytes([id_type, toa]) + bcd.encode(digits)
 
 
-def gsup_sms(msg_type, imsi, elements):
+def gsup_sms(msg_type, imsi, elements, source_name=True):
     """A short-message GSUP message: the IMSI first, then the elements, then
-    the message class and the MSC's name, as the MSC sends them all."""
-    return gsup.encode(msg_type, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))] + elements +
-                       [(gsup.IE_MSG_CLASS, [MSG_CLASS_SMS]), (IE_SOURCE_NAME, SOURCE_NAME)])
+    the message class and the MSC's name, as the MSC sends them all (an older
+    release sent no name: source_name False)."""
+    tail = [(gsup.IE_MSG_CLASS, [MSG_CLASS_SMS])]
+    if source_name:
+        tail.append((IE_SOURCE_NAME, SOURCE_NAME))
+    return gsup.encode(msg_type, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))] + elements + tail)
 
 
 # ---- SMPP ------------------------------------------------------------
@@ -653,10 +656,14 @@ class SmsCentre:
         if self.msc.faults.on('gsup_mo_sms', sub.imsi):
             print('SMS: fault: MO-forwardSM with the MSISDN of unknown type', flush=True)
             oa_toa = 0x81
+        named = not self.msc.faults.on('gsup_mo_sms_no_source_name', sub.imsi)
+        if not named:
+            print('SMS: fault: MO-forwardSM without the Source Name', flush=True)
         da = bytes([ODA_SMSC]) + rp['da_raw']
         oa = sm_rp_addr(ODA_MSISDN, sub.msisdn, oa_toa)
         msg = gsup_sms(MO_FWD_REQ, sub.imsi, [(IE_SM_RP_MR, [rp['mr']]), (IE_SM_RP_DA, da),
-                                               (IE_SM_RP_OA, oa), (IE_SM_RP_UI, rp['tpdu'])])
+                                               (IE_SM_RP_OA, oa), (IE_SM_RP_UI, rp['tpdu'])],
+                       source_name=named)
         res = await self._gsup_transaction(sub.imsi, msg, (MO_FWD_RES, MO_FWD_ERR), rp['mr'])
         if res is None:
             return RP_CAUSE_NETWORK_OUT_OF_ORDER
