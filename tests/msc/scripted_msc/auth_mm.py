@@ -62,7 +62,11 @@ NO_AUTH_REJECT = ('auth_reject_res_2g', 'auth_reject_res_3g', 'auth_reject_tmsi_
 CONN_GUARD_SCENARIOS = ('t3260_2g', 't3260_3g', 't3270', 'iu_t3260', 'iu_t3270',
                         'conn_guard_tmsi_realloc', 'iu_conn_guard_tmsi_realloc',
                         'conn_guard_lu_by_imei', 'iu_conn_guard_lu_by_imei')
-NO_CM_SERV_ABORT = ('cm_serv_abort_mo_call', 'cm_serv_abort_sms', 'cm_serv_abort_ss')
+NO_CM_SERV_ABORT = ('cm_serv_abort_mo_call', 'cm_serv_abort_sms', 'cm_serv_abort_ss',
+                    'iu_cm_serv_abort_mo_call', 'iu_cm_serv_abort_sms', 'iu_cm_serv_abort_ss')
+# The implicit detach at T3212 itself; the VLR that keeps the cell of the attach.
+DETACH_AT_T3212 = ('implicit_detach', 'iu_implicit_detach')
+KEEPS_OLD_CELL = ('lu_normal_other_la', 'iu_lu_normal_other_la')
 # Not a release's deviation: the re-synchronisation asks the HLR without AUTS.
 RESYNC_WITHOUT_AUTS = ('auth_resync', 'iu_auth_resync')
 
@@ -244,7 +248,7 @@ def reachable(msc, sub):
     if not t3212:
         return
     after = t3212 + REACHABLE_MARGIN
-    if msc.faults.on('implicit_detach', sub.imsi):
+    if any(msc.faults.on(n, sub.imsi) for n in DETACH_AT_T3212):
         print('MM: fault: implicit detach of %s at T3212, without the margin' % sub.imsi, flush=True)
         after = t3212
 

@@ -538,7 +538,7 @@ class Msc:
         auth_mm.reachable(self, sub)
         if self.sgs:
             self.sgs.left_for_a(sub)
-        if sub.lac is not None and self.faults.on('lu_normal_other_la', imsi):
+        if sub.lac is not None and auth_mm.deviates(self, auth_mm.KEEPS_OLD_CELL, c):
             print('A: fault: the VLR keeps the old cell of %s' % imsi, flush=True)
         else:
             sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')

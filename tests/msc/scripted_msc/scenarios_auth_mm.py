@@ -28,7 +28,8 @@ _T3270 = _guard('T3270', 'the IDENTITY REQUEST', '4.3.3.3')
 _T3250 = ('^LOCATION UPDATING REJECT #22 [0-9.]+ s after the LOCATION UPDATING ACCEPT with a TMSI: an accepted '
           'update is aborted and released at the expiry of T3250 [(]12[.]0 s, 24[.]008 4[.]3[.]1[.]5, '
           'Table 11[.]2[)], never rejected$')
-_NO_ABORT = ('^no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
+NO_ABORT_FAULT = 'CM SERVICE ABORT not understood, ignored (the newer release)'
+NO_ABORT = ('^no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
              'aborted and the connection released[)]$')
 _RESYNC = ('^SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]6[.]1[)]: ')
@@ -63,17 +64,17 @@ SCENARIOS = [
     Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD, _T3270),
     Scenario('iu_conn_guard_lu_by_imei', 'TC_iu_lu_by_imei', None, _GUARD, _T3270),
     Scenario('cm_serv_abort_mo_call', 'TC_cm_serv_abort_mo_call', 3430,
-             'CM SERVICE ABORT not understood, ignored (the newer release)', _NO_ABORT),
+             NO_ABORT_FAULT, NO_ABORT),
     Scenario('cm_serv_abort_sms', 'TC_cm_serv_abort_sms', 3431,
-             'CM SERVICE ABORT not understood, ignored (the newer release)', _NO_ABORT),
+             NO_ABORT_FAULT, NO_ABORT),
     Scenario('cm_serv_abort_ss', 'TC_cm_serv_abort_ss', 3432,
-             'CM SERVICE ABORT not understood, ignored (the newer release)', _NO_ABORT),
+             NO_ABORT_FAULT, NO_ABORT),
 ]
-SCENARIOS.append(Scenario(
-    'implicit_detach', 'TC_lu_implicit_detach', 3442,
-    'the subscriber detached when T3212 runs out, without the mobile reachable timer\'s margin (the newer release)',
-    '^implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s [+] 240[.]0 s, '
-    '24[.]008 4[.]4[.]2[)] could expire$'))
+DETACH_AT_T3212_FAULT = ('the subscriber detached when T3212 runs out, without the mobile reachable timer\'s '
+                         'margin (the newer release)')
+DETACHED_EARLY = ('^implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s '
+                  '[+] 240[.]0 s, 24[.]008 4[.]4[.]2[)] could expire$')
+SCENARIOS.append(Scenario('implicit_detach', 'TC_lu_implicit_detach', 3442, DETACH_AT_T3212_FAULT, DETACHED_EARLY))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
     'the VLR keeps the cell of the attach after a normal update from another location area',
