@@ -61,12 +61,20 @@ def host_port(text):
     return host or '127.0.0.1', int(port)
 
 
-def cc_timer(text):
-    name, _, seconds = text.partition('=')
-    if name not in cc.TIMERS:
-        raise argparse.ArgumentTypeError('no call control timer %s (known: %s)' %
-                                         (name, ', '.join(sorted(cc.TIMERS))))
-    return name, float(seconds)
+def timer_setting(timers, kind):
+    """The type of an option NAME=SECONDS that sets one of timers."""
+    def parse(text):
+        name, _, seconds = text.partition('=')
+        if name not in timers:
+            raise argparse.ArgumentTypeError('no %s timer %s (known: %s)' %
+                                             (kind, name, ', '.join(sorted(timers))))
+        return name, float(seconds)
+    parse.__name__ = kind + ' timer'
+    return parse
+
+
+cc_timer = timer_setting(cc.TIMERS, 'call control')
+sgs_timer = timer_setting(sgs.TIMERS, 'SGs')
 
 
 def free_port(host, kind):
@@ -125,6 +133,7 @@ async def serve(args):
     m.stp = stp.Stp(faults)
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     cc.TIMERS.update(args.cc_timer)
+    sgs.TIMERS.update(args.sgs_timer)
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -260,6 +269,9 @@ def parse_args(argv=None):
     p.add_argument('--cc-timer', action='append', default=[], type=cc_timer, metavar='NAME=SECONDS',
                    help='a call control timer of the network (%s) shorter than 3GPP\'s default, '
                    'for a quick run' % ', '.join(sorted(cc.TIMERS)))
+    p.add_argument('--sgs-timer', action='append', default=[], type=sgs_timer, metavar='NAME=SECONDS',
+                   help='an SGs timer of the VLR (%s) shorter than its default, for a quick run'
+                   % ', '.join(sorted(sgs.TIMERS)))
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')

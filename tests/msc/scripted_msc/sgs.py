@@ -9,7 +9,11 @@ Like a VLR that has just restarted (the VLR failure procedure), the MSC opens ev
 association with a RESET-INDICATION of its own.  It sends it once and does not
 wait for the acknowledgement: the suite's MME hands a message without IMSI to
 its unit-data callback, which acknowledges nothing, and a repeated reset could
-reach a subscriber's handler in the middle of its test."""
+reach a subscriber's handler in the middle of its test.
+
+The reset that a location update without HLR starts is the VLR reset procedure
+in full: timer Ts11 supervises it, and each expiry before the MME's RESET-ACK
+sends the RESET-INDICATION again, at most Ns11 times."""
 import asyncio
 import errno
 import socket
@@ -33,6 +37,12 @@ CAUSE_NETWORK_FAILURE = 0x11
 # the paging up with a SERVICE-ABORT-REQUEST.
 T_PAGING = 7.0
 SERVICE_CS_CALL = 1
+# The VLR's timer of its reset procedure (TS 29.118, VLR reset: Ts11 guards the wait for
+# the MME's RESET-ACK), in seconds; scripted_msc.py --sgs-timer Ts11=SECONDS shortens it
+# for a quick run.  3GPP leaves the value to the operator.
+TIMERS = {'Ts11': 4.0}
+# How often the VLR repeats an unacknowledged RESET-INDICATION (its counter Ns11).
+NS11 = 2
 
 
 class Association:
@@ -43,6 +53,7 @@ class Association:
         self.queue = asyncio.Queue()
         self.closed = False
         self.mme_name = None
+        self.ts11 = None         # Ts11 of the VLR's reset while its RESET-ACK is awaited
 
     def start(self, loop):
         self.sock.setblocking(False)
@@ -77,6 +88,9 @@ class Association:
             print('SGs: association %d: send failed: %s' % (self.index, e), flush=True)
 
     def close(self):
+        if self.ts11 is not None:
+            self.ts11.cancel()
+            self.ts11 = None
         if not self.closed:
             self.closed = True
             try:
@@ -159,7 +173,7 @@ class SgsInterface:
         if t == sgsap.RESET_INDICATION:
             self.mme_reset(a, m)
         elif t == sgsap.RESET_ACK:
-            pass   # the MME acknowledges this VLR's own reset
+            self.stop_ts11(a)   # the MME acknowledges this VLR's own reset
         elif t == sgsap.LU_REQUEST and 'imsi' in m:
             # Each update runs on its own, so that one waiting for the HLR
             # holds up no other subscriber.
@@ -194,6 +208,39 @@ class SgsInterface:
             return
         a.send(sgsap.reset_ack(vlr_name=self.vlr_name))
 
+    def vlr_reset(self, a, imsi):
+        """VLR failure towards the MME of the association: the RESET-INDICATION
+        naming the VLR, with Ts11 started; the MME's RESET-ACK stops it."""
+        self.stop_ts11(a)
+        a.send(sgsap.reset_indication(self.vlr_name))
+        if self.faults.on('sgsap_vlr_reset_no_repeat', imsi):
+            print('SGs: fault: the RESET-INDICATION is never repeated', flush=True)
+            return
+        self.start_ts11(a, NS11)
+
+    def start_ts11(self, a, repeats_left):
+        a.ts11 = asyncio.get_running_loop().call_later(TIMERS['Ts11'], self.ts11_expired, a,
+                                                       repeats_left)
+
+    def stop_ts11(self, a):
+        if a.ts11 is not None:
+            a.ts11.cancel()
+            a.ts11 = None
+
+    def ts11_expired(self, a, repeats_left):
+        """No RESET-ACK within Ts11: the RESET-INDICATION again, until Ns11
+        repetitions went unanswered."""
+        a.ts11 = None
+        if a.closed:
+            return
+        if repeats_left == 0:
+            print('SGs: association %d: reset unacknowledged after %d repetitions' % (a.index, NS11),
+                  flush=True)
+            return
+        print('SGs: association %d: Ts11 expired: RESET-INDICATION again' % a.index, flush=True)
+        a.send(sgsap.reset_indication(self.vlr_name))
+        self.start_ts11(a, repeats_left - 1)
+
     # -- location update -----------------------------------------------------
     async def location_update(self, a, m, raw):
         """The update of the subscriber's location area at the HLR, then
@@ -210,7 +257,7 @@ class SgsInterface:
             # with that MME (VLR failure) instead of answering.
             print('SGs: no HLR for the update of %s: RESET-INDICATION' % imsi, flush=True)
             self.state[imsi] = STATE_NULL
-            a.send(sgsap.reset_indication(self.vlr_name))
+            self.vlr_reset(a, imsi)
             return
         sub = self.msc.subscriber(imsi)
         self.assoc_of[imsi] = a

@@ -21,6 +21,7 @@ import check_scripted_msc as base  # noqa: E402
 import framelog  # noqa: E402
 import ipa  # noqa: E402
 import scenarios  # noqa: E402
+import sgs  # noqa: E402
 import sgsap  # noqa: E402
 
 check = base.check
@@ -33,6 +34,7 @@ IMSI_REJECT = scenarios.imsi_of(11812)
 IMSI_EPS_DETACH = scenarios.imsi_of(11814)
 IMSI_DETACH = scenarios.imsi_of(11815)
 IMSI_UNKNOWN = scenarios.imsi_of(11822)
+IMSI_VLR_RESET = scenarios.imsi_of(11846)
 
 
 class Mme:
@@ -182,14 +184,45 @@ def good_run(ports, hlr, vty, bsc):
     mme.close()
 
 
-def no_hlr_run(ports, hlr, vty, bsc):
-    mme = Mme(ports['sgs'])
-    expect_reset_from_vlr(mme)
-    mme.send(sgsap.lu_request(IMSI_LU, MME_NAME, LAI))
+def no_hlr_reset(mme, imsi):
+    """The update that the VLR cannot serve without its HLR, and the reset it starts."""
+    mme.send(sgsap.lu_request(imsi, MME_NAME, LAI))
     m = mme.recv()
     check(m['type'] == sgsap.RESET_INDICATION and
           sgsap.dns_text(m['ies'].get(sgsap.IE_VLR_NAME, b'')) == VLR_NAME,
           'SGs: without its HLR the VLR answers the update with its RESET-INDICATION')
+    return m
+
+
+def next_within(mme, secs):
+    """The MSC's next message within secs, None when none came."""
+    mme.s.settimeout(secs)
+    try:
+        return mme.recv()
+    except TimeoutError:
+        return None
+    finally:
+        mme.s.settimeout(base.WAIT)
+
+
+def no_hlr_run(ports, hlr, vty, bsc):
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    first = no_hlr_reset(mme, IMSI_LU)
+    m = next_within(mme, sgs.TIMERS['Ts11'] + 2.0)
+    check(m == first, 'SGs: the RESET-INDICATION left unanswered comes again at Ts11')
+    mme.send(sgsap.reset_ack(mme_name=MME_NAME))
+    check(next_within(mme, sgs.TIMERS['Ts11'] + 1.0) is None,
+          'SGs: nothing more once the MME acknowledged the reset')
+    mme.close()
+
+
+def fault_vlr_reset_no_repeat(ports, hlr, vty, bsc):
+    mme = Mme(ports['sgs'])
+    expect_reset_from_vlr(mme)
+    no_hlr_reset(mme, IMSI_VLR_RESET)
+    check(next_within(mme, sgs.TIMERS['Ts11'] + 1.0) is None,
+          'fault: the RESET-INDICATION left unanswered never comes again')
     mme.close()
 
 
@@ -293,6 +326,9 @@ def main():
     check_wire(framelog.read(frames_path), ports)
     print('--- without the HLR', flush=True)
     session(work, NoHlr(), mgw, [], no_hlr_run, bsc=False)
+    name = 'sgsap_vlr_reset_no_repeat'
+    print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
+    session(work, NoHlr(), mgw, [name], fault_vlr_reset_no_repeat, bsc=False)
     for name, body in (('sgsap_reset', fault_reset), ('sgsap_lu', fault_lu)):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)
