@@ -40,7 +40,8 @@ std::string trim(const std::string& s)
 
 // The position of stop at nesting depth 0 from pos on, npos if none: quoted
 // strings ("..." with backslash escapes, '...'B/H/O) and brackets are
-// stepped over.
+// stepped over; a stop of one closing bracket finds the one that closes the
+// level pos is in.
 size_t find_top(const std::string& t, size_t pos, const char *stop)
 {
   int depth = 0;
@@ -62,12 +63,13 @@ size_t find_top(const std::string& t, size_t pos, const char *stop)
       i = close;
       continue;
     }
+    if (depth == 0 && starts_at(t, i, stop)) {
+      return i;
+    }
     if (c == '{' || c == '(' || c == '[') {
       ++depth;
     } else if (c == '}' || c == ')' || c == ']') {
       --depth;
-    } else if (depth == 0 && starts_at(t, i, stop)) {
-      return i;
     }
   }
   return std::string::npos;
@@ -192,6 +194,78 @@ bool element_choice(const std::string& elem, std::string& name, std::string& val
   return alt.size() == 1 && field(alt.front(), name, value);
 }
 
+// A template text that matches more than its own text (a wildcard, a range,
+// a list, a pattern): its element cannot be told apart from the value's by
+// the text alone.
+bool open_template(const std::string& t)
+{
+  static const char *const c_heads[] = {"?", "*", "(", "pattern", "complement", "superset", "subset",
+                                        "permutation", "decmatch"};
+  for (const char *h : c_heads) {
+    if (starts_at(t, 0, h)) {
+      return true;
+    }
+  }
+  return t.find(" ifpresent") != std::string::npos || t.find(" length") != std::string::npos;
+}
+
+// The fields of a paired element whose value differs from a template that
+// names one value: what the runtime would have found, where the template
+// leaves nothing open.  Fields whose template is open are passed over.
+void text_diffs(const std::string& v, const std::string& t, const std::string& path, std::vector<Entry>& out)
+{
+  if (v == t || (!braced(t) && open_template(t))) {
+    return;
+  }
+  if (braced(v) && braced(t)) {
+    std::vector<std::string> vs = items(v), ts = items(t);
+    std::string vn, vv, tn, tv;
+    bool fields = !ts.empty() && field(ts.front(), tn, tv);
+    if (fields) {
+      for (const std::string& ti : ts) {
+        if (!field(ti, tn, tv)) {
+          continue;
+        }
+        bool found = false;
+        for (const std::string& vi : vs) {
+          if (field(vi, vn, vv) && vn == tn) {
+            text_diffs(vv, tv, path + "." + tn, out);
+            found = true;
+          }
+        }
+        if (!found) {
+          out.push_back(Entry{path, v, t});
+          return;
+        }
+      }
+      return;
+    }
+    if (vs.size() == ts.size()) {
+      for (size_t i = 0; i < vs.size(); ++i) {
+        text_diffs(vs[i], ts[i], path + "[" + std::to_string(i) + "]", out);
+      }
+      return;
+    }
+  }
+  out.push_back(Entry{path, v, t});
+}
+
+// An element named for a line: by the alternative it chose where its path
+// leads there, else by its first field and the path within it.
+std::string element_line(const std::string& where, const std::string& elem, const Entry& d)
+{
+  std::string name, value, last_name, last_value;
+  if (element_choice(elem, name, value)) {
+    std::vector<std::string> f = items(elem);
+    field(f.back(), last_name, last_value);
+    if (d.path == "." + last_name + "." + name) {
+      return where + ": " + name + " " + shown(d.value) + ", expected " + shown(d.tmpl);
+    }
+  }
+  return where + ": element " + shown(element_key(elem)) + ": " + d.path.substr(d.path.empty() ? 0 : 1) + " " +
+         shown(d.value) + ", expected " + shown(d.tmpl);
+}
+
 std::vector<std::string> describe_list(const std::string& where, const std::vector<std::string>& seen,
                                        const std::vector<std::string>& want)
 {
@@ -207,6 +281,11 @@ std::vector<std::string> describe_list(const std::string& where, const std::vect
     for (size_t i = 0; i < seen.size() && !found; ++i) {
       if (!paired[i] && element_key(seen[i]) == element_key(t)) {
         paired[i] = found = true;
+        std::vector<Entry> d;
+        text_diffs(seen[i], t, "", d);
+        for (const Entry& e : d) {
+          out.push_back(element_line(where, seen[i], e));
+        }
       }
     }
     if (found) {
@@ -239,6 +318,36 @@ std::vector<std::string> describe_list(const std::string& where, const std::vect
   return out;
 }
 
+// A list against a list of allowed lists "({ ... }, { ... })": the lines of
+// the allowed form it comes closest to.
+bool describe_alternatives(const std::string& where, const std::vector<std::string>& seen,
+                           const std::string& tmpl, std::vector<std::string>& out)
+{
+  if (tmpl.size() < 2 || tmpl.front() != '(' || tmpl.back() != ')') {
+    return false;
+  }
+  std::vector<std::string> forms = items("{" + tmpl.substr(1, tmpl.size() - 2) + "}");
+  bool any = false;
+  for (const std::string& f : forms) {
+    if (!braced(f)) {
+      return false;
+    }
+    std::string n, v;
+    std::vector<std::string> want = items(f);
+    if (!want.empty() && field(want.front(), n, v)) {
+      return false;
+    }
+    std::vector<std::string> lines =
+        describe_list(where + (forms.size() > 1 ? " (closest of " + std::to_string(forms.size()) + " allowed forms)" : ""),
+                      seen, want);
+    if (!any || lines.size() < out.size()) {
+      out = lines;
+      any = true;
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 namespace {
@@ -246,28 +355,7 @@ namespace {
 // The position of the brace that closes the one at open, npos if none.
 size_t closing_brace(const std::string& t, size_t open)
 {
-  int depth = 0;
-  for (size_t i = open; i < t.size(); ++i) {
-    char c = t[i];
-    if (c == '"') {
-      for (++i; i < t.size() && t[i] != '"'; ++i) {
-        if (t[i] == '\\') {
-          ++i;
-        }
-      }
-    } else if (c == '\'') {
-      size_t close = t.find('\'', i + 1);
-      if (close == std::string::npos) {
-        return std::string::npos;
-      }
-      i = close;
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}' && --depth == 0) {
-      return i;
-    }
-  }
-  return std::string::npos;
+  return find_top(t, open + 1, "}");
 }
 
 // One node of the detailed log at path: a structure "{ name := node, ... }"
@@ -345,6 +433,14 @@ std::vector<std::string> describe(const Entry& e, int skip)
     bool fields = !seen.empty() && field(seen.front(), vname, vval);
     if (!fields) {
       return describe_list(where, seen, want);
+    }
+  }
+  if (braced(e.value)) {
+    std::vector<std::string> seen = items(e.value), lines;
+    std::string vname, vval;
+    bool fields = !seen.empty() && field(seen.front(), vname, vval);
+    if (!fields && describe_alternatives(where, seen, e.tmpl, lines)) {
+      return lines;
     }
   }
   return {where + " " + shown(e.value) + ", expected " + shown(e.tmpl)};

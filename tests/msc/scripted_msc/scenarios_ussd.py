@@ -7,11 +7,11 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('lu_and_mo_ussd_single_request', 'TC_lu_and_mo_ussd_single_request', 46,
              "the mobile's REGISTER reaches the HLR as the continuation of a session, not its begin",
-             'Unknown/unexpected GSUP received: PROC SS REQUEST .*state CONTINUE'),
+             '^GSUP PROC SS REQUEST differs from the expected one: .*session_state KERV_GSUP_SESSION_STATE_CONTINUE'),
     Scenario('lu_and_mt_ussd_notification', 'TC_lu_and_mt_ussd_notification', 47,
              "the mobile's answer goes to the HLR under another session id",
-             'Unknown/unexpected GSUP received: PROC SS [A-Z]+ .*session 200001FE.*state CONTINUE'),
+             "^GSUP PROC SS REQUEST differs from the expected one: .*session_id '200001FE'O"),
     Scenario('mt_ussd_for_unknown_subscr', 'TC_mt_ussd_for_unknown_subscr', None,
              'a session for an unknown IMSI refused with network failure, not IMSI unknown',
-             'Unknown/unexpected GSUP received: PROC SS ERROR .*cause #17'),
+             '^GSUP PROC SS ERROR differs from the expected one: .*cause 17, expected 2'),
 ]

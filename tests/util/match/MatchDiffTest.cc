@@ -56,6 +56,27 @@ const Case c_cases[] = {
      "{ tag := T_CAUSE (2), len := 1, val := { cause := 5 } } } with { { tag := T_IMSI (1), len := ?, val := "
      "{ imsi := '1234'H } } } unmatched }",
      0, "M differs from the expected one: ies: cause 5 not expected"},
+    {"IE changed in a list of another length: the paired element's field",
+     "{ ies := { { tag := T_IMSI (1), len := 8, val := { imsi := '1234'H } }, { tag := T_STATE (49), len := 1, "
+     "val := { session_state := CONTINUE (2) } } } with { { tag := T_IMSI (1), len := ?, val := { imsi := '1234'H } "
+     "}, { tag := T_STATE (49), len := ?, val := { session_state := END (3) } }, { tag := T_SS (53), len := ?, "
+     "val := { ss_info := ? } } } unmatched }",
+     0,
+     "M differs from the expected one: ies: session_state CONTINUE (2), expected END (3); ies: ss_info missing, "
+     "expected present"},
+    {"list against allowed lists: the closest form",
+     "{ ies := { { tag := T_IMSI (1), len := 8, val := { imsi := '1234'H } }, { tag := T_STATE (49), len := 1, "
+     "val := { session_state := CONTINUE (2) } } } with ({ { tag := T_IMSI (1), len := ?, val := { imsi := '1234'H "
+     "} }, { tag := T_STATE (49), len := ?, val := { session_state := END (3) } } }, { { tag := T_IMSI (1), "
+     "len := ?, val := { imsi := '1234'H } }, { tag := T_STATE (49), len := ?, val := { session_state := END (3) "
+     "} }, { tag := T_SS (53), len := ?, val := { ss_info := ? } } }) unmatched }",
+     0,
+     "M differs from the expected one: ies (closest of 2 allowed forms): session_state CONTINUE (2), expected END (3)"},
+    {"a paired element's other field, with an open template beside it",
+     "{ l := { { id := 3, crit := reject, v := { a := 1 } }, { id := 4, crit := ignore, v := { b := 2 } } } with "
+     "{ { id := 3, crit := ignore, v := ? } } unmatched }",
+     0,
+     "M differs from the expected one: l: element id := 3: crit reject, expected ignore; l: b 2 not expected"},
     {"list with a wildcard: no extra element is reported",
      "{ l := { 1, 2, 3 } with { 4, * } unmatched }", 0,
      "M differs from the expected one: l: element 4 missing"},
