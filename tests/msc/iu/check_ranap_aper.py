@@ -74,13 +74,36 @@ FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
           'ranap.IntegrityProtectionAlgorithm', 'ranap.EncryptionAlgorithm', 'ranap.KeyStatus', 'ranap.iMSI', 'ranap.tMSI',
           'ranap.CN_DomainIndicator', 'ranap.NAS_PDU', 'ranap.SAPI', 'ranap.radioNetwork', 'ranap.nAS',
           'ranap.misc', 'ranap.rAB_ID', 'ranap.transportLayerAddress', 'ranap.bindingID',
-          'ranap.firstCriticality', 'ranap.secondCriticality']
+          'ranap.firstCriticality', 'ranap.secondCriticality',
+          'ranap.trafficClass', 'ranap.rAB_AsymmetryIndicator', 'ranap.MaxBitrate', 'ranap.GuaranteedBitrate',
+          'ranap.deliveryOrder', 'ranap.maxSDU_Size', 'ranap.mantissa', 'ranap.exponent',
+          'ranap.deliveryOfErroneousSDU', 'ranap.subflowSDU_Size', 'ranap.transferDelay',
+          'ranap.sourceStatisticsDescriptor', 'ranap.userPlaneMode', 'ranap.uP_ModeVersions']
 
 IMSI = '001010000001003'
 IMSI_TBCD = '00010100001000f3'
 IK = bytes(range(0x10, 0x20))
 CK = bytes(range(0x20, 0x30))
 LU_REJECT = bytes.fromhex('050411')
+# The RAB Assignment Request of a speech call: one RAB to set up, its parameters those of
+# AMR 12.2 (subflows of 81, 103 and 60 bits and the 39-bit SID; the SDU error ratio
+# 7E-3 of class A only, residual bit error ratios 1E-6, 1E-3, 5E-3), support mode version 2
+# towards the gateway's address and port 8000.
+RAB_PARAMETER_FIELDS = [
+    'ranap.trafficClass', 'ranap.rAB_AsymmetryIndicator', 'ranap.MaxBitrate', 'ranap.GuaranteedBitrate',
+    'ranap.deliveryOrder', 'ranap.maxSDU_Size', 'ranap.mantissa', 'ranap.exponent',
+    'ranap.deliveryOfErroneousSDU', 'ranap.subflowSDU_Size', 'ranap.transferDelay',
+    'ranap.sourceStatisticsDescriptor']
+RAB_FIELDS = {
+    'ranap.procedureCode': '0', 'ranap.criticality': '0,1', 'ranap.id': '54,53',
+    'ranap.firstCriticality': '0', 'ranap.secondCriticality': '1', 'ranap.rAB_ID': '01',
+    'ranap.transportLayerAddress': '3500010a090102' + '00' * 13, 'ranap.bindingID': '1f400000',
+    'ranap.trafficClass': '0', 'ranap.rAB_AsymmetryIndicator': '0', 'ranap.MaxBitrate': '12200',
+    'ranap.GuaranteedBitrate': '12200', 'ranap.deliveryOrder': '1', 'ranap.maxSDU_Size': '244',
+    'ranap.mantissa': '7,1,1,5', 'ranap.exponent': '3,6,3,3', 'ranap.deliveryOfErroneousSDU': '0,2,2',
+    'ranap.subflowSDU_Size': '81,39,103,0,60,0', 'ranap.transferDelay': '80',
+    'ranap.sourceStatisticsDescriptor': '0', 'ranap.userPlaneMode': '1', 'ranap.uP_ModeVersions': '0002'}
+
 # name, octets, the tshark fields it must show (every other field of FIELDS empty)
 TSHARK_ROWS = [
     ('Reset Acknowledge', ranap.reset_ack(),
@@ -119,12 +142,24 @@ TSHARK_ROWS = [
     ('Paging by IMSI and TMSI', ranap.paging(IMSI, bytes.fromhex('c0ffee01')),
      {'ranap.procedureCode': '14', 'ranap.criticality': '1,1,1,1', 'ranap.id': '3,23,64',
       'ranap.CN_DomainIndicator': '0', 'ranap.iMSI': IMSI_TBCD, 'ranap.tMSI': 'c0ffee01'}),
-    ('RAB Assignment Request', ranap.rab_assignment_request(1, ranap.nsap_ipv4(bytes([10, 9, 1, 2])),
-                                                            bytes.fromhex('1f400000')),
-     {'ranap.procedureCode': '0', 'ranap.criticality': '0,1', 'ranap.id': '54,53',
-      'ranap.firstCriticality': '0', 'ranap.secondCriticality': '1', 'ranap.rAB_ID': '01',
-      'ranap.transportLayerAddress': '3500010a090102' + '00' * 13, 'ranap.bindingID': '1f400000'}),
-]
+] + [(name, ranap.rab_assignment_request(1, ranap.nsap_ipv4(bytes([10, 9, 1, 2])),
+                                         bytes.fromhex('1f400000'), *args), dict(RAB_FIELDS, **want))
+     for name, args, want in [
+         # The speech RAB: AMR 12.2 in three subflows, SID as the second combination
+         ('RAB Assignment Request, AMR 12.2 speech', (), {}),
+         # The faulty variants of scenarios_rab.py
+         ('RAB Assignment Request, no RAB parameters', (None,),
+          {f: '' for f in RAB_PARAMETER_FIELDS}),
+         ('RAB Assignment Request, background class',
+          (ranap.SPEECH_RAB._replace(traffic_class=ranap.TC_BACKGROUND),), {'ranap.trafficClass': '3'}),
+         ('RAB Assignment Request, source unknown',
+          (ranap.SPEECH_RAB._replace(source_statistics=ranap.SSD_UNKNOWN),),
+          {'ranap.sourceStatisticsDescriptor': '1'}),
+         ('RAB Assignment Request, transparent user plane',
+          (ranap.SPEECH_RAB, (ranap.UP_TRANSPARENT, 0x0002)), {'ranap.userPlaneMode': '0'}),
+         ('RAB Assignment Request, transport only', (None, None),
+          {f: '' for f in RAB_PARAMETER_FIELDS + ['ranap.userPlaneMode', 'ranap.uP_ModeVersions']}),
+     ]]
 
 
 def main():

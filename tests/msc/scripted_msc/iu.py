@@ -125,8 +125,30 @@ class IuConn(core.AConn):
         if self.link.msc.faults.on('ies_rab_port'):
             print('Iu: fault: RAB binding id with port %d, not the gateway\'s %d' % (port + 2, port), flush=True)
             port += 2
+        params, user_plane = self.rab_speech_parameters()
         self.send_ranap(ranap.rab_assignment_request(
-            1, ranap.nsap_ipv4(ipaddress.ip_address(ip).packed), struct.pack('>HH', port, 0)))
+            1, ranap.nsap_ipv4(ipaddress.ip_address(ip).packed), struct.pack('>HH', port, 0),
+            params, user_plane))
+
+    def rab_speech_parameters(self):
+        """The RAB parameters and user plane of a speech RAB as an MSC sends
+        them (AMR 12.2, Iu UP support mode: ranap.SPEECH_RAB), or the faulty
+        variant of scenarios_rab.py in force."""
+        faults = self.link.msc.faults
+        params, user_plane = ranap.SPEECH_RAB, ranap.SPEECH_USER_PLANE
+        if faults.on('rab_no_parameters'):
+            print('Iu: fault: RAB to set up without RAB parameters', flush=True)
+            params = None
+        elif faults.on('rab_background_class'):
+            print('Iu: fault: speech RAB of traffic class background', flush=True)
+            params = params._replace(traffic_class=ranap.TC_BACKGROUND)
+        elif faults.on('rab_source_unknown'):
+            print('Iu: fault: speech RAB with source statistics descriptor unknown', flush=True)
+            params = params._replace(source_statistics=ranap.SSD_UNKNOWN)
+        if faults.on('rab_up_transparent'):
+            print('Iu: fault: speech RAB in Iu UP transparent mode', flush=True)
+            user_plane = (ranap.UP_TRANSPARENT, user_plane[1])
+        return params, user_plane
 
     def on_rab_assignment_response(self, m):
         """The RNC's RTP address as an ASSIGNMENT COMPLETE with the AoIP

@@ -11,6 +11,7 @@ container: a count (0..65535, two aligned octets) and per IE the id (two
 octets), the criticality and the value, again as an open type.  So only the
 IE values need bit work; each is coded beside its ASN.1 type below."""
 import struct
+from collections import namedtuple
 
 import bcd
 
@@ -358,11 +359,110 @@ def _put_tla(b, octets):
     return b.put(0, 1).put(8 * len(octets) - 1, 8).octets(octets)
 
 
-def rab_assignment_request(rab_id, tla, binding_id):
-    """One RAB to set up with its transport address and binding id; its
-    parameters and user-plane form are left to the RNC's configuration (all
-    optional in RAB-SetupOrModifyItemFirst)."""
-    first = Bits().put(0, 1).put(0b000100, 6).put(rab_id, 8)  # only transportLayerInformation
+def _put_int(b, value, lo, hi):
+    """A constrained whole number (X.691 10.5.7): a bit field of the fewest
+    bits for a range up to 255, one aligned octet for 256, two for up to 64K;
+    beyond that its octet count (1..the octets of the range, itself a
+    constrained number), then the fewest octets, aligned."""
+    span, v = hi - lo + 1, value - lo
+    if not 0 <= v < span:
+        raise ValueError('RANAP: %d outside %d..%d' % (value, lo, hi))
+    if span <= 255:
+        return b.put(v, (span - 1).bit_length())
+    if span <= 65536:
+        return b.align().put(v, 8 if span == 256 else 16)
+    n = max(1, (v.bit_length() + 7) // 8)
+    _put_int(b, n, 1, ((span - 1).bit_length() + 7) // 8)
+    return b.align().put(v, 8 * n)
+
+
+def _put_enum(b, index, count, extensible=True):
+    """ENUMERATED of count root values: the extension bit where there is a
+    marker, then the index as a bit field."""
+    if extensible:
+        b.put(0, 1)
+    return _put_int(b, index, 0, count - 1)
+
+
+# RAB Parameters (TS 25.413 9.2.1.3): the values of each ENUMERATED
+TC_CONVERSATIONAL, TC_STREAMING, TC_INTERACTIVE, TC_BACKGROUND = range(4)
+SYMMETRIC_BIDIRECTIONAL = 0
+DELIVERY_ORDER_REQUESTED, DELIVERY_ORDER_NOT_REQUESTED = 0, 1
+ERRONEOUS_SDU_YES, ERRONEOUS_SDU_NO, ERRONEOUS_SDU_NO_DETECTION = range(3)
+SSD_SPEECH, SSD_UNKNOWN = 0, 1
+# User Plane Mode (9.2.1.18)
+UP_TRANSPARENT, UP_SUPPORT_PREDEFINED_SDU = 0, 1
+
+# One subflow of SDU Parameters: SDU error ratio (mantissa, exponent) or
+# None, residual bit error ratio (mantissa, exponent), delivery of erroneous
+# SDUs, the subflow's SDU sizes in bits, one per RAB subflow combination.
+Subflow = namedtuple('Subflow', 'sdu_error_ratio residual_ber erroneous sdu_sizes')
+RabParameters = namedtuple('RabParameters', 'traffic_class asymmetry max_bitrate guaranteed_bitrate '
+                           'delivery_order max_sdu_size subflows transfer_delay source_statistics')
+
+# AMR 12.2 kbit/s speech as an MSC asks for it (the AMR RAB of TS 26.102 and
+# of the conformance RAB set of TS 34.108): the class A, B and C bits of a 12.2 frame (81, 103, 60 bits)
+# as three subflows, the SID frame (39 class A bits) as a second combination;
+# only class A is CRC-protected, so only it has an SDU error ratio.
+AMR_12_2_SUBFLOWS = (Subflow((7, 3), (1, 6), ERRONEOUS_SDU_YES, (81, 39)),
+                     Subflow(None, (1, 3), ERRONEOUS_SDU_NO_DETECTION, (103, 0)),
+                     Subflow(None, (5, 3), ERRONEOUS_SDU_NO_DETECTION, (60, 0)))
+SPEECH_RAB = RabParameters(TC_CONVERSATIONAL, SYMMETRIC_BIDIRECTIONAL, 12200, 12200,
+                           DELIVERY_ORDER_NOT_REQUESTED, 244, AMR_12_2_SUBFLOWS, 80, SSD_SPEECH)
+# The Iu UP of a speech RAB: support mode for predefined SDU sizes (TS 25.415,
+# 25.413 9.2.1.18), version 2 only (9.2.1.19: the least significant bit is
+# version 1).
+SPEECH_USER_PLANE = (UP_SUPPORT_PREDEFINED_SDU, 0x0002)
+
+
+def _put_ratio(b, ratio, max_exponent):
+    """SDU-ErrorRatio, ResidualBitErrorRatio: no extension marker; the
+    optional bit of the extensions, mantissa 1..9, exponent 1..max."""
+    return _put_int(_put_int(b.put(0, 1), ratio[0], 1, 9), ratio[1], 1, max_exponent)
+
+
+def _put_rab_parameters(b, p):
+    """RAB-Parameters: extension bit, the optional bits of the guaranteed
+    bit rate, transfer delay, traffic handling priority, allocation/retention
+    priority, source statistics descriptor, relocation requirement and the
+    extensions, then the fields in order; the bit rate lists of one
+    direction (both ways alike: symmetric)."""
+    b.put(0, 1).put(0b1100100, 7)
+    _put_enum(b, p.traffic_class, 4)
+    _put_enum(b, p.asymmetry, 4)
+    _put_int(_put_int(b, 0, 0, 1), p.max_bitrate, 1, 16000000)
+    _put_int(_put_int(b, 0, 0, 1), p.guaranteed_bitrate, 0, 16000000)
+    _put_enum(b, p.delivery_order, 2, extensible=False)
+    _put_int(b, p.max_sdu_size, 0, 32768)
+    _put_int(b, len(p.subflows) - 1, 0, 6)
+    for f in p.subflows:
+        # extension bit; optional: SDU error ratio, format information, extensions
+        b.put(0, 1).put(f.sdu_error_ratio is not None, 1).put(1, 1).put(0, 1)
+        if f.sdu_error_ratio is not None:
+            _put_ratio(b, f.sdu_error_ratio, 6)
+        _put_ratio(b, f.residual_ber, 8)
+        _put_enum(b, f.erroneous, 3, extensible=False)
+        _put_int(b, len(f.sdu_sizes) - 1, 0, 63)
+        for size in f.sdu_sizes:
+            # extension bit; optional: SDU size, combination bit rate, extensions
+            _put_int(b.put(0, 1).put(0b100, 3), size, 0, 4095)
+    _put_int(b, p.transfer_delay, 0, 65535)
+    return _put_enum(b, p.source_statistics, 2)
+
+
+def rab_assignment_request(rab_id, tla, binding_id, params=SPEECH_RAB, user_plane=SPEECH_USER_PLANE):
+    """One RAB to set up (TS 25.413 9.1.3: RAB parameters, user plane and
+    transport layer information, all three for a set-up) with its transport
+    address and binding id; params or user_plane None leaves that element
+    out."""
+    present = 0b000100 | (0b010000 if params else 0) | (0b001000 if user_plane else 0)
+    first = Bits().put(0, 1).put(present, 6).put(rab_id, 8)
+    if params:
+        _put_rab_parameters(first, params)
+    if user_plane:
+        # UserPlaneInformation: extension bit, no iE-Extensions, the mode, the
+        # versions BIT STRING (SIZE (16)) unaligned
+        _put_enum(first.put(0, 1).put(0, 1), user_plane[0], 2).put(user_plane[1], 16)
     first.put(0, 1).put(0, 1)  # TransportLayerInformation: extension bit, no iE-Extensions
     _put_tla(first, tla)
     first.put(0, 1).put(1, 1).octets(binding_id)  # IuTransportAssociation: bindingID

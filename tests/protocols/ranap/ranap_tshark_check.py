@@ -28,7 +28,7 @@ FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.firstCr
           'ranap.ChosenIntegrityProtectionAlgorithm', 'ranap.ChosenEncryptionAlgorithm', 'ranap.rAB_ID',
           'ranap.transportLayerAddress', 'ranap.bindingID', 'ranap.gTP_TEI', 'ranap.trafficClass',
           'ranap.MaxBitrate', 'ranap.GuaranteedBitrate', 'ranap.subflowSDU_Size', 'ranap.userPlaneMode',
-          'ranap.RAC']
+          'ranap.RAC', 'ranap.sourceStatisticsDescriptor']
 
 NAS = '050157082926240200000010'
 # tshark shows the LAC and SAC in decimal: 0x2342 is 9026.
@@ -39,7 +39,7 @@ TLA4_2 = '350001c0000202' + '00' * 13
 TLA6 = '350000' + '20010db8000000000000000000000001' + '00'
 RAB = {'ranap.trafficClass': '0', 'ranap.MaxBitrate': '12200', 'ranap.GuaranteedBitrate': '12200',
        'ranap.subflowSDU_Size': '81,39,103,0,60,0', 'ranap.userPlaneMode': '1',
-       'ranap.firstCriticality': '0', 'ranap.secondCriticality': '1'}
+       'ranap.sourceStatisticsDescriptor': '0', 'ranap.firstCriticality': '0', 'ranap.secondCriticality': '1'}
 
 EXPECT = {
     'Reset': {'ranap.procedureCode': '9', 'ranap.criticality': '0,1,0', 'ranap.id': '4,3',
