@@ -318,6 +318,9 @@ class Msc:
         # Whether a stray SS RELEASE COMPLETE gets one back, as a real MSC
         # sends it (--ss-stray-release-complete).
         self.ss_stray_release_answered = True
+        # Whether the HLR hears the end of a session the mobile released after
+        # the connection is cleared (--ss-end-after-clear) or before it.
+        self.ss_end_after_clear = False
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []

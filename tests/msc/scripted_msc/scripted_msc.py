@@ -126,6 +126,7 @@ async def serve(args):
     m.lu_delay = args.lu_delay
     m.a_paging_repeat = args.a_paging_repeat
     m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
+    m.ss_end_after_clear = args.ss_end_after_clear
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
@@ -260,6 +261,9 @@ def parse_args(argv=None):
     p.add_argument('--ss-stray-release-complete', choices=('answer', 'silent'), default='answer',
                    help='answer an SS RELEASE COMPLETE for an unknown transaction with one (as a real '
                    'MSC) or not (all that 24.008 8.3.1 asks)')
+    p.add_argument('--ss-end-after-clear', action='store_true',
+                   help="tell the HLR of a session the mobile released only after the connection is "
+                   "cleared (the two interfaces have no order 3GPP fixes; default: the HLR first)")
     p.add_argument('--crcx-order', choices=('cn-first', 'ran-first'), default='cn-first',
                    help="order of a call's CRCX: both as the assignment starts, the core network "
                    "side first (newer MSC releases), or the RAN side first and the core network "

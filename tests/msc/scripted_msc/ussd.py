@@ -41,6 +41,9 @@ PROC_SS_REQ, PROC_SS_ERR, PROC_SS_RES = 0x20, 0x21, 0x22
 GSUP_TYPES = (PROC_SS_REQ, PROC_SS_ERR, PROC_SS_RES)
 IE_SESSION_ID, IE_SESSION_STATE, IE_SS_INFO = 0x30, 0x31, 0x35
 STATE_BEGIN, STATE_CONTINUE, STATE_END = 1, 2, 3
+# Seconds by which --ss-end-after-clear holds back the HLR's END: the clear
+# of the connection goes out first.
+END_AFTER_CLEAR_DELAY = 0.5
 MSG_CLASS_USSD = 3
 # GSUP causes are the GMM causes of 24.008 10.5.5.14
 GSUP_CAUSE_IMSI_UNKNOWN = 0x02
@@ -229,7 +232,11 @@ class SsService:
                 sid = sid[:-1] + bytes([sid[-1] ^ 0xFF])
             self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, sid, STATE_CONTINUE, m['facility']))
         elif m['type'] == SS_RELEASE_COMPLETE:
-            self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END, m['facility']))
+            end = proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END, m['facility'])
+            if self.msc.ss_end_after_clear:
+                asyncio.get_event_loop().call_later(END_AFTER_CLEAR_DELAY, self._hlr, end)
+            else:
+                self._hlr(end)
             self._end(s)
         # a second REGISTER on an open transaction is ignored
         return True
