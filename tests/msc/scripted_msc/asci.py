@@ -54,6 +54,9 @@ CAUSE_SERVICE_NOT_SUBSCRIBED = 33
 CM_VGCS = 9
 CM_VBS = 10
 
+# CM SERVICE REJECT cause #32 (24.008 10.5.3.6)
+CAUSE_SERVICE_OPTION_NOT_SUPPORTED = 0x20
+
 # BSSMAP message types and elements (48.008)
 VGCS_VBS_SETUP = 0x04
 VGCS_VBS_SETUP_ACK = 0x05
@@ -229,6 +232,21 @@ class GroupCalls:
             self.refs[self.current].append((point_code(words[1]), int(words[2])))
         elif node == 'config-gcr' and len(words) == 3 and words[0] == 'no' and words[1] in ('vgc', 'vbc'):
             self.refs.pop((words[1], int(words[2])), None)
+
+    def refusal_cause(self, sub, service):
+        """The CM SERVICE REJECT cause for a CM SERVICE REQUEST of service,
+        None when this module does not refuse it: with the group call
+        service disabled ("asci / disable", as the MSC starts) a voice group
+        or broadcast call is a service option the network does not support,
+        #32 (24.008 4.5.1.1).  Enabled, every request is taken, and an
+        unknown call reference refused by its TERMINATION."""
+        if service not in (CM_VGCS, CM_VBS) or self.enabled:
+            return None
+        if service == CM_VGCS and self.msc.faults.on('vgcs_disabled_reject_cause', sub.imsi):
+            print('A: fault: CM SERVICE REJECT #17 for a voice group call of %s' % sub.imsi,
+                  flush=True)
+            return dtap.CAUSE_NETWORK_FAILURE
+        return CAUSE_SERVICE_OPTION_NOT_SUPPORTED
 
     async def serve(self, c, sub, service):
         """The calling subscriber's connection after its COMMON ID: the CM

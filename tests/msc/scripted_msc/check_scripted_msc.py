@@ -414,6 +414,21 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True, repeat_n_s
     return tmsi
 
 
+def drive_cancel(bsc, hlr, vty, imsi):
+    """The HLR's Cancel Location after a location update: answered with its
+    result, and the subscriber's next CM SERVICE REQUEST rejected with #4
+    IMSI unknown in VLR (29.002 8.1.3, 24.008 4.5.1.1)."""
+    drive_lu(bsc, hlr, vty, imsi)
+    hlr.send(gsup.encode(gsup.LOC_CANCEL_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))]))
+    m = hlr.recv()
+    check(m['type'] == gsup.LOC_CANCEL_RES and m.get('imsi') == imsi, 'GSUP: LocationCancel Result')
+    c = bsc.connect(dtap.cm_serv_request(dtap.imsi_mi(imsi)))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.MM_CM_SERV_REJECT and m['raw'][2] == dtap.CAUSE_IMSI_UNKNOWN_IN_VLR,
+          'A: CM SERVICE REJECT "IMSI unknown in VLR" after the HLR\'s Cancel Location')
+    c.expect_clear()
+
+
 def drive_paging(bsc, vty, imsi, tmsi):
     answer, _ = vty.cmd('subscriber imsi %s paging' % imsi)
     check(answer == '% paging subscriber', 'VTY: paging accepted')
@@ -685,6 +700,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
         drive_mo_call(bsc, mgw, cc, tmsi)
         drive_data_call_refused(bsc, mgw, cc, tmsi)
         drive_expire(vty, scenarios.imsi_of(1), tmsi)
+    drive_cancel(bsc, hlr, vty, scenarios.imsi_of(33))
 
 
 def tshark_fields(msgs, t2p, decode_as, fields):
@@ -758,6 +774,8 @@ def check_wire(frames, ports):
     check(any(r['gsup.msg_type'] == '4' and r['e212.imsi'] == scenarios.imsi_of(1) and
               r['gsup.cn_domain'] == '2' for r in g), 'tshark GSUP: UpdateLocation Request, CS domain')
     check(any(r['gsup.msg_type'] == '18' for r in g), 'tshark GSUP: InsertSubscriberData Result')
+    check(any(r['gsup.msg_type'] == '30' and r['e212.imsi'] == scenarios.imsi_of(33) for r in g),
+          'tshark GSUP: LocationCancel Result with the IMSI')
     check(any(r['ipaccess.msg_type'] == '0x05' for r in g), 'tshark GSUP: IPA ID_RESP')
 
     ct = tshark_fields(tx.get('ctrl', []), ['-T', '%d,40002' % ports['ctrl']],

@@ -15,7 +15,8 @@ ISD_REQ, ISD_ERR, ISD_RES = 0x10, 0x11, 0x12
 LOC_CANCEL_REQ, LOC_CANCEL_RES = 0x1C, 0x1E
 NAMES = {UL_REQ: 'UpdateLocation Request', UL_ERR: 'UpdateLocation Error',
          UL_RES: 'UpdateLocation Result', SAI_REQ: 'SendAuthInfo Request',
-         ISD_REQ: 'InsertSubscriberData Request', ISD_RES: 'InsertSubscriberData Result'}
+         ISD_REQ: 'InsertSubscriberData Request', ISD_RES: 'InsertSubscriberData Result',
+         LOC_CANCEL_REQ: 'LocationCancel Request', LOC_CANCEL_RES: 'LocationCancel Result'}
 
 # Element tags
 IE_IMSI = 0x01
@@ -90,6 +91,11 @@ def purge_ms_req(imsi):
 def isd_res(imsi):
     return encode(ISD_RES, [(IE_IMSI, imsi_tbcd(imsi)),
                             (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
+def loc_cancel_res(imsi):
+    return encode(LOC_CANCEL_RES, [(IE_IMSI, imsi_tbcd(imsi)),
+                                   (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
 IDENTITY = {ipa.TAG_UNITNAME: 'MSC-00-00-00-00-00-00', ipa.TAG_UNIT: '0/0/0'}

@@ -9,6 +9,7 @@ import asci
 import auth
 import auth_mm
 import bssmap
+import cancel
 import cc as call_control
 import dtap
 import gsup
@@ -48,6 +49,8 @@ class Subscriber:
         self.classmark2 = None
         # Expired from the VTY while in use: released when its connection ends.
         self.expire_pending = False
+        # Withdrawn by the HLR's Cancel Location since its last location update.
+        self.cancelled = False
 
     def vlr_name(self):
         """The subscriber as the VLR names it in its VTY answers."""
@@ -538,6 +541,7 @@ class Msc:
             plmn, lac = m['lai'][:3], int.from_bytes(m['lai'][3:5], 'big')
         c.send_dtap(dtap.lu_accept(plmn, lac, tmsi))
         sub.attached = True
+        cancel.located(sub)
         auth_mm.reachable(self, sub)
         if self.sgs:
             self.sgs.left_for_a(sub)
@@ -596,6 +600,8 @@ class Msc:
             return
         if self.sms.on_gsup(m):
             return
+        if cancel.on_gsup(self, m):
+            return
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn and msisdn[0] == len(msisdn) - 1:
@@ -625,7 +631,7 @@ class Msc:
                 # and the reject only once the HLR answered or 2 s passed
                 await self.hlr_update_location(self.subscriber(m['mi'][1]), timeout=2.0)
             # #4 IMSI unknown in VLR (24.008 4.5.1.1, Annex G.1)
-            cause = dtap.CAUSE_IMSI_UNKNOWN_IN_VLR
+            cause = cancel.unknown_subscriber_cause(self, m['mi'])
             if self.faults.on('cmserv_reject_cause'):
                 print('A: fault: CM SERVICE REJECT #17 for the unknown %s' % (m['mi'],), flush=True)
                 cause = dtap.CAUSE_NETWORK_FAILURE
@@ -635,6 +641,11 @@ class Msc:
         c.sub = sub
         sub.conn = c
         sub.classmark2 = m.get('cm2') or sub.classmark2
+        refused = self.asci.refusal_cause(sub, m['service'])
+        if refused is not None:
+            c.send_dtap(dtap.cm_serv_reject(refused))
+            await self.clear(c)
+            return
         # The subscriber is known: its IMSI goes to the BSC first (48.008
         # 3.1.17), as a real MSC sends it before the accept.
         if not await self.mm_common(c, sub):

@@ -1,0 +1,41 @@
+"""Cancel Location (29.002 8.1.3; GSUP LOCATION CANCEL REQUEST): the HLR
+withdraws the subscriber from this VLR, for a location update elsewhere or
+for good.  The VLR answers with the result and forgets the subscriber, at
+once or, while a connection or a paging uses it, when that ends (as an
+expiry from the VTY).  The mobile's next CM SERVICE REQUEST then names a
+subscriber the VLR does not hold, rejected with #4 IMSI unknown in VLR
+(24.008 4.5.1.1, Annex G.1), which makes the mobile update its location."""
+import dtap
+import gsup
+
+
+def on_gsup(msc, m):
+    """Handles a LOCATION CANCEL REQUEST; False for every other message."""
+    imsi = m.get('imsi')
+    if m['type'] != gsup.LOC_CANCEL_REQ or not imsi:
+        return False
+    sub = msc.subscribers.get(imsi)
+    if sub is not None and sub.attached:
+        sub.cancelled = True
+        if sub.conn is not None or sub.paged:
+            sub.expire_pending = True
+        else:
+            sub.attached = False
+    # The result also for a subscriber already gone: the HLR's record is
+    # what the cancellation is about (29.002 8.1.3).
+    msc.gsup.send(gsup.loc_cancel_res(imsi))
+    return True
+
+
+def located(sub):
+    """A location update accepted: the cancellation is over."""
+    sub.cancelled = False
+
+
+def unknown_subscriber_cause(msc, mi):
+    """The CM SERVICE REJECT cause for a subscriber the VLR does not hold."""
+    sub = msc.subscribers.get(mi[1]) if mi[0] == 'imsi' else None
+    if sub is not None and sub.cancelled and msc.faults.on('cancel_cmserv_reject_cause'):
+        print('A: fault: CM SERVICE REJECT #17 after the HLR cancelled %s' % sub.imsi, flush=True)
+        return dtap.CAUSE_NETWORK_FAILURE
+    return dtap.CAUSE_IMSI_UNKNOWN_IN_VLR

@@ -1,0 +1,20 @@
+"""Faults of the subscriber the HLR withdrew and of the group call service
+the MSC does not offer: the CM SERVICE REJECT after Cancel Location with
+#17 network failure instead of #4 IMSI unknown in VLR (24.008 4.5.1.1), and
+the CM SERVICE REQUEST for a voice group call, with group calls disabled,
+rejected with #17 instead of #32 service option not supported.  The first
+names no subscriber (index 33 of TC_gsup_cancel is the group call tests'
+caller), applying to every subscriber the HLR cancelled in the run; the
+second is TC_cm_serv_req_vgcs_reject's (tests/msc/cancel)."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('cancel_cmserv_reject_cause', 'TC_gsup_cancel', None,
+             "CM SERVICE REJECT #17 for the subscriber the HLR's Cancel Location withdrew",
+             "^CM SERVICE REJECT after the HLR's Cancel Location: cause #17 "
+             r'\(network failure\), expected #4 IMSI unknown in VLR \(24[.]008 4[.]5[.]1[.]1'),
+    Scenario('vgcs_disabled_reject_cause', 'TC_cm_serv_req_vgcs_reject', 19,
+             'CM SERVICE REJECT #17 for a voice group call while group calls are disabled',
+             '^CM SERVICE REJECT for the service type 9 the MSC does not offer: cause #17 '
+             r'\(network failure\), expected #32 service option not supported \(24[.]008 4[.]5[.]1[.]1\)$'),
+]
