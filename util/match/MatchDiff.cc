@@ -116,6 +116,14 @@ bool field(const std::string& item, std::string& name, std::string& value)
   return true;
 }
 
+// Whether the items of a braced text are fields (a record, a union) rather
+// than the elements of a list.
+bool fields(const std::vector<std::string>& parts)
+{
+  std::string name, value;
+  return !parts.empty() && field(parts.front(), name, value);
+}
+
 // An octet string is logged with its text where it is printable, "'4D53'O
 // (\"MS\")"; the text of control characters ("'0B'O (\"\\v\")") says nothing.
 std::string without_escaped_text(const std::string& s)
@@ -180,7 +188,8 @@ std::string element_key(const std::string& elem)
   return f.empty() ? elem : f.front();
 }
 
-bool element_choice(const std::string& elem, std::string& name, std::string& value)
+bool element_choice(const std::string& elem, std::string& name, std::string& value,
+                    std::string *holder = nullptr)
 {
   if (!braced(elem)) {
     return false;
@@ -191,6 +200,9 @@ bool element_choice(const std::string& elem, std::string& name, std::string& val
     return false;
   }
   std::vector<std::string> alt = items(last_value);
+  if (holder != nullptr) {
+    *holder = last_name;
+  }
   return alt.size() == 1 && field(alt.front(), name, value);
 }
 
@@ -220,8 +232,7 @@ void text_diffs(const std::string& v, const std::string& t, const std::string& p
   if (braced(v) && braced(t)) {
     std::vector<std::string> vs = items(v), ts = items(t);
     std::string vn, vv, tn, tv;
-    bool fields = !ts.empty() && field(ts.front(), tn, tv);
-    if (fields) {
+    if (fields(ts)) {
       for (const std::string& ti : ts) {
         if (!field(ti, tn, tv)) {
           continue;
@@ -254,11 +265,9 @@ void text_diffs(const std::string& v, const std::string& t, const std::string& p
 // leads there, else by its first field and the path within it.
 std::string element_line(const std::string& where, const std::string& elem, const Entry& d)
 {
-  std::string name, value, last_name, last_value;
-  if (element_choice(elem, name, value)) {
-    std::vector<std::string> f = items(elem);
-    field(f.back(), last_name, last_value);
-    if (d.path == "." + last_name + "." + name) {
+  std::string name, value, holder;
+  if (element_choice(elem, name, value, &holder)) {
+    if (d.path == "." + holder + "." + name) {
       return where + ": " + name + " " + shown(d.value) + ", expected " + shown(d.tmpl);
     }
   }
@@ -332,9 +341,8 @@ bool describe_alternatives(const std::string& where, const std::vector<std::stri
     if (!braced(f)) {
       return false;
     }
-    std::string n, v;
     std::vector<std::string> want = items(f);
-    if (!want.empty() && field(want.front(), n, v)) {
+    if (fields(want)) {
       return false;
     }
     std::vector<std::string> lines =
@@ -348,16 +356,6 @@ bool describe_alternatives(const std::string& where, const std::vector<std::stri
   return any;
 }
 
-}  // namespace
-
-namespace {
-
-// The position of the brace that closes the one at open, npos if none.
-size_t closing_brace(const std::string& t, size_t open)
-{
-  return find_top(t, open + 1, "}");
-}
-
 // One node of the detailed log at path: a structure "{ name := node, ... }"
 // or "{ node, ... }" (a record of the same length as its template), or a leaf
 // "value with template matched" / "... unmatched", whose value may itself be
@@ -369,7 +367,7 @@ bool parse_node(const std::string& text, const std::string& path, std::vector<En
     return false;
   }
   if (t[0] == '{') {
-    size_t close = closing_brace(t, 0);
+    size_t close = find_top(t, 1, "}");
     if (close == std::string::npos) {
       return false;
     }
@@ -423,23 +421,19 @@ std::vector<std::string> describe(const Entry& e, int skip)
   if (e.tmpl == "omit") {
     return {where + " " + shown(e.value) + ", expected omitted"};
   }
-  if (braced(e.value) && braced(e.tmpl)) {
-    std::vector<std::string> seen = items(e.value), want = items(e.tmpl);
-    std::string vname, vval, tname, tval;
-    if (seen.size() == 1 && want.size() == 1 && field(seen.front(), vname, vval) &&
-        field(want.front(), tname, tval) && vname != tname) {
-      return {where + " is " + vname + ", expected " + tname};
-    }
-    bool fields = !seen.empty() && field(seen.front(), vname, vval);
-    if (!fields) {
-      return describe_list(where, seen, want);
-    }
-  }
   if (braced(e.value)) {
     std::vector<std::string> seen = items(e.value), lines;
-    std::string vname, vval;
-    bool fields = !seen.empty() && field(seen.front(), vname, vval);
-    if (!fields && describe_alternatives(where, seen, e.tmpl, lines)) {
+    if (braced(e.tmpl)) {
+      std::vector<std::string> want = items(e.tmpl);
+      std::string vname, vval, tname, tval;
+      if (seen.size() == 1 && want.size() == 1 && field(seen.front(), vname, vval) &&
+          field(want.front(), tname, tval) && vname != tname) {
+        return {where + " is " + vname + ", expected " + tname};
+      }
+      if (!fields(seen)) {
+        return describe_list(where, seen, want);
+      }
+    } else if (!fields(seen) && describe_alternatives(where, seen, e.tmpl, lines)) {
       return lines;
     }
   }
