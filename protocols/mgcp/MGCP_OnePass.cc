@@ -201,14 +201,16 @@ bool sdp_attribute(const Line &l, SDP__Types::SDP__attribute &a)
 	return true;
 }
 
-/* An SDP list without elements is absent, unlike the MGCP parameter list. */
-bool sdp_attributes(Lines &in, OPTIONAL<SDP__Types::SDP__attribute__list> &out)
+/* The consecutive lines that begin with prefix, each read by parse into the next element.
+ * An SDP list without elements is absent, unlike the MGCP parameter list. */
+template <class List, class Parse>
+bool sdp_lines(Lines &in, const char *prefix, OPTIONAL<List> &out, Parse parse)
 {
-	SDP__Types::SDP__attribute__list list(NULL_VALUE);
+	List list(NULL_VALUE);
 	Line l;
 	int k = 0;
-	while (in.peek(l) && l.starts("a=")) {
-		if (!sdp_attribute(l, list[k])) {
+	while (in.peek(l) && l.starts(prefix)) {
+		if (!parse(l, list[k])) {
 			return false;
 		}
 		k++;
@@ -220,6 +222,11 @@ bool sdp_attributes(Lines &in, OPTIONAL<SDP__Types::SDP__attribute__list> &out)
 		out = list;
 	}
 	return true;
+}
+
+bool sdp_attributes(Lines &in, OPTIONAL<SDP__Types::SDP__attribute__list> &out)
+{
+	return sdp_lines(in, "a=", out, sdp_attribute);
 }
 
 /* m=<media> <port> <proto> <fmt> ... */
@@ -275,21 +282,7 @@ bool sdp_media(Lines &in, SDP__Types::SDP__media__desc &d)
 	d.information() = OMIT_VALUE;
 	d.bandwidth() = OMIT_VALUE;
 	d.key() = OMIT_VALUE;
-	SDP__Types::SDP__connection__list conns(NULL_VALUE);
-	int k = 0;
-	while (in.peek(l) && l.starts("c=")) {
-		if (!sdp_connection(l, conns[k])) {
-			return false;
-		}
-		k++;
-		in.take();
-	}
-	if (k == 0) {
-		d.connections() = OMIT_VALUE;
-	} else {
-		d.connections() = conns;
-	}
-	return sdp_attributes(in, d.attributes());
+	return sdp_lines(in, "c=", d.connections(), sdp_connection) && sdp_attributes(in, d.attributes());
 }
 
 /* The whole rest of the text as one description. */
