@@ -213,10 +213,8 @@ def messages(pcap, roles):
     return out, lanes
 
 
-def fold_statsd(arrows, checks=()):
-    """The arrows with each run of StatsD datagrams (no other arrow between them) as one;
-    checks: (time, metric name) of the test case's StatsD checks, each named on the run it
-    was made in, the last to start before it."""
+def fold_statsd(arrows):
+    """The arrows with each run of StatsD datagrams (no other arrow between them) as one."""
     out = []
     for a in arrows:
         last = out[-1] if out else None
@@ -225,11 +223,18 @@ def fold_statsd(arrows, checks=()):
             last.absorb(a)
         else:
             out.append(a.copy() if a.kind == STATSD else a)
-    runs = [a for a in out if a.kind == STATSD]
+    return out
+
+
+def name_checks(arrows, checks):
+    """Names each of the test case's StatsD checks, (time, metric name), on the last
+    StatsD arrow before it that reported the metric."""
+    out = [a.copy() if a.kind == STATSD else a for a in arrows]
     for t, name in sorted(checks):
-        run = next((r for r in reversed(runs) if r.time <= t), None)
-        if run is not None and name not in run.checked:
-            run.checked.append(name)
+        arrow = next((a for a in reversed(out) if a.kind == STATSD and a.time <= t and
+                      any(name in m for m in a.metrics)), None)
+        if arrow is not None and name not in arrow.checked:
+            arrow.checked.append(name)
     return out
 
 

@@ -4,7 +4,7 @@ and nothing else, so that tshark names each message of a bundled packet on its o
 An SCTP sender bundles what it has ready into one packet: a SACK or a HEARTBEAT(-ACK)
 with the next message, or several messages at once (RFC 9260 6.10).  tshark then names
 the packet with all of them in one Info column ("SACK (Ack=7, Arwnd=106496)
-Iu-ReleaseCommand"), and no field tells which part of that text is which chunk's.  Here
+Iu-ReleaseCommand"), and no field tells which piece of that text is which chunk's.  Here
 each DATA (or I-DATA) chunk becomes a packet of its own with the original's link, IP and
 SCTP headers and time, in the order of the chunks; chunks that carry no data are left
 out of those packets.  Packets without data chunks, IP fragments, truncated packets and
@@ -198,9 +198,9 @@ def rewrite(src, dst):
             out.append(block if block is not None else _epb(e, iface, th, tl, pkt))
             continue
         changed = True
-        for k, part in enumerate(parts, 1):
+        for k, piece in enumerate(parts, 1):
             frames.append((frame, k if len(parts) > 1 else 0))
-            out.append(_epb(e, iface, th, tl, part))
+            out.append(_epb(e, iface, th, tl, piece))
     if not changed:
         return None
     with open(dst, 'wb') as f:

@@ -152,7 +152,8 @@ def write_page(out_dir, c, roles, capture_note):
             t0 = c.get('start') or msgs[0].time
             step = c.get('step')
             step_text = ('verdict %s set here, %+.3f s' % (v, step - t0)) if step is not None else ''
-            arrows = chart.fold_statsd(msgs, c.get('statsd_checks') or ())
+            checks = c.get('statsd_checks') or ()
+            arrows = chart.name_checks(chart.fold_statsd(msgs), checks)
             all_page = os.path.splitext(c['page'])[0] + '.all.html'
             body.append('<h2>Message sequence chart</h2>')
             body.append('<p>%d messages from %s; times since the test case started.  A click '
@@ -164,7 +165,8 @@ def write_page(out_dir, c, roles, capture_note):
                    ['<a href="%s">the folded chart</a>' % _href(c['page'], out_dir)] + links,
                    ['<p>%d messages from %s; times since the test case started.</p>'
                     % (len(msgs), e(os.path.basename(c['pcap']))),
-                    chart.render(msgs, lanes, t0, None, step, step_text, folded=False)])
+                    chart.render(chart.name_checks(msgs, checks), lanes, t0, None, step, step_text,
+                                 folded=False)])
         else:
             body.append('<p class="nocapture">The capture holds no message of the suite\'s peers.</p>')
     else:

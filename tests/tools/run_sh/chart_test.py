@@ -12,7 +12,8 @@ cause) and checked in headless Chromium against tshark's own reading of the file
   - no label or arrow of SACK or HEARTBEAT chunks; a packet that bundles three data
     chunks (made here from three of the capture's packets, with a HEARTBEAT among them)
     is three arrows in order, each labelled as tshark labels that chunk's packet alone;
-  - "all messages" leads to the chart with every message, nothing folded.
+  - "all messages" leads to the chart with every message, nothing folded, the check named
+    on the datagram that reported the metric.
 
 The capture has no test case log beside it: the log given to the report here (in the
 executor's format) puts the end of f_init just before the test's subscriber's first
@@ -123,10 +124,15 @@ for r in rows:
 initial_ue = next(w for w in want if w[1] == 'RNC' and w[3].startswith('InitialUE-Message'))
 release = [w for w in want if w[2] == 'RNC' and w[3] == 'Iu-ReleaseCommand'][-1]
 setup_end, step = initial_ue[4] - 0.0005, release[4] + 0.0005
-first_report = next(w for w in want if w[5] and setup_end < w[4] < step)
-reported = set().union(*(w[5] for w in want if w[5] and setup_end < w[4] < step))
-checked = next((n for n in sorted(reported) if '.msc.0.call.' in n), min(reported))
-check_time = first_report[4] + 0.005
+# The test case's StatsD check: just after the first report (a run of datagrams) between the
+# two, on a metric of the report's last datagram.
+at = next(k for k, w in enumerate(want) if w[5] and setup_end < w[4] < step)
+stats_run = [want[at]]
+while at + len(stats_run) < len(want) and want[at + len(stats_run)][5] is not None:
+    stats_run.append(want[at + len(stats_run)])
+first_report = stats_run[0]
+checked = next((n for n in sorted(stats_run[-1][5]) if '.msc.0.call.' in n), min(stats_run[-1][5]))
+check_time = stats_run[-1][4] + 0.005
 
 
 def folded(ws):
@@ -285,12 +291,12 @@ try:
                     ('teardown', 'teardown: %d messages' % len(teardown), False)],
           'a closed set-up group of %d and teardown group of %d: %s' % (len(setup), len(teardown), folds))
     arrows = [i for i in items if i['kind'] == 'arrow']
-    got = {part: [(a['frame'], a['from'], a['to'], a['label']) for a in arrows if a['fold'] == key]
-           for part, key in (('set-up', 'set-up'), ('test case', None), ('teardown', 'teardown'))}
-    for part, expected in (('set-up', setup), ('test case', body), ('teardown', teardown)):
-        if not check(got[part] == expected, 'the %s\'s arrows are its messages as tshark names them (%d)'
-                     % (part, len(expected))):
-            for g, w in zip(got[part] + [None] * len(expected), expected + [None] * len(got[part])):
+    got = {section: [(a['frame'], a['from'], a['to'], a['label']) for a in arrows if a['fold'] == key]
+           for section, key in (('set-up', 'set-up'), ('test case', None), ('teardown', 'teardown'))}
+    for section, expected in (('set-up', setup), ('test case', body), ('teardown', teardown)):
+        if not check(got[section] == expected, 'the %s\'s arrows are its messages as tshark names them (%d)'
+                     % (section, len(expected))):
+            for g, w in zip(got[section] + [None] * len(expected), expected + [None] * len(got[section])):
                 if g != w:
                     print('      chart  %s\n      tshark %s' % (g, w))
                     break
@@ -323,8 +329,8 @@ try:
     browser.open(all_page)
     items = browser.js(ITEMS)
     every = [(i['frame'], i['from'], i['to'], i['label']) for i in items if i['kind'] == 'arrow']
-    singles = [w[:3] + (w[3] if w[5] is None else 'StatsD: 1 datagram, %d metrics' % len(w[5]),)
-               for w in want]
+    singles = [w[:3] + (w[3] if w[5] is None else 'StatsD: 1 datagram, %d metrics%s' % (
+        len(w[5]), '; checked ' + checked if w == stats_run[-1] else ''),) for w in want]
     check(not any(i['kind'] == 'fold' for i in items) and every == singles and
           all(i['drawn'] for i in items if i['kind'] == 'arrow'),
           '"all messages": every one of the %d messages drawn, nothing folded' % len(want))
