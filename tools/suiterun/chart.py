@@ -1,30 +1,107 @@
 """The message sequence chart of a test case's capture: the MSC as one lane, each peer
 that the suite plays as its own lane named after the configuration (BSC 0, RNC, MME, HLR,
-MGW, SMSC, ...), one arrow per message as tshark names it."""
+MGW, SMSC, StatsD, ...), one arrow per message as tshark names it.
+
+What a reader of a failure wants first is the procedure, so the chart folds what is not:
+a run of VTY frames is one arrow with its commands, a run of StatsD datagrams one arrow
+with its counts (and the metrics the test case checked in it); the messages of the test
+case's set-up (up to the end of f_init) and those after its verdict are each one group,
+closed until clicked (HTML details, no script).  Each data chunk of a bundled SCTP packet
+is an arrow of its own, and chunks that carry no data (SACK, HEARTBEAT and their ACKs)
+are left out (chunks.py).  The full chart, nothing folded but the VTY's runs, is drawn
+by the same code (folded=False).
+
+Each arrow is a <g class="arrow"> with its frame number, lanes and label as data
+attributes and an id (m<frame>, m<frame>.<chunk>) that other parts of the page can link
+to."""
 import html
+import os
 import subprocess
+import tempfile
+
+from . import chunks
 
 FIELDS = ['frame.number', 'frame.time_epoch', 'ip.src', 'ipv6.src', 'tcp.srcport', 'tcp.dstport',
           'udp.srcport', 'udp.dstport', 'sctp.srcport', 'sctp.dstport', '_ws.col.Protocol',
-          '_ws.col.Info', 'sccp.calling.pc', 'm3ua.protocol_data_opc', 'telnet.data']
+          '_ws.col.Info', 'sccp.calling.pc', 'm3ua.protocol_data_opc', 'telnet.data', 'udp.payload']
 # The VTY's command lines come in runs of many frames: each run is one arrow.
 FOLDED = ('VTY', 'STP VTY')
-# Frames that carry a message: TCP with payload, UDP, SCTP DATA chunks.
-DISPLAY = '(tcp.len > 0 or udp or sctp.chunk_type == 0) and not icmp and not icmpv6'
+STATSD = 'StatsD'
+# Frames that carry a message: TCP with payload, UDP, SCTP DATA and I-DATA chunks.
+DISPLAY = ('(tcp.len > 0 or udp or sctp.chunk_type == 0 or sctp.chunk_type == 64) '
+           'and not icmp and not icmpv6')
 ORDER = ('MSC', 'BSC', 'RNC', 'STP', 'MME', 'HLR', 'MGW', 'SMSC', 'CTRL', 'VTY', 'STP VTY',
          'StatsD')
 
 
+class Arrow:
+    """A message, or a run of VTY frames or StatsD datagrams between the same two lanes.
+
+    frame, chunk: the first frame's number (last: the last's) and, where its packet bundled several data
+    chunks, the chunk's place in it (1, 2, ...; 0 otherwise); time, end: the first and
+    last frame's time; kind: 'message', 'VTY' or 'StatsD'; commands: a VTY run's command
+    lines; metrics: each StatsD datagram's metric names; checked: the metric names the
+    test case checked in a StatsD run."""
+
+    def __init__(self, frame, chunk, time, src, dst, label, proto, kind='message'):
+        self.frame, self.chunk, self.time, self.end, self.last = frame, chunk, time, time, frame
+        self.src, self.dst, self.label, self.proto, self.kind = src, dst, label, proto, kind
+        self.frames = 1
+        self.commands = []
+        self.metrics = []
+        self.checked = []
+
+    def copy(self):
+        a = Arrow(self.frame, self.chunk, self.time, self.src, self.dst, self.label, self.proto, self.kind)
+        a.end, a.last, a.frames = self.end, self.last, self.frames
+        a.commands, a.metrics, a.checked = list(self.commands), list(self.metrics), list(self.checked)
+        return a
+
+    def absorb(self, other):
+        """other, the next frame of this run, joins it."""
+        self.frames += other.frames
+        self.end, self.last = other.end, other.last
+        self.commands = self.commands + other.commands
+        self.metrics = self.metrics + other.metrics
+        self.checked = self.checked + [n for n in other.checked if n not in self.checked]
+
+    def text(self):
+        if self.kind == 'VTY':
+            return 'VTY: %s (%d frame%s)' % ('; '.join(self.commands) if self.commands else 'output',
+                                            self.frames, '' if self.frames == 1 else 's')
+        if self.kind == STATSD:
+            names = {n for m in self.metrics for n in m}
+            text = '%s: %d datagram%s, %d metric%s' % (STATSD, self.frames, '' if self.frames == 1 else 's',
+                                                       len(names), '' if len(names) == 1 else 's')
+            return text + ('; checked %s' % ', '.join(self.checked) if self.checked else '')
+        return self.label
+
+    def anchor(self):
+        return 'm%d.%d' % (self.frame, self.chunk) if self.chunk else 'm%d' % self.frame
+
+
 def tshark_rows(pcap, decode_as):
-    cmd = (['tshark', '-n', '-r', pcap] + list(decode_as) +
-           ['-Y', DISPLAY, '-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=f'] +
-           [a for f in FIELDS for a in ('-e', f)])
-    p = subprocess.run(cmd, capture_output=True, text=True, errors='replace')
+    """The capture's messages as tshark reads them, from a copy with one data chunk per
+    SCTP packet; each row's frame.number is the original's, 'chunk' its data chunk's place."""
+    with tempfile.TemporaryDirectory(prefix='chart-') as tmp:
+        split = os.path.join(tmp, 'split.pcapng')
+        frames = chunks.rewrite(pcap, split)
+        cmd = (['tshark', '-n', '-r', split if frames else pcap] + list(decode_as) +
+               ['-Y', DISPLAY, '-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=f'] +
+               [a for f in FIELDS for a in ('-e', f)])
+        p = subprocess.run(cmd, capture_output=True, text=True, errors='replace')
     rows = []
     for line in p.stdout.splitlines():
         cols = line.split('\t')
         cols += [''] * (len(FIELDS) - len(cols))
-        rows.append(dict(zip(FIELDS, cols)))
+        row = dict(zip(FIELDS, cols))
+        row['chunk'] = 0
+        if frames:
+            try:
+                row['frame.number'], row['chunk'] = frames[int(row['frame.number']) - 1]
+            except (ValueError, IndexError):
+                continue
+        rows.append(row)
     return rows
 
 
@@ -39,9 +116,17 @@ def _port(row, side):
     return None, None
 
 
+def _metric_names(payload):
+    """The metric names of a StatsD datagram ("name:value|type" lines), from its hex."""
+    try:
+        text = bytes.fromhex(payload.replace(':', '')).decode('utf-8', 'replace')
+    except ValueError:
+        return []
+    return [line.split(':', 1)[0] for line in text.splitlines() if ':' in line]
+
+
 def messages(pcap, roles):
-    """[(frame number, time, from lane, to lane, label)] of the capture, and the lanes in
-    chart order."""
+    """[Arrow] of the capture, VTY runs folded, and the lanes in chart order."""
     rows = tshark_rows(pcap, roles.decode_as)
     # First pass: which endpoint of the suite is which RAN, where RANs share the MSC's port.
     endpoint_pc = {}
@@ -104,25 +189,22 @@ def messages(pcap, roles):
         num = int(row['frame.number'] or 0)
         if a in FOLDED or b in FOLDED:
             vty = a if a in FOLDED else b
+            arrow = Arrow(num, row['chunk'], t, vty, 'MSC', '', 'VTY', kind='VTY')
             command = (row.get('telnet.data') or '').replace('\\n', '').replace('\\r', '').strip()
+            if a == vty and command:
+                arrow.commands = [command]
             last = out[-1] if out else None
-            if last and last[2] == vty and last[5] == 'VTY':
-                commands, frames = last[6], last[7] + 1
-                if a == vty and command:
-                    commands = commands + [command]
-                out[-1] = last[:6] + (commands, frames)
+            if last and last.kind == 'VTY' and last.src == vty:
+                last.absorb(arrow)
             else:
-                out.append((num, t, vty, 'MSC', '', 'VTY', [command] if a == vty and command else [], 1))
+                out.append(arrow)
             continue
-        out.append((num, t, a, b, label, row['_ws.col.Protocol']))
-    # A run of VTY frames: its commands as the label.
-    for i, m in enumerate(out):
-        if len(m) == 8:
-            cmds = m[6]
-            label = 'VTY: %s (%d frame%s)' % ('; '.join(cmds) if cmds else 'output', m[7],
-                                              '' if m[7] == 1 else 's')
-            out[i] = (m[0], m[1], m[2], m[3], label, 'VTY')
-    present = {m[2] for m in out} | {m[3] for m in out}
+        arrow = Arrow(num, row['chunk'], t, a, b, label, row['_ws.col.Protocol'])
+        if STATSD in (a, b):
+            arrow.kind = STATSD
+            arrow.metrics = [_metric_names(row.get('udp.payload') or '')]
+        out.append(arrow)
+    present = {m.src for m in out} | {m.dst for m in out}
 
     def rank(lane):
         head = lane.split(' ')[0] if lane != 'STP VTY' else lane
@@ -131,57 +213,154 @@ def messages(pcap, roles):
     return out, lanes
 
 
-def svg(msgs, lanes, t0, step=None, step_text=''):
-    """The chart as an SVG element: a column per lane, a row per message, the time since
-    t0 at the left, a marked line where the verdict was set (step, a time)."""
-    lane_w, left, top, row_h = 180, 86, 46, 24
-    x = {l: left + lane_w // 2 + i * lane_w for i, l in enumerate(lanes)}
-    rows = list(msgs)
-    marks = []
-    if step is not None:
-        k = sum(1 for m in rows if m[1] <= step)
-        marks.append(k)
-    height = top + (len(rows) + len(marks)) * row_h + 20
-    width = left + lane_w * len(lanes) + 10
+def fold_statsd(arrows):
+    """The arrows with each run of StatsD datagrams (no other arrow between them) as one."""
+    out = []
+    for a in arrows:
+        last = out[-1] if out else None
+        if a.kind == STATSD and last is not None and last.kind == STATSD and \
+                (last.src, last.dst) == (a.src, a.dst):
+            last.absorb(a)
+        else:
+            out.append(a.copy() if a.kind == STATSD else a)
+    return out
+
+
+def name_checks(arrows, checks):
+    """Names each of the test case's StatsD checks, (time, metric name), on the last
+    StatsD arrow before it that reported the metric."""
+    out = [a.copy() if a.kind == STATSD else a for a in arrows]
+    for t, name in sorted(checks):
+        arrow = next((a for a in reversed(out) if a.kind == STATSD and a.time <= t and
+                      any(name in m for m in a.metrics)), None)
+        if arrow is not None and name not in arrow.checked:
+            arrow.checked.append(name)
+    return out
+
+
+def sections(arrows, setup_end=None, step=None):
+    """(set-up, test case, teardown): the arrows up to the end of the set-up, those up to
+    the verdict, those after it.  The set-up ends at the verdict at the latest."""
+    if setup_end is not None and step is not None:
+        setup_end = min(setup_end, step)
+    setup = [a for a in arrows if setup_end is not None and a.time <= setup_end]
+    rest = arrows[len(setup):]
+    body = [a for a in rest if step is None or a.time <= step]
+    return setup, body, rest[len(body):]
+
+
+LANE_W, LEFT, ROW_H, HEAD_H = 150, 86, 24, 38
+
+
+class _Canvas:
+    """The geometry shared by the chart's pieces, one SVG element each, stacked so that
+    the lanes' lines run on from one to the next."""
+
+    def __init__(self, lanes):
+        self.lanes = lanes
+        self.x = {l: LEFT + LANE_W // 2 + i * LANE_W for i, l in enumerate(lanes)}
+        self.width = LEFT + LANE_W * len(lanes) + 10
+
+    def svg(self, height, body, cls='msc'):
+        lines = ''.join('<line class="lifeline" x1="%d" y1="0" x2="%d" y2="%d" stroke="#999" '
+                        'stroke-dasharray="4 3"/>' % (x, x, height) for x in self.x.values())
+        return ('<svg xmlns="http://www.w3.org/2000/svg" class="%s" width="%d" height="%d" '
+                'viewBox="0 0 %d %d" font-family="sans-serif" font-size="12">%s%s</svg>'
+                % (cls, self.width, height, self.width, height, lines, body))
+
+
+_MARKER = ('<defs><marker id="ah" markerWidth="8" markerHeight="8" refX="8" refY="4" '
+           'orient="auto"><path d="M0,0 L8,4 L0,8 z" fill="#333"/></marker></defs>')
+
+
+def _head(canvas):
     e = html.escape
-    parts = ['<svg xmlns="http://www.w3.org/2000/svg" class="msc" width="%d" height="%d" '
-             'viewBox="0 0 %d %d" font-family="sans-serif" font-size="12">' % (width, height, width, height)]
-    parts.append('<defs><marker id="ah" markerWidth="8" markerHeight="8" refX="8" refY="4" '
-                 'orient="auto"><path d="M0,0 L8,4 L0,8 z" fill="#333"/></marker></defs>')
-    for l in lanes:
+    parts = [_MARKER]
+    for l in canvas.lanes:
+        x = canvas.x[l]
         parts.append('<g class="lane" data-lane="%s"><rect x="%d" y="6" width="%d" height="26" rx="4" '
                      'fill="%s" stroke="#555"/><text x="%d" y="24" text-anchor="middle" '
-                     'font-weight="bold">%s</text><line x1="%d" y1="32" x2="%d" y2="%d" '
-                     'stroke="#999" stroke-dasharray="4 3"/></g>'
-                     % (e(l), x[l] - lane_w // 2 + 10, lane_w - 20,
-                        '#dde6f5' if l == 'MSC' else '#eeeeee', x[l], e(l), x[l], x[l], height - 10))
-    y = top
-    k = 0
-    for i, row in enumerate(rows + [None]):
-        if k < len(marks) and marks[k] == i:
-            parts.append('<g class="verdict-step"><line x1="4" y1="%d" x2="%d" y2="%d" stroke="#c0392b" '
-                         'stroke-width="2" stroke-dasharray="6 3"/><text x="%d" y="%d" fill="#c0392b" '
-                         'font-weight="bold">%s</text></g>'
-                         % (y + 8, width - 4, y + 8, left + 4, y + 21, e(step_text)))
-            y += row_h
-            k += 1
-        if row is None:
-            break
-        num, t, a, b, label, proto = row
-        x1, x2 = x[a], x[b]
-        # The label starts beside the arrow's left end and may run on over the lanes to
-        # its right (on a white halo): the message's name matters more than the lines.
-        room = max(90, int((abs(x2 - x1) - 12) / 6.4))
-        short = label if len(label) <= room else label[:room - 1] + '\u2026'
-        parts.append('<g class="arrow" data-from="%s" data-to="%s" data-frame="%d" data-label="%s">'
-                     '<title>frame %d, %s: %s</title>'
-                     '<text x="4" y="%d" fill="#666">%+.3f s</text>'
-                     '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#333" marker-end="url(#ah)"/>'
-                     '<text x="%d" y="%d" paint-order="stroke" stroke="#fff" '
-                     'stroke-width="3">%s</text></g>'
-                     % (e(a), e(b), num, e(label), num, e(proto), e(label), y + 16, t - t0,
-                        x1, y + 16, x2 + (-2 if x2 > x1 else 2), y + 16, min(x1, x2) + 8, y + 11,
-                        e(short)))
-        y += row_h
-    parts.append('</svg>')
+                     'font-weight="bold">%s</text></g>'
+                     % (e(l), x - LANE_W // 2 + 10, LANE_W - 20, '#dde6f5' if l == 'MSC' else '#eeeeee',
+                        x, e(l)))
+    # The lines start below the boxes: drawn over by nothing, they join the rows' lines.
+    body = ''.join('<line x1="%d" y1="32" x2="%d" y2="%d" stroke="#999" stroke-dasharray="4 3"/>'
+                   % (x, x, HEAD_H) for x in canvas.x.values())
+    return ('<svg xmlns="http://www.w3.org/2000/svg" class="msc-head" width="%d" height="%d" '
+            'viewBox="0 0 %d %d" font-family="sans-serif" font-size="12">%s%s</svg>'
+            % (canvas.width, HEAD_H, canvas.width, HEAD_H, ''.join(parts), body))
+
+
+def _arrow(canvas, a, y, t0):
+    e = html.escape
+    x1, x2 = canvas.x[a.src], canvas.x[a.dst]
+    label = a.text()
+    # The label starts beside the arrow's left end and may run on over the lanes to its
+    # right (on a white halo): the message's name matters more than the lines.
+    room = max(90, int((abs(x2 - x1) - 12) / 6.4))
+    short = label if len(label) <= room else label[:room - 1] + '\u2026'
+    where = 'frame %d%s' % (a.frame, ', data chunk %d' % a.chunk if a.chunk else '')
+    if a.frames > 1:
+        where = 'frames %d to %d (%d)' % (a.frame, a.last, a.frames)
+    return ('<g class="arrow" id="%s" data-from="%s" data-to="%s" data-frame="%d"%s data-label="%s">'
+            '<title>%s, %s: %s</title>'
+            '<text x="4" y="%d" fill="#666">%+.3f s</text>'
+            '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#333" marker-end="url(#ah)"/>'
+            '<text x="%d" y="%d" paint-order="stroke" stroke="#fff" '
+            'stroke-width="3">%s</text></g>'
+            % (a.anchor(), e(a.src), e(a.dst), a.frame, ' data-chunk="%d"' % a.chunk if a.chunk else '',
+               e(label), e(where), e(a.proto), e(label), y + 16, a.time - t0,
+               x1, y + 16, x2 + (-2 if x2 > x1 else 2), y + 16, min(x1, x2) + 8, y + 11, e(short)))
+
+
+def _rows(canvas, arrows, t0, verdict=None):
+    """One SVG of arrows, a row each, and the verdict's line after them (verdict: its text)."""
+    parts = [_arrow(canvas, a, i * ROW_H, t0) for i, a in enumerate(arrows)]
+    height = len(arrows) * ROW_H
+    if verdict is not None:
+        y = height
+        parts.append('<g class="verdict-step"><line x1="4" y1="%d" x2="%d" y2="%d" stroke="#c0392b" '
+                     'stroke-width="2" stroke-dasharray="6 3"/><text x="%d" y="%d" fill="#c0392b" '
+                     'font-weight="bold">%s</text></g>'
+                     % (y + 8, canvas.width - 4, y + 8, LEFT + 4, y + 21, html.escape(verdict)))
+        height += ROW_H
+    return canvas.svg(height + 4, ''.join(parts))
+
+
+def _fold(canvas, name, arrows, t0):
+    """A closed group of arrows: its summary row, and the arrows shown when it is opened."""
+    e = html.escape
+    n = len(arrows)
+    text = '%s: %d message%s' % (name, n, '' if n == 1 else 's')
+    span = '%+.3f s' % (arrows[0].time - t0)
+    summary = canvas.svg(ROW_H + 4, '<g class="fold-row"><text x="4" y="17" fill="#666">%s</text>'
+                         '<rect x="%d" y="3" width="%d" height="20" rx="4" fill="#f1f3f4" stroke="#888" '
+                         'stroke-dasharray="3 2"/><text x="%d" y="17" font-weight="bold">'
+                         '<tspan class="fold-closed">\u25b8 </tspan><tspan class="fold-open">\u25be </tspan>'
+                         '<tspan class="fold-text">%s</tspan></text></g>' % (span, LEFT - 4, canvas.width - LEFT, LEFT + 6, e(text)))
+    return ('<details class="fold" data-fold="%s" data-count="%d"><summary>%s</summary>%s</details>'
+            % (e(name), n, summary, _rows(canvas, arrows, t0)))
+
+
+STYLE = """
+.chart svg { display: block; }
+.chart details > summary { list-style: none; cursor: pointer; }
+.chart details > summary::-webkit-details-marker { display: none; }
+.chart details[open] .fold-closed, .chart details:not([open]) .fold-open { display: none; }
+"""
+
+
+def render(arrows, lanes, t0, setup_end=None, step=None, step_text='', folded=True):
+    """The chart as HTML: the lanes' heads, then the arrows, a row each; the time since t0
+    at the left; a marked line where the verdict was set (step, a time).  folded: the
+    set-up and the teardown each a group closed until clicked."""
+    canvas = _Canvas(lanes)
+    parts = ['<div class="chart" style="width:%dpx">' % canvas.width, _head(canvas)]
+    setup, body, teardown = sections(arrows, setup_end if folded else None, step)
+    if setup:
+        parts.append(_fold(canvas, 'set-up', setup, t0))
+    parts.append(_rows(canvas, body, t0, step_text if step is not None else None))
+    if teardown:
+        parts.append(_fold(canvas, 'teardown', teardown, t0) if folded else _rows(canvas, teardown, t0))
+    parts.append('</div>')
     return '\n'.join(parts)

@@ -133,3 +133,31 @@ def times(path):
                     step = stamp(line)
                     break
     return start, end, step
+
+
+# What MSC_Tests.f_init logs as its last line, once the MSC's peers are up (the VTY
+# configured, the RANs reset, the emulations started and the HLR connected).
+SETUP_DONE = 'f_init: set-up done'
+# The StatsD checker's word on each report of a metric it was asked to check.
+STATSD_CHECK = re.compile(r'(?:EXP match: |EXP mismatch: |Ignoring metric mismatch metric=)'
+                          r'\{ name := "([^"]+)"|Timeout waiting for (\S+) \(min: ')
+
+
+def phases(path):
+    """{'setup_end': time, 'statsd_checks': [(time, metric name)]} of a merged test case
+    log: the end of its set-up (None where f_init did not finish) and each report of a
+    metric that its StatsD checks looked at."""
+    setup_end, checks = None, []
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for line in f:
+                if setup_end is None and line.rstrip().endswith(SETUP_DONE):
+                    setup_end = stamp(line)
+                m = STATSD_CHECK.search(line)
+                if m:
+                    t = stamp(line)
+                    if t is not None:
+                        checks.append((t, m.group(1) or m.group(2)))
+    except OSError:
+        pass
+    return {'setup_end': setup_end, 'statsd_checks': checks}

@@ -149,13 +149,24 @@ def write_page(out_dir, c, roles, capture_note):
     if c.get('pcap') and roles is not None:
         msgs, lanes = chart.messages(c['pcap'], roles)
         if msgs:
-            t0 = c.get('start') or msgs[0][1]
+            t0 = c.get('start') or msgs[0].time
             step = c.get('step')
             step_text = ('verdict %s set here, %+.3f s' % (v, step - t0)) if step is not None else ''
+            checks = c.get('statsd_checks') or ()
+            arrows = chart.name_checks(chart.fold_statsd(msgs), checks)
+            all_page = os.path.splitext(c['page'])[0] + '.all.html'
             body.append('<h2>Message sequence chart</h2>')
-            body.append('<p>%d messages from %s; times since the test case started.</p>'
-                        % (len(msgs), e(os.path.basename(c['pcap']))))
-            body.append(chart.svg(msgs, lanes, t0, step, step_text))
+            body.append('<p>%d messages from %s; times since the test case started.  A click '
+                        'opens the set-up and the teardown; <a class="all-messages" href="%s">all '
+                        'messages</a> shows them with nothing folded.</p>'
+                        % (len(msgs), e(os.path.basename(c['pcap'])), _href(all_page, out_dir)))
+            body.append(chart.render(arrows, lanes, t0, c.get('setup_end'), step, step_text))
+            _write(all_page, '%s: all messages' % c['name'],
+                   ['<a href="%s">the folded chart</a>' % _href(c['page'], out_dir)] + links,
+                   ['<p>%d messages from %s; times since the test case started.</p>'
+                    % (len(msgs), e(os.path.basename(c['pcap']))),
+                    chart.render(chart.name_checks(msgs, checks), lanes, t0, None, step, step_text,
+                                 folded=False)])
         else:
             body.append('<p class="nocapture">The capture holds no message of the suite\'s peers.</p>')
     else:
@@ -165,14 +176,18 @@ def write_page(out_dir, c, roles, capture_note):
         lines = logs.verdict_lines(c['log']) if c.get('log') else []
         body.append('<h2>Verdict lines of the merged log</h2>')
         body.append('<pre class="verdict-lines">%s</pre>' % e('\n'.join(lines) or '(no merged log)'))
+    _write(c['page'], c['name'], links, head + body)
+
+
+def _write(path, title, links, body):
+    e = html.escape
     page = """<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>%s</title><style>%s</style></head>
+<html><head><meta charset="utf-8"><title>%s</title><style>%s%s</style></head>
 <body>
 <h1>%s</h1>
 <div class="sub">%s</div>
 %s
-%s
 </body></html>
-""" % (e(c['name']), STYLE, e(c['name']), ' &middot; '.join(links), '\n'.join(head), '\n'.join(body))
-    with open(c['page'], 'w', encoding='utf-8') as f:
+""" % (e(title), STYLE, chart.STYLE, e(title), ' &middot; '.join(links), '\n'.join(body))
+    with open(path, 'w', encoding='utf-8') as f:
         f.write(page)

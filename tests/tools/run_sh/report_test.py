@@ -14,6 +14,7 @@ TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails.
     dumpcap cannot capture, run.sh says so once and the run goes on.
 
   report_test.py <source dir> <build dir> <work dir>"""
+import datetime
 import html.parser
 import os
 import re
@@ -26,18 +27,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import png_pixels  # noqa: E402
+from checks import check, failures  # noqa: E402
 
 SRC, BUILD, WORK = sys.argv[1:4]
 PASS_TC, FAIL_TC = 'MSC_Tests.TC_lu_imsi_noauth_tmsi', 'MSC_Tests.TC_lu_imsi_reject'
 REASON = 'Expecting LU REJ, but got ACCEPT'
-failures = []
-
-
-def check(ok, what):
-    print('%s  %s' % ('ok  ' if ok else 'FAIL', what), flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 def run_sh(*args, env=None):
@@ -146,9 +140,18 @@ class Dom(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
         self.elems = []
+        self.folds = []
 
     def handle_starttag(self, tag, attrs):
-        self.elems.append((tag, dict(attrs)))
+        attrs = dict(attrs)
+        if tag == 'details':
+            self.folds.append(attrs.get('data-fold'))
+        attrs['_fold'] = self.folds[-1] if self.folds else None  # the group it is in
+        self.elems.append((tag, attrs))
+
+    def handle_endtag(self, tag):
+        if tag == 'details' and self.folds:
+            self.folds.pop()
 
 
 def dom(page):
@@ -177,13 +180,16 @@ fields = subprocess.run(
      '-d', 'tcp.port==%s,gsm_ipa' % env['DEZUD_PORT_1'], '-d', 'tcp.port==%s,gsm_ipa' % env['MSC_CTRL_PORT'],
      '-d', 'tcp.port==%s,smpp' % env['MSC_SMPP_PORT'], '-d', 'udp.port==%s,mgcp' % env['DEZUD_PORT_2'],
      '-Y', 'tcp.len > 0 or udp', '-T', 'fields', '-E', 'separator=\t', '-e', 'frame.number',
-     '-e', 'tcp.srcport', '-e', 'tcp.dstport', '-e', 'udp.srcport', '-e', 'udp.dstport', '-e', '_ws.col.Info'],
+     '-e', 'tcp.srcport', '-e', 'tcp.dstport', '-e', 'udp.srcport', '-e', 'udp.dstport', '-e', '_ws.col.Info',
+     '-e', 'frame.time_epoch'],
     capture_output=True, text=True).stdout
 want = []
 vty_frames = 0
 stp_vty = False  # every test case's f_init restores the MSC's ASP at the STP
+frame_time = {}
 for line in fields.splitlines():
-    num, ts, td, us, ud, info = (line.split('\t') + [''] * 6)[:6]
+    num, ts, td, us, ud, info, epoch = (line.split('\t') + [''] * 7)[:7]
+    frame_time[int(num)] = float(epoch)
     src, dst = int(ts or us), int(td or ud)
     if src in suite_side or dst in msc_side:
         frm, to = suite_side.get(src) or msc_side[dst], 'MSC'
@@ -207,6 +213,18 @@ if got != want:
         if g != w:
             print('      chart %s\n      tshark %s' % (g, w))
             break
+# The set-up group: the arrows up to the line f_init logs last, the RANs' RESETs among them.
+done = re.search(r'^(\S+ \S+) mtc USER f_init: set-up done$', merged, flags=re.M)
+setup_end = datetime.datetime.strptime(done.group(1), '%Y/%b/%d %H:%M:%S.%f').timestamp() if done else None
+in_setup = [int(a['data-frame']) for t, a in elems if t == 'g' and a.get('class') == 'arrow'
+            and a['_fold'] == 'set-up']
+summary = [a for t, a in elems if t == 'details' and a.get('data-fold') == 'set-up']
+check(done is not None and summary and int(summary[0]['data-count']) == len(in_setup) and
+      in_setup == [n for n, *_ in arrows if frame_time[n] <= setup_end] and
+      {n for n, _, _, label in want if 'Reset' in label} <= set(in_setup) and
+      not any(label.endswith('Location Updating Request') for n, _, _, label in want if n in in_setup),
+      'the set-up group holds the %d arrows up to the end of f_init in the merged log, the RESETs '
+      'among them, the location update not' % len(in_setup))
 vty_arrows = [a for a in arrows if 'VTY' in (a[1], a[2])]
 check(vty_frames > 0 and all(a[3].startswith('VTY: ') for a in vty_arrows) and
       sum(int(re.search(r'\((\d+) frames?\)$', a[3]).group(1)) for a in vty_arrows) == vty_frames,

@@ -12,11 +12,14 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, failures  # noqa: E402
+
 SRC, BUILD = sys.argv[1:3]
 RUN = os.path.join(SRC, 'run.sh')
 ENV = dict(os.environ, SUITE_BUILD_DIR=BUILD)
 NO_SCTP = 'no SCTP in this kernel and no user-mode Linux'
-failures = []
 
 # (what, arguments, exit status, regular expressions every one of which must match a line)
 ROWS = [
@@ -33,12 +36,6 @@ ROWS = [
      ['MSC_Tests.TC_no_such_testcase'], 2,
      [r'^run\.sh: CI does not play MSC_Tests\.TC_no_such_testcase against the scripted MSC$']),
 ]
-
-
-def check(ok, what):
-    print('%s  %s' % ('ok  ' if ok else 'FAIL', what), flush=True)
-    if not ok:
-        failures.append(what)
 
 
 for what, args, status, patterns in ROWS:
