@@ -131,7 +131,7 @@ async def serve(args):
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
     m.emergency_number = args.emergency_number
-    m.stp = stp.Stp(faults)
+    m.stp = stp.Stp(faults, asp_shutdown=not args.stp_no_asp_shutdown)
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     cc.TIMERS.update(args.cc_timer)
     sgs.TIMERS.update(args.sgs_timer)
@@ -227,6 +227,9 @@ def parse_args(argv=None):
     p.add_argument('--ctrl-port', type=int, default=0)
     p.add_argument('--stp-vty-port', type=int, default=0,
                    help='the VTY of the STP in front of the MSC (stp.py)')
+    p.add_argument('--stp-no-asp-shutdown', action='store_true',
+                   help='as an older STP: no ASP shutdown ("Not supported yet"), and leaving an '
+                   'active ASP\'s node restarts it, which drops the MSC\'s link (stp.py)')
     p.add_argument('--statsd', type=host_port, help='where "stats report" sends the StatsD gauges')
     p.add_argument('--statsd-prefix', default='TTCN3.')
     p.add_argument('--smpp-port', type=int, default=0)
