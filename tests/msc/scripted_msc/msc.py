@@ -721,7 +721,9 @@ class Msc:
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
             self.assign_tmsi = False
-        self.policy.configure(node, line)
+        refused = self.policy.configure(node, line)
+        if refused:
+            return [refused]
         self.imei_mode.configure(node, line)
         auth_mm.configure(self, node, line)
         return []

@@ -124,6 +124,8 @@ async def serve(args):
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
     m.utran = iu.Settings(uea_setting=not args.no_uea_setting, paging_repeat=args.iu_paging_repeat)
     m.lu_delay = args.lu_delay
+    m.policy.key_reuse_setting = not args.no_key_reuse_setting
+    m.t3212_minutes = args.t3212_minutes
     m.a_paging_repeat = args.a_paging_repeat
     m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
     m.ss_end_after_clear = args.ss_end_after_clear
@@ -257,6 +259,12 @@ def parse_args(argv=None):
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
     p.add_argument('--no-uea-setting', action='store_true',
                    help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')
+    p.add_argument('--no-key-reuse-setting', action='store_true',
+                   help='as a release without "authentication key-reuse" in the network node: '
+                   'both forms of the command are unknown')
+    p.add_argument('--t3212-minutes', action='store_true',
+                   help='as a release whose "timer vlr T3212 N" counts minutes and sets the '
+                   'mobile reachable timer itself, without the 4 minutes\' margin')
     p.add_argument('--iu-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered Iu paging again after S seconds (default: never)')
     p.add_argument('--a-paging-repeat', type=float, default=0.0, metavar='S',
