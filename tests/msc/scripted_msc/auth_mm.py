@@ -229,11 +229,13 @@ REACHABLE_MARGIN = 240.0
 
 def configure(msc, node, line):
     """T3212 in seconds from the msc node's "timer vlr T3212 S" (0: no
-    periodic updating, the default)."""
+    periodic updating, the default); with t3212_minutes (as a release
+    seen so) its value counts minutes and is the mobile reachable timer
+    itself, without the margin."""
     words = line.split()
     if node == 'config-msc' and words[:3] == ['timer', 'vlr', 'T3212'] and len(words) == 4 and \
             words[3].isdigit():
-        msc.t3212 = int(words[3])
+        msc.t3212 = int(words[3]) * (60 if getattr(msc, 't3212_minutes', False) else 1)
 
 
 def reachable(msc, sub):
@@ -247,7 +249,7 @@ def reachable(msc, sub):
     sub.reachable_task = None
     if not t3212:
         return
-    after = t3212 + REACHABLE_MARGIN
+    after = t3212 + (0 if getattr(msc, 't3212_minutes', False) else REACHABLE_MARGIN)
     if any(msc.faults.on(n, sub.imsi) for n in DETACH_AT_T3212):
         print('MM: fault: implicit detach of %s at T3212, without the margin' % sub.imsi, flush=True)
         after = t3212

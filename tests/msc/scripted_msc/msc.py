@@ -173,7 +173,7 @@ class ALink:
         self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
         async for stream, ext, payload in self.link.frames(A_IDENTITY):
             if stream == ipa.STREAM_SCCP and not stp.msc_reachable(self.msc):
-                print('A link %d: lost at the STP, the MSC\'s ASP is shut down' % self.index, flush=True)
+                print('A link %d: lost at the STP, the MSC\'s ASP is down' % self.index, flush=True)
             elif stream == ipa.STREAM_SCCP:
                 try:
                     self.on_sccp(sccp.decode(payload))
@@ -721,7 +721,9 @@ class Msc:
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
             self.assign_tmsi = False
-        self.policy.configure(node, line)
+        refused = self.policy.configure(node, line)
+        if refused:
+            return [refused]
         self.imei_mode.configure(node, line)
         auth_mm.configure(self, node, line)
         return []

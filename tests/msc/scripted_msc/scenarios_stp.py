@@ -1,7 +1,9 @@
 """The STP in front of the MSC (stp.py): faults after the MSC's ASP was shut
 down, one the test case sees and answers by bringing the ASP back up before
 it fails, one that ends the test case before it can (the next test case's
-f_init brings the ASP back)."""
+f_init brings the ASP back); and an ASP shut down from the start that its
+"no shutdown" does not bring back, so that the RESET after f_init's
+"no shutdown" goes unanswered."""
 from scenarios import Scenario
 
 SCENARIOS = [
@@ -11,4 +13,10 @@ SCENARIOS = [
     Scenario('stp_drops_vty_after_shutdown', 'TC_stat_bsc_sctp_disconnected', None,
              'the STP shuts the MSC\'s ASP down and closes its VTY at the "end" after it',
              "VTY connection lost while waiting for the answer to 'end'"),
+    Scenario('stp_msc_asp_stays_down', 'TC_lu_imsi_noauth_tmsi', None,
+             'the STP starts with the MSC\'s ASP shut down and takes its "no shutdown" without '
+             'bringing it back up',
+             "no RESET ACKNOWLEDGE (BSSMAP) from the MSC at point code 187 within 10 s: check the point "
+             "codes, and that the STP (or the MSC) routes 193 to this IPA link (f_init found ASP msc0-0 "
+             "shut down at the STP and sent it 'no shutdown' just before: check that it came back up)"),
 ]

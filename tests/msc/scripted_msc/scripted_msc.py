@@ -124,6 +124,8 @@ async def serve(args):
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
     m.utran = iu.Settings(uea_setting=not args.no_uea_setting, paging_repeat=args.iu_paging_repeat)
     m.lu_delay = args.lu_delay
+    m.policy.key_reuse_setting = not args.no_key_reuse_setting
+    m.t3212_minutes = args.t3212_minutes
     m.a_paging_repeat = args.a_paging_repeat
     m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
     m.ss_end_after_clear = args.ss_end_after_clear
@@ -131,7 +133,7 @@ async def serve(args):
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
     m.emergency_number = args.emergency_number
-    m.stp = stp.Stp(faults)
+    m.stp = stp.Stp(faults, asp_shutdown=not args.stp_no_asp_shutdown)
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     cc.TIMERS.update(args.cc_timer)
     sgs.TIMERS.update(args.sgs_timer)
@@ -227,6 +229,9 @@ def parse_args(argv=None):
     p.add_argument('--ctrl-port', type=int, default=0)
     p.add_argument('--stp-vty-port', type=int, default=0,
                    help='the VTY of the STP in front of the MSC (stp.py)')
+    p.add_argument('--stp-no-asp-shutdown', action='store_true',
+                   help='as an older STP: no ASP shutdown ("Not supported yet"), and leaving an '
+                   'active ASP\'s node restarts it, which drops the MSC\'s link (stp.py)')
     p.add_argument('--statsd', type=host_port, help='where "stats report" sends the StatsD gauges')
     p.add_argument('--statsd-prefix', default='TTCN3.')
     p.add_argument('--smpp-port', type=int, default=0)
@@ -254,6 +259,12 @@ def parse_args(argv=None):
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')
     p.add_argument('--no-uea-setting', action='store_true',
                    help='as a release without "encryption uea": Iu always offers UEA1 and UEA2')
+    p.add_argument('--no-key-reuse-setting', action='store_true',
+                   help='as a release without "authentication key-reuse" in the network node: '
+                   'both forms of the command are unknown')
+    p.add_argument('--t3212-minutes', action='store_true',
+                   help='as a release whose "timer vlr T3212 N" counts minutes and sets the '
+                   'mobile reachable timer itself, without the 4 minutes\' margin')
     p.add_argument('--iu-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered Iu paging again after S seconds (default: never)')
     p.add_argument('--a-paging-repeat', type=float, default=0.0, metavar='S',

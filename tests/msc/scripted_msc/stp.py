@@ -2,11 +2,19 @@
 drives it, and the MSC's StatsD reports of its RAN peers.
 
 The STP's VTY (prompt prefix "KervSTP") takes "cs7 instance 0", "asp NAME
-REMOTE LOCAL PROTO" and in an ASP's node "shutdown" and "no shutdown".  While
-the MSC's ASP is shut down the STP carries nothing between the RANs and the
-MSC: the A links stay up, but what either side sends is lost.  After an
-ASP's "[no] shutdown" the next "end" is answered with the note a newer STP
-prints there, which is output, not a refusal.
+REMOTE LOCAL PROTO" and in an ASP's node "shutdown" and "no shutdown"; "show
+running-config" in the enable node writes each ASP's node with a "shutdown"
+line while it is shut down.  While the MSC's ASP is shut down the STP
+carries nothing between the RANs and the MSC: the A links stay up, but what
+either side sends is lost.  After an ASP's "[no] shutdown" the next "end" is
+answered with the note a newer STP prints there, which is output, not a
+refusal.
+
+An older STP (asp_shutdown False, --stp-no-asp-shutdown) has no ASP
+shutdown: it answers "shutdown" and "no shutdown" with "Not supported yet",
+and leaving an ASP's node ("end", "exit") restarts the ASP, which the MSC's
+ASP, of the server side, does not survive: its link is gone for the rest of
+the run.  A session that closes inside the node leaves the ASP alone.
 
 "stats reset" and "stats report" on the MSC's VTY: a report sends the gauges
 ran_peers.total (the RAN peers that ever reset) and ran_peers.active (those
@@ -21,13 +29,35 @@ RESTART_NOTE = ("% NOTE: Skipping automatic restart of ASP since an explicit "
 
 
 class Stp:
-    def __init__(self, faults, msc_asp='msc0-0'):
+    def __init__(self, faults, msc_asp='msc0-0 1905 2905 m3ua', asp_shutdown=True):
         self.faults = faults
-        self.msc_asp = msc_asp
+        self.msc_asp = msc_asp.split()[0]
+        self.asp_shutdown = asp_shutdown
+        self.asps = {self.msc_asp: msc_asp}  # the ASPs' node lines, by name
         self.down = set()  # the names of the ASPs shut down
+        self.lost = set()  # those whose link is gone without a shutdown
+        if faults.on('stp_msc_asp_stays_down'):
+            print('STP: fault: the MSC\'s ASP starts shut down and stays down', flush=True)
+            self.down.add(self.msc_asp)
 
     def msc_reachable(self):
-        return self.msc_asp not in self.down
+        return self.msc_asp not in self.down and self.msc_asp not in self.lost
+
+    def restart(self, asp):
+        """An older STP leaving the node of an active ASP."""
+        print('STP: asp-%s: ASP Restart for server not implemented yet!' % asp, flush=True)
+        self.lost.add(asp)
+
+    def running_config(self):
+        lines = ['!', 'cs7 instance 0', ' point-code 0.23.3']
+        for name in sorted(self.asps):
+            lines += [' asp ' + self.asps[name], '  local-ip 127.0.0.1', '  remote-ip 127.0.0.1']
+            if name in self.down:
+                lines.append('  shutdown')
+        # The application server lists its ASPs by name one level deeper.
+        lines += [' as as-msc m3ua', '  asp ' + self.msc_asp, '  routing-key 0 0.23.3',
+                  '!', 'line vty', ' no login', '!', 'end']
+        return lines
 
 
 def msc_reachable(msc):
@@ -47,12 +77,19 @@ class _StpCore:
         words = line.split()
         if node == 'config-cs7-asp' and words[:1] == ['asp']:
             self.asp = words[1] if len(words) > 1 else None
+            if self.asp is not None and len(words) > 2:
+                self.stp.asps[self.asp] = ' '.join(words[1:])
             return []
         if node == 'config-cs7-asp' and line in ('shutdown', 'no shutdown'):
+            if not self.stp.asp_shutdown:
+                return ['Not supported yet']
             if line == 'shutdown':
                 self.stp.down.add(self.asp)
             else:
                 self.stp.down.discard(self.asp)
+                if self.stp.faults.on('stp_msc_asp_stays_down') and self.asp == self.stp.msc_asp:
+                    print('STP: fault: ASP %s left down after its "no shutdown"' % self.asp, flush=True)
+                    self.stp.lost.add(self.asp)
             self.switched = True
             print('STP: ASP %s %s' % (self.asp, 'shut down' if line == 'shutdown' else 'restarted'),
                   flush=True)
@@ -60,6 +97,8 @@ class _StpCore:
         return []
 
     def vty_show(self, what):
+        if ' '.join(what.split()) == 'running-config':
+            return self.stp.running_config()
         return ['% Unknown command.']
 
     def vty_enable_command(self, line):
@@ -68,6 +107,10 @@ class _StpCore:
 
 class _StpSession(VtySession):
     def command(self, line):
+        stp = self.msc.stp
+        if ' '.join(line.split()) in ('end', 'exit') and self.node == 'config-cs7-asp' and \
+                not stp.asp_shutdown and self.msc.asp is not None and self.msc.asp not in stp.down:
+            stp.restart(self.msc.asp)
         if ' '.join(line.split()) == 'end' and self.node not in ('view', 'enable'):
             switched, self.msc.switched = self.msc.switched, False
             self.node = 'enable'
