@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test suite against the MSC of a configuration file.
-#   ./run.sh [--expect FILE] [--no-capture] [--capture-on IF[,IF...]] [config.cfg] [Module.TC_name...]
-#   ./run.sh --scripted-msc [--expect FILE] [Module.TC_name...]
+#   ./run.sh [--expect FILE] [--accept NAME[,NAME...]] [--accept-file FILE] [--write-accept FILE]
+#            [--no-capture] [--capture-on IF[,IF...]] [config.cfg] [Module.TC_name...]
+#   ./run.sh --scripted-msc [--expect FILE] [--accept ...] [Module.TC_name...]
 # Without a configuration it uses the configuration of the named test cases' module beside it
 # (msc/MSC_Tests_Iu.cfg for MSC_Tests_Iu.TC_...), msc/MSC_Tests.cfg when none is named; without
 # test cases it runs the control part that the configuration's [EXECUTE] names.  The test
@@ -15,6 +16,15 @@
 # --expect FILE: the verdicts expected (an earlier run's JUnit XML, or "Module.TC verdict"
 #   lines); the run then fails only on a regression (a test case that passed there and does
 #   not now).
+# --accept NAME[,NAME...] (repeatable), --accept-file FILE (one a line, "#" comments): the
+#   deviations of the MSC to accept (handler/MSC_Deviations.ttcn names them), "NAME" for every
+#   value of that check, "NAME=VALUE" for that value alone; they join those that the
+#   configuration's MSC_Tests.mp_accepted_deviations holds.  A name no check knows is refused
+#   before anything is built.  At the end run.sh names each deviation seen with its test
+#   cases, the accepted ones apart, and each accepted entry that no test case met.
+# --write-accept FILE: writes the deviations the run saw to FILE as NAME=VALUE lines, and the
+#   verdicts the run would have had with them accepted to FILE.verdicts: the next runs gate
+#   on both with --accept-file FILE --expect FILE.verdicts.
 # --scripted-msc: against the project's scripted MSC instead of an MSC of a configuration:
 #   the named test cases, or all that CI plays against it, each with the scripted MSC's
 #   switches and configuration of CI's run (those on SCTP inside user-mode Linux where the
@@ -22,27 +32,47 @@
 # Capturing: SUITE_CAPTURE=off (or --no-capture) turns it off; SUITE_CAPTURE_INTERFACES
 #   (or --capture-on) names the interfaces, loopback by default.
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
 tool() { python3 "$root/tools/suite-tool" "$@"; }
+# A file named on the command line, from where run.sh was called.
+given() { case $1 in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 
-expect_file=${SUITE_EXPECT:-}
+expect_file=${SUITE_EXPECT:+$(given "$SUITE_EXPECT")}
 scripted=0
+accepts=()
+write_accept=
 rest=()
 while [ $# -gt 0 ]; do
   case $1 in
     --expect) [ $# -ge 2 ] || { echo "run.sh: --expect needs a file" >&2; exit 2; }
-              expect_file=$2; shift 2 ;;
-    --expect=*) expect_file=${1#--expect=}; shift ;;
+              expect_file=$(given "$2"); shift 2 ;;
+    --expect=*) expect_file=$(given "${1#--expect=}"); shift ;;
     --scripted-msc) scripted=1; shift ;;
     --no-capture) export SUITE_CAPTURE=off; shift ;;
     --capture-on) [ $# -ge 2 ] || { echo "run.sh: --capture-on needs interfaces" >&2; exit 2; }
                   export SUITE_CAPTURE_INTERFACES=$2; shift 2 ;;
     --capture-on=*) export SUITE_CAPTURE_INTERFACES=${1#--capture-on=}; shift ;;
+    --accept) [ $# -ge 2 ] || { echo "run.sh: --accept needs NAME[,NAME...]" >&2; exit 2; }
+              accepts+=(--accept "$2"); shift 2 ;;
+    --accept=*) accepts+=(--accept "${1#--accept=}"); shift ;;
+    --accept-file) [ $# -ge 2 ] || { echo "run.sh: --accept-file needs a file" >&2; exit 2; }
+                   accepts+=(--file "$(given "$2")"); shift 2 ;;
+    --accept-file=*) accepts+=(--file "$(given "${1#--accept-file=}")"); shift ;;
+    --write-accept) [ $# -ge 2 ] || { echo "run.sh: --write-accept needs a file" >&2; exit 2; }
+                    write_accept=$(given "$2"); shift 2 ;;
+    --write-accept=*) write_accept=$(given "${1#--write-accept=}"); shift ;;
     *) rest+=("$1"); shift ;;
   esac
 done
 set -- ${rest[@]+"${rest[@]}"}
+# The entries to accept reach the parts of a run, and the executor, in SUITE_ACCEPT.
+SUITE_ACCEPT=$(tool accept-entries ${accepts[@]+"${accepts[@]}"}) || exit 2
+export SUITE_ACCEPT
+if [ -n "$write_accept" ]; then
+  [ -d "$(dirname "$write_accept")" ] || { echo "run.sh: no folder for $write_accept (--write-accept)" >&2; exit 2; }
+fi
 if [ -n "$expect_file" ]; then
   [ -f "$expect_file" ] || { echo "run.sh: no file $expect_file (--expect)" >&2; exit 2; }
   expect_file=$(realpath "$expect_file")
@@ -96,7 +126,7 @@ if [ $scripted -eq 1 ]; then
       ${prefix[@]+"${prefix[@]}"} tests/msc/with-scripted-msc ${msc_argv[@]+"${msc_argv[@]}"} -- \
       "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
-  tool finish "$logs" "$expect_file" "$stopped"
+  tool finish "$logs" "$expect_file" "$stopped" "$write_accept"
   exit $?
 fi
 
@@ -121,6 +151,7 @@ else
 fi
 [ -n "$module" ] || { echo "run.sh: $cfg has no [EXECUTE] entry and no test case was named" >&2; exit 2; }
 
+tool accept-check "$cfg" || exit 2
 tools/suite-preflight "$cfg" || exit 1
 
 prepare_build "${module}_exe"
@@ -138,10 +169,15 @@ fi
 mkdir -p "$exec_dir"
 cd "$exec_dir"
 # The user's configuration, with the JUnit XML writer beside the usual log files, time stamps
-# with the date (for the merge and the charts), and the capture around each test case.
+# with the date (for the merge and the charts), the capture around each test case, and the
+# deviations to accept: included after the user's file, which the executor reads first, they
+# join the list that file sets.
+accept_cfg=$(tool accept-setup "$cfg" "$exec_dir")
+[ -z "$accept_cfg" ] || accept_cfg="\"$accept_cfg\""
 cat > run.cfg <<CFG
 [INCLUDE]
 "$cfg"
+$accept_cfg
 [LOGGING]
 LoggerPlugins := { LegacyLogger := "LegacyLogger", JUnitLogger := "libjunitlogger2" }
 *.JUnitLogger.filename_stem := "junit-$module"
@@ -164,5 +200,5 @@ tool merge "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 ls "$exec_dir"/junit-*.log 2>/dev/null | sed 's/^/run.sh: JUnit XML: /'
-tool finish "$logs" "$expect_file" "$stopped" || status=$?
+tool finish "$logs" "$expect_file" "$stopped" "$write_accept" || status=$?
 exit $status

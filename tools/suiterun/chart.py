@@ -13,7 +13,8 @@ by the same code (folded=False).
 
 Each arrow is a <g class="arrow"> with its frame number, lanes and label as data
 attributes and an id (m<frame>, m<frame>.<chunk>) that other parts of the page can link
-to."""
+to.  The message that a named deviation came with is marked with the deviation's name
+(mark_deviations)."""
 import html
 import os
 import subprocess
@@ -32,6 +33,8 @@ DISPLAY = ('(tcp.len > 0 or udp or sctp.chunk_type == 0 or sctp.chunk_type == 64
            'and not icmp and not icmpv6')
 ORDER = ('MSC', 'BSC', 'RNC', 'STP', 'MME', 'HLR', 'MGW', 'SMSC', 'CTRL', 'VTY', 'STP VTY',
          'StatsD')
+# A deviation that fails the test case, and one the user accepted.
+DEVIATION_COLOUR, ACCEPTED_COLOUR = '#d93025', '#00796b'
 
 
 class Arrow:
@@ -41,7 +44,8 @@ class Arrow:
     chunks, the chunk's place in it (1, 2, ...; 0 otherwise); time, end: the first and
     last frame's time; kind: 'message', 'VTY' or 'StatsD'; commands: a VTY run's command
     lines; metrics: each StatsD datagram's metric names; checked: the metric names the
-    test case checked in a StatsD run."""
+    test case checked in a StatsD run; deviations: the deviations (deviations.Deviation)
+    that came with this message."""
 
     def __init__(self, frame, chunk, time, src, dst, label, proto, kind='message'):
         self.frame, self.chunk, self.time, self.end, self.last = frame, chunk, time, time, frame
@@ -50,11 +54,13 @@ class Arrow:
         self.commands = []
         self.metrics = []
         self.checked = []
+        self.deviations = []
 
     def copy(self):
         a = Arrow(self.frame, self.chunk, self.time, self.src, self.dst, self.label, self.proto, self.kind)
         a.end, a.last, a.frames = self.end, self.last, self.frames
         a.commands, a.metrics, a.checked = list(self.commands), list(self.metrics), list(self.checked)
+        a.deviations = list(self.deviations)
         return a
 
     def absorb(self, other):
@@ -238,6 +244,49 @@ def name_checks(arrows, checks):
     return out
 
 
+# The lanes of the interface a deviation concerns, by the first word of its name; the
+# others concern what the MSC sends a mobile or its RAN (A or Iu).  MNCC is a Unix socket
+# that no capture holds.
+INTERFACE = {'sgs': ('SGs', ('MME',)), 'gsup': ('GSUP', ('HLR',)), 'smpp': ('SMPP', ('SMSC',)),
+             'mgcp': ('MGCP', ('MGW',)), 'mncc': ('MNCC', ())}
+RAN = ('A or Iu', ('BSC', 'RNC'))
+
+
+def interface(name):
+    """(interface, lane kinds) of a deviation's name."""
+    return INTERFACE.get(name.split('-', 1)[0], RAN)
+
+
+def mark_deviations(arrows, devs):
+    """Marks each deviation (time, name) on the message it came with: the last message
+    from the MSC before the deviation's time on the lanes of its interface; where the
+    capture holds none there, the last message from the MSC before it on any lane.
+    Returns (the arrows, marked ones copied, and [(deviation, arrow or None, how)]) with
+    how 'interface', 'any' or the reason why no message is marked."""
+    out = list(arrows)
+    where = []
+    for d in devs:
+        what, kinds = interface(d.name)
+        if d.time is None:
+            where.append((d, None, 'its log line has no time'))
+            continue
+        if not kinds:
+            where.append((d, None, '%s is not in the capture' % what))
+            continue
+        before = [i for i, a in enumerate(out) if a.kind == 'message' and a.src == 'MSC' and
+                  a.time <= d.time]
+        on_if = [i for i in before if out[i].dst.split(' ')[0] in kinds]
+        if not before:
+            where.append((d, None, 'the MSC had sent nothing before it'))
+            continue
+        pick, how = (on_if[-1], 'interface') if on_if else (before[-1], 'any')
+        a = out[pick].copy()
+        a.deviations.append(d)
+        out[pick] = a
+        where.append((d, a, how))
+    return out, where
+
+
 def sections(arrows, setup_end=None, step=None):
     """(set-up, test case, teardown): the arrows up to the end of the set-up, those up to
     the verdict, those after it.  The set-up ends at the verdict at the latest."""
@@ -302,15 +351,29 @@ def _arrow(canvas, a, y, t0):
     where = 'frame %d%s' % (a.frame, ', data chunk %d' % a.chunk if a.chunk else '')
     if a.frames > 1:
         where = 'frames %d to %d (%d)' % (a.frame, a.last, a.frames)
-    return ('<g class="arrow" id="%s" data-from="%s" data-to="%s" data-frame="%d"%s data-label="%s">'
-            '<title>%s, %s: %s</title>'
+    stroke, mark, attrs, title = '#333', '', '', ''
+    if a.deviations:
+        # The deviations' names after the label, in the colour of the worst of them.
+        stroke = ACCEPTED_COLOUR if all(d.accepted for d in a.deviations) else DEVIATION_COLOUR
+        names = []
+        for d in a.deviations:
+            if d.name not in names:
+                names.append(d.name)
+        mark = ('<tspan class="deviation-mark" fill="%s" font-weight="bold"> \u2691 %s</tspan>'
+                % (stroke, e(' '.join('[%s]' % n for n in names))))
+        attrs = ' data-deviations="%s"' % e(' '.join(names))
+        title = ''.join('\n%s: %s' % ('accepted' if d.accepted else 'deviation', d.reason)
+                        for d in a.deviations)
+    return ('<g class="arrow" id="%s" data-from="%s" data-to="%s" data-frame="%d"%s data-label="%s"%s>'
+            '<title>%s, %s: %s%s</title>'
             '<text x="4" y="%d" fill="#666">%+.3f s</text>'
-            '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="#333" marker-end="url(#ah)"/>'
+            '<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="%s"%s marker-end="url(#ah)"/>'
             '<text x="%d" y="%d" paint-order="stroke" stroke="#fff" '
-            'stroke-width="3">%s</text></g>'
+            'stroke-width="3">%s%s</text></g>'
             % (a.anchor(), e(a.src), e(a.dst), a.frame, ' data-chunk="%d"' % a.chunk if a.chunk else '',
-               e(label), e(where), e(a.proto), e(label), y + 16, a.time - t0,
-               x1, y + 16, x2 + (-2 if x2 > x1 else 2), y + 16, min(x1, x2) + 8, y + 11, e(short)))
+               e(label), attrs, e(label), e(where), e(a.proto), e(title), y + 16, a.time - t0,
+               x1, y + 16, x2 + (-2 if x2 > x1 else 2), y + 16, stroke,
+               ' stroke-width="1.5"' if a.deviations else '', min(x1, x2) + 8, y + 11, e(short), mark))
 
 
 def _rows(canvas, arrows, t0, verdict=None):

@@ -1,10 +1,14 @@
 """The executor's console output into console.log, and one line per test case as it
-ends on the terminal:  [12/175] MSC_Tests.TC_lu_and_mo_call  pass  12.4 s"""
+ends on the terminal:  [12/175] MSC_Tests.TC_lu_and_mo_call  pass  12.4 s
+A test case that passed with accepted deviations names them after that: its verdict's
+reason cannot (the runtime keeps the reason of the first pass)."""
 import json
 import re
 import signal
 import sys
 import time
+
+from .deviations import accepted_text
 
 STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.\s*$')
 FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?: reason: (.*))?\s*$')
@@ -22,18 +26,21 @@ def first_line(text, width=100):
     return line[:width]
 
 
-def progress_line(n, total, name, verdict, seconds, reason):
+def progress_line(n, total, name, verdict, seconds, reason, accepted=''):
     where = '[%d/%s]' % (n, total if total else '?')
     line = '%s %s  %s  %.1f s' % (where, name, verdict, seconds)
     if verdict != 'pass' and reason:
         line += '  ' + first_line(reason)
+    elif verdict == 'pass' and accepted:
+        line += '  ' + accepted
     return line
 
 
 def run(console_path, results_path, total, offset, qualify, part='executor', out=sys.stdout,
-        src=sys.stdin):
+        src=sys.stdin, follower=None):
     """Reads the executor's output from src to its end. qualify(tc) gives the test
-    case's full name (Module.TC)."""
+    case's full name (Module.TC); follower (deviations.Follower) the deviations of the
+    component logs since the last test case ended."""
     # An interrupted run still reads the executor's last words and writes them down.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     n = offset
@@ -57,7 +64,9 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
                 results.write(json.dumps({'name': name, 'verdict': verdict, 'reason': reason,
                                           'start': begun, 'end': now, 'part': part}) + '\n')
                 results.flush()
-                out.write(progress_line(n, total, name, verdict, now - begun, reason) + '\n')
+                met = follower.new() if follower is not None else []
+                out.write(progress_line(n, total, name, verdict, now - begun, reason,
+                                        accepted_text(met)) + '\n')
                 out.flush()
         # A test case that started and never finished: the run was stopped in it.
         for tc, begun in started.items():

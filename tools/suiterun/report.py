@@ -1,7 +1,9 @@
 """<logs>/index.html: one row per test case in the order it ran, with its verdict, its
-duration, the first line of its fail reason and links to its merged log and capture; the
-counts at the top and filters by verdict (CSS only).  Beside it one page per test case
-with the message sequence chart of its capture."""
+duration, the first line of its fail reason, the deviations it met (the accepted ones in a
+colour of their own) and links to its merged log and capture; at the top the counts, each
+deviation of the run with the test cases that met it, and filters by verdict (CSS only).
+Beside it one page per test case with its deviations and the message sequence chart of
+its capture, each deviation marked on the message it came with."""
 import html
 import os
 import time
@@ -33,7 +35,15 @@ table { margin-top: 1em; }
 pre { background: #f8f9fa; padding: .6em; overflow-x: auto; font-size: .85em; }
 .badge { color: #fff; padding: .1em .5em; border-radius: 3px; font-weight: bold; }
 a { color: #1a73e8; }
-"""
+.dev { display: inline-block; margin: 0 .3em .2em 0; padding: 0 .4em; border-radius: 3px;
+       font-family: monospace; font-size: .85em; white-space: nowrap; }
+.dev.failing { background: #fce8e6; color: %s; }
+.dev.accepted { background: #e0f2f1; color: %s; }
+table.deviations td.reason { max-width: 56em; }
+tr.failing td.dname, ol.deviations li.failing .state { color: %s; font-weight: bold; }
+tr.accepted td.dname, ol.deviations li.accepted .state { color: %s; font-weight: bold; }
+ol.deviations li { margin-bottom: .3em; }
+""" % ((chart.DEVIATION_COLOUR, chart.ACCEPTED_COLOUR) * 2)
 
 
 def _colour(v):
@@ -61,12 +71,58 @@ def _filters(counts):
     out.append('<input type="radio" name="f" id="f-notpass"><label for="f-notpass">not pass</label>')
     css = []
     for v in present:
-        css.append('#f-%s:checked ~ table tbody tr:not(.v-%s) { display: none; }' % (v, v))
-    css.append('#f-notpass:checked ~ table tbody tr.v-pass { display: none; }')
+        css.append('#f-%s:checked ~ table.testcases tbody tr:not(.v-%s) { display: none; }' % (v, v))
+    css.append('#f-notpass:checked ~ table.testcases tbody tr.v-pass { display: none; }')
     return '\n'.join(out), '\n'.join(css)
 
 
-def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_lines=()):
+def _chips(devs):
+    """A test case's deviations, each once by name and value, in the order first seen."""
+    e = html.escape
+    first, times = [], {}
+    for d in devs:
+        key = (d.entry(), d.accepted)
+        if key not in times:
+            first.append(d)
+        times[key] = times.get(key, 0) + 1
+    out = []
+    for d in first:
+        n = times[(d.entry(), d.accepted)]
+        out.append('<span class="dev %s" data-deviation="%s" data-value="%s" data-times="%d" title="%s%s">'
+                   '%s %s%s</span>'
+                   % ('accepted' if d.accepted else 'failing', e(d.name), e(d.value), n,
+                      'accepted: ' if d.accepted else '', e(d.reason), e(d.name), e(d.value),
+                      ' \u00d7%d' % n if n > 1 else ''))
+    return ''.join(out)
+
+
+def _deviation_table(seen, pages, out_dir):
+    """Each deviation of the run by name with its test cases, the accepted ones after
+    the others; and the accepted entries that no test case met."""
+    if seen is None or not (seen.failing or seen.accepted or seen.unmet):
+        return ''
+    e = html.escape
+    rows = []
+    for cls, groups in (('failing', seen.failing), ('accepted', seen.accepted)):
+        for name, g in groups.items():
+            tcs = ', '.join('<a href="%s">%s</a>' % (_href(pages[tc], out_dir), e(tc)) for tc in g['cases'])
+            rows.append('<tr class="%s" data-deviation="%s" data-count="%d"><td class="dname">%s</td>'
+                        '<td>%s</td><td>%s</td><td class="num">%d</td><td>%s</td><td class="reason">%s</td></tr>'
+                        % (cls, e(name), len(g['cases']), e(name), 'accepted' if cls == 'accepted' else 'fails',
+                           e(', '.join(g['values'])), len(g['cases']), tcs, e(g['reason'])))
+    out = ['<h2>Deviations</h2>']
+    if rows:
+        out.append('<table class="deviations"><thead><tr><th>deviation</th><th>verdict</th><th>values</th>'
+                   '<th colspan="2">test cases</th><th>first reason</th></tr></thead><tbody>\n%s\n'
+                   '</tbody></table>' % '\n'.join(rows))
+    if seen.unmet:
+        out.append('<p class="unmet">Accepted, met by no test case: %s</p>'
+                   % ', '.join('<span class="dev accepted" data-unmet="%s">%s</span>' % (e(u), e(u))
+                               for u in seen.unmet))
+    return '\n'.join(out)
+
+
+def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_lines=(), seen=None):
     counts = {}
     for c in cases:
         counts[c['verdict']] = counts.get(c['verdict'], 0) + 1
@@ -91,10 +147,10 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
         rows.append('<tr class="v-%s%s" data-testcase="%s" data-verdict="%s"><td class="num">%d</td>'
                     '<td class="name"><a href="%s">%s</a></td>'
                     '<td class="verdict" style="background:%s">%s%s</td><td class="dur">%s</td>'
-                    '<td class="reason">%s</td><td class="links">%s</td></tr>'
+                    '<td class="reason">%s</td><td class="deviations">%s</td><td class="links">%s</td></tr>'
                     % (e(v), ' expected-fail' if c.get('expected') == v and v != 'pass' else '',
                        e(c['name']), e(v), i, _href(c['page'], out_dir), e(c['name']), _colour(v),
-                       e(v), exp, dur, e(reason), ' '.join(links)))
+                       e(v), exp, dur, e(reason), _chips(c.get('deviations') or ()), ' '.join(links)))
     foreseen = {}
     for c in cases:
         if c.get('expected') == c['verdict'] != 'pass':
@@ -115,7 +171,8 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
 <div class="counts">%s</div>
 %s
 %s
-<table><thead><tr><th>#</th><th>test case</th><th>verdict</th><th>duration</th><th>reason</th><th>files</th></tr></thead>
+%s
+<table class="testcases"><thead><tr><th>#</th><th>test case</th><th>verdict</th><th>duration</th><th>reason</th><th>deviations</th><th>files</th></tr></thead>
 <tbody>
 %s
 </tbody></table>
@@ -123,7 +180,8 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
 """ % (e(title), STYLE, css, e(title), len(cases), when,
        ' (the run was stopped: the part that ran)' if stopped else '',
        (', expected verdicts from %s' % e(expect_name)) if expect_name else '',
-       count_html, notes, radios, '\n'.join(rows))
+       count_html, notes, _deviation_table(seen, {c['name']: c['page'] for c in cases}, out_dir), radios,
+       '\n'.join(rows))
     path = os.path.join(out_dir, 'index.html')
     with open(path, 'w', encoding='utf-8') as f:
         f.write(page)
@@ -146,9 +204,12 @@ def write_page(out_dir, c, roles, capture_note):
         links.append('<a href="%s">capture</a>' % _href(c['pcap'], out_dir))
     body = []
     msgs = []
+    devs = c.get('deviations') or []
+    marks = [(d, None, 'no capture') for d in devs]
     if c.get('pcap') and roles is not None:
         msgs, lanes = chart.messages(c['pcap'], roles)
         if msgs:
+            msgs, marks = chart.mark_deviations(msgs, devs)
             t0 = c.get('start') or msgs[0].time
             step = c.get('step')
             step_text = ('verdict %s set here, %+.3f s' % (v, step - t0)) if step is not None else ''
@@ -172,11 +233,41 @@ def write_page(out_dir, c, roles, capture_note):
     else:
         body.append('<p class="nocapture">No capture of this test case%s.</p>'
                     % ((': %s' % e(capture_note)) if capture_note else ''))
+    if devs:
+        body.insert(0, _deviation_list(marks, c.get('pcap') and msgs))
     if not msgs:
         lines = logs.verdict_lines(c['log']) if c.get('log') else []
         body.append('<h2>Verdict lines of the merged log</h2>')
         body.append('<pre class="verdict-lines">%s</pre>' % e('\n'.join(lines) or '(no merged log)'))
     _write(c['page'], c['name'], links, head + body)
+
+
+def _deviation_list(marks, charted):
+    """The test case's deviations in the order seen, each with a link to the message of
+    the chart it came with."""
+    e = html.escape
+    items = []
+    for d, arrow, how in marks:
+        at = ''
+        if arrow is not None:
+            at = '<a class="at" href="#%s">with %s</a>' % (arrow.anchor(), e(arrow.label))
+            if how != 'interface':
+                at += ' (none on %s before it: the last message from the MSC)' % e(chart.interface(d.name)[0])
+        elif charted:
+            at = '<span class="at">no message marked: %s</span>' % e(how)
+        items.append('<li class="deviation %s" data-deviation="%s" data-value="%s"%s><span class="state">%s</span> '
+                     '<b>%s=%s</b> %s<br><code>%s</code></li>'
+                     % ('accepted' if d.accepted else 'failing', e(d.name), e(d.value),
+                        ' data-anchor="%s"' % e(arrow.anchor()) if arrow is not None else '',
+                        'accepted' if d.accepted else 'deviation', e(d.name), e(d.value), at, e(d.reason)))
+    note = ''
+    if charted:
+        words = ', '.join('%s- %s' % (k, 'on MNCC, which no capture holds' if not lanes else 'on ' + what)
+                          for k, (what, lanes) in chart.INTERFACE.items())
+        note = ('<p>The chart marks each on the message it came with: the last message from the MSC '
+                'before the check logged it, on the interface its name concerns (%s, the others on %s).</p>'
+                % (e(words), e(chart.RAN[0])))
+    return '<h2>Deviations</h2>\n<ol class="deviations">%s</ol>\n%s' % (''.join(items), note)
 
 
 def _write(path, title, links, body):

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """./run.sh as a person reads it after a run, against the scripted MSC whose location
-update reject is faulty (with-scripted-msc --fault lu_imsi_reject, which this runs under):
-TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails.
+update reject is faulty and whose Iu releases carry a UTRAN cause (with-scripted-msc
+--fault lu_imsi_reject --fault iu_release_utran_cause, which this runs under):
+TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails, and
+MSC_Tests_Iu.TC_iu_lu_imsi_auth3g_tmsi meets the deviation iu-release-cause.
 
   - the progress lines, the counts and the report's path on the terminal;
   - --expect: an expected failure (from "Module.TC verdict" lines, and from the first
@@ -11,11 +13,23 @@ TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails.
     are not blank; from the DOM, the rows and verdicts are those of the run, and the
     chart's lanes and arrows are those of the capture as tshark reads it;
   - with capturing off, the page says so and shows the merged log's verdict lines; where
-    dumpcap cannot capture, run.sh says so once and the run goes on.
+    dumpcap cannot capture, run.sh says so once and the run goes on;
+  - the deviation: without --accept the test case fails naming it, and run.sh names it
+    with its test case at the end; --accept NAME passes it, named as accepted on the
+    console line, at the end and in the report, and an accepted name that nothing met is
+    named too; --accept NAME=OTHER still fails; an entry of the configuration joins those
+    of --accept; --write-accept writes the line, and a run with --accept-file of it and
+    --expect of the verdicts written beside it passes;
+  - in headless Chromium: the report's deviations column and table, accepted ones in a
+    class of their own, the accepted entry nothing met; the test case page's list of
+    deviations, and the chart's mark on the message the deviation came with: the last
+    one from the MSC to the RNC before the deviation's log line, as tshark reads the
+    capture.
 
   report_test.py <source dir> <build dir> <work dir>"""
 import datetime
 import html.parser
+import json
 import os
 import re
 import shutil
@@ -32,6 +46,10 @@ from checks import check, failures  # noqa: E402
 SRC, BUILD, WORK = sys.argv[1:4]
 PASS_TC, FAIL_TC = 'MSC_Tests.TC_lu_imsi_noauth_tmsi', 'MSC_Tests.TC_lu_imsi_reject'
 REASON = 'Expecting LU REJ, but got ACCEPT'
+IU_TC = 'MSC_Tests_Iu.TC_iu_lu_imsi_auth3g_tmsi'
+DEV_REASON = ('[iu-release-cause] IU RELEASE COMMAND at the end of the transaction: cause 15 '
+              '(radioNetwork: release-due-to-utran-generated-reason), expected 83 nAS: normal-release '
+              '(25.413 8.5.2)')
 
 
 def run_sh(*args, env=None):
@@ -101,6 +119,91 @@ notes = re.findall(r'^run\.sh: no captures: .*$', out4, flags=re.M)
 check(rc == 0 and len(notes) == 1 and 'no-such-if0' in notes[0] and notes[0].endswith('the run goes on without them')
       and re.search(r'^\[1/1\] %s  pass  ' % re.escape(PASS_TC), out4, flags=re.M) is not None,
       'dumpcap unable to capture: said once, and the run goes on: %s' % notes)
+
+# --- deviations: accepted, refused, written ---------------------------------------------
+iu_cfg = os.path.join(WORK, 'iu.cfg')
+with open(iu_cfg, 'w') as f:
+    for part in ('tests/msc/MSC_Tests_Scripted.cfg', 'tests/msc/iu/MSC_Tests_Iu_Scripted.cfg'):
+        with open(os.path.join(SRC, part)) as g:
+            f.write(g.read() + '\n')
+baseline = os.path.join(WORK, 'msc.accept')
+
+
+def line_of(out, tc):
+    m = re.search(r'^\[1/1\] %s  (\S+)  \d+\.\d s(?:  (.*))?$' % re.escape(tc), out, flags=re.M)
+    return (m.group(1), m.group(2) or '') if m else (None, None)
+
+
+def cut(text, width=100):
+    """A pass line's accepted deviation, shortened with an ellipsis."""
+    return text if len(text) <= width else text[:width - 1] + '\u2026'
+
+
+FAIL_TEXT = DEV_REASON[:100]  # a fail line's reason: its first 100 characters
+
+
+# (what, arguments, verdict, the console line's text after it, the closing lines that must be
+# there, the closing lines that must not)
+ROWS = [
+    ('not accepted: the test case fails naming it', ['--write-accept', baseline], 'fail', FAIL_TEXT,
+     ['deviation iu-release-cause (15) in 1 test case: ' + IU_TC],
+     ['accepted ']),
+    ('accepted by name, with a name that nothing met', ['--accept', 'iu-release-cause,sms-deliver-tp-mms'],
+     'pass', cut('accepted: ' + DEV_REASON),
+     ['accepted iu-release-cause (15) in 1 test case: ' + IU_TC,
+      'accepted, met by no test case: sms-deliver-tp-mms'], ['deviation ']),
+    ('accepted with another value: still fails', ['--accept=iu-release-cause=16'], 'fail', FAIL_TEXT,
+     ['deviation iu-release-cause (15) in 1 test case: ' + IU_TC,
+      'accepted, met by no test case: iu-release-cause=16'], ['accepted iu-release-cause']),
+]
+def reason_of(index_path, tc):
+    """The test case's verdict reason as the executor gave it."""
+    with open(os.path.join(os.path.dirname(index_path), 'executor', 'results.jsonl')) as f:
+        return next((r['reason'] for r in map(json.loads, f) if r['name'] == tc), None)
+
+
+reports = {}
+for what, args, verdict, text, closing, absent in ROWS:
+    rc, out = run_sh(*(args + [iu_cfg, IU_TC]))
+    said_lines = [l[len('run.sh: '):] for l in out.splitlines() if l.startswith('run.sh: ')]
+    got = line_of(out, IU_TC)
+    reports[what] = said(out, 'report: ')
+    reason = reason_of(reports[what], IU_TC) if reports[what] else None
+    check(rc == (0 if verdict == 'pass' else 1) and got == (verdict, text) and
+          reason == (DEV_REASON if verdict == 'fail' else '') and
+          all(c in said_lines for c in closing) and
+          not any(l.startswith(a) for l in said_lines for a in absent),
+          '%s: status %d, console line %s, closing lines %s, reason %s' % (what, rc, got, closing, reason))
+with open(baseline) as f:
+    written = [l.rstrip('\n') for l in f if not l.startswith('#')]
+check(written == ['iu-release-cause=15  # first in %s' % IU_TC],
+      '--write-accept: the deviation as NAME=VALUE with the test case it was first seen in: %s' % written)
+with open(baseline + '.verdicts') as f:
+    written = [l.split() for l in f if not l.startswith('#')]
+check(written == [[IU_TC, 'pass']], '--write-accept: the verdicts with it accepted beside it: %s' % written)
+# The baseline, named from the folder run.sh is started in.
+e = dict(os.environ, SUITE_BUILD_DIR=BUILD)
+p = subprocess.run([os.path.join(SRC, 'run.sh'), '--accept-file', 'msc.accept', '--expect',
+                    'msc.accept.verdicts', iu_cfg, IU_TC], capture_output=True, text=True, env=e,
+                   cwd=WORK, timeout=300)
+out = p.stdout + p.stderr
+print('--- run.sh --accept-file msc.accept --expect msc.accept.verdicts: status %d\n%s---'
+      % (p.returncode, out), flush=True)
+check(p.returncode == 0 and line_of(out, IU_TC)[0] == 'pass' and
+      said(out, 'against msc.accept.verdicts: ') == '0 regressions, 0 fixed, 0 new, 0 missing',
+      'a run with --accept-file of the written baseline and --expect of its verdicts passes')
+# An entry of the configuration and one of --accept: the configuration's file is read after
+# run.cfg, and run.sh's own file of entries after it, adding to its list.  Either accepts the
+# deviation, and the other is named as met by nothing.
+for own, given in (('sms-deliver-tp-mms', 'iu-release-cause'), ('iu-release-cause', 'sms-deliver-tp-mms')):
+    own_cfg = os.path.join(WORK, 'iu-own.cfg')
+    with open(own_cfg, 'w') as f:
+        f.write(open(iu_cfg).read() + '[MODULE_PARAMETERS]\nMSC_Tests.mp_accepted_deviations := '
+                '{ "%s" }\n' % own)
+    rc, out = run_sh('--accept', given, own_cfg, IU_TC)
+    check(rc == 0 and line_of(out, IU_TC) == ('pass', cut('accepted: ' + DEV_REASON)) and
+          said(out, 'accepted, met by no test case: ') == 'sms-deliver-tp-mms',
+          'the configuration accepts %s, --accept %s: both in force (status %d)' % (own, given, rc))
 
 # --- in the browser ---------------------------------------------------------------------
 profile = tempfile.mkdtemp(prefix='report-chromium-')
@@ -241,5 +344,47 @@ text = browse(nocap_page, '--dump-dom')
 check(any(t == 'p' and a.get('class') == 'nocapture' for t, a in nocap) and 'capturing was turned off' in text
       and re.search(r'setverdict\(fail\).*%s' % re.escape(REASON), text) is not None,
       'without a capture the page says so and shows the verdict lines')
+# --- the deviations in the browser ------------------------------------------------------
+runs = {'accepted': reports['accepted by name, with a name that nothing met'],
+        'failing': reports['not accepted: the test case fails naming it']}
+for cls, index_path in runs.items():
+    els = dom(index_path)
+    chips = [(a['data-deviation'], a['data-value'], a['class']) for t, a in els
+             if t == 'span' and 'data-deviation' in a]
+    table = [(a['data-deviation'], a['class'], a['data-count']) for t, a in els
+             if t == 'tr' and 'data-deviation' in a]
+    unmet = [a['data-unmet'] for t, a in els if 'data-unmet' in a]
+    check(chips == [('iu-release-cause', '15', 'dev ' + cls)] and table == [('iu-release-cause', cls, '1')]
+          and unmet == (['sms-deliver-tp-mms'] if cls == 'accepted' else []),
+          'index.html of the %s deviation: the test case\'s column %s, the table %s, met by nothing %s'
+          % (cls, chips, table, unmet))
+with open(runs['accepted']) as f:
+    style = f.read()
+colours = {c: re.search(r'\.dev\.%s \{ background: (#\w+); color: (#\w+); \}' % c, style) for c in runs}
+check(all(colours.values()) and colours['accepted'].groups() != colours['failing'].groups(),
+      'accepted deviations in a colour of their own: %s' % {c: m and m.groups() for c, m in colours.items()})
+acc_logs = os.path.dirname(runs['accepted'])
+elems = dom(os.path.join(acc_logs, IU_TC + '.html'))
+listed = [(a['data-deviation'], a['data-value'], a['class'], a.get('data-anchor')) for t, a in elems
+          if t == 'li' and 'data-deviation' in a]
+marked = [(a['id'], a['data-deviations']) for t, a in elems if t == 'g' and 'data-deviations' in a]
+# The deviation's time in the merged log, and the MSC's last message to the RNC before it.
+with open(os.path.join(acc_logs, IU_TC + '.log'), errors='replace') as f:
+    logged = re.search(r'^(\S+ \S+) .*SUITE-DEVIATION\|iu-release-cause\|15\|accepted\|', f.read(), flags=re.M)
+when = datetime.datetime.strptime(logged.group(1), '%Y/%b/%d %H:%M:%S.%f').timestamp() if logged else 0
+iu_port = env['MSC_IU_PORT']
+frames = subprocess.run(
+    ['tshark', '-n', '-r', os.path.join(acc_logs, IU_TC + '.pcapng'), '-d', 'tcp.port==%s,gsm_ipa' % iu_port,
+     '-Y', 'tcp.srcport == %s and tcp.len > 0' % iu_port, '-T', 'fields', '-E', 'separator=\t',
+     '-e', 'frame.number', '-e', 'frame.time_epoch', '-e', '_ws.col.Info'],
+    capture_output=True, text=True).stdout
+before = [(int(n), info) for n, t, info in (l.split('\t') for l in frames.splitlines()) if float(t) <= when]
+want = before[-1] if before else (None, '')
+check(logged is not None and 'Iu-ReleaseCommand' in want[1] and
+      listed == [('iu-release-cause', '15', 'deviation accepted', 'm%d' % want[0])] and
+      marked == [('m%d' % want[0], 'iu-release-cause')],
+      'the page lists the accepted deviation and the chart marks it on the MSC\'s last message to the RNC '
+      'before it, frame %s (%s): listed %s, marked %s' % (want[0], want[1], listed, marked))
+
 shutil.rmtree(profile, ignore_errors=True)
 sys.exit(1 if failures else 0)

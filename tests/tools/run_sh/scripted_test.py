@@ -35,6 +35,16 @@ ROWS = [
     ('a test case that CI does not play against the scripted MSC',
      ['MSC_Tests.TC_no_such_testcase'], 2,
      [r'^run\.sh: CI does not play MSC_Tests\.TC_no_such_testcase against the scripted MSC$']),
+    # The part's run.sh takes the entries over: the scripted MSC as it is sends the right
+    # cause, and the end of the run names the entry as met by nothing.
+    ('a deviation accepted in a run against the scripted MSC, which plays none',
+     ['--accept', 'iu-release-cause', 'MSC_Tests_Iu.TC_iu_lu_imsi_auth3g_tmsi'], 0,
+     [r'^\[1/1\] MSC_Tests_Iu\.TC_iu_lu_imsi_auth3g_tmsi  pass  \d+\.\d s$',
+      r'^run\.sh: accepted, met by no test case: iu-release-cause$']),
+    ('a deviation to accept that no check knows, refused before the plan',
+     ['--accept', 'no-such-check', 'MSC_Tests.TC_no_such_testcase'], 2,
+     [r'^run\.sh: deviations to accept that no check knows: no-such-check \(--accept\); the known ones: '
+      r'lu-accept-lai, .*, iu-release-cause, ']),
 ]
 
 

@@ -1,0 +1,316 @@
+"""The named deviations of a run: what the user accepts, and what the test cases met.
+
+A check of the suite that finds a value the MSC chose wrong records a named deviation
+and logs it as one line (handler/MSC_Deviations.ttcn, c_deviation_log_tag):
+    SUITE-DEVIATION|<name>|<value>|<accepted or deviation>|[<name>] <reason>
+in a component log as the runtime writes a charstring it logs, quoted, with \\" and \\\\.
+The names a check may give are the first fields of that module's table c_deviations:
+this module reads them from there, so that run.sh refuses an unknown name before it
+builds anything and the table stays the one list.
+
+The user accepts entries "NAME" (every value of that check) or "NAME=VALUE" (the one
+value, as the deviation's value field gives it).  run.sh takes them from --accept and
+--accept-file, and joins them to those that the configuration sets itself in
+MSC_Tests.mp_accepted_deviations."""
+import os
+import re
+
+from . import config, logs
+
+TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
+PARAM = 'MSC_Tests.mp_accepted_deviations'
+TAG = 'SUITE-DEVIATION|'
+NAME = re.compile(r'[a-z0-9][a-z0-9-]*$')
+# f_deviation_value drops these from a value, and blanks become "_": a value with one of
+# them can never be seen.
+NOT_IN_VALUE = ' \t#,|'
+
+
+class Refused(Exception):
+    pass
+
+
+def known_names(path=TABLE):
+    """The names of c_deviations in its order."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        text = f.read()
+    text = re.sub(r'/\*.*?\*/|//[^\n]*', '', text, flags=re.S)
+    m = re.search(r'\bc_deviations\s*:=\s*\{(.*?)\n\s*\}\s*;', text, flags=re.S)
+    if not m:
+        raise Refused('%s has no table c_deviations' % path)
+    return re.findall(r'\{\s*"([^"]+)"\s*,', m.group(1))
+
+
+# --- what the user accepts -------------------------------------------------------------
+
+def name_of(entry):
+    return entry.split('=', 1)[0]
+
+
+def _entry_error(entry):
+    name, eq, value = entry.partition('=')
+    if not NAME.match(name):
+        return 'not NAME or NAME=VALUE'
+    if eq and not value:
+        return 'no value after "="'
+    if any(c in NOT_IN_VALUE for c in value):
+        return 'a value holds no blank, "#", "," or "|" (a deviation writes a blank as "_")'
+    return None
+
+
+def from_option(text, source='--accept'):
+    """[(entry, source)] of an --accept option: entries separated by commas."""
+    return [(e.strip(), source) for e in text.split(',') if e.strip()]
+
+
+def from_file(path, shown=None):
+    """[(entry, "file:line")] of an accept file: one entry a line, "#" comments."""
+    shown = shown or path
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise Refused('cannot read %s (%s)' % (shown, e.strerror))
+    out = []
+    for k, raw in enumerate(lines, 1):
+        line = raw.split('#', 1)[0].strip()
+        if line:
+            out.append((line, '%s:%d' % (shown, k)))
+    return out
+
+
+def from_config(cfg):
+    """[(entry, source)] of MSC_Tests.mp_accepted_deviations in the configuration and the
+    files it includes (":=" sets the list, "&=" adds to it), as the executor reads them."""
+    text = config.resolved_text(cfg)
+    out = []
+    for body in re.findall(r'^\s*\[MODULE_PARAMETERS\](.*?)(?=^\s*\[\w+\]|\Z)', text, flags=re.M | re.S):
+        body = re.sub(r'(?m)(//|#).*$', '', body)
+        for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
+                                    body):
+            entries = [(e, '%s of %s' % (PARAM, os.path.basename(cfg)))
+                       for e in re.findall(r'"([^"]*)"', items)]
+            out = entries if op == ':=' else out + entries
+    return out
+
+
+def refusal(entries, known):
+    """Why the entries [(entry, source)] cannot be used, '' when they can."""
+    bad = ['"%s" (%s): %s' % (e, src, why) for e, src in entries
+           for why in [_entry_error(e)] if why]
+    if bad:
+        return 'entries to accept that are not NAME or NAME=VALUE: ' + '; '.join(bad)
+    unknown = ['%s (%s)' % (e, src) for e, src in entries if name_of(e) not in known]
+    if unknown:
+        return ('deviations to accept that no check knows: %s; the known ones: %s'
+                % (', '.join(unknown), ', '.join(known)))
+    return ''
+
+
+def unique(entries):
+    out = []
+    for e in entries:
+        if e not in out:
+            out.append(e)
+    return out
+
+
+def cfg_text(entries):
+    """The configuration that joins the entries to those the user's configuration sets:
+    run.cfg includes it after the user's file, which the executor reads first."""
+    quoted = ', '.join('"%s"' % e.replace('\\', '\\\\').replace('"', '\\"') for e in entries)
+    return ('# The deviations that ./run.sh was told to accept (--accept, --accept-file).\n'
+            '[MODULE_PARAMETERS]\n%s &= { %s }\n' % (PARAM, quoted))
+
+
+# --- what the test cases met ----------------------------------------------------------
+
+class Deviation:
+    """One deviation as a test case's log gives it: time (seconds since the epoch, None
+    where the line has no time stamp), name, value, accepted, reason (with its name in
+    brackets first)."""
+
+    def __init__(self, time, name, value, accepted, reason):
+        self.time, self.name, self.value, self.accepted, self.reason = \
+            time, name, value, accepted, reason
+
+    def entry(self):
+        return '%s=%s' % (self.name, self.value)
+
+    def __repr__(self):
+        return 'Deviation(%s, %s)' % (self.entry(), 'accepted' if self.accepted else 'deviation')
+
+
+def parse(line):
+    """The deviation a log line records, or None."""
+    i = line.find(TAG)
+    if i < 0:
+        return None
+    body = line[i + len(TAG):].rstrip('\r\n')
+    if i > 0 and line[i - 1] == '"':
+        # A logged charstring: to its closing quote, the runtime's escapes undone.
+        body = re.sub(r'\\(.)', r'\1', body[:-1] if body.endswith('"') else body)
+    parts = body.split('|', 3)
+    if len(parts) != 4 or parts[2] not in ('accepted', 'deviation'):
+        return None
+    name, value, state, reason = parts
+    return Deviation(logs.stamp(line), name, value, state == 'accepted', reason)
+
+
+def read_log(path):
+    """The deviations of a merged test case log, in the order seen."""
+    out = []
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for line in f:
+                if TAG in line:
+                    d = parse(line)
+                    if d is not None:
+                        out.append(d)
+    except OSError:
+        pass
+    return out
+
+
+class Follower:
+    """The deviations that the component logs of an executor's folder gained since the
+    last call: what the test case that has just ended met (test cases run one after
+    another, and the runtime writes each log line out at once)."""
+
+    def __init__(self, exec_dir):
+        self.exec_dir = exec_dir
+        self.offsets = {}
+
+    def new(self):
+        out = []
+        for path in logs.component_logs(self.exec_dir):
+            start = self.offsets.get(path, 0)
+            try:
+                with open(path, 'rb') as f:
+                    f.seek(start)
+                    data = f.read()
+            except OSError:
+                continue
+            end = data.rfind(b'\n') + 1  # a line still being written waits for the next call
+            self.offsets[path] = start + end
+            for line in data[:end].decode('utf-8', 'replace').splitlines():
+                if TAG in line:
+                    d = parse(line)
+                    if d is not None:
+                        out.append(d)
+        return sorted(out, key=lambda d: d.time or 0)
+
+
+def accepted_text(devs, width=100):
+    """What the console line of a test case that passed says of its accepted deviations:
+    the reason of one check, the names of several (with the times each was met)."""
+    devs = [d for d in devs if d.accepted]
+    if not devs:
+        return ''
+    names = unique([d.name for d in devs])
+    times = {n: sum(1 for d in devs if d.name == n) for n in names}
+    if len(names) == 1:
+        text = 'accepted%s: %s' % (' %d times' % len(devs) if len(devs) > 1 else '', devs[0].reason)
+        return text if len(text) <= width else text[:width - 1] + '\u2026'
+    return 'accepted: ' + ', '.join('[%s]%s' % (n, ' (%d times)' % times[n] if times[n] > 1 else '')
+                                    for n in names)
+
+
+def matches(entry, d):
+    return entry == d.name or entry == d.entry()
+
+
+class Summary:
+    """A run's deviations: for each name, the values and the test cases that met it, and
+    its first reason, apart for the accepted ones; and the accepted entries that no test
+    case met.  cases: [{'name', 'deviations'}] in run order."""
+
+    def __init__(self, cases, accepts):
+        self.failing, self.accepted = {}, {}
+        for c in cases:
+            for d in c.get('deviations') or ():
+                group = (self.accepted if d.accepted else self.failing).setdefault(
+                    d.name, {'values': [], 'cases': [], 'reason': d.reason})
+                if d.value not in group['values']:
+                    group['values'].append(d.value)
+                if c['name'] not in group['cases']:
+                    group['cases'].append(c['name'])
+        met = [d for c in cases for d in c.get('deviations') or () if d.accepted]
+        self.accepts = list(accepts)
+        self.unmet = [e for e in self.accepts if not any(matches(e, d) for d in met)]
+
+    def lines(self, most=5):
+        """run.sh's closing lines on them."""
+        out = []
+        for word, groups in (('deviation', self.failing), ('accepted', self.accepted)):
+            for name, g in groups.items():
+                tcs = g['cases']
+                shown = ', '.join(tcs[:most]) + (' and %d more' % (len(tcs) - most) if len(tcs) > most else '')
+                out.append('%s %s (%s) in %d test case%s: %s'
+                           % (word, name, ', '.join(g['values']), len(tcs), '' if len(tcs) == 1 else 's',
+                              shown))
+        if self.unmet:
+            out.append('accepted, met by no test case: %s' % ', '.join(self.unmet))
+        return out
+
+
+# --- the baseline: accept what the run saw --------------------------------------------
+
+def seen_entries(cases):
+    """[(NAME=VALUE, first test case, test cases)] of every deviation the run saw."""
+    order, where = [], {}
+    for c in cases:
+        for d in c.get('deviations') or ():
+            e = d.entry()
+            if e not in where:
+                order.append(e)
+                where[e] = []
+            if c['name'] not in where[e]:
+                where[e].append(c['name'])
+    return [(e, where[e][0], where[e]) for e in order]
+
+
+SETVERDICT = re.compile(r'setverdict\((inconc|fail|error)\)(?:: \S+ -> \S+(?: reason: "+(.*))?)?')
+DEVIATIONS_ONLY = re.compile(r'(\[[a-z0-9-]+\] |\d+ deviations: \[[a-z0-9-]+\] )')
+
+
+def verdict_when_accepted(c):
+    """The verdict the test case would have had with every deviation it met accepted:
+    pass where its failure was its deviations alone (no verdict below fail set with
+    another reason; the runtime does not log a pass set after them), else its own."""
+    if not c.get('deviations') or c['verdict'] not in ('fail', 'inconc'):
+        return c['verdict']
+    try:
+        with open(c['log'], encoding='utf-8', errors='replace') as f:
+            for line in f:
+                if 'Dynamic test case error' in line:
+                    return c['verdict']
+                m = SETVERDICT.search(line)
+                if m and not (DEVIATIONS_ONLY.match(m.group(2) or '') and '; then ' not in m.group(2)):
+                    return c['verdict']
+    except (OSError, TypeError):
+        return c['verdict']
+    return 'pass'
+
+
+def write_accept(path, cases, title):
+    """Writes the entries of every deviation the run saw to path, and beside it
+    (path.verdicts) the verdicts of the run as they are with them accepted, for --expect.
+    Returns (the number of entries, the verdicts file)."""
+    seen = seen_entries(cases)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write('# The deviations that the MSC showed in the %s, one NAME=VALUE a line\n'
+                '# (NAME alone would accept every value).  ./run.sh --accept-file %s\n'
+                '# --expect %s.verdicts accepts them and fails on a regression from that run.\n'
+                % (title, os.path.basename(path), os.path.basename(path)))
+        for entry, first, tcs in seen:
+            more = ' (and %d more)' % (len(tcs) - 1) if len(tcs) > 1 else ''
+            f.write('%s  # first in %s%s\n' % (entry, first, more))
+    verdicts = path + '.verdicts'
+    with open(verdicts, 'w', encoding='utf-8') as f:
+        f.write('# The verdicts of the %s with the deviations of %s accepted.\n'
+                % (title, os.path.basename(path)))
+        for c in cases:
+            if c['verdict'] not in ('skipped', 'stopped'):
+                f.write('%s %s\n' % (c['name'], verdict_when_accepted(c)))
+    return len(seen), verdicts
