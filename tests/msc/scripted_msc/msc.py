@@ -413,6 +413,7 @@ class Msc:
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
+        self.count_request(m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
             if m['mi'][0] in ('imei', 'other'):
@@ -493,6 +494,27 @@ class Msc:
             print('A: fault: CLEAR COMMAND with a CSFB Indication without CS fallback', flush=True)
             csfb = True
         return cause, csfb
+
+    # The location updating type of the request (24.008 10.5.3.5), as its
+    # counter names it; the reserved value counts as none.
+    LU_TYPES = {0: 'normal', 1: 'periodic', 2: 'attach'}
+
+    def count_request(self, m):
+        """A location update counted by its type, an IMSI detach as a detach,
+        as the request comes, whatever its outcome."""
+        kind = None
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST:
+            kind = self.LU_TYPES.get(m['lu_type'] & 0x03)
+            if kind == 'periodic' and self.faults.on('lu_counter_periodic_as_normal'):
+                print('MM: fault: a periodic location update counted as normal', flush=True)
+                kind = 'normal'
+        elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
+            kind = 'detach'
+            if self.faults.on('lu_counter_detach_uncounted'):
+                print('MM: fault: an IMSI detach not counted', flush=True)
+                kind = None
+        if kind is not None:
+            self.lu_counts[kind] += 1
 
     async def location_update(self, c, m):
         imsi = m['mi'][1]
