@@ -338,9 +338,15 @@ class Msc:
         # creates the core network side only once the RAN side's MDCX was
         # answered, and answers RTP CREATE after that CRCX.
         self.crcx_order = 'cn-first'
+        # Timer X2 of the msc node ("timer mgw X2 S"): how long the MSC waits for
+        # a call's RTP streams at the media gateway.
+        self.mgw_x2 = 30.0
         # The number that an emergency call is routed to.
         self.emergency_number = '112'
         self.ctrl_vars = {}
+        # The location updates by type and the IMSI detaches the MSC was asked
+        # for, as its StatsD counters report them (stp.StatsReporter).
+        self.lu_counts = {'normal': 0, 'periodic': 0, 'attach': 0, 'detach': 0}
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
         self.paging_waiters = {}
@@ -407,6 +413,7 @@ class Msc:
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
+        self.count_request(m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
             if m['mi'][0] in ('imei', 'other'):
@@ -487,6 +494,27 @@ class Msc:
             print('A: fault: CLEAR COMMAND with a CSFB Indication without CS fallback', flush=True)
             csfb = True
         return cause, csfb
+
+    # The location updating type of the request (24.008 10.5.3.5), as its
+    # counter names it; the reserved value counts as none.
+    LU_TYPES = {0: 'normal', 1: 'periodic', 2: 'attach'}
+
+    def count_request(self, m):
+        """A location update counted by its type, an IMSI detach as a detach,
+        as the request comes, whatever its outcome."""
+        kind = None
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST:
+            kind = self.LU_TYPES.get(m['lu_type'] & 0x03)
+            if kind == 'periodic' and self.faults.on('lu_counter_periodic_as_normal'):
+                print('MM: fault: a periodic location update counted as normal', flush=True)
+                kind = 'normal'
+        elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
+            kind = 'detach'
+            if self.faults.on('lu_counter_detach_uncounted'):
+                print('MM: fault: an IMSI detach not counted', flush=True)
+                kind = None
+        if kind is not None:
+            self.lu_counts[kind] += 1
 
     async def location_update(self, c, m):
         imsi = m['mi'][1]
@@ -717,6 +745,9 @@ class Msc:
             (self.utran.configure(node, line) if self.utran else None)
         if refused:
             return [refused]
+        words = line.split()
+        if node == 'config-msc' and words[:3] == ['timer', 'mgw', 'X2'] and len(words) == 4:
+            self.mgw_x2 = float(words[3])
         if node == 'config-msc' and line == 'assign-tmsi':
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
@@ -868,6 +899,7 @@ class MoCall:
         self.assigned = False    # ASSIGNMENT COMPLETE came
         self.rtp_create_asked = False
         self.rtp_created = False  # RTP CREATE answered
+        self.crcx_refused = False  # the gateway's answer to the last CRCX was an error
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -880,9 +912,12 @@ class MoCall:
                                         mgcp.sdp(ip, port))
 
     async def crcx(self, ran_side=True):
+        """The gateway's RTP address of the new connection; None when the
+        gateway refused the CRCX (crcx_refused) or left it unanswered."""
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
                                                          ('L', 'p:20, a:AMR, nt:IN'),
                                                          ('M', 'recvonly')])
+        self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
             return None
         self.ep = r['params'].get('Z', self.ep)
@@ -926,11 +961,11 @@ class MoCall:
         if msc.crcx_order == 'cn-first':
             self.cn_side = await self.crcx(ran_side=False)
             if self.cn_side is None:
-                await self.release_all()
+                await self.bearer_failed()
                 return False
         ran_side = self.ran_side = await self.crcx()
         if ran_side is None:
-            await self.release_all()
+            await self.bearer_failed()
             return False
         if not mgcp.usable(ran_side):
             # Nothing a BSS could send its media to: the call is released
@@ -950,6 +985,20 @@ class MoCall:
             c.send(ie_faults.assignment_request(msc.faults, bssmap.assignment_request(
                 ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs)))
         return True
+
+    async def bearer_failed(self):
+        """A CRCX of the call failed: the call cannot be set up.  After the
+        gateway's error nothing is left to wait for, and the call is released
+        at once towards the mobile and call control, cause 47 "resources
+        unavailable" (24.008 5.4), its connection cleared; an unanswered CRCX
+        has taken the command's wait by then."""
+        if self.crcx_refused and self.msc.faults.on('crcx_error_ignored'):
+            print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
+                  flush=True)
+            await asyncio.sleep(self.msc.mgw_x2)
+        await self.release_in_setup(47, 'CRCX failed')
+        await self.msc.clear(self.c)
+        await self.release_all()
 
     async def answer_rtp_create(self):
         """The answer to call control's RTP CREATE, once it was asked for and

@@ -1,8 +1,9 @@
 """Scenarios of call control beyond the plain set-up and release (cc.py):
 the answers in an active call, the network's supervision timers, the MT
 set-up completed by call control and the calling number's presentation;
-and of the BSS or RNC refusing the MSC's ciphering, assignment or handover,
-or resetting (auth.py, iu.py, cc.py, handover.py).
+of the BSS or RNC refusing the MSC's ciphering, assignment or handover,
+or resetting (auth.py, iu.py, cc.py, handover.py); and of the media gateway
+refusing a call's CRCX (msc.py).
 Where a newer MSC release was seen to deviate from 3GPP, the fault plays
 that release: it drops a message of an unknown transaction silently, and
 writes a timer's digits over the cause value of the timer's DISCONNECT."""
@@ -51,6 +52,13 @@ SCENARIOS = [
     Scenario('ho_failure_kept', 'TC_ho_failure_handover_failure', 3513,
              "the target BSC's connection kept after its HANDOVER FAILURE",
              "HANDOVER FAILURE: awaited the clear of the target BSC's connection, got nothing"),
+    # The fault holds for whoever the run has: its runs hold the CRCX reject cases alone.
+    Scenario('crcx_error_ignored', 'TC_mo_crcx_ran_reject', None,
+             "the media gateway's CRCX error ignored: the call released only when the MSC's RTP "
+             "set-up timer (timer mgw X2) expires",
+             r'^\[call-release-after-crcx-error\] release after the media gateway.s CRCX error: towards the '
+             r'mobile CC RELEASE after [0-9.]+ s, towards call control MNCC REL indication after [0-9.]+ s, '
+             r'expected both within 1[.]0 s'),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
              'BSS RESET: awaited the release of the call towards call control .MNCC REL or DISC indication., '

@@ -21,6 +21,16 @@ SCENARIOS = [
     Scenario('gsup_mo_sms_no_source_name', 'TC_gsup_mo_sms', None,
              'MO-forwardSM without the Source Name IE',
              '^GSUP MO FORWARD SM REQUEST differs from the expected one: ies: source_name missing'),
+    # The SMS queue's retries of a stored message whose paging fails (--sms-queue-attempts,
+    # --sms-queue-retry): one attempt more, or one fewer, than it is set to.
+    Scenario('sms_queue_extra_attempt', 'TC_lu_and_mt_sms_paging_and_nothing', None,
+             'one paging attempt more for a stored short message than the SMS queue is set to',
+             r'^\[sms-queue-paging-attempts\] MT short message whose paging failed: paging attempts 2 within '
+             r'[0-9.]+ s, expected 1 '),
+    Scenario('sms_queue_attempt_short', 'TC_lu_and_mt_sms_paging_and_nothing', None,
+             'one paging attempt fewer for a stored short message than the SMS queue is set to',
+             r'^\[sms-queue-paging-attempts\] MT short message whose paging failed: paging attempts 1 within '
+             r'[0-9.]+ s, expected 2 '),
     Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', None,
              'MT-forwardSM result although the mobile answered RP-ERROR',
              'Unknown/unexpected GSUP received: '),

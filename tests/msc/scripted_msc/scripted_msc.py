@@ -127,6 +127,8 @@ async def serve(args):
     m.policy.key_reuse_setting = not args.no_key_reuse_setting
     m.t3212_minutes = args.t3212_minutes
     m.a_paging_repeat = args.a_paging_repeat
+    m.sms.queue_attempts = args.sms_queue_attempts
+    m.sms.queue_retry = args.sms_queue_retry
     m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
     m.ss_end_after_clear = args.ss_end_after_clear
     m.asci.second_set_parameter = args.asci_second_set_parameter
@@ -269,6 +271,11 @@ def parse_args(argv=None):
                    help='send an unanswered Iu paging again after S seconds (default: never)')
     p.add_argument('--a-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered A paging again after S seconds, up to 3 times (default: never)')
+    p.add_argument('--sms-queue-attempts', type=int, default=1, metavar='N',
+                   help='page for a stored short message in N attempts in all while the mobile does '
+                   'not answer (default: 1, no retry)')
+    p.add_argument('--sms-queue-retry', type=float, default=10.0, metavar='S',
+                   help='the next attempt S seconds after a failed one (default: 10)')
     p.add_argument('--ss-stray-release-complete', choices=('answer', 'silent'), default='answer',
                    help='answer an SS RELEASE COMPLETE for an unknown transaction with one (as a real '
                    'MSC) or not (all that 24.008 8.3.1 asks)')

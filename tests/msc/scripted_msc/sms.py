@@ -475,6 +475,13 @@ class SmsCentre:
         # connection for a message that may come for the subscriber (0: not at all).
         self.x36 = {'geran': 0.0, 'utran': 0.0}
         self.lu_holds = {}        # IMSI -> future of the message that came
+        # The queue's retries of its own messages whose paging failed: attempts in
+        # all, the first included, and the pause after a failed one
+        # (--sms-queue-attempts, --sms-queue-retry).
+        self.queue_attempts = 1
+        self.queue_retry = 10.0
+        self.attempts = {}        # IMSI -> attempts made for what it holds
+        self.retry_timers = {}
 
     # -- configuration ---------------------------------------------------
     def vty_config(self, node, line):
@@ -498,12 +505,15 @@ class SmsCentre:
         I sms delete-all, sms-queue clear; None for other commands."""
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
+            for imsi in list(self.retry_timers):
+                self.stop_retries(imsi)
             return []
         if len(words) < 5 or words[:2] != ['subscriber', 'imsi'] or words[3] != 'sms':
             return None
         imsi = words[2]
         if words[4:] == ['delete-all']:
             self.queued.pop(imsi, None)
+            self.stop_retries(imsi)
             s = self.sessions.get(imsi)
             if s is not None:
                 for mt in list(s.mt_open.values()) + list(s.mt_waiting):
@@ -542,12 +552,45 @@ class SmsCentre:
             return
         self.queued.setdefault(sub.imsi, collections.deque()).append(mt)
         if not sub.paged:
-            self.msc.page(sub)
-            loop = asyncio.get_running_loop()
-            old = self.paging_timers.pop(sub.imsi, None)
-            if old:
-                old.cancel()
-            self.paging_timers[sub.imsi] = loop.call_later(T_PAGING, self._paging_expired, sub)
+            self.stop_retries(sub.imsi)
+            self.attempts[sub.imsi] = 1
+            self.page(sub)
+
+    def page(self, sub):
+        self.msc.page(sub)
+        loop = asyncio.get_running_loop()
+        old = self.paging_timers.pop(sub.imsi, None)
+        if old:
+            old.cancel()
+        self.paging_timers[sub.imsi] = loop.call_later(T_PAGING, self._paging_expired, sub)
+
+    def stop_retries(self, imsi):
+        t = self.retry_timers.pop(imsi, None)
+        if t:
+            t.cancel()
+        self.attempts.pop(imsi, None)
+
+    def attempts_allowed(self):
+        """The attempts the queue makes, as set, or under a fault one more or
+        one fewer."""
+        n = self.queue_attempts
+        if self.msc.faults.on('sms_queue_extra_attempt'):
+            print('SMS: fault: one paging attempt more than the queue is set to', flush=True)
+            n += 1
+        if self.msc.faults.on('sms_queue_attempt_short'):
+            print('SMS: fault: one paging attempt fewer than the queue is set to', flush=True)
+            n -= 1
+        return n
+
+    def _retry(self, sub):
+        """The next attempt for the messages the queue holds, while the
+        subscriber is attached and nothing else pages it."""
+        self.retry_timers.pop(sub.imsi, None)
+        if not self.queued.get(sub.imsi) or not sub.attached or sub.paged:
+            return
+        self.attempts[sub.imsi] = self.attempts.get(sub.imsi, 1) + 1
+        print('SMS: paging %s again, attempt %d' % (sub.imsi, self.attempts[sub.imsi]), flush=True)
+        self.page(sub)
 
     def keep(self, sub, mts):
         """Messages of the store that a connection did not deliver, ahead of
@@ -558,7 +601,8 @@ class SmsCentre:
 
     def _paging_expired(self, sub):
         """No answer to the paging: the messages whose sender waits for the
-        outcome learn it; the MSC's own stay queued for the next contact."""
+        outcome learn it; the MSC's own stay queued for the next contact and
+        for the queue's next attempt, if it has one left."""
         self.paging_timers.pop(sub.imsi, None)
         sub.paged = False
         q = self.queued.get(sub.imsi, collections.deque())
@@ -568,6 +612,9 @@ class SmsCentre:
                 mt.done('timeout', GSUP_CAUSE_NETWORK_FAILURE)
         if keep:
             self.queued[sub.imsi] = keep
+            if self.attempts.get(sub.imsi, 1) < self.attempts_allowed():
+                self.retry_timers[sub.imsi] = asyncio.get_running_loop().call_later(
+                    self.queue_retry, self._retry, sub)
         else:
             self.queued.pop(sub.imsi, None)
 
@@ -577,6 +624,7 @@ class SmsCentre:
         t = self.paging_timers.pop(sub.imsi, None)
         if t:
             t.cancel()
+        self.stop_retries(sub.imsi)
         self.alert(sub)
         q = self.queued.pop(sub.imsi, None)
         if not q:

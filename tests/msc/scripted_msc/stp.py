@@ -19,7 +19,11 @@ the run.  A session that closes inside the node leaves the ASP alone.
 "stats reset" and "stats report" on the MSC's VTY: a report sends the gauges
 ran_peers.total (the RAN peers that ever reset) and ran_peers.active (those
 whose link is up, reset and reachable through the STP) as StatsD lines to
---statsd, named "<prefix>net.0.msc.<gauge>"."""
+--statsd, named "<prefix>net.0.msc.<gauge>", and the counters of location
+updates by type and of IMSI detaches, "<prefix>msc.0.loc_update_type.<type>"
+(normal, periodic, attach, detach), each as a StatsD counter does: its
+increase since the last report, 0 for one unchanged, as a real MSC reports
+them."""
 import socket
 
 from vty import VtyServer, VtySession
@@ -130,11 +134,13 @@ class StpVtyServer(VtyServer):
 
 
 class StatsReporter:
-    """The MSC's StatsD reports of its RAN peers, sent on "stats report"."""
+    """The MSC's StatsD reports of its RAN peers and its counters, sent on
+    "stats report"."""
 
     def __init__(self, msc, address, prefix):
         self.msc, self.address, self.prefix = msc, address, prefix
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.reported = {}   # each counter's value at its last report
 
     def gauges(self):
         # A link keeps its BSC's address after it went, as the MSC keeps
@@ -143,13 +149,27 @@ class StatsReporter:
         active = sum(1 for link in self.msc.links if link.reset_seen) if msc_reachable(self.msc) else 0
         return {'ran_peers.total': len(peers), 'ran_peers.active': active}
 
+    def counter_moves(self):
+        """Each counter's increase since its last report, which it is then."""
+        moves = {}
+        for kind, value in self.msc.lu_counts.items():
+            name = 'msc.0.loc_update_type.%s' % kind
+            moves[name] = value - self.reported.get(name, 0)
+            self.reported[name] = value
+        return moves
+
     def vty_command(self, words):
         if words == ['stats', 'reset']:
+            for kind in self.msc.lu_counts:
+                self.msc.lu_counts[kind] = 0
+            self.reported = {}
             return []
         if words == ['stats', 'report']:
             if self.address is not None:
                 lines = ''.join('%snet.0.msc.%s:%d|g\n' % (self.prefix, k, v)
                                 for k, v in sorted(self.gauges().items()))
+                lines += ''.join('%s%s:%d|c\n' % (self.prefix, k, v)
+                                 for k, v in sorted(self.counter_moves().items()))
                 self.sock.sendto(lines.encode(), self.address)
             return []
         return None

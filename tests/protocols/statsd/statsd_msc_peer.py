@@ -8,6 +8,8 @@ Besides the VTY of vty_peer.py it knows:
   test target <ip> <port>     -> where reports go
   test source <ip>            -> the address reports are sent from
   test queue <text>           -> queues one report; "\\n" in the text is a line end
+  test send <text>            -> sends one report at once, unasked, as the MSC's
+                                 own reporting interval does
   test queue-js <metric>...   -> queues one report that js/send.js encodes
                                  (<name>:<kind>:<value>, kind c, g, ms or s)
   test burst <n> <lines>      -> sends at once n datagrams of <lines> counter lines each
@@ -77,6 +79,9 @@ def extra(cmd):
         text = words[2].replace("\\n", "\n").replace("\\x", "\x80")
         with lock:
             state["queue"].append(text)
+        return ""
+    if words[1] == "send":
+        send_report(words[2].replace("\\n", "\n"))
         return ""
     if words[1] == "queue-js":
         with lock:

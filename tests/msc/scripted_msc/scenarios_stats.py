@@ -1,0 +1,16 @@
+"""Scenarios of the MSC's counters over StatsD (stp.py's reporter, counted in
+msc.py): each fault counts one kind of request under the wrong counter, or
+under none.  None has a subscriber: the runs that switch one on hold only
+the test cases that exercise it."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('lu_counter_periodic_as_normal', 'TC_lu_periodic', None,
+             'a periodic location update counted as a normal one',
+             r'^\[lu-type-counter\] StatsD counters after a periodic location update: periodic \+0, normal \+1, '
+             r'expected periodic \+1 and the others \+0'),
+    Scenario('lu_counter_detach_uncounted', 'TC_imsi_detach_by_imsi', None,
+             'an IMSI DETACH INDICATION counted under no counter',
+             r'^\[lu-type-counter\] StatsD counters after an IMSI detach: detach \+0, '
+             r'expected detach \+1 and the others \+0'),
+]
