@@ -28,6 +28,9 @@ import stp
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
+# Seconds by which --assignment-before-setup-ind holds back a call's MNCC SETUP
+# indication after its ASSIGNMENT REQUEST, so that the BSC has that first.
+SETUP_IND_AFTER_ASSIGNMENT = 0.3
 # MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
 OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
@@ -324,6 +327,12 @@ class Msc:
         # Whether the HLR hears the end of a session the mobile released after
         # the connection is cleared (--ss-end-after-clear) or before it.
         self.ss_end_after_clear = False
+        # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out before call
+        # control hears of the call (--assignment-before-setup-ind) or after.
+        self.assignment_before_setup_ind = False
+        # Whether a call released by the mobile has its gateway connections deleted
+        # before call control is told (--release-gateway-first) or after.
+        self.release_gateway_first = False
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -913,9 +922,19 @@ class MoCall:
                            calling_type=calling_type)
 
     async def run(self):
+        if not self.msc.assignment_before_setup_ind:
+            self.msc.mncc.send(self.setup_indication())
+            if await self.start_assignment():
+                await self.serve()
+            return
+        # The channel first, call control told after it (--assignment-before-setup-ind): 3GPP
+        # fixes no order between the A interface and call control.  A call that did not get
+        # as far as its assignment is nothing call control needs to hear of.
+        if not await self.start_assignment():
+            return
+        await asyncio.sleep(SETUP_IND_AFTER_ASSIGNMENT)
         self.msc.mncc.send(self.setup_indication())
-        if await self.start_assignment():
-            await self.serve()
+        await self.serve()
 
     async def start_assignment(self):
         """The call's connections at the media gateway, in the order of the
@@ -1086,14 +1105,23 @@ class MoCall:
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
         elif m['type'] == dtap.CC_RELEASE:
             self.stop_t310()
+            await self.release_gateway_first()
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:
+            await self.release_gateway_first()
             msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
             return False
         return True
+
+    async def release_gateway_first(self):
+        """With --release-gateway-first the call's connections at the media gateway
+        are deleted, their DLCX answered, before call control and the mobile hear of
+        the release: 3GPP fixes no order between the gateway and the other sides."""
+        if self.msc.release_gateway_first:
+            await self.release_all()
 
     async def release_all(self):
         # Every connection's DLCX at once, as the real MSC sends them, each
