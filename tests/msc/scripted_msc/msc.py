@@ -333,6 +333,10 @@ class Msc:
         # Whether a call released by the mobile has its gateway connections deleted
         # before call control is told (--release-gateway-first) or after.
         self.release_gateway_first = False
+        # Whether call control hears of a mobile-terminated call that the mobile refused
+        # before alerting as a rejected call (--mt-refused-rej-ind, MNCC REJ indication, as
+        # a real MSC) or as the confirmation of a release.
+        self.mt_refused_rej_ind = False
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -1181,6 +1185,8 @@ class MtCall(MoCall):
         self.calling_type = (req.get('calling_ton', 1), req.get('calling_plan', 1),
                              req.get('calling_pres', 0), req.get('calling_screen', 0))
         self.t310 = None
+        # The mobile's ALERTING or CONNECT came: the call reached the alerting phase.
+        self.alerted = False
 
     async def run(self):
         loop = asyncio.get_running_loop()
@@ -1222,10 +1228,21 @@ class MtCall(MoCall):
                 return True
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_ALERTING:
                 self.stop_t310()
+                self.alerted = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
                 return True
+            if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
+                    self.msc.mt_refused_rej_ind):
+                # Refused before it reached the alerting phase (24.008 5.2.2.3.1): call
+                # control hears of a rejected call (--mt-refused-rej-ind, as a real MSC),
+                # with the mobile's cause relayed.
+                self.stop_t310()
+                self.msc.mncc.send(mncc.signal(mncc.REJ_IND, self.callref,
+                                              cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
+                return False
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
+                self.alerted = True
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)

@@ -24,9 +24,9 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --frames FILE records every frame sent and received (framelog.py).
 --fault NAME switches on the faulty variant of a scenario (scenarios.py).
 --lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
---no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind
-and --release-gateway-first give behaviours in which real MSC releases differ,
-each of them legitimate; --emergency-number
+--no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
+--release-gateway-first and --mt-refused-rej-ind give behaviours in which real
+MSC releases differ, each of them legitimate; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
 the suite refuses."""
@@ -132,6 +132,7 @@ async def serve(args):
     m.ss_end_after_clear = args.ss_end_after_clear
     m.assignment_before_setup_ind = args.assignment_before_setup_ind
     m.release_gateway_first = args.release_gateway_first
+    m.mt_refused_rej_ind = args.mt_refused_rej_ind
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
@@ -286,6 +287,10 @@ def parse_args(argv=None):
                    help="delete a released call's connections at the media gateway, their DLCX "
                    "answered, before telling call control and the mobile (no order 3GPP fixes; "
                    "default: the gateway last)")
+    p.add_argument('--mt-refused-rej-ind', action='store_true',
+                   help="tell call control of a mobile-terminated call that the mobile refused before "
+                   "alerting with MNCC REJ indication, the mobile's cause relayed, as a real MSC "
+                   "(default: a release confirmation)")
     p.add_argument('--crcx-order', choices=('cn-first', 'ran-first'), default='cn-first',
                    help="order of a call's CRCX: both as the assignment starts, the core network "
                    "side first (newer MSC releases), or the RAN side first and the core network "
