@@ -337,6 +337,13 @@ class Msc:
         # before alerting as a rejected call (--mt-refused-rej-ind, MNCC REJ indication, as
         # a real MSC) or as the confirmation of a release.
         self.mt_refused_rej_ind = False
+        # The guard for the set-up of a subscriber connection (--conn-guard): a request that
+        # never follows the CM SERVICE ACCEPT, an identification answered without an IMSI,
+        # an MT short message the mobile leaves unanswered end at it.
+        self.conn_guard = auth_mm.CONN_GUARD
+        # Seconds after which an unacknowledged MT CP-DATA goes out again (TC1*, at most
+        # twice, 24.011 5.3.2.1; --sms-cp-data-repeat), 0: never.
+        self.sms_cp_data_repeat = 0.0
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -678,7 +685,7 @@ class Msc:
         if m['service'] == sms.CM_SERVICE_SMS:
             await self.sms.cm_service(c, sub)
             return
-        setup = await auth.wait_setup(c, sub, self.ss.setup_or_stray)
+        setup = await auth.wait_setup(c, sub, self.ss.setup_or_stray, timeout=self.conn_guard)
         if not isinstance(setup, dict):
             # Nothing asked for on the accepted connection, only a stray SS
             # message (answered by the SS service), or the BSC's clear request.
