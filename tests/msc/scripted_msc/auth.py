@@ -226,7 +226,8 @@ _CLEAR_REQUESTED = object()
 async def wait_setup(c, sub, first, timeout=5.0):
     """What the mobile asks for on its accepted connection: the first value
     that first(item) gives (the CC SETUP, say), or None when nothing comes
-    in time or the BSC asks for the clearing.  A further CM SERVICE REQUEST
+    in time (the connection set-up guard, timeout) or the BSC asks for the
+    clearing.  A further CM SERVICE REQUEST
     that names another subscriber is rejected (24.008 4.5.1.1: the identity
     belongs to the connection)."""
     def want(item):

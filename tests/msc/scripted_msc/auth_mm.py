@@ -21,8 +21,9 @@ the Iu side:
 Where the newer release deviates, a scenario of scenarios_auth_mm.py plays
 it: no AUTHENTICATION REJECT (LU or CM SERVICE REJECT #3 instead), CM
 SERVICE ABORT not understood, and its connection set-up guard (5 s from the
-first layer 3 message, kept through authentication and identification)
-that rejects with #22 before 3GPP's timers can act."""
+first layer 3 message unless --conn-guard sets another, kept through
+authentication and identification) that rejects with #22 before 3GPP's
+timers can act."""
 import asyncio
 import time
 
@@ -33,7 +34,8 @@ import gsup
 T3250 = 12.0
 T3260 = 12.0
 T3270 = 12.0
-# The newer release's connection set-up guard, from the COMPLETE LAYER 3.
+# The connection set-up guard, from the COMPLETE LAYER 3, unless
+# scripted_msc.py --conn-guard sets another (Msc.conn_guard).
 CONN_GUARD = 5.0
 
 MM_AUTH_REJECT = 0x11
@@ -88,6 +90,11 @@ def opened(c):
     return c.opened_at
 
 
+def guard_left(msc, c):
+    """Seconds left of the connection set-up guard of c."""
+    return max(0.0, getattr(msc, 'conn_guard', CONN_GUARD) - (time.monotonic() - opened(c)))
+
+
 def sai_req_resync(imsi, auts, rand):
     """SendAuthInfo with AUTS and the RAND of the failed challenge, for the
     HLR to re-synchronise its sequence number (33.102 6.3.5)."""
@@ -138,7 +145,7 @@ async def await_mobile(msc, c, types, t3gpp, what):
     guard = deviates(msc, CONN_GUARD_SCENARIOS, c)
     limit = t3gpp
     if guard:
-        limit = max(0.0, CONN_GUARD - (time.monotonic() - opened(c)))
+        limit = guard_left(msc, c)
     wanted = list(types) + [MM_CM_SERV_ABORT]
     end_at = time.monotonic() + limit
     while True:

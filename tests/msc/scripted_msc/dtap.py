@@ -148,7 +148,7 @@ def decode(l3):
         m['key'] = chr(l3[3] & 0x7F)
     elif pd == PD_CC and m['type'] == CC_DISCONNECT and len(l3) > 3:
         m['cause'] = parse_cc_cause(l3[3:3 + l3[2]])
-    elif pd == PD_CC and m['type'] == CC_RELEASE and len(l3) > 4 and l3[2] == IEI_CC_CAUSE:
+    elif pd == PD_CC and m['type'] in (CC_RELEASE, CC_RELEASE_COMPLETE) and len(l3) > 4 and l3[2] == IEI_CC_CAUSE:
         m['cause'] = parse_cc_cause(l3[4:4 + l3[3]])
     return m
 

@@ -166,9 +166,11 @@ async def lu_identity(msc, c, m):
     """A location update by TMSI: the subscriber of a TMSI this MSC gave out,
     else the IMSI the mobile names on an IDENTITY REQUEST (24.008 4.3.3),
     T3270 supervising it (auth_mm; a LU by IMEI is identified so too).  An
-    answer that is no IMSI (more than 15 digits, not decimal) is not one: the
-    MSC waits for the next.  The request comes back naming the IMSI, or as it
-    was when none came."""
+    answer that is no IMSI (more than 15 digits, not decimal, no identity) is
+    not one: it stops T3270 (24.008 4.3.3.2), and the MSC waits for the next
+    until its connection set-up guard (--conn-guard) rejects the update with
+    #22 and releases.  The request comes back naming the IMSI, or as it was
+    when none came."""
     known = msc.by_identity(m['mi'])
     if known is not None:
         return dict(m, mi=('imsi', known.imsi))
@@ -177,14 +179,16 @@ async def lu_identity(msc, c, m):
         print('A: fault: IDENTITY REQUEST for the IMEI on a location update by IMEI', flush=True)
         kind = ID_IMEI
     c.send_dtap(id_request(kind))
-    loop = asyncio.get_running_loop()
-    end = loop.time() + auth_mm.T3270
+    resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], auth_mm.T3270, 'the IDENTITY REQUEST')
     while True:
-        resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], max(0.0, end - loop.time()),
-                                          'the IDENTITY REQUEST')
         if resp is None:
             return m
         raw = resp['raw']
         kind, digits = identity(raw[3:3 + raw[2]]) if len(raw) > 3 else (None, '')
         if kind == ID_IMSI and 6 <= len(digits) <= 15 and digits.isdigit():
             return dict(m, mi=('imsi', digits))
+        resp = await c.recv_dtap(dtap.PD_MM, [MM_ID_RESPONSE], timeout=auth_mm.guard_left(msc, c))
+        if resp is None:
+            print('MM: connection set-up guard expired after an identity that names no IMSI: reject #22',
+                  flush=True)
+            await auth_mm.end(msc, c, auth_mm.CAUSE_CONGESTION)

@@ -28,6 +28,9 @@ import stp
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
+# Seconds by which --assignment-before-setup-ind holds back a call's MNCC SETUP
+# indication after its ASSIGNMENT REQUEST, so that the BSC has that first.
+SETUP_IND_AFTER_ASSIGNMENT = 0.3
 # MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
 OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
@@ -324,6 +327,23 @@ class Msc:
         # Whether the HLR hears the end of a session the mobile released after
         # the connection is cleared (--ss-end-after-clear) or before it.
         self.ss_end_after_clear = False
+        # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out before call
+        # control hears of the call (--assignment-before-setup-ind) or after.
+        self.assignment_before_setup_ind = False
+        # Whether a call released by the mobile has its gateway connections deleted
+        # before call control is told (--release-gateway-first) or after.
+        self.release_gateway_first = False
+        # Whether call control hears of a mobile-terminated call that the mobile refused
+        # before alerting as a rejected call (--mt-refused-rej-ind, MNCC REJ indication, as
+        # a real MSC) or as the confirmation of a release.
+        self.mt_refused_rej_ind = False
+        # The guard for the set-up of a subscriber connection (--conn-guard): a request that
+        # never follows the CM SERVICE ACCEPT, an identification answered without an IMSI,
+        # an MT short message the mobile leaves unanswered end at it.
+        self.conn_guard = auth_mm.CONN_GUARD
+        # Seconds after which an unacknowledged MT CP-DATA goes out again (TC1*, at most
+        # twice, 24.011 5.3.2.1; --sms-cp-data-repeat), 0: never.
+        self.sms_cp_data_repeat = 0.0
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -693,7 +713,7 @@ class Msc:
         if m['service'] == sms.CM_SERVICE_SMS:
             await self.sms.cm_service(c, sub)
             return
-        setup = await auth.wait_setup(c, sub, self.ss.setup_or_stray)
+        setup = await auth.wait_setup(c, sub, self.ss.setup_or_stray, timeout=self.conn_guard)
         if not isinstance(setup, dict):
             # Nothing asked for on the accepted connection, only a stray SS
             # message (answered by the SS service), or the BSC's clear request.
@@ -948,9 +968,19 @@ class MoCall:
                            calling_type=calling_type)
 
     async def run(self):
+        if not self.msc.assignment_before_setup_ind:
+            self.msc.mncc.send(self.setup_indication())
+            if await self.start_assignment():
+                await self.serve()
+            return
+        # The channel first, call control told after it (--assignment-before-setup-ind): 3GPP
+        # fixes no order between the A interface and call control.  A call that did not get
+        # as far as its assignment is nothing call control needs to hear of.
+        if not await self.start_assignment():
+            return
+        await asyncio.sleep(SETUP_IND_AFTER_ASSIGNMENT)
         self.msc.mncc.send(self.setup_indication())
-        if await self.start_assignment():
-            await self.serve()
+        await self.serve()
 
     async def start_assignment(self):
         """The call's connections at the media gateway, in the order of the
@@ -1135,14 +1165,23 @@ class MoCall:
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
         elif m['type'] == dtap.CC_RELEASE:
             self.stop_t310()
+            await self.release_gateway_first()
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:
+            await self.release_gateway_first()
             msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
             return False
         return True
+
+    async def release_gateway_first(self):
+        """With --release-gateway-first the call's connections at the media gateway
+        are deleted, their DLCX answered, before call control and the mobile hear of
+        the release: 3GPP fixes no order between the gateway and the other sides."""
+        if self.msc.release_gateway_first:
+            await self.release_all()
 
     async def release_all(self):
         # Every connection's DLCX at once, as the real MSC sends them, each
@@ -1202,6 +1241,8 @@ class MtCall(MoCall):
         self.calling_type = (req.get('calling_ton', 1), req.get('calling_plan', 1),
                              req.get('calling_pres', 0), req.get('calling_screen', 0))
         self.t310 = None
+        # The mobile's ALERTING or CONNECT came: the call reached the alerting phase.
+        self.alerted = False
 
     async def run(self):
         loop = asyncio.get_running_loop()
@@ -1243,10 +1284,21 @@ class MtCall(MoCall):
                 return True
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_ALERTING:
                 self.stop_t310()
+                self.alerted = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
                 return True
+            if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
+                    self.msc.mt_refused_rej_ind):
+                # Refused before it reached the alerting phase (24.008 5.2.2.3.1): call
+                # control hears of a rejected call (--mt-refused-rej-ind, as a real MSC),
+                # with the mobile's cause relayed.
+                self.stop_t310()
+                self.msc.mncc.send(mncc.signal(mncc.REJ_IND, self.callref,
+                                              cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
+                return False
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
+                self.alerted = True
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)

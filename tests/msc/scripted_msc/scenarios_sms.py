@@ -34,4 +34,8 @@ SCENARIOS = [
     Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', None,
              'MT-forwardSM result although the mobile answered RP-ERROR',
              'Unknown/unexpected GSUP received: '),
+    # Only with --sms-cp-data-repeat (tests/msc/conn_guard).
+    Scenario('sms_cp_data_thrice', 'TC_gsup_mt_sms_conn_timeout', None,
+             'the unacknowledged CP-DATA of an MT short message repeated a third time',
+             'CP-DATA of the unacknowledged short message repeated 3 times, expected at most 2'),
 ]

@@ -20,7 +20,7 @@ SCENARIOS = [
              "CC DISCONNECT and RELEASE with #16 whatever cause call control gave",
              r'^CC DISCONNECT after call control.s DISCONNECT: cause #16 normal call clearing, expected #23'),
     Scenario('ms_cause_not_relayed', 'TC_lu_and_mt_call', None,
-             "MNCC DISC and REL indications with #31 whatever cause the mobile gave",
+             "MNCC DISC, REL and REJ indications with #31 whatever cause the mobile gave",
              r'^MNCC REL indication after the mobile.s RELEASE: cause #31 normal, unspecified, expected #16'),
     Scenario('ss_unknown_ti_no_cause', 'TC_mo_ussd_for_unknown_trans', None,
              'SS RELEASE COMPLETE for an unknown transaction without a cause',

@@ -24,8 +24,10 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --frames FILE records every frame sent and received (framelog.py).
 --fault NAME switches on the faulty variant of a scenario (scenarios.py).
 --lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
---no-uea-setting, --iu-paging-repeat and --crcx-order give behaviours in
-which real MSC releases differ, each of them legitimate; --emergency-number
+--no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
+--release-gateway-first, --mt-refused-rej-ind, --conn-guard and
+--sms-cp-data-repeat give behaviours in which real MSC releases and
+configurations differ, each of them legitimate; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
 the suite refuses."""
@@ -41,6 +43,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import auth_mm  # noqa: E402
 import cc  # noqa: E402
 import ctrl  # noqa: E402
 import framelog  # noqa: E402
@@ -131,6 +134,11 @@ async def serve(args):
     m.sms.queue_retry = args.sms_queue_retry
     m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
     m.ss_end_after_clear = args.ss_end_after_clear
+    m.assignment_before_setup_ind = args.assignment_before_setup_ind
+    m.release_gateway_first = args.release_gateway_first
+    m.mt_refused_rej_ind = args.mt_refused_rej_ind
+    m.conn_guard = args.conn_guard
+    m.sms_cp_data_repeat = args.sms_cp_data_repeat
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
     m.crcx_order = args.crcx_order
@@ -282,6 +290,25 @@ def parse_args(argv=None):
     p.add_argument('--ss-end-after-clear', action='store_true',
                    help="tell the HLR of a session the mobile released only after the connection is "
                    "cleared (the two interfaces have no order 3GPP fixes; default: the HLR first)")
+    p.add_argument('--assignment-before-setup-ind', action='store_true',
+                   help="send a mobile-originated call's ASSIGNMENT REQUEST before its MNCC SETUP "
+                   "indication (the two interfaces have no order 3GPP fixes; default: call control "
+                   "first)")
+    p.add_argument('--release-gateway-first', action='store_true',
+                   help="delete a released call's connections at the media gateway, their DLCX "
+                   "answered, before telling call control and the mobile (no order 3GPP fixes; "
+                   "default: the gateway last)")
+    p.add_argument('--mt-refused-rej-ind', action='store_true',
+                   help="tell call control of a mobile-terminated call that the mobile refused before "
+                   "alerting with MNCC REJ indication, the mobile's cause relayed, as a real MSC "
+                   "(default: a release confirmation)")
+    p.add_argument('--conn-guard', type=float, default=auth_mm.CONN_GUARD, metavar='SECONDS',
+                   help='the guard for the set-up of a subscriber connection: the request that '
+                   'never follows a CM SERVICE ACCEPT, an identity response without an IMSI and an '
+                   'MT short message left unanswered end at it (default %(default)s s)')
+    p.add_argument('--sms-cp-data-repeat', type=float, default=0.0, metavar='SECONDS',
+                   help='send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice '
+                   '(24.011 5.3.2.1; default: never)')
     p.add_argument('--crcx-order', choices=('cn-first', 'ran-first'), default='cn-first',
                    help="order of a call's CRCX: both as the assignment starts, the core network "
                    "side first (newer MSC releases), or the RAN side first and the core network "

@@ -62,15 +62,20 @@ ESM_MODE_MASK, ESM_MODE_TRANSACTION = 0x03, 0x02
 SMSC_ADDR = '447785016005'
 TOA_INTERNATIONAL_ISDN = 0x91
 
-# How long the MSC waits for the mobile's CP-ACK and RP answer, for the
-# answer to a paging, for the HLR or the ESME, and how long it keeps the
-# connection after a message announced more to follow.
+# How long the MSC waits for the mobile's CP-ACK after its RP answer (the
+# mobile's CP-ACK and RP answer to an MT message are waited for until the
+# connection set-up guard, Msc.conn_guard), for the answer to a paging, for
+# the HLR or the ESME, and how long it keeps the connection after a message
+# announced more to follow.
 T_SMS = 5.0
 T_PAGING = 8.0
 T_ROUTE = 5.0
 T_MORE_MESSAGES = 5.0
 # A real MSC does not clear the instant the last transaction ends.
 T_LINGER = 0.3
+# 24.011 5.3.2.1: an unacknowledged CP-DATA is repeated at most twice
+# (--sms-cp-data-repeat sets TC1*).
+CP_DATA_REPEATS = 2
 
 
 class SmsError(Exception):
@@ -283,6 +288,10 @@ class MtSms:
         self.ti = self.mr = None
         self.deadline = None
         self.cp_acked = False
+        # The CP-DATA as sent, its repetitions so far and when the next is due.
+        self.cp_data = None
+        self.repeats = 0
+        self.repeat_at = None
         # Deleted over the VTY while on its way: not kept for a later contact.
         self.deleted = False
 
@@ -343,9 +352,29 @@ class SmsSession:
                 mt.tpdu = with_mms(mt.tpdu, bool(self.mt_waiting) or
                                    self.msc.faults.on('sms_deliver_mms_more'))
             mt.ti, mt.mr = ti, self._new_mr()
-            mt.deadline = time.monotonic() + T_SMS
+            now = time.monotonic()
+            mt.deadline = now + self.msc.conn_guard
             self.mt_open[ti] = mt
-            self.send(cp_data(ti, 0, rp_data_net(mt.mr, mt.smsc, mt.tpdu)))
+            mt.cp_data = cp_data(ti, 0, rp_data_net(mt.mr, mt.smsc, mt.tpdu))
+            if self.msc.sms_cp_data_repeat > 0:
+                mt.repeat_at = now + self.msc.sms_cp_data_repeat
+            self.send(mt.cp_data)
+
+    def _repeat_unacknowledged(self, now):
+        """At TC1* expiry an MT CP-DATA without CP-ACK goes out again, at most
+        CP_DATA_REPEATS times (24.011 5.3.2.1); once more under the fault."""
+        limit = CP_DATA_REPEATS
+        if self.msc.faults.on('sms_cp_data_thrice', self.sub.imsi):
+            limit += 1
+        for mt in self.mt_open.values():
+            if mt.cp_acked or mt.repeat_at is None or now < mt.repeat_at or mt.repeats >= limit:
+                continue
+            if mt.repeats == CP_DATA_REPEATS:
+                print('SMS: fault: CP-DATA repeated a third time', flush=True)
+            mt.repeats += 1
+            mt.repeat_at = now + self.msc.sms_cp_data_repeat
+            print('SMS: CP-DATA of transaction %d repeated (%d)' % (mt.ti, mt.repeats), flush=True)
+            self.send(mt.cp_data)
 
     async def run(self, first=None):
         loop = asyncio.get_running_loop()
@@ -357,6 +386,7 @@ class SmsSession:
             while True:
                 self._start_waiting()
                 now = time.monotonic()
+                self._repeat_unacknowledged(now)
                 for ti, mt in list(self.mt_open.items()):
                     if now > mt.deadline:
                         # No answer of the mobile: the transaction is given up.
