@@ -54,6 +54,11 @@ class Subscriber:
         self.expire_pending = False
         # Withdrawn by the HLR's Cancel Location since its last location update.
         self.cancelled = False
+        # Purged at the HLR after its IMSI detach: while detached, the VLR
+        # holds no record of it.
+        self.purged = False
+        # Expired from the VTY (at once, or when its connection ended).
+        self.expired = False
 
     def vlr_name(self):
         """The subscriber as the VLR names it in its VTY answers."""
@@ -419,6 +424,7 @@ class Msc:
                 if c.sub.expire_pending:
                     c.sub.expire_pending = False
                     c.sub.attached = False
+                    c.sub.expired = True
 
     async def _serve_connection(self, c, l3):
         auth_mm.opened(c)
@@ -448,12 +454,17 @@ class Msc:
             await self.cm_service(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
             sub = self.by_identity(m['mi'])
+            if sub is not None and m['mi'][0] == 'tmsi' and self.faults.on('imsi_detach_tmsi_ignored'):
+                print('A: fault: IMSI DETACH by the TMSI of %s not taken' % sub.imsi, flush=True)
+                sub = None
             if sub is not None:
                 # Detached: the VLR purges the subscriber at the HLR, for
-                # the circuit-switched domain (29.002 8.1.6).
+                # the circuit-switched domain (29.002 8.1.6), and holds its
+                # record no more.
                 sub.attached = False
                 if self.gsup:
                     self.gsup.send(gsup.purge_ms_req(sub.imsi))
+                    sub.purged = True
             await self.clear(c)
         elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
             await reestablish.on_request(self, c, l3)
@@ -810,6 +821,7 @@ class Msc:
             sub.expire_pending = True
             return '%% Subscriber %s is still in use, should be released soon' % sub.vlr_name()
         sub.attached = False
+        sub.expired = True
         return '%% VLR released subscriber %s' % sub.vlr_name()
 
     def paging_tmsi(self, sub):
@@ -837,7 +849,7 @@ class Msc:
         words = what.split()
         if len(words) >= 3 and words[0] == 'subscriber' and words[1] == 'imsi':
             sub = self.subscribers.get(words[2])
-            if sub is None:
+            if sub is None or (sub.purged and not sub.attached):
                 return ['%% No subscriber found for imsi %s' % words[2]]
             out = ['    IMSI: %s' % sub.imsi,
                    '    MSISDN: %s' % (sub.msisdn or '(none)'),
@@ -856,8 +868,18 @@ class Msc:
 
     def ctrl_get(self, var):
         if var == 'subscriber-list-active-v1':
-            return ''.join('%s,%s\n' % (s.imsi, s.msisdn) for s in self.subscribers.values()
-                           if s.attached)
+            # One line per attached subscriber: IMSI, a comma, MSISDN.
+            swapped = self.faults.on('ctrl_subscr_list_swapped')
+            if swapped:
+                print('CTRL: fault: subscriber list with MSISDN and IMSI swapped', flush=True)
+            keeps_expired = self.faults.on('ctrl_subscr_list_keeps_expired')
+            if keeps_expired:
+                print('CTRL: fault: expired subscribers left in the subscriber list', flush=True)
+            lines = []
+            for s in self.subscribers.values():
+                if s.attached or (keeps_expired and s.expired):
+                    lines.append('%s,%s\n' % ((s.msisdn, s.imsi) if swapped else (s.imsi, s.msisdn)))
+            return ''.join(lines)
         if self.sgs:
             value = self.sgs.ctrl_get(var)
             if value is not None:

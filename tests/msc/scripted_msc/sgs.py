@@ -280,6 +280,9 @@ class SgsInterface:
             a.send(sgsap.lu_reject(imsi, CAUSE_NETWORK_FAILURE, lai))
             return
         tmsi = self.msc.new_tmsi() if self.msc.assign_tmsi else None
+        if tmsi is not None and self.faults.on('sgs_lu_accept_no_tmsi'):
+            print('SGs: fault: LOCATION-UPDATE-ACCEPT without the new TMSI', flush=True)
+            tmsi = None
         if tmsi is not None:
             self.pending_tmsi[imsi] = tmsi
         # The association stands from the accept on; the MME's
@@ -309,6 +312,9 @@ class SgsInterface:
 
     def tmsi_confirmed(self, imsi):
         tmsi = self.pending_tmsi.pop(imsi, None)
+        if tmsi is not None and self.faults.on('sgs_tmsi_realloc_ignored'):
+            print('SGs: fault: TMSI-REALLOCATION-COMPLETE of %s ignored' % imsi, flush=True)
+            return
         if tmsi is not None:
             self.msc.subscriber(imsi).tmsi = tmsi
 
