@@ -31,7 +31,7 @@ _T3250 = ('^\\[t3250-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after the 
 NO_ABORT_FAULT = 'CM SERVICE ABORT not understood, ignored (the newer release)'
 NO_ABORT = ('^\\[cm-serv-abort\\] no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
              'aborted and the connection released[)]$')
-_RESYNC = ('^\\[auth-resync-sai-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
+_RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]6[.]1[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
 

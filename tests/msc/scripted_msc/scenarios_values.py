@@ -64,7 +64,7 @@ SCENARIOS = [
              r'^\[smpp-deliver-sm-source\] SMPP deliver_sm: source_addr 12345 ton 3 npi 1, expected [0-9]+ ton 3 npi 1'),
     Scenario('sgs_lu_accept_lai', 'TC_sgsap_lu', None,
              'SGsAP LOCATION-UPDATE-ACCEPT for another location area than the one requested',
-             r'^SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, expected the requested .* \(29.118 8.11\)$'),
+             r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, expected the requested .* \(29.118 8.11\)$'),
     # -- SMS-DELIVER --
     Scenario('sms_deliver_mms_more', 'TC_lu_and_mt_sms', None,
              'TP-MMS 0 "more messages waiting" in every SMS-DELIVER the MSC builds',
