@@ -46,7 +46,8 @@ SCENARIOS = [
              'codes, and that the STP (or the MSC) routes 194 to this IPA link'),
     Scenario('lu_and_mo_call', 'TC_lu_and_mo_call', 7,
              'ASSIGNMENT REQUEST without the AoIP transport layer address',
-             'MSC sent Assignment Request without AoIP Transport Layer IE'),
+             "2 deviations: [assignment-aoip-address] ASSIGNMENT REQUEST: no AoIP Transport Layer Address, ...; "
+             "[assignment-codec-list] ASSIGNMENT REQUEST: no Codec List (MSC preferred), ..."),
     Scenario('lu_and_mt_call', 'TC_lu_and_mt_call', 39,
              'the call released with cause 47 at ASSIGNMENT COMPLETE, as when the gateway refused a command',
              'MSC released the call during set-up: (MNCC REL indication|CC RELEASE), cause 47'),

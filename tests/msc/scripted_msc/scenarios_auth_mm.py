@@ -12,26 +12,26 @@ from scenarios import Scenario
 
 
 def _no_reject(after):
-    return ('^no AUTHENTICATION REJECT after %s [(]24[.]008 4[.]3[.]2[.]5[)]: '
+    return ('^\\[auth-reject\\] no AUTHENTICATION REJECT after %s [(]24[.]008 4[.]3[.]2[.]5[)]: '
             'LOCATION UPDATING REJECT #3 instead$' % after)
 
 
 def _guard(tmr, after, clause):
-    return ('^LOCATION UPDATING REJECT #22 [0-9.]+ s after %s, before %s [(]12[.]0 s, 24[.]008 %s, '
-            'Table 11[.]2[)] could expire: not that timer\'s outcome$' % (after, tmr, clause.replace('.', '[.]')))
+    return ('^\\[t%s-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after %s, before %s [(]12[.]0 s, 24[.]008 %s, '
+            'Table 11[.]2[)] could expire: not that timer\'s outcome$' % (tmr[1:], after, tmr, clause.replace('.', '[.]')))
 
 
 _NO_AUTH_REJECT = 'no AUTHENTICATION REJECT: the request rejected with #3 (the newer release)'
 _GUARD = 'the connection set-up guard rejects with #22 5 s after the COMPLETE LAYER 3 (the newer release)'
 _T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.7')
 _T3270 = _guard('T3270', 'the IDENTITY REQUEST', '4.3.3.3')
-_T3250 = ('^LOCATION UPDATING REJECT #22 [0-9.]+ s after the LOCATION UPDATING ACCEPT with a TMSI: an accepted '
+_T3250 = ('^\\[t3250-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after the LOCATION UPDATING ACCEPT with a TMSI: an accepted '
           'update is aborted and released at the expiry of T3250 [(]12[.]0 s, 24[.]008 4[.]3[.]1[.]5, '
           'Table 11[.]2[)], never rejected$')
 NO_ABORT_FAULT = 'CM SERVICE ABORT not understood, ignored (the newer release)'
-NO_ABORT = ('^no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
+NO_ABORT = ('^\\[cm-serv-abort\\] no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
              'aborted and the connection released[)]$')
-_RESYNC = ('^SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
+_RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]6[.]1[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
 
@@ -72,7 +72,7 @@ SCENARIOS = [
 ]
 DETACH_AT_T3212_FAULT = ('the subscriber detached when T3212 runs out, without the mobile reachable timer\'s '
                          'margin (the newer release)')
-DETACHED_EARLY = ('^implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s '
+DETACHED_EARLY = ('^\\[implicit-detach\\] implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s '
                   '[+] 240[.]0 s, 24[.]008 4[.]4[.]2[)] could expire$')
 SCENARIOS.append(Scenario('implicit_detach', 'TC_lu_implicit_detach', 3442, DETACH_AT_T3212_FAULT, DETACHED_EARLY))
 SCENARIOS.append(Scenario(
@@ -82,5 +82,5 @@ SCENARIOS.append(Scenario(
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',
-    '^AUTHENTICATION REQUEST although the mobile\'s CKSN 0 named the key of its last authentication and the MSC '
+    '^\\[cksn-reuse\\] AUTHENTICATION REQUEST although the mobile\'s CKSN 0 named the key of its last authentication and the MSC '
     'may re-use it [(]24[.]008 4[.]3[.]2[.]4[)]$'))

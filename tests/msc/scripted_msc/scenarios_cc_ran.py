@@ -21,10 +21,10 @@ SCENARIOS = [
              'STOP DTMF: awaited CC STOP DTMF ACKNOWLEDGE, got nothing'),
     Scenario('cc_t303_cause', 'TC_cc_t303_expiry', 3503,
              "the DISCONNECT at T303 expiry with the timer's digits over its cause value, as a newer release",
-             'T303: awaited CC DISCONNECT or RELEASE with cause #102 .*, got CC DISCONNECT with cause #51'),
+             '[[]cc-cause-t303[]] CC DISCONNECT at T303 expiry: cause malformed .*, value #51, expected #102'),
     Scenario('cc_t313_cause', 'TC_cc_t313_expiry', 3504,
              "the DISCONNECT at T313 expiry with the timer's digits over its cause value, as a newer release",
-             'T313: awaited CC DISCONNECT or RELEASE with cause #102 .*, got CC DISCONNECT with cause #51'),
+             '[[]cc-cause-t313[]] CC DISCONNECT at T313 expiry: cause malformed .*, value #51, expected #102'),
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
              'T305: awaited CC RELEASE with the cause #31 of the ignored DISCONNECT, got nothing'),
@@ -37,7 +37,8 @@ SCENARIOS = [
     # Both rows of the test case call subscriber 3508; only the restricted one is affected.
     Scenario('cc_mt_clir', 'TC_cc_mt_calling_presentation', 3508,
              'a calling number whose presentation is restricted shown to the called mobile',
-             'presentation restricted: awaited CC SETUP with the calling party without number, presentation restricted, got CC SETUP with the calling party '),
+             '[[]cc-setup-calling-presentation[]] presentation restricted: awaited CC SETUP with the calling party without '
+             'number, presentation restricted .*, got CC SETUP with the calling party '),
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
              'ASSIGNMENT FAILURE: awaited the release of the call and its connection, got nothing'),

@@ -16,7 +16,7 @@ SCENARIOS = [
              'HANDOVER REQUEST: no Cause, expected 0x0C better cell'),
     Scenario('ies_ho_request_cells_swapped', 'TC_ho_inter_bsc', None,
              'HANDOVER REQUEST with the serving and the target cell swapped',
-             'HANDOVER REQUEST: Cell Identifier .Target. .*, expected 023-42 LAC 5 CI 6'),
+             'HANDOVER REQUEST: Cell Identifier .Target. .*, expected 262-42 LAC 23 CI 42'),
     Scenario('ies_ho_request_data_channel', 'TC_ho_inter_bsc', None,
              'HANDOVER REQUEST of a speech call with a data channel type',
              'HANDOVER REQUEST: Channel Type speech/data indicator 0x02, expected 0x01 speech'),
