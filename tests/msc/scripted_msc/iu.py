@@ -260,6 +260,10 @@ class IuConn(core.AConn):
         if faults.on('ies_smc_ciphering_offered') and not uea:
             print('Iu: fault: UEA1 and UEA2 offered although "encryption uea 0"', flush=True)
             uea = (ranap.UEA1, ranap.UEA2)
+        elif faults.on('ies_smc_ciphering_left_out') and uea:
+            print('Iu: fault: SECURITY MODE COMMAND without ciphering although UEA%s set' %
+                  '+'.join(str(a) for a in uea), flush=True)
+            uea = ()
         ck = self.vec.get('ck') if uea else None
         uia = (ranap.UIA1, ranap.UIA2)
         if faults.on('ies_smc_uia1_only'):

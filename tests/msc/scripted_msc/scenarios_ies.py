@@ -52,6 +52,9 @@ SCENARIOS = [
     Scenario('ies_smc_ciphering_offered', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'SECURITY MODE COMMAND offering UEA1 and UEA2 although "encryption uea 0" was accepted',
              'SECURITY MODE COMMAND: Encryption Information permitting .*, expected none'),
+    Scenario('ies_smc_ciphering_left_out', 'TC_iu_ciphering', None,
+             'SECURITY MODE COMMAND with integrity protection alone although "encryption uea 1 2" was accepted',
+             'awaited a SECURITY MODE COMMAND with the CK and UEA1, UEA2, got one without ciphering'),
     # RAB ASSIGNMENT REQUEST (25.413 8.2)
     Scenario('ies_rab_port', 'TC_iu_lu_and_mo_call', None,
              'RAB ASSIGNMENT REQUEST naming a port the media gateway did not give',
