@@ -82,15 +82,13 @@ def from_file(path, shown=None):
 def from_config(cfg):
     """[(entry, source)] of MSC_Tests.mp_accepted_deviations in the configuration and the
     files it includes (":=" sets the list, "&=" adds to it), as the executor reads them."""
-    text = config.resolved_text(cfg)
+    body = re.sub(r'(?m)(//|#).*$', '', config._section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
     out = []
-    for body in re.findall(r'^\s*\[MODULE_PARAMETERS\](.*?)(?=^\s*\[\w+\]|\Z)', text, flags=re.M | re.S):
-        body = re.sub(r'(?m)(//|#).*$', '', body)
-        for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
-                                    body):
-            entries = [(e, '%s of %s' % (PARAM, os.path.basename(cfg)))
-                       for e in re.findall(r'"([^"]*)"', items)]
-            out = entries if op == ':=' else out + entries
+    for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
+                                body):
+        entries = [(e, '%s of %s' % (PARAM, os.path.basename(cfg)))
+                   for e in re.findall(r'"([^"]*)"', items)]
+        out = entries if op == ':=' else out + entries
     return out
 
 
