@@ -155,19 +155,24 @@ def parse(line):
     return Deviation(logs.stamp(line), name, value, state == 'accepted', reason)
 
 
+def _recorded(lines):
+    """The deviations that the lines record, in their order."""
+    out = []
+    for line in lines:
+        if TAG in line:
+            d = parse(line)
+            if d is not None:
+                out.append(d)
+    return out
+
+
 def read_log(path):
     """The deviations of a merged test case log, in the order seen."""
-    out = []
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
-            for line in f:
-                if TAG in line:
-                    d = parse(line)
-                    if d is not None:
-                        out.append(d)
+            return _recorded(f)
     except OSError:
-        pass
-    return out
+        return []
 
 
 class Follower:
@@ -191,11 +196,7 @@ class Follower:
                 continue
             end = data.rfind(b'\n') + 1  # a line still being written waits for the next call
             self.offsets[path] = start + end
-            for line in data[:end].decode('utf-8', 'replace').splitlines():
-                if TAG in line:
-                    d = parse(line)
-                    if d is not None:
-                        out.append(d)
+            out += _recorded(data[:end].decode('utf-8', 'replace').splitlines())
         return sorted(out, key=lambda d: d.time or 0)
 
 
