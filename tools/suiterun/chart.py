@@ -20,7 +20,7 @@ import os
 import subprocess
 import tempfile
 
-from . import chunks
+from . import chunks, deviations
 
 FIELDS = ['frame.number', 'frame.time_epoch', 'ip.src', 'ipv6.src', 'tcp.srcport', 'tcp.dstport',
           'udp.srcport', 'udp.dstport', 'sctp.srcport', 'sctp.dstport', '_ws.col.Protocol',
@@ -358,10 +358,7 @@ def _arrow(canvas, a, y, t0):
     if a.deviations:
         # The deviations' names after the label, in the colour of the worst of them.
         stroke = ACCEPTED_COLOUR if all(d.accepted for d in a.deviations) else DEVIATION_COLOUR
-        names = []
-        for d in a.deviations:
-            if d.name not in names:
-                names.append(d.name)
+        names = deviations.unique([d.name for d in a.deviations])
         mark = ('<tspan class="deviation-mark" fill="%s" font-weight="bold"> \u2691 %s</tspan>'
                 % (stroke, e(' '.join('[%s]' % n for n in names))))
         attrs = ' data-deviations="%s"' % e(' '.join(names))
