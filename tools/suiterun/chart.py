@@ -20,7 +20,7 @@ import os
 import subprocess
 import tempfile
 
-from . import chunks
+from . import chunks, deviations
 
 FIELDS = ['frame.number', 'frame.time_epoch', 'ip.src', 'ipv6.src', 'tcp.srcport', 'tcp.dstport',
           'udp.srcport', 'udp.dstport', 'sctp.srcport', 'sctp.dstport', '_ws.col.Protocol',
@@ -199,17 +199,14 @@ def messages(pcap, roles):
             command = (row.get('telnet.data') or '').replace('\\n', '').replace('\\r', '').strip()
             if a == vty and command:
                 arrow.commands = [command]
-            last = out[-1] if out else None
-            if last and last.kind == 'VTY' and last.src == vty:
-                last.absorb(arrow)
-            else:
-                out.append(arrow)
+            out.append(arrow)
             continue
         arrow = Arrow(num, row['chunk'], t, a, b, label, row['_ws.col.Protocol'])
         if STATSD in (a, b):
             arrow.kind = STATSD
             arrow.metrics = [_metric_names(row.get('udp.payload') or '')]
         out.append(arrow)
+    out = _runs(out, 'VTY')
     present = {m.src for m in out} | {m.dst for m in out}
 
     def rank(lane):
@@ -219,17 +216,23 @@ def messages(pcap, roles):
     return out, lanes
 
 
-def fold_statsd(arrows):
-    """The arrows with each run of StatsD datagrams (no other arrow between them) as one."""
+def _runs(arrows, kind):
+    """The arrows with each run of that kind between the same two lanes (no other arrow
+    between them) as one, a copy."""
     out = []
     for a in arrows:
         last = out[-1] if out else None
-        if a.kind == STATSD and last is not None and last.kind == STATSD and \
+        if a.kind == kind and last is not None and last.kind == kind and \
                 (last.src, last.dst) == (a.src, a.dst):
             last.absorb(a)
         else:
-            out.append(a.copy() if a.kind == STATSD else a)
+            out.append(a.copy() if a.kind == kind else a)
     return out
+
+
+def fold_statsd(arrows):
+    """The arrows with each run of StatsD datagrams as one."""
+    return _runs(arrows, STATSD)
 
 
 def name_checks(arrows, checks):
@@ -355,10 +358,7 @@ def _arrow(canvas, a, y, t0):
     if a.deviations:
         # The deviations' names after the label, in the colour of the worst of them.
         stroke = ACCEPTED_COLOUR if all(d.accepted for d in a.deviations) else DEVIATION_COLOUR
-        names = []
-        for d in a.deviations:
-            if d.name not in names:
-                names.append(d.name)
+        names = deviations.unique([d.name for d in a.deviations])
         mark = ('<tspan class="deviation-mark" fill="%s" font-weight="bold"> \u2691 %s</tspan>'
                 % (stroke, e(' '.join('[%s]' % n for n in names))))
         attrs = ' data-deviations="%s"' % e(' '.join(names))

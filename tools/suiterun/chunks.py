@@ -113,23 +113,30 @@ def split(linktype, pkt):
     return out
 
 
-def _packets(data):
-    """(link type, interface, ts high, ts low, packet bytes or None, raw block) of each
-    packet block of a pcapng file, and (None, ..., raw block) of its other blocks; for a
-    classic pcap file, its packets with microsecond or nanosecond timestamps."""
-    magic = data[:4]
-    if magic in (b'\xd4\xc3\xb2\xa1', b'\xa1\xb2\xc3\xd4', b'\x4d\x3c\xb2\xa1', b'\xa1\xb2\x3c\x4d'):
-        e = '<' if magic[0] in (0xd4, 0x4d) else '>'
-        nano = magic in (b'\x4d\x3c\xb2\xa1', b'\xa1\xb2\x3c\x4d')
-        linktype = struct.unpack_from(e + 'I', data, 20)[0] & 0x0FFFFFFF
-        yield ('pcap', linktype, nano)
-        pos = 24
-        while pos + 16 <= len(data):
-            sec, frac, incl, _ = struct.unpack_from(e + 'IIII', data, pos)
-            yield (linktype, 0, sec, frac, data[pos + 16:pos + 16 + incl], None)
-            pos += 16 + incl
-        return
-    pos, e, linktypes = 0, '<', []
+# The magic numbers of a classic pcap file: (its byte order, nanosecond time stamps).
+CLASSIC = {b'\xd4\xc3\xb2\xa1': ('<', False), b'\xa1\xb2\xc3\xd4': ('>', False),
+           b'\x4d\x3c\xb2\xa1': ('<', True), b'\xa1\xb2\x3c\x4d': ('>', True)}
+
+
+def _classic(data, e, nano):
+    """A classic pcap file read for its copy: (the copy's byte order, the section and
+    interface blocks that open the copy, [(link type, 0, ts high, ts low, packet bytes,
+    None)] of its packets, the times in the copy's nanoseconds)."""
+    linktype = struct.unpack_from(e + 'I', data, 20)[0] & 0x0FFFFFFF
+    items, pos = [], 24
+    while pos + 16 <= len(data):
+        sec, frac, incl, _ = struct.unpack_from(e + 'IIII', data, pos)
+        t = sec * 1000000000 + (frac if nano else frac * 1000)
+        items.append((linktype, 0, t >> 32, t & 0xFFFFFFFF, data[pos + 16:pos + 16 + incl], None))
+        pos += 16 + incl
+    return '<', [_section('<'), _interface('<', linktype)], items
+
+
+def _pcapng(data):
+    """A pcapng file read for its copy: (the byte order of its last section, no blocks to
+    open the copy, [(link type, interface, ts high, ts low, packet bytes or None, raw
+    block)] of its packet blocks and (None, None, ..., raw block) of its other blocks)."""
+    pos, e, linktypes, items = 0, '<', [], []
     while pos + 12 <= len(data):
         btype = struct.unpack_from('<I', data, pos)[0]
         if btype == 0x0A0D0D0A:
@@ -145,13 +152,13 @@ def _packets(data):
         if btype == 6:
             iface, th, tl, cap = struct.unpack_from(e + 'IIII', block, 8)
             lt = linktypes[iface] if iface < len(linktypes) else None
-            yield (lt, iface, th, tl, block[28:28 + cap], block)
+            items.append((lt, iface, th, tl, block[28:28 + cap], block))
         elif btype in (2, 3):
-            yield (None, 0, 0, 0, None, block)  # an old or simple packet block: one frame
+            items.append((None, 0, 0, 0, None, block))  # an old or simple packet block: one frame
         else:
-            yield (None, None, None, None, None, block)
+            items.append((None, None, None, None, None, block))
         pos += blen
-    yield ('endian', e)
+    return e, [], items
 
 
 def _epb(e, iface, th, tl, pkt):
@@ -168,19 +175,9 @@ def rewrite(src, dst):
     is then not written)."""
     with open(src, 'rb') as f:
         data = f.read()
-    items = list(_packets(data))
-    frames, out, changed, frame = [], [], False, 0
-    head = items[0] if items and items[0][0] == 'pcap' else None
-    e = '<'
-    if head:
-        _, linktype, nano = head
-        out = [_section(e), _interface(e, linktype)]
-        items = items[1:]
-    elif items and items[-1][0] == 'endian':
-        e = items[-1][1]
-        items = items[:-1]
-    for item in items:
-        lt, iface, th, tl, pkt, block = item
+    e, out, items = _classic(data, *CLASSIC[data[:4]]) if data[:4] in CLASSIC else _pcapng(data)
+    frames, changed, frame = [], False, 0
+    for lt, iface, th, tl, pkt, block in items:
         if iface is None:
             out.append(block)
             continue
@@ -189,9 +186,6 @@ def rewrite(src, dst):
             frames.append((frame, 0))
             out.append(block)
             continue
-        if head:
-            t = th * 1000000000 + (tl if nano else tl * 1000)
-            th, tl = t >> 32, t & 0xFFFFFFFF
         parts = split(lt, pkt) if lt is not None else [pkt]
         if len(parts) == 1 and parts[0] is pkt:
             frames.append((frame, 0))

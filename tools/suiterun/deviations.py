@@ -82,15 +82,13 @@ def from_file(path, shown=None):
 def from_config(cfg):
     """[(entry, source)] of MSC_Tests.mp_accepted_deviations in the configuration and the
     files it includes (":=" sets the list, "&=" adds to it), as the executor reads them."""
-    text = config.resolved_text(cfg)
+    body = re.sub(r'(?m)(//|#).*$', '', config._section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
     out = []
-    for body in re.findall(r'^\s*\[MODULE_PARAMETERS\](.*?)(?=^\s*\[\w+\]|\Z)', text, flags=re.M | re.S):
-        body = re.sub(r'(?m)(//|#).*$', '', body)
-        for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
-                                    body):
-            entries = [(e, '%s of %s' % (PARAM, os.path.basename(cfg)))
-                       for e in re.findall(r'"([^"]*)"', items)]
-            out = entries if op == ':=' else out + entries
+    for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
+                                body):
+        entries = [(e, '%s of %s' % (PARAM, os.path.basename(cfg)))
+                   for e in re.findall(r'"([^"]*)"', items)]
+        out = entries if op == ':=' else out + entries
     return out
 
 
@@ -157,19 +155,24 @@ def parse(line):
     return Deviation(logs.stamp(line), name, value, state == 'accepted', reason)
 
 
+def _recorded(lines):
+    """The deviations that the lines record, in their order."""
+    out = []
+    for line in lines:
+        if TAG in line:
+            d = parse(line)
+            if d is not None:
+                out.append(d)
+    return out
+
+
 def read_log(path):
     """The deviations of a merged test case log, in the order seen."""
-    out = []
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
-            for line in f:
-                if TAG in line:
-                    d = parse(line)
-                    if d is not None:
-                        out.append(d)
+            return _recorded(f)
     except OSError:
-        pass
-    return out
+        return []
 
 
 class Follower:
@@ -193,11 +196,7 @@ class Follower:
                 continue
             end = data.rfind(b'\n') + 1  # a line still being written waits for the next call
             self.offsets[path] = start + end
-            for line in data[:end].decode('utf-8', 'replace').splitlines():
-                if TAG in line:
-                    d = parse(line)
-                    if d is not None:
-                        out.append(d)
+            out += _recorded(data[:end].decode('utf-8', 'replace').splitlines())
         return sorted(out, key=lambda d: d.time or 0)
 
 
