@@ -4,14 +4,13 @@ c_deviations in MSC_Deviations.ttcn, each once: a row added to the table
 without its line in the README, or a line left for a row that went, fails.
 
     check_deviation_names.py <MSC_Deviations.ttcn> <README.md>"""
+import os
 import re
 import sys
 
-
-def table_names(ttcn):
-    start = ttcn.index('const DeviationDefs c_deviations')
-    body = ttcn[start:ttcn.index('\n};', start)]
-    return re.findall(r'^\s*\{ "([^"]+)",', body, re.M)
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+from suiterun import deviations  # noqa: E402
 
 
 def readme_names(readme):
@@ -26,7 +25,7 @@ def twice(names):
 
 
 def main():
-    table = table_names(open(sys.argv[1]).read())
+    table = deviations.known_names(sys.argv[1])
     listed = readme_names(open(sys.argv[2]).read())
     problems = []
     for what, names in (('the table', table), ('the README', listed)):

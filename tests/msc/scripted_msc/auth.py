@@ -36,14 +36,14 @@ T_MOBILE = 10.0
 class Policy:
     """What the VTY's "network" node says about authentication and A5."""
 
-    def __init__(self, key_reuse_setting=True):
+    def __init__(self):
         self.auth_required = False
         self.a5 = {0}
         # The key of the last authentication taken again when the mobile
         # names its CKSN (24.008 4.3.2.4); a release without the setting
-        # knows neither form of its command.
+        # (--no-key-reuse-setting) knows neither form of its command.
         self.key_reuse = False
-        self.key_reuse_setting = key_reuse_setting
+        self.key_reuse_setting = True
 
     def configure(self, node, line):
         """The refusal of a line, or None."""

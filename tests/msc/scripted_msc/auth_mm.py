@@ -92,7 +92,7 @@ def opened(c):
 
 def guard_left(msc, c):
     """Seconds left of the connection set-up guard of c."""
-    return max(0.0, getattr(msc, 'conn_guard', CONN_GUARD) - (time.monotonic() - opened(c)))
+    return max(0.0, msc.conn_guard - (time.monotonic() - opened(c)))
 
 
 def sai_req_resync(imsi, auts, rand):

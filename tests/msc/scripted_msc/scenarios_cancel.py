@@ -11,10 +11,11 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('cancel_cmserv_reject_cause', 'TC_gsup_cancel', None,
              "CM SERVICE REJECT #17 for the subscriber the HLR's Cancel Location withdrew",
-             "^CM SERVICE REJECT after the HLR's Cancel Location: cause #17 "
+             "^\\[cm-serv-reject-cause-unknown\\] CM SERVICE REJECT after the HLR's Cancel Location: cause #17 "
              r'\(network failure\), expected #4 IMSI unknown in VLR \(24[.]008 4[.]5[.]1[.]1'),
     Scenario('vgcs_disabled_reject_cause', 'TC_cm_serv_req_vgcs_reject', 19,
              'CM SERVICE REJECT #17 for a voice group call while group calls are disabled',
-             '^CM SERVICE REJECT for the service type 9 the MSC does not offer: cause #17 '
-             r'\(network failure\), expected #32 service option not supported \(24[.]008 4[.]5[.]1[.]1\)$'),
+             '^\\[cm-serv-reject-cause-service\\] CM SERVICE REJECT for the service type 9 the MSC does not '
+             r'offer: cause #17 \(network failure\), expected #32 service option not supported '
+             r'\(24[.]008 4[.]5[.]1[.]1\)$'),
 ]

@@ -10,40 +10,40 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('hlr_silent_congestion', 'TC_lu_imsi_timeout_gsup', None,
              'LU REJECT #22 congestion when the HLR does not answer, as from a connection guard',
-             '^LOCATION UPDATING REJECT after no answer of the HLR to UpdateLocation: cause #22 '
-             r'\(congestion\), expected #17 network failure \(29[.]010 4'),
+             '^\\[lu-reject-cause-hlr-timeout\\] LOCATION UPDATING REJECT after no answer of the HLR to '
+             r'UpdateLocation: cause #22 \(congestion\), expected #17 network failure \(29[.]010 4'),
     Scenario('hlr_cause_not_relayed', 'TC_lu_hlr_error_causes', None,
              "LU REJECT #17 whatever cause the HLR's error gave",
-             "^LOCATION UPDATING REJECT after the HLR's UpdateLocation error 2: cause #17 "
-             r"\(network failure\), expected #2 IMSI unknown in HLR \(the HLR's cause relayed"),
+             "^\\[lu-reject-cause-hlr-error\\] LOCATION UPDATING REJECT after the HLR's UpdateLocation error "
+             r"2: cause #17 \(network failure\), expected #2 IMSI unknown in HLR \(the HLR's cause relayed"),
     Scenario('check_imei_nack_cause', 'TC_lu_imsi_auth_tmsi_check_imei_nack', None,
              "LU REJECT #17 for the HLR's CHECK IMEI NACK",
-             "^LOCATION UPDATING REJECT after the HLR's CHECK IMEI NACK: cause #17 "
+             "^\\[lu-reject-cause-check-imei\\] LOCATION UPDATING REJECT after the HLR's CHECK IMEI NACK: cause #17 "
              r"\(network failure\), expected #6 illegal ME \(23[.]018 Check_IMEI_VLR"),
     Scenario('cmserv_reject_cause', 'TC_cmserv_imsi_unknown', None,
              'CM SERVICE REJECT #17 for a subscriber the VLR does not know',
-             '^CM SERVICE REJECT for a subscriber the VLR does not know: cause #17 '
+             '^\\[cm-serv-reject-cause-unknown\\] CM SERVICE REJECT for a subscriber the VLR does not know: cause #17 '
              r'\(network failure\), expected #4 IMSI unknown in VLR \(24[.]008 4[.]5[.]1[.]1'),
     Scenario('sgsap_lu_reject_sgs_cause', 'TC_sgsap_lu_imsi_reject', None,
              "SGsAP-LOCATION-UPDATE-REJECT with the SGs cause IMSI unknown (3) for the HLR's error",
-             "^SGsAP-LOCATION-UPDATE-REJECT after the HLR's UpdateLocation error 23: cause #3 "
-             r"\(illegal MS\), expected #23 GSM authentication unacceptable"),
+             "^\\[sgs-lu-reject-cause-hlr-error\\] SGsAP-LOCATION-UPDATE-REJECT after the HLR's "
+             r"UpdateLocation error 23: cause #3 \(illegal MS\), expected #23 GSM authentication unacceptable"),
     Scenario('clear_cause', 'TC_lu_imsi_noauth_tmsi', None,
              'CLEAR COMMAND with "equipment failure" at the end of a transaction',
-             '^CLEAR COMMAND at the end of the transaction: cause 0x20 [(]equipment failure[)], '
+             '^\\[clear-cause\\] CLEAR COMMAND at the end of the transaction: cause 0x20 [(]equipment failure[)], '
              r'expected 0x09 call control \(48[.]008 3[.]1[.]9[.]1'),
     Scenario('ho_old_bss_cause', 'TC_ho_inter_bsc', None,
              'CLEAR COMMAND to the old BSS after handover with "radio interface message failure"',
-             '^CLEAR COMMAND to the old BSS after handover: cause 0x00 [(]radio interface message '
-             r'failure[)], expected 0x0B handover successful \(48[.]008 3[.]1[.]5[.]3'),
+             '^\\[clear-cause-after-handover\\] CLEAR COMMAND to the old BSS after handover: cause 0x00 '
+             r'[(]radio interface message failure[)], expected 0x0B handover successful \(48[.]008 3[.]1[.]5[.]3'),
     Scenario('clear_csfb_indication', 'TC_lu_imsi_noauth_tmsi', None,
              'CLEAR COMMAND with a CSFB Indication on a connection that CS fallback did not bring',
-             '^CLEAR COMMAND: CSFB Indication present, expected absent'),
+             '^\\[clear-csfb-indication\\] CLEAR COMMAND: CSFB Indication present, expected absent'),
     Scenario('proc_ss_paging_fail_cause', 'TC_proc_ss_paging_fail', None,
              'PROC-SS-ERR "IMSI unknown" for a session whose paging nobody answered',
-             '^GSUP PROC-SS-ERR after the unanswered paging: cause #2 '),
+             '^\\[gsup-ss-error-cause-paging-failed\\] GSUP PROC-SS-ERR after the unanswered paging: cause #2 '),
     Scenario('iu_release_utran_cause', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'IU RELEASE COMMAND with "release due to UTRAN generated reason" for a normal end',
-             '^IU RELEASE COMMAND at the end of the transaction: cause 15 [(]radioNetwork: '
+             '^\\[iu-release-cause\\] IU RELEASE COMMAND at the end of the transaction: cause 15 [(]radioNetwork: '
              r'release-due-to-utran-generated-reason[)], expected 83 nAS: normal-release \(25[.]413 8[.]5[.]2\)$'),
 ]

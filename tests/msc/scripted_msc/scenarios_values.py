@@ -12,50 +12,60 @@ SCENARIOS = [
     # -- call control causes --
     Scenario('t310_cause_overwritten', 'TC_mt_t310', None,
              'the T310 DISCONNECT cause value octet overwritten by its diagnostic "310" (octets E0 33 31 30 00)',
-             r'^CC DISCONNECT at T310 expiry: cause malformed \(extension bit 0 in the value octet'),
+             r'^\[cc-cause-t310\] CC DISCONNECT at T310 expiry: cause malformed \(extension bit 0 in the value octet'),
     Scenario('t310_mncc_cause', 'TC_mt_t310', None,
              'the MNCC DISC indication of T310 with #102 instead of #18 no user responding',
-             r'^MNCC DISC indication at T310 expiry: cause #102 recovery on timer expiry, expected #18'),
+             r'^\[mncc-disc-ind-cause-t310\] MNCC DISC indication at T310 expiry: cause #102 recovery on '
+             r'timer expiry, expected #18'),
     Scenario('cc_cause_not_relayed', 'TC_lu_and_mo_call', None,
              "CC DISCONNECT and RELEASE with #16 whatever cause call control gave",
-             r'^CC DISCONNECT after call control.s DISCONNECT: cause #16 normal call clearing, expected #23'),
+             r'^2 deviations: \[cc-disconnect-cause-relayed\] CC DISCONNECT after call control.s DISCONNECT: cause #16 '
+             r'normal call clearing, expected #23 .*; \[cc-release-cause-relayed\] CC RELEASE after call control.s '
+             r'RELEASE: cause #16 '),
     Scenario('ms_cause_not_relayed', 'TC_lu_and_mt_call', None,
              "MNCC DISC, REL and REJ indications with #31 whatever cause the mobile gave",
-             r'^MNCC REL indication after the mobile.s RELEASE: cause #31 normal, unspecified, expected #16'),
+             r'^\[mncc-rel-ind-cause-relayed\] MNCC REL indication after the mobile.s RELEASE: cause #31 '
+             r'normal, unspecified, expected #16'),
     Scenario('ss_unknown_ti_no_cause', 'TC_mo_ussd_for_unknown_trans', None,
              'SS RELEASE COMPLETE for an unknown transaction without a cause',
-             r'^SS RELEASE COMPLETE for an unknown transaction: cause none, expected #81'),
+             r'^\[ss-release-cause-unknown-ti\] SS RELEASE COMPLETE for an unknown transaction: cause none, '
+             r'expected #81'),
     Scenario('ss_unknown_ti_wrong_cause', 'TC_mo_ussd_evil_ms', None,
              'SS RELEASE COMPLETE for an unknown transaction with #111 protocol error',
-             r'^SS RELEASE COMPLETE for an unknown transaction: cause #111 protocol error, unspecified, expected #81'),
+             r'^\[ss-release-cause-unknown-ti\] SS RELEASE COMPLETE for an unknown transaction: cause #111 '
+             r'protocol error, unspecified, expected #81'),
     # -- numbers --
     Scenario('mncc_calling_ton_unknown', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's calling number of unknown type and plan",
-             r'^MNCC SETUP indication: calling number [0-9]+ unknown unknown plan, '
-             r'expected [0-9]+ international E.164 \(the subscriber.s MSISDN, 23.003 3.3'),
+             r'^\[mncc-setup-calling-number\] MNCC SETUP indication: calling number [0-9]+ unknown unknown plan, '
+             r'expected [0-9]+ international E.164 \(the suite.s convention on MNCC, no 3GPP interface: the '
+             r'subscriber.s MSISDN, 23.003 3.3'),
     Scenario('mncc_calling_other', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's calling number is the called number",
-             r'^MNCC SETUP indication: calling number 12345 international E.164, expected [0-9]+ international E.164'),
+             r'^\[mncc-setup-calling-number\] MNCC SETUP indication: calling number 12345 international '
+             r'E.164, expected [0-9]+ international E.164'),
     Scenario('mncc_emergency_unflagged', 'TC_emerg_call_imsi', None,
              "the MNCC SETUP indication of an EMERGENCY SETUP not flagged as emergency",
-             r'^MNCC SETUP indication: emergency 0, expected 1 for the mobile.s EMERGENCY SETUP \(24.008 9.3.8\)$'),
+             r'^\[mncc-setup-emergency\] MNCC SETUP indication: emergency 0, expected 1 for the mobile.s EMERGENCY '
+             r'SETUP \(the suite.s convention on MNCC, no 3GPP interface: 24.008 9.3.8\)$'),
     Scenario('setup_cnf_no_connected', 'TC_lu_and_mt_call', None,
              'the MNCC SETUP confirmation without the connected number',
-             r'^MNCC SETUP confirmation: connected number none, expected [0-9]+'),
+             r'^\[mncc-setup-cnf-connected-number\] MNCC SETUP confirmation: connected number none, expected [0-9]+'),
     Scenario('mt_setup_calling_type', 'TC_lu_and_mt_call', None,
              'the MT CC SETUP calling number of unknown type whatever call control gave',
-             r'^CC SETUP to the mobile: calling number 12345 type 0 plan 1 presentation 0, '
+             r'^\[cc-setup-calling-number\] CC SETUP to the mobile: calling number 12345 type 0 plan 1 presentation 0, '
              r'expected 12345 type 1 plan 1 presentation 0 \(24.008 10.5.4.9'),
     # -- identities --
     Scenario('paging_no_tmsi', 'TC_lu_and_mt_sms', None,
              'PAGING without the TMSI the MSC allocated',
-             r'^(BSSMAP|RANAP) PAGING: TMSI none, expected the allocated TMSI [0-9A-F]{8}'),
+             r'^\[paging-tmsi\] (BSSMAP|RANAP) PAGING: TMSI none, expected the allocated TMSI [0-9A-F]{8}'),
     Scenario('paging_wrong_tmsi', 'TC_lu_and_mt_call', None,
              'PAGING with another TMSI than the one allocated',
-             r'^(BSSMAP|RANAP) PAGING: TMSI [0-9A-F]{8}, expected the allocated TMSI [0-9A-F]{8}'),
+             r'^\[paging-tmsi\] (BSSMAP|RANAP) PAGING: TMSI [0-9A-F]{8}, expected the allocated TMSI [0-9A-F]{8}'),
     Scenario('lu_accept_old_lai', 'TC_lu_imsi_noauth_tmsi', None,
              "LOCATION UPDATING ACCEPT with the LAI of the mobile's request instead of the serving cell's",
-             r"^LOCATION UPDATING ACCEPT: LAI 62F220 LAC 9999, expected 62F224 LAC 0017 the serving cell's"),
+             r"^\[lu-accept-lai\] LOCATION UPDATING ACCEPT: LAI 62F220 LAC 9999, expected 62F224 LAC 0017 the "
+             r"serving cell's"),
     Scenario('lu_by_imei_id_type', 'TC_lu_by_imei', None,
              'IDENTITY REQUEST for the IMEI on a location update by IMEI',
              r'^\[lu-by-imei-identity-type\] IDENTITY REQUEST on a location update by IMEI: type 2, expected 1 IMSI \(24.008 4.4.3, 4.3.3\)$'),
@@ -68,11 +78,12 @@ SCENARIOS = [
     # -- SMS-DELIVER --
     Scenario('sms_deliver_mms_more', 'TC_lu_and_mt_sms', None,
              'TP-MMS 0 "more messages waiting" in every SMS-DELIVER the MSC builds',
-             r'^SMS-DELIVER: TP-MMS 0 \(more messages waiting\), expected 1 no more messages \(23.040 9.2.3.2\)$'),
+             r'^\[sms-deliver-tp-mms\] SMS-DELIVER: TP-MMS 0 \(more messages waiting\), expected 1 no more '
+             r'messages \(23.040 9.2.3.2\)$'),
     Scenario('sms_deliver_oa_smsc', 'TC_lu_and_mt_sms', None,
              "the SMS-DELIVER's TP-OA is the service centre's address, not the originator's",
-             r'^SMS-DELIVER: TP-OA 447785016005, expected 2342 the originator'),
+             r'^\[sms-deliver-tp-oa\] SMS-DELIVER: TP-OA 447785016005, expected 2342 the originator'),
     Scenario('sms_deliver_udl_octets', 'TC_lu_and_mt_sms', None,
              'TP-UDL counts the packed octets, not the septets',
-             r'^SMS-DELIVER: TP-UDL 8, expected 9 septets of the text \(23.040 9.2.3.16\)$'),
+             r'^\[sms-deliver-tp-udl\] SMS-DELIVER: TP-UDL 8, expected 9 septets of the text \(23.040 9.2.3.16\)$'),
 ]
