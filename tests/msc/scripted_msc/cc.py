@@ -215,7 +215,8 @@ async def on_ran(call, item):
         if _fault(call, 'cc_status_enquiry'):
             print('A: fault: STATUS ENQUIRY left unanswered', flush=True)
             return True
-        call.c.send_dtap(dtap.status(call.ti, CAUSE_RESPONSE_TO_STATUS_ENQUIRY, s.state))
+        call.c.send_dtap(dtap.status(call.ti, CAUSE_RESPONSE_TO_STATUS_ENQUIRY, s.state,
+                                     call.msc.status_cause_without_ext_bit))
         return True
     if t == dtap.CC_START_DTMF:
         call.msc.mncc.send(mncc.signal(mncc.START_DTMF_IND, call.callref, keypad=m.get('key', '0')))

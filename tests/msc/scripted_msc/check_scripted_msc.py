@@ -455,7 +455,8 @@ def drive_expire(vty, imsi, tmsi):
     check(answer == '%% No subscriber found for imsi %s' % imsi, 'VTY: the expired subscriber is gone')
 
 
-def drive_mo_call(bsc, mgw, cc, tmsi):
+def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
+    """A mobile-originated call to its end; in_call(connection) runs while it is active."""
     c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID before the accept')
@@ -500,6 +501,8 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     compl = mncc.decode(cc.recv())
     check(compl['type'] == mncc.SETUP_COMPL_IND and compl['fields'] == 0,
           'MNCC: SETUP COMPLETE indication, no optional element')
+    if in_call is not None:
+        in_call(c)
     cc.send(mncc.signal(mncc.DISC_REQ, callref, cause=23))
     check(c.recv_dtap()['type'] == dtap.CC_DISCONNECT, 'A: DISCONNECT')
     cc.send(mncc.signal(mncc.REL_REQ, callref, cause=42))
@@ -509,6 +512,31 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
     mgw.serve('DLCX')
     mgw.serve('DLCX')
     c.expect_clear()
+
+
+def drive_status_cause_without_ext_bit(bsc, hlr, vty, mgw, cc):
+    """--status-cause-without-ext-bit: the STATUS answering a STATUS ENQUIRY in an active call
+    carries #30 as a recent release writes it, 02 60 9E (octet 3's extension bit at 0), and the
+    call state 10; tshark, which knows no octet 3a, reads the octet after octet 3 as #30."""
+    got = []
+
+    def enquire(c):
+        c.send_dtap(bytes([0x03, dtap.CC_STATUS_ENQUIRY]))
+        got.append(c.recv_dtap()['raw'])
+
+    tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
+    if not tmsi:
+        return
+    drive_mo_call(bsc, mgw, cc, tmsi, in_call=enquire)
+    check(got == [bytes.fromhex('833d02609eca')],
+          'A: STATUS with the cause 02 60 9E and call state 10 (%s)' % [g.hex() for g in got])
+    rows = tshark_fields(got, ['-l', '147'],
+                         ['-o', 'uat:user_dlts:"User 0 (DLT=147)","gsm_a_dtap","0","","0",""'],
+                         ['gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.cause', 'gsm_a.dtap.location',
+                          'gsm_a.dtap.call_state'])
+    check([(r['gsm_a.dtap.msg_cc_type'], r['gsm_a.dtap.cause'], r['gsm_a.dtap.location'],
+            r['gsm_a.dtap.call_state'], r['bad']) for r in rows] == [('0x3d', '0x1e', '0x00', '10', False)],
+          'tshark A: that STATUS, cause 30 from the octet after octet 3, location 0, call state 10 (%s)' % rows)
 
 
 def drive_data_call_refused(bsc, mgw, cc, tmsi):
@@ -855,6 +883,11 @@ def main():
     print('--- an older release: the RAN side\'s CRCX first', flush=True)
     session(work, hlr, mgw, [], lambda p, b, v, c: drive_early_rtp_connect(b, hlr, v, mgw, c),
             extra=('--crcx-order', 'ran-first'))
+    print('--- a recent release: the STATUS cause without octet 3\'s extension bit', flush=True)
+    fresh_mgw = Mgw()  # the call's connection ids from 1 again
+    session(work, hlr, fresh_mgw, [],
+            lambda p, b, v, c: drive_status_cause_without_ext_bit(b, hlr, v, fresh_mgw, c),
+            extra=('--status-cause-without-ext-bit',))
     for name, body in fault_runs(work, hlr, mgw):
         print('--- faulty variant %s: %s' % (name, scenarios.BY_NAME[name].fault), flush=True)
         session(work, hlr, mgw, [name], body)

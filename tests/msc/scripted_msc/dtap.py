@@ -243,10 +243,19 @@ def release_complete(ti, cause):
     return cc_mt(ti, CC_RELEASE_COMPLETE, bytes([IEI_CC_CAUSE]) + cc_cause(cause))
 
 
-def status(ti, cause, state):
+def cc_cause_without_ext_bit(value):
+    """The cause element of a recent MSC release's STATUS: location user,
+    coding GSM, octet 3's extension bit left at 0, and the value with its own
+    bit, "02 60 9E" for #30, which a reader that knows octet 3a (10.5.4.11)
+    takes for an octet 3a without a value octet after it."""
+    return bytes([2, 0x60, 0x80 | value])
+
+
+def status(ti, cause, state, without_ext_bit=False):
     """STATUS (9.3.27): the cause, then the call state (10.5.4.6) coded
-    for GSM PLMNs."""
-    return cc_mt(ti, CC_STATUS, cc_cause(cause) + bytes([0xC0 | state]))
+    for GSM PLMNs; without_ext_bit, the cause as a recent release writes it."""
+    element = cc_cause_without_ext_bit(cause) if without_ext_bit else cc_cause(cause)
+    return cc_mt(ti, CC_STATUS, element + bytes([0xC0 | state]))
 
 
 def start_dtmf_ack(ti, key):

@@ -342,6 +342,9 @@ class Msc:
         # before alerting as a rejected call (--mt-refused-rej-ind, MNCC REJ indication, as
         # a real MSC) or as the confirmation of a release.
         self.mt_refused_rej_ind = False
+        # Whether the STATUS that answers a STATUS ENQUIRY carries its cause without
+        # octet 3's extension bit, as a recent release writes it (--status-cause-without-ext-bit).
+        self.status_cause_without_ext_bit = False
         # The guard for the set-up of a subscriber connection (--conn-guard): a request that
         # never follows the CM SERVICE ACCEPT, an identification answered without an IMSI,
         # an MT short message the mobile leaves unanswered end at it.
@@ -459,7 +462,7 @@ class Msc:
                 sub = None
             if sub is not None:
                 # Detached: the VLR purges the subscriber at the HLR, for
-                # the circuit-switched domain (29.002 8.1.6), and holds its
+                # the circuit-switched domain (29.002 19.1.4), and holds its
                 # record no more.
                 sub.attached = False
                 if self.gsup:

@@ -30,7 +30,8 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 configurations differ, each of them legitimate; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
-the suite refuses."""
+the suite refuses; --status-cause-without-ext-bit a recent release's STATUS
+whose cause is malformed, which the suite names as a deviation."""
 import argparse
 import asyncio
 import json
@@ -137,6 +138,7 @@ async def serve(args):
     m.assignment_before_setup_ind = args.assignment_before_setup_ind
     m.release_gateway_first = args.release_gateway_first
     m.mt_refused_rej_ind = args.mt_refused_rej_ind
+    m.status_cause_without_ext_bit = args.status_cause_without_ext_bit
     m.conn_guard = args.conn_guard
     m.sms_cp_data_repeat = args.sms_cp_data_repeat
     m.asci.second_set_parameter = args.asci_second_set_parameter
@@ -302,6 +304,10 @@ def parse_args(argv=None):
                    help="tell call control of a mobile-terminated call that the mobile refused before "
                    "alerting with MNCC REJ indication, the mobile's cause relayed, as a real MSC "
                    "(default: a release confirmation)")
+    p.add_argument('--status-cause-without-ext-bit', action='store_true',
+                   help="answer a STATUS ENQUIRY with a STATUS whose cause leaves octet 3's extension "
+                   "bit at 0 (02 60 9E for #30), as a recent MSC release does: malformed, the suite "
+                   "names it as the deviation cc-status-enquiry-answer (default: well formed)")
     p.add_argument('--conn-guard', type=float, default=auth_mm.CONN_GUARD, metavar='SECONDS',
                    help='the guard for the set-up of a subscriber connection: the request that '
                    'never follows a CM SERVICE ACCEPT, an identity response without an IMSI and an '
