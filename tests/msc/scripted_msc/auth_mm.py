@@ -137,7 +137,7 @@ async def end(msc, c, reject_cause=None):
 async def await_mobile(msc, c, types, t3gpp, what):
     """The mobile's MM answer of types to the message just sent, supervised
     by the 3GPP timer of t3gpp seconds: on its expiry the procedure is
-    aborted and the connection released (24.008 4.3.1.5, 4.3.2.7, 4.3.3.3),
+    aborted and the connection released (24.008 4.3.1.5, 4.3.2.6, 4.3.3.3),
     None returned when the caller does that itself.  Under the newer
     release's connection guard the wait ends at the guard instead, with a
     reject #22 and the release.  CM SERVICE ABORT during the wait aborts the
