@@ -200,18 +200,42 @@ class Follower:
         return sorted(out, key=lambda d: d.time or 0)
 
 
+def fold(devs):
+    """[(deviation, times)]: the deviations as a test case's verdict names them
+    (f_deviations_verdict), one entry per name, value and state, in the order first seen,
+    with the times it was seen and the first one's reason."""
+    first, times = [], {}
+    for d in devs:
+        key = (d.entry(), d.accepted)
+        if key not in times:
+            first.append(d)
+        times[key] = times.get(key, 0) + 1
+    return [(d, times[(d.entry(), d.accepted)]) for d in first]
+
+
+def entry_text(d, times):
+    """An entry's reason as the verdict gives it: the count after the name when it was
+    seen more than once ("[iu-release-cause] x2 IU RELEASE ...")."""
+    head = '[%s] ' % d.name
+    if times < 2 or not d.reason.startswith(head):
+        return d.reason
+    return '%sx%d %s' % (head, times, d.reason[len(head):])
+
+
 def accepted_text(devs, width=100):
     """What the console line of a test case that passed says of its accepted deviations:
-    the reason of one check, the names of several (with the times each was met)."""
+    the entry of one, as the verdict writes it, the names of several (with the times each
+    was met)."""
     devs = [d for d in devs if d.accepted]
     if not devs:
         return ''
+    entries = fold(devs)
+    if len(entries) == 1:
+        text = 'accepted: ' + entry_text(*entries[0])
+        return text if len(text) <= width else text[:width - 1] + '\u2026'
     names = unique([d.name for d in devs])
     times = {n: sum(1 for d in devs if d.name == n) for n in names}
-    if len(names) == 1:
-        text = 'accepted%s: %s' % (' %d times' % len(devs) if len(devs) > 1 else '', devs[0].reason)
-        return text if len(text) <= width else text[:width - 1] + '\u2026'
-    return 'accepted: ' + ', '.join('[%s]%s' % (n, ' (%d times)' % times[n] if times[n] > 1 else '')
+    return 'accepted: ' + ', '.join('[%s]%s' % (n, ' x%d' % times[n] if times[n] > 1 else '')
                                     for n in names)
 
 

@@ -9,7 +9,7 @@ import os
 import time
 import urllib.parse
 
-from . import chart, logs
+from . import chart, deviations, logs
 
 COLOURS = {'pass': '#1e8e3e', 'fail': '#d93025', 'error': '#8e24aa', 'inconc': '#e37400',
            'none': '#5f6368', 'skipped': '#5f6368', 'stopped': '#5f6368'}
@@ -77,22 +77,16 @@ def _filters(counts):
 
 
 def _chips(devs):
-    """A test case's deviations, each once by name and value, in the order first seen."""
+    """A test case's deviations, each once by name and value, in the order first seen, with
+    the times it was seen: the entries of its verdict (deviations.fold)."""
     e = html.escape
-    first, times = [], {}
-    for d in devs:
-        key = (d.entry(), d.accepted)
-        if key not in times:
-            first.append(d)
-        times[key] = times.get(key, 0) + 1
     out = []
-    for d in first:
-        n = times[(d.entry(), d.accepted)]
+    for d, n in deviations.fold(devs):
         out.append('<span class="dev %s" data-deviation="%s" data-value="%s" data-times="%d" title="%s%s">'
                    '%s %s%s</span>'
                    % ('accepted' if d.accepted else 'failing', e(d.name), e(d.value), n,
-                      'accepted: ' if d.accepted else '', e(d.reason), e(d.name), e(d.value),
-                      ' \u00d7%d' % n if n > 1 else ''))
+                      'accepted: ' if d.accepted else '', e(deviations.entry_text(d, n)), e(d.name),
+                      e(d.value), ' x%d' % n if n > 1 else ''))
     return ''.join(out)
 
 

@@ -3,8 +3,9 @@
 them: a deviation's log line (a logged charstring with the runtime's escapes, and a plain
 one), the configuration's own entries to accept (":=" and "&=", its included files, its
 comments), the console's words on accepted deviations, the deviations the component logs
-gained since the last test case (a line still being written waits), and the verdict a
-test case would have had with its deviations accepted.
+gained since the last test case (a line still being written waits), the entries of a
+test case's verdict (a repeat counted in one), and the verdict a test case would have had
+with its deviations accepted.
 
   deviations_test.py <source dir>"""
 import os
@@ -20,6 +21,7 @@ from suiterun import deviations  # noqa: E402
 
 STAMP = '2026/Dec/27 21:42:08.511734 49 USER '
 R15 = '[iu-release-cause] IU RELEASE COMMAND: cause 15, expected 83 (25.413 8.5.2)'
+R15_TWICE = '[iu-release-cause] x2 IU RELEASE COMMAND: cause 15, expected 83 (25.413 8.5.2)'
 
 # (what, log line, (name, value, accepted, reason) or None)
 LINES = [
@@ -75,9 +77,12 @@ def dev(name, value='1', accepted=True, reason=None):
 # (what, deviations, the console's words)
 WORDS = [
     ('one', [dev('iu-release-cause', reason=R15)], 'accepted: ' + R15),
-    ('one check twice', [dev('iu-release-cause', reason=R15)] * 2, 'accepted 2 times: ' + R15),
+    ('one check twice with its value: the entry with its count, as the verdict gives it',
+     [dev('iu-release-cause', reason=R15)] * 2, 'accepted: ' + R15_TWICE),
+    ('one check with two values', [dev('iu-release-cause', '15'), dev('iu-release-cause', '16')],
+     'accepted: [iu-release-cause] x2'),
     ('several checks', [dev('clear-cause'), dev('iu-release-cause'), dev('clear-cause')],
-     'accepted: [clear-cause] (2 times), [iu-release-cause]'),
+     'accepted: [clear-cause] x2, [iu-release-cause]'),
     ('none accepted', [dev('clear-cause', accepted=False)], ''),
     ('a long reason', [dev('clear-cause', reason='[clear-cause] ' + 'x' * 100)],
      ('accepted: [clear-cause] ' + 'x' * 100)[:99] + '\u2026'),
@@ -85,6 +90,21 @@ WORDS = [
 for what, devs, want in WORDS:
     got = deviations.accepted_text(devs)
     check(got == want, 'the console line of a pass, %s: %r' % (what, got))
+
+# The entries of a test case's verdict: one per name, value and state, in the order first
+# seen, with its count and the first one's reason (f_deviations_verdict).
+FOLDS = [
+    ('a repeat after another deviation', [dev('iu-release-cause', '15', False, R15), dev('clear-cause', '0x20', False),
+                                          dev('iu-release-cause', '15', False, '[iu-release-cause] other')],
+     [R15_TWICE, '[clear-cause] the reason']),
+    ('another value, and the same one accepted', [dev('iu-release-cause', '15', False, R15),
+                                                  dev('iu-release-cause', '16', False),
+                                                  dev('iu-release-cause', '15', True, R15)],
+     [R15, '[iu-release-cause] the reason', R15]),
+]
+for what, devs, want in FOLDS:
+    got = [deviations.entry_text(d, n) for d, n in deviations.fold(devs)]
+    check(got == want, 'the verdict\'s entries, %s: %s' % (what, got))
 
 # The component logs of an executor's folder, followed: each call gives what they gained.
 exec_dir = os.path.join(work, 'executor')
@@ -113,7 +133,11 @@ check(first == [('clear-cause', '[clear-cause] first')] and
 FAILED = STAMP + 'VERDICTOP setverdict(fail): inconc -> fail reason: ""%s""\n'
 INCONC = STAMP + 'VERDICTOP setverdict(inconc): none -> inconc reason: ""%s""\n'
 VERDICTS = [
-    ('its deviations alone', 'fail', INCONC % R15 + FAILED % ('2 deviations: %s; %s' % (R15, R15)), 'pass'),
+    ('its deviations alone', 'fail', INCONC % R15 + FAILED % ('2 deviations: ' + R15_TWICE), 'pass'),
+    ('its deviations alone, one counted', 'fail',
+     INCONC % R15 + FAILED % ('3 deviations: %s; [clear-cause] x' % R15_TWICE), 'pass'),
+    ('a fault after counted deviations', 'fail',
+     INCONC % R15 + FAILED % ('2 deviations: %s; then Timeout waiting for X' % R15_TWICE), 'fail'),
     ('its deviations, accepted ones after them', 'fail',
      FAILED % (R15 + '; accepted: [clear-cause] x'), 'pass'),
     ('a fault after a deviation', 'fail', INCONC % R15 + FAILED % (R15 + '; then Timeout waiting for X'), 'fail'),
