@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Runs the test suite against the MSC of a configuration file.
 #   ./run.sh [--expect FILE] [--accept NAME[,NAME...]] [--accept-file FILE] [--write-accept FILE]
-#            [--no-capture] [--capture-on IF[,IF...]] [config.cfg] [Module.TC_name...]
-#   ./run.sh --scripted-msc [--expect FILE] [--accept ...] [Module.TC_name...]
+#            [--no-capture] [--capture-on IF[,IF...]] [--shard I/N [--durations FILE]]
+#            [config.cfg...] [Module.TC_name...]
+#   ./run.sh --scripted-msc [--expect FILE] [--accept ...] [--shard I/N ...] [Module.TC_name...]
+#   ./run.sh --merge [--expect FILE] [--write-accept FILE] DIR...
 # Without a configuration it uses the configuration of the named test cases' module beside it
 # (msc/MSC_Tests_Iu.cfg for MSC_Tests_Iu.TC_...), msc/MSC_Tests.cfg when none is named; without
 # test cases it runs the control part that the configuration's [EXECUTE] names.  The test
 # module (MSC_Tests, MSC_Tests_Iu, MSC_Tests_ASCI) is the one that the named test cases or,
-# without them, [EXECUTE] belong to.  Installs what is missing, builds only
+# without them, [EXECUTE] belong to.  Several configurations make one run of their control
+# parts one after another (a named test case runs with the first whose control part holds it,
+# else the first of its module).  Installs what is missing, builds only
 # that module's executable, checks that the MSC's VTY answers, runs, and prints one line per
 # test case as it ends and the verdict counts at the end.  In build/suite-logs/<time>/:
 # index.html (the report), <Module>.<TC>.log (the test case's components merged by time),
-# <Module>.<TC>.pcapng (its traffic), executor/ (the executor's own files and JUnit XML).
+# <Module>.<TC>.pcapng (its traffic), results.txt (the verdicts as --expect reads them, with
+# what each test case took), executor/ (the executor's own files and JUnit XML; of a run of
+# several configurations or of a shard, one folder for each configuration).
 #
 # --expect FILE: the verdicts expected (an earlier run's JUnit XML, or "Module.TC verdict"
 #   lines); the run then fails only on a regression (a test case that passed there and does
@@ -29,6 +35,21 @@
 #   the named test cases, or all that CI plays against it, each with the scripted MSC's
 #   switches and configuration of CI's run (those on SCTP inside user-mode Linux where the
 #   kernel has no SCTP).
+# --shard I/N: runs the I-th of N slices of what the run would otherwise run (the test cases
+#   of the configurations' control parts in their order, or those named), for N jobs of a CI
+#   system each with an MSC of its own.  Every job cuts the same slices from the same
+#   configurations, test cases and durations; each test case falls to one shard, and a slice
+#   keeps the order of the run.  The slices balance their time by --durations FILE (repeatable),
+#   what each test case took in an earlier run: its JUnit XML (executor/junit-*.log, one a
+#   module), its results.txt or its logs folder (also a merged one's); a test case that no FILE
+#   names counts as the median of those named.  Without --durations they balance their count.  A shard's logs
+#   folder is that of an ordinary run, with what the shard is in executor/shard.json.
+# --merge DIR...: the logs folders of all N shards, copied back from their jobs, as one run's
+#   logs folder: the test cases in the order of the run, their files hard-linked (or copied)
+#   beside its report, the shards' executor folders as executor/shard-<I>/, one JUnit XML per
+#   module, results.txt, and --expect and --write-accept as for any run.  Refused, naming why,
+#   where a shard is missing or given twice, a test case ran in two shards or in none, or the
+#   shards were cut from different lists.
 # Capturing: SUITE_CAPTURE=off (or --no-capture) turns it off; SUITE_CAPTURE_INTERFACES
 #   (or --capture-on) names the interfaces, loopback by default.
 set -euo pipefail
@@ -43,9 +64,19 @@ expect_file=${SUITE_EXPECT:+$(given "$SUITE_EXPECT")}
 scripted=0
 accepts=()
 write_accept=
+shard=
+durations=()
+merge=0
 rest=()
 while [ $# -gt 0 ]; do
   case $1 in
+    --shard) [ $# -ge 2 ] || { echo "run.sh: --shard needs I/N" >&2; exit 2; }
+             shard=$2; shift 2 ;;
+    --shard=*) shard=${1#--shard=}; shift ;;
+    --durations) [ $# -ge 2 ] || { echo "run.sh: --durations needs a file" >&2; exit 2; }
+                 durations+=("$(given "$2")"); shift 2 ;;
+    --durations=*) durations+=("$(given "${1#--durations=}")"); shift ;;
+    --merge) merge=1; shift ;;
     --expect) [ $# -ge 2 ] || { echo "run.sh: --expect needs a file" >&2; exit 2; }
               expect_file=$(given "$2"); shift 2 ;;
     --expect=*) expect_file=$(given "${1#--expect=}"); shift ;;
@@ -78,6 +109,27 @@ if [ -n "$expect_file" ]; then
   expect_file=$(realpath "$expect_file")
   tool check-expect "$expect_file" || exit 2
 fi
+shard_args=()
+[ -z "$shard" ] || shard_args=(--shard "$shard")
+for d in ${durations[@]+"${durations[@]}"}; do
+  [ -n "$shard" ] || { echo "run.sh: --durations goes with --shard, whose slices it balances" >&2; exit 2; }
+  [ -e "$d" ] || { echo "run.sh: no file $d (--durations)" >&2; exit 2; }
+  shard_args+=(--durations "$d")
+done
+if [ $merge -eq 1 ] && { [ -n "$shard" ] || [ $scripted -eq 1 ] || [ ${#accepts[@]} -gt 0 ]; }; then
+  echo "run.sh: --merge takes the shards' runs as they ran: no --shard, --scripted-msc or --accept with it" >&2
+  exit 2
+fi
+# A shard's lines name it: [shard 2/3].
+tag=${SUITE_SHARD:+[shard $SUITE_SHARD] }
+stopped=0
+
+# The end of every run, of one configuration, of several, of a shard or of a merge: the
+# report, the counts, the expectations.
+finish_run() { tool finish "$logs" "$expect_file" "$stopped" "$write_accept"; }
+# A run's own logs folder.
+new_logs() { logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$; mkdir -p "$logs/executor"; }
+say_junit() { find "$logs/executor" -name 'junit-*.log' | sort | sed "s|^|run.sh: ${tag}JUnit XML: |"; }
 
 # SUITE_BUILD_DIR names a build that already holds the executable: nothing is installed or built.
 prepare_build() {  # <target>...
@@ -91,6 +143,23 @@ prepare_build() {  # <target>...
   fi
 }
 
+# --- the logs folders of a run's shards, copied back from their jobs, as one run ----------
+if [ $merge -eq 1 ]; then
+  [ $# -gt 0 ] || { echo "run.sh: --merge needs the logs folders of the shards" >&2; exit 2; }
+  dirs=()
+  for d in "$@"; do dirs+=("$(given "$d")"); done
+  # Nothing is built; tshark reads the captures for the charts.
+  [ -n "${SUITE_BUILD_DIR:-}" ] || tools/install-deps
+  build=$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")
+  new_logs
+  tool merge-shards "$logs" "${dirs[@]}" || { rm -rf "$logs"; exit 2; }
+  [ -n "$expect_file" ] || [ ! -f "$logs/executor/expected.txt" ] || expect_file=$logs/executor/expected.txt
+  echo "run.sh: logs in $logs"
+  say_junit
+  finish_run
+  exit $?
+fi
+
 # --- against the scripted MSC: one start of it per group of CI's runs --------------------
 if [ $scripted -eq 1 ]; then
   if [ -z "${SUITE_BUILD_DIR:-}" ]; then
@@ -98,16 +167,15 @@ if [ $scripted -eq 1 ]; then
     cmake -S . -B build -G Ninja > /dev/null
   fi
   build=$(realpath "${SUITE_BUILD_DIR:-$root/build}")
-  logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$
-  mkdir -p "$logs/executor"
-  tool scripted-plan "$build" "$logs/executor" "$@" > "$logs/executor/plan.txt" || exit 2
-  if [ -z "${SUITE_BUILD_DIR:-}" ]; then
-    mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
+  new_logs
+  tool scripted-plan "$build" "$logs/executor" ${shard_args[@]+"${shard_args[@]}"} "$@" || exit 2
+  [ -z "$shard" ] || { export SUITE_SHARD=$shard; tag="[shard $shard] "; }
+  mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
+  if [ -z "${SUITE_BUILD_DIR:-}" ] && [ ${#targets[@]} -gt 0 ]; then
     cmake --build build --target "${targets[@]}" -j "$(nproc)"
   fi
   [ -n "$expect_file" ] || expect_file=$logs/executor/expected.txt
   total=$(awk -F'|' '{n += split($6, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")
-  stopped=0
   trap 'stopped=1' INT TERM
   while IFS='|' read -r -u 3 label module uml cfg msc_args tcs; do
     [ $stopped -eq 0 ] || break
@@ -126,21 +194,54 @@ if [ $scripted -eq 1 ]; then
       ${prefix[@]+"${prefix[@]}"} tests/msc/with-scripted-msc ${msc_argv[@]+"${msc_argv[@]}"} -- \
       "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
-  tool finish "$logs" "$expect_file" "$stopped" "$write_accept"
+  finish_run
   exit $?
 fi
 
 # --- against the MSC of a configuration ---------------------------------------------------
-cfg=msc/MSC_Tests.cfg
-if [ $# -gt 0 ] && [[ "$1" == *.cfg ]]; then
-  cfg=$1
+cfgs=()
+while [ $# -gt 0 ] && [[ "$1" == *.cfg ]]; do
+  cfgs+=("$1")
   shift
-elif [ $# -gt 0 ] && [ -f "msc/${1%%.*}.cfg" ]; then
+done
+if [ ${#cfgs[@]} -eq 0 ] && [ $# -gt 0 ] && [ -f "msc/${1%%.*}.cfg" ]; then
   # Each test module's RANs differ (the Iu module needs a third, Iu-CS one).
-  cfg=msc/${1%%.*}.cfg
+  cfgs=("msc/${1%%.*}.cfg")
 fi
-[ -f "$cfg" ] || { echo "run.sh: no configuration file $cfg" >&2; exit 2; }
-cfg=$(realpath "$cfg")
+[ ${#cfgs[@]} -gt 0 ] || cfgs=(msc/MSC_Tests.cfg)
+for k in "${!cfgs[@]}"; do
+  [ -f "${cfgs[$k]}" ] || { echo "run.sh: no configuration file ${cfgs[$k]}" >&2; exit 2; }
+  cfgs[$k]=$(realpath "${cfgs[$k]}")
+done
+
+# --- a shard, or several configurations: one part of the run per configuration -----------
+if [ -n "$shard" ] || [ ${#cfgs[@]} -gt 1 ]; then
+  [ -z "${SUITE_LOGS_DIR:-}" ] || { echo "run.sh: a part of a run has one configuration" >&2; exit 2; }
+  for c in "${cfgs[@]}"; do tool accept-check "$c" || exit 2; done
+  build=$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")
+  new_logs
+  tool part-plan "$build" "$logs" ${shard_args[@]+"${shard_args[@]}"} "${cfgs[@]}" -- "$@" \
+    || { rm -rf "$logs"; exit 2; }
+  [ -z "$shard" ] || { export SUITE_SHARD=$shard; tag="[shard $shard] "; }
+  mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
+  if [ ${#targets[@]} -gt 0 ]; then
+    while IFS= read -r c; do tools/suite-preflight "$c" || exit 1; done < <(cut -d'|' -f3 "$logs/executor/plan.txt")
+    prepare_build "${targets[@]}"
+  fi
+  total=$(awk -F'|' '{n += split($4, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")
+  trap 'stopped=1' INT TERM
+  while IFS='|' read -r -u 3 label module cfg tcs; do
+    [ $stopped -eq 0 ] || break
+    read -ra tc_argv <<< "$tcs"
+    SUITE_BUILD_DIR=$build SUITE_LOGS_DIR=$logs SUITE_PART=$label SUITE_MODULE=$module \
+      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
+  done 3< "$logs/executor/plan.txt"
+  echo "run.sh: ${tag}logs in $logs"
+  say_junit
+  finish_run
+  exit $?
+fi
+cfg=${cfgs[0]}
 
 if [ -n "${SUITE_MODULE:-}" ]; then
   module=$SUITE_MODULE
@@ -192,13 +293,13 @@ status=0
 stopped=0
 trap 'stopped=1' INT TERM
 # The executor's output goes to console.log; the terminal gets a line per test case.
-echo "run.sh: $exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
+echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
 ttcn3_start "$exe" run.cfg "$@" 2>&1 < /dev/null \
   | tool progress "$exec_dir" "$logs" "$module" || status=$?
 tool capture-stop "$exec_dir"
 tool merge "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
-ls "$exec_dir"/junit-*.log 2>/dev/null | sed 's/^/run.sh: JUnit XML: /'
-tool finish "$logs" "$expect_file" "$stopped" "$write_accept" || status=$?
+say_junit
+finish_run || status=$?
 exit $status

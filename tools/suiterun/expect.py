@@ -1,5 +1,8 @@
-"""Expected verdicts: the JUnit XML of an earlier run, or lines of "Module.TC_x verdict",
-against the verdicts of this run."""
+"""Expected verdicts: the JUnit XML of an earlier run, or lines of "Module.TC_x verdict"
+(the results.txt that every run writes beside its report is such a file), against the
+verdicts of this run; and what each test case of an earlier run took, for ./run.sh --shard
+--durations."""
+import os
 import re
 import xml.etree.ElementTree as ET
 
@@ -10,30 +13,40 @@ class Unreadable(Exception):
     pass
 
 
-def _junit(path):
+def junit_suites(path):
+    """The <testsuite> elements of a JUnit XML file."""
     try:
         root = ET.parse(path).getroot()
     except ET.ParseError as e:
         raise Unreadable('%s is no JUnit XML file (%s)' % (path, e))
-    out = {}
-    for suite in ([root] if root.tag == 'testsuite' else root.iter('testsuite')):
+    return [root] if root.tag == 'testsuite' else list(root.iter('testsuite'))
+
+
+def junit_testcases(path, suites=None):
+    """[(Module.TC, its <testcase> element)] of a JUnit XML file (or of its suites), in its order."""
+    out = []
+    for suite in junit_suites(path) if suites is None else suites:
         module = suite.get('name') or ''
         for case in suite.iter('testcase'):
             name = case.get('name') or ''
             cls = case.get('classname') or module
-            full = name if '.' in name else '%s.%s' % (cls, name) if cls else name
-            if case.find('failure') is not None:
-                verdict = 'fail'
-            elif case.find('error') is not None:
-                verdict = 'error'
-            elif case.find('skipped') is not None:
-                text = ' '.join((case.find('skipped').attrib.get('message', ''),
-                                 case.find('skipped').text or ''))
-                verdict = 'none' if 'none' in text else 'inconc'
-            else:
-                verdict = 'pass'
-            out[full] = verdict
+            out.append((name if '.' in name else '%s.%s' % (cls, name) if cls else name, case))
     return out
+
+
+def junit_verdict(case):
+    if case.find('failure') is not None:
+        return 'fail'
+    if case.find('error') is not None:
+        return 'error'
+    if case.find('skipped') is not None:
+        text = ' '.join((case.find('skipped').attrib.get('message', ''), case.find('skipped').text or ''))
+        return 'none' if 'none' in text else 'inconc'
+    return 'pass'
+
+
+def _junit(path):
+    return {full: junit_verdict(case) for full, case in junit_testcases(path)}
 
 
 def _lines(path, text):
@@ -50,16 +63,55 @@ def _lines(path, text):
     return out
 
 
-def read(path):
-    """{Module.TC: verdict} of the file."""
+def _text(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
-            text = f.read()
+            return f.read()
     except OSError as e:
         raise Unreadable('cannot read %s (%s)' % (path, e.strerror))
+
+
+def read(path):
+    """{Module.TC: verdict} of the file."""
+    text = _text(path)
     if text.lstrip().startswith('<'):
         return _junit(path)
     return _lines(path, text)
+
+
+# <logs>/results.txt: the verdicts of the run, one "Module.TC verdict" line each, with what
+# the test case took after the "#" that --expect reads past; the skipped and stopped ones,
+# which have no verdict to expect, as comments.
+RESULTS = 'results.txt'
+TOOK = re.compile(r'^\s*(\S+\.\S+)\s+[a-z]+\s*#\s*(\d+(?:\.\d+)?) s\b', flags=re.M)
+
+
+def write_results(logs_dir, cases, title):
+    path = os.path.join(logs_dir, RESULTS)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write('# The verdicts of the %s, for ./run.sh --expect;\n'
+                '# after "#" what each test case took, for ./run.sh --shard I/N --durations.\n' % title)
+        for c in cases:
+            took = '  # %.3f s' % c['duration'] if c.get('duration') is not None else ''
+            f.write('%s%s %s%s\n' % ('' if c['verdict'] in VERDICTS else '# ', c['name'], c['verdict'], took))
+    return path
+
+
+def durations(path):
+    """{Module.TC: seconds} of an earlier run: the time of each test case of its JUnit XML, or
+    of its results.txt (also given as the run's logs folder)."""
+    if os.path.isdir(path):
+        path = os.path.join(path, RESULTS)
+    text = _text(path)
+    if text.lstrip().startswith('<'):
+        out = {}
+        for full, case in junit_testcases(path):
+            try:
+                out[full] = float(case.get('time'))
+            except (TypeError, ValueError):
+                pass
+        return out
+    return {name: float(took) for name, took in TOOK.findall(text)}
 
 
 def compare(expected, results):

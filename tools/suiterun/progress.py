@@ -1,5 +1,6 @@
 """The executor's console output into console.log, and one line per test case as it
 ends on the terminal:  [12/175] MSC_Tests.TC_lu_and_mo_call  pass  12.4 s
+(in a shard of a run, ./run.sh --shard 2/3, after the shard's number: [shard 2/3] [12/58] ...).
 A test case that passed with accepted deviations names them after that: its verdict's
 reason cannot (the runtime keeps the reason of the first pass)."""
 import json
@@ -26,8 +27,8 @@ def first_line(text, width=100):
     return line[:width]
 
 
-def progress_line(n, total, name, verdict, seconds, reason, accepted=''):
-    where = '[%d/%s]' % (n, total if total else '?')
+def progress_line(n, total, name, verdict, seconds, reason, accepted='', shard=None):
+    where = ('[shard %s] ' % shard if shard else '') + '[%d/%s]' % (n, total if total else '?')
     line = '%s %s  %s  %.1f s' % (where, name, verdict, seconds)
     if verdict != 'pass' and reason:
         line += '  ' + first_line(reason)
@@ -37,7 +38,7 @@ def progress_line(n, total, name, verdict, seconds, reason, accepted=''):
 
 
 def run(console_path, results_path, total, offset, qualify, part='executor', out=sys.stdout,
-        src=sys.stdin, follower=None):
+        src=sys.stdin, follower=None, shard=None):
     """Reads the executor's output from src to its end. qualify(tc) gives the test
     case's full name (Module.TC); follower (deviations.Follower) the deviations of the
     component logs since the last test case ended."""
@@ -66,7 +67,7 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
                 results.flush()
                 met = follower.new() if follower is not None else []
                 out.write(progress_line(n, total, name, verdict, now - begun, reason,
-                                        accepted_text(met)) + '\n')
+                                        accepted_text(met), shard) + '\n')
                 out.flush()
         # A test case that started and never finished: the run was stopped in it.
         for tc, begun in started.items():
@@ -76,7 +77,7 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
             results.write(json.dumps({'name': name, 'verdict': 'stopped',
                                       'reason': 'the run was stopped during this test case',
                                       'start': begun, 'end': now, 'part': part}) + '\n')
-            out.write(progress_line(n, total, name, 'stopped', now - begun, '') + '\n')
+            out.write(progress_line(n, total, name, 'stopped', now - begun, '', shard=shard) + '\n')
     if n == offset:
         # Nothing ran: what the executor said instead is the reason.
         with open(console_path, encoding='utf-8', errors='replace') as f:
