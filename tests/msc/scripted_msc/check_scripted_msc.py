@@ -567,6 +567,52 @@ def drive_mt_setup(bsc, cc, imsi, tmsi):
     c.expect_clear()
 
 
+def drive_call_waiting(bsc, cc, vty, imsi, tmsi):
+    """A second call for the subscriber whose connection carries a call: with
+    call waiting on, a SETUP with the network's next transaction identifier
+    on that connection, which the mobile refuses as busy; off ("no
+    call-waiting"), refused towards call control with #17 user busy."""
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x5151, called='', calling='123', imsi=imsi))
+    bsc.recv_sccp()
+    c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    check(c.recv_dtap()['type'] == dtap.CC_SETUP, 'A: SETUP of the first call')
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x5152, called='', calling='456', imsi=imsi))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_SETUP and m['raw'][0] == 0x13,
+          'A: the waiting call offered as a SETUP of transaction 1, the network\'s (%s)' % m['raw'][:1].hex())
+    # RELEASE COMPLETE #17 user busy on the waiting call's transaction
+    c.send_dtap(bytes([0x93, dtap.CC_RELEASE_COMPLETE, dtap.IEI_CC_CAUSE, 2, 0xE0, 0x80 | 17]))
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x5152 and rel.get('cause') == 17,
+          'MNCC: the waiting call the mobile refused released, cause 17')
+    for line in ('configure terminal', 'msc', 'no call-waiting', 'end'):
+        vty.cmd(line)
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x5153, called='', calling='789', imsi=imsi))
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x5153 and rel.get('cause') == 17,
+          'MNCC: with call waiting off the second call refused, cause 17 user busy')
+    for line in ('configure terminal', 'msc', 'call-waiting', 'end'):
+        vty.cmd(line)
+    c.send_dtap(bytes([0x83, dtap.CC_RELEASE_COMPLETE]))
+    check(mncc.decode(cc.recv())['callref'] == 0x5151, 'MNCC: the first call ended')
+    c.expect_clear()
+
+
+def stats_report(vty, statsd):
+    """The counters of one "stats report": name -> value."""
+    time.sleep(0.3)
+    vty.cmd('stats report')
+    data, _ = statsd.recvfrom(65536)
+    out = {}
+    for line in data.decode().splitlines():
+        name, _, rest = line.partition(':')
+        value, _, kind = rest.partition('|')
+        if kind == 'c':
+            out[name] = int(value)
+    return out
+
+
 def drive_ctrl_expire(ports, vty, imsi):
     """CTRL subscriber-expire: the attached subscriber expired, an unknown
     IMSI an error."""
@@ -739,7 +785,7 @@ def drive_mute_bsc(ports):
     mute.sock.close()
 
 
-def good_run(ports, bsc, vty, cc, hlr, mgw):
+def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
     drive_ctrl(ports)
     drive_mute_bsc(ports)
     drive_smpp(ports)
@@ -767,10 +813,16 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
           'A: CM SERVICE REJECT "IMSI unknown in VLR" for an unknown IMSI')
     c.expect_clear()
     if tmsi:
+        stats_report(vty, statsd)
         drive_mo_call(bsc, mgw, cc, tmsi)
+        counts = stats_report(vty, statsd)
+        calls = {k[len('TTCN3.msc.0.call.'):]: v for k, v in counts.items() if k.startswith('TTCN3.msc.0.call.')}
+        check(calls == {'mo.setup': 1, 'mt.setup': 0, 'active': 1, 'complete': 1, 'incomplete': 0},
+              'StatsD: the call counters after a completed mobile-originated call (%s)' % calls)
         drive_data_call_refused(bsc, mgw, cc, tmsi)
         drive_call_proceeding_bcap(bsc, mgw, cc, tmsi)
         drive_mt_setup(bsc, cc, scenarios.imsi_of(1), tmsi)
+        drive_call_waiting(bsc, cc, vty, scenarios.imsi_of(1), tmsi)
         drive_expire(vty, scenarios.imsi_of(1), tmsi)
     tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
     drive_ctrl_expire(ports, vty, scenarios.imsi_of(1))
@@ -934,7 +986,11 @@ def main():
     hlr, mgw = Hlr(), Mgw()
     msc_log = os.path.join(work, 'msc.log')
     log_start = os.path.getsize(msc_log) if os.path.exists(msc_log) else 0
-    ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw))
+    statsd = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    statsd.bind(('127.0.0.1', 0))
+    statsd.settimeout(WAIT)
+    ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw, statsd),
+                           extra=('--statsd', '127.0.0.1:%d' % statsd.getsockname()[1]))
     check(len(hello) == mncc.MSG_SIZE and mncc.decode(hello)['type'] == mncc.SOCKET_HELLO and
           struct.unpack_from('<I', hello, 8)[0] == mncc.MSG_SIZE,
           'MNCC: HELLO announcing the 1876-octet message size, itself padded to it')
