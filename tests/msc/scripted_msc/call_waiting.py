@@ -63,13 +63,7 @@ async def mt_call(msc, sub, req, active):
         # 24.083 1: without call waiting the subscriber is busy.
         msc.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=CAUSE_USER_BUSY))
         return
-    call = WaitingCall(msc, sub, active.c, req)
-    msc.calls[call.callref] = call
-    try:
-        await call.run()
-    finally:
-        msc.calls.pop(call.callref, None)
-        msc.count_call_end(call)
+    await msc.run_call(WaitingCall(msc, sub, active.c, req))
 
 
 class WaitingCall:

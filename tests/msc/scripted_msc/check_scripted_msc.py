@@ -514,7 +514,14 @@ def drive_mo_call(bsc, mgw, cc, tmsi):
           'MNCC: SETUP COMPLETE indication, no optional element')
     cc.send(mncc.signal(mncc.DISC_REQ, callref, cause=23))
     check(c.recv_dtap()['type'] == dtap.CC_DISCONNECT, 'A: DISCONNECT')
-    cc.send(mncc.signal(mncc.REL_REQ, callref, cause=42))
+    released_by_cc(c, cc, mgw, callref, 42)
+
+
+def released_by_cc(c, cc, mgw, callref, cause):
+    """Call control releases the mobile-originated call: RELEASE, the
+    mobile's RELEASE COMPLETE confirmed to call control, both connections
+    deleted at the gateway, the clear."""
+    cc.send(mncc.signal(mncc.REL_REQ, callref, cause=cause))
     check(c.recv_dtap()['type'] == dtap.CC_RELEASE, 'A: RELEASE')
     c.send_dtap(bytes([0x03, dtap.CC_RELEASE_COMPLETE]))
     check(mncc.decode(cc.recv())['type'] == mncc.REL_CNF, 'MNCC: RELEASE confirmation')
@@ -540,13 +547,7 @@ def drive_call_proceeding_bcap(bsc, mgw, cc, tmsi):
     m = c.recv_dtap()
     check(m['type'] == dtap.CC_CALL_PROCEEDING and m['raw'][2:] == bytes.fromhex('0406200002040185'),
           'A: CALL PROCEEDING with call control\'s bearer capability, coded towards the mobile')
-    cc.send(mncc.signal(mncc.REL_REQ, callref, cause=16))
-    check(c.recv_dtap()['type'] == dtap.CC_RELEASE, 'A: RELEASE of the call call control released')
-    c.send_dtap(bytes([0x03, dtap.CC_RELEASE_COMPLETE]))
-    check(mncc.decode(cc.recv())['type'] == mncc.REL_CNF, 'MNCC: RELEASE confirmation')
-    mgw.serve('DLCX')
-    mgw.serve('DLCX')
-    c.expect_clear()
+    released_by_cc(c, cc, mgw, callref, 16)
 
 
 def drive_mt_setup(bsc, cc, imsi, tmsi):

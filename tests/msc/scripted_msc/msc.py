@@ -747,7 +747,10 @@ class Msc:
 
     # -- the mobile-originated call ----------------------------------------
     async def mo_call(self, c, sub, setup):
-        call = MoCall(self, c, sub, setup)
+        await self.run_call(MoCall(self, c, sub, setup))
+
+    async def run_call(self, call):
+        """A call known by its reference while it runs, counted at its end."""
         self.calls[call.callref] = call
         try:
             await call.run()
@@ -791,13 +794,7 @@ class Msc:
         if active is not None:
             await call_waiting.mt_call(self, sub, req, active)
             return
-        call = MtCall(self, sub, req)
-        self.calls[call.callref] = call
-        try:
-            await call.run()
-        finally:
-            self.calls.pop(call.callref, None)
-            self.count_call_end(call)
+        await self.run_call(MtCall(self, sub, req))
 
     # -- VTY and CTRL --------------------------------------------------------
     def vty_config(self, node, line):
