@@ -919,6 +919,8 @@ def check_wire(frames, ports):
                        ['-d', 'tcp.port==%d,gsm_ipa' % ports['ctrl']], ['gsm_ipa.ctrl.data'])
     check(not [r for r in ct if r['bad']], 'tshark: no CTRL frame malformed')
     check(any(r['gsm_ipa.ctrl.data'] == 'SET_REPLY 8 a.b 3' for r in ct), 'tshark CTRL: SET_REPLY')
+    check(any(r['gsm_ipa.ctrl.data'] == 'ERROR 9 No such subscriber' for r in ct),
+          'tshark CTRL: subscriber-expire of an unknown IMSI answered ERROR')
 
     sm = tshark_fields(tx.get('smpp', []), ['-T', '%d,40003' % ports['smpp']],
                        ['-d', 'tcp.port==%d,smpp' % ports['smpp']],

@@ -13,11 +13,11 @@ SCENARIOS = [
     Scenario('call_waiting_refused', 'TC_call_waiting_on', None,
              'a waiting call refused towards call control with #17 although call waiting is on',
              r'^\[call-waiting-offered\] ' + _SECOND + r'released towards call control, cause #17, expected a CC '
-             r'SETUP on the existing connection with a transaction identifier other than the active call.s'),
+             r'SETUP on the existing connection on a transaction of its own'),
     Scenario('call_waiting_offered_when_off', 'TC_call_waiting_off', None,
              'a waiting call offered as a CC SETUP although call waiting is off',
-             r'^\[call-waiting-user-busy\] ' + _SECOND + r'CC SETUP with transaction identifier 1, expected the '
-             r'call refused towards call control with #17 user busy'),
+             r'^\[call-waiting-user-busy\] ' + _SECOND + r'CC SETUP with transaction identifier 1 flag 0, expected '
+             r'the call refused towards call control with #17 user busy'),
     Scenario('ctrl_expire_kept', 'TC_ctrl_subscriber_expire', None,
              'CTRL subscriber-expire answered with success, the subscriber left in the VLR',
              r'^\[ctrl-subscriber-expire\] CTRL SET subscriber-expire [0-9]+ for an attached subscriber: answered '
