@@ -78,7 +78,8 @@ FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
           'ranap.trafficClass', 'ranap.rAB_AsymmetryIndicator', 'ranap.MaxBitrate', 'ranap.GuaranteedBitrate',
           'ranap.deliveryOrder', 'ranap.maxSDU_Size', 'ranap.mantissa', 'ranap.exponent',
           'ranap.deliveryOfErroneousSDU', 'ranap.subflowSDU_Size', 'ranap.transferDelay',
-          'ranap.sourceStatisticsDescriptor', 'ranap.userPlaneMode', 'ranap.uP_ModeVersions']
+          'ranap.sourceStatisticsDescriptor', 'ranap.userPlaneMode', 'ranap.uP_ModeVersions',
+          'ranap.PagingCause']
 
 IMSI = '001010000001003'
 IMSI_TBCD = '00010100001000f3'
@@ -142,6 +143,14 @@ TSHARK_ROWS = [
     ('Paging by IMSI and TMSI', ranap.paging(IMSI, bytes.fromhex('c0ffee01')),
      {'ranap.procedureCode': '14', 'ranap.criticality': '1,1,1,1', 'ranap.id': '3,23,64',
       'ranap.CN_DomainIndicator': '0', 'ranap.iMSI': IMSI_TBCD, 'ranap.tMSI': 'c0ffee01'}),
+    # The Paging Cause (9.2.3.3) of a call and of a short message, after the TMSI
+    ('Paging for a call', ranap.paging(IMSI, bytes.fromhex('c0ffee01'), cause=ranap.PAGING_CONVERSATIONAL_CALL),
+     {'ranap.procedureCode': '14', 'ranap.criticality': '1,1,1,1,1', 'ranap.id': '3,23,64,22',
+      'ranap.CN_DomainIndicator': '0', 'ranap.iMSI': IMSI_TBCD, 'ranap.tMSI': 'c0ffee01',
+      'ranap.PagingCause': '0'}),
+    ('Paging for a short message', ranap.paging(IMSI, cause=ranap.PAGING_LOW_PRIORITY_SIGNALLING),
+     {'ranap.procedureCode': '14', 'ranap.criticality': '1,1,1,1', 'ranap.id': '3,23,22',
+      'ranap.CN_DomainIndicator': '0', 'ranap.iMSI': IMSI_TBCD, 'ranap.PagingCause': '4'}),
 ] + [(name, ranap.rab_assignment_request(1, ranap.nsap_ipv4(bytes([10, 9, 1, 2])),
                                          bytes.fromhex('1f400000'), *args), dict(RAB_FIELDS, **want))
      for name, args, want in [

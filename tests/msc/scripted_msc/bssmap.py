@@ -114,6 +114,38 @@ SPEECH_CHANNEL, SPEECH_CODECS = bytes([0x01, 0x08, 0x01]), bytes([0x80])
 # octet 0).
 CSDATA_CODECS = bytes([0x4F, 0xFD, 0x00])
 
+# Channel rate and type of a speech channel (3.2.2.11 octet 4)
+RATE_FULL, RATE_HALF, RATE_FULL_PREFERRED, RATE_HALF_PREFERRED = 0x08, 0x09, 0x0A, 0x0B
+# The speech versions the MSC offers on A, by their 24.008 10.5.4.5 codes: the permitted
+# speech version identifier (3.2.2.11), the codec element of the MSC preferred list
+# (3.2.2.103: FI set; the AMR types with the configurations a real MSC gives) and whether
+# the version is a full-rate one.
+SPEECH_VERSIONS = {
+    0x00: (0x01, bytes([0x80]), True),               # FR1, GSM FR
+    0x02: (0x11, bytes([0x82]), True),               # FR2, GSM EFR
+    0x04: (0x21, bytes([0x83, 0xFF, 0x57]), True),   # FR3, FR AMR
+    0x01: (0x05, bytes([0x81]), False),              # HR1, GSM HR
+    0x05: (0x25, bytes([0x84, 0x3F, 0x07]), False),  # HR3, HR AMR
+}
+
+
+def speech_channel(radio, versions):
+    """The Channel Type (3.2.2.11) and the MSC preferred codec list (3.2.2.103) of a
+    speech call for the mobile's radio channel requirement and speech versions (24.008
+    10.5.4.5): the versions the MSC offers, in the mobile's order of preference; for a
+    full-rate-only mobile (01) its full-rate ones on a full-rate channel, for a dual-rate
+    one the rate the first of them has preferred ("full rate preferred" 0x0A where a
+    full-rate version comes first, "half rate preferred" 0x0B otherwise).  A mobile that
+    names none has full rate version 1."""
+    dual = radio in (0x02, 0x03)
+    offered = [v for v in versions if v in SPEECH_VERSIONS and (dual or SPEECH_VERSIONS[v][2])] or [0x00]
+    rate = RATE_FULL
+    if dual:
+        rate = RATE_FULL_PREFERRED if SPEECH_VERSIONS[offered[0]][2] else RATE_HALF_PREFERRED
+    ids = [SPEECH_VERSIONS[v][0] for v in offered]
+    channel = bytes([0x01, rate]) + bytes(0x80 | i for i in ids[:-1]) + bytes([ids[-1]])
+    return channel, b''.join(SPEECH_VERSIONS[v][1] for v in offered)
+
 
 def data_channel(transparent, user_rate):
     """Channel type of a data call on a full-rate channel (3.2.2.11, octet

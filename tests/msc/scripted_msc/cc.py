@@ -93,7 +93,13 @@ def mt_setup(call):
     if call.msc.faults.on('mt_setup_calling_type'):
         print('CC: fault: SETUP calling number of unknown type', flush=True)
         ton = 0
-    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening))
+    radio = dtap.RADIO_NW_TO_MS
+    if call.msc.faults.on('mt_setup_bcap_half_rate'):
+        print('CC: fault: SETUP bearer capability with half rate preferred', flush=True)
+        radio = dtap.RADIO_DUAL_HR
+    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio))
+    call.attempted = True
+    call.msc.count_call('mt.setup')
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 
@@ -292,8 +298,12 @@ async def _expired(call, name):
             return True
         if not s.t308_expired:
             print('A: fault: RELEASE not repeated at the first T308 expiry', flush=True)
-        # The second: the call and its MM connection are released.
-        if s.released_by_cc:
+        # The second: the call and its MM connection are released; call control, which
+        # asked for the release, gets its confirmation.
+        if s.released_by_cc and _fault(call, 'cc_t308_rel_ind'):
+            print('MNCC: fault: REL indication instead of the confirmation at T308\'s second expiry', flush=True)
+            call.msc.mncc.send(mncc.signal(mncc.REL_IND, call.callref, cause=s.rel_cause))
+        elif s.released_by_cc:
             call.msc.mncc.send(mncc.signal(mncc.REL_CNF, call.callref, cause=s.rel_cause))
         else:
             _tell_mncc_released(call, mncc.REL_IND, s.rel_cause)

@@ -462,11 +462,14 @@ def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
     check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID before the accept')
     m = c.recv_dtap()
     check(m['type'] == dtap.MM_CM_SERV_ACCEPT, 'A: CM SERVICE ACCEPT for the TMSI')
-    bcap = bytes([0x04, 0x01, 0xA0])
+    # speech, dual rate with full rate preferred: FR3, FR2, FR1, HR3, HR1
+    bcap = bytes([dtap.IEI_BEARER_CAP, 6, 0x60, 0x04, 0x02, 0x00, 0x05, 0x81])
     called = bytes([dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5])
     c.send_dtap(bytes([0x03, dtap.CC_SETUP]) + bcap + called)
     setup = mncc.decode(cc.recv())
     check(setup['type'] == mncc.SETUP_IND and setup.get('called') == '12345', 'MNCC: SETUP indication for 12345')
+    check(setup.get('bcap') == mncc.bearer_cap(0, mncc.RADIO_DUAL_FR, [4, 2, 0, 5, 1]),
+          'MNCC: SETUP indication with the mobile\'s bearer capability (%s)' % setup.get('bcap'))
     callref = setup['callref']
     # Both connections as the assignment starts, the core network side first
     crcx = mgw.serve('CRCX')
@@ -477,9 +480,15 @@ def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
     check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
           bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.2', 10002),
           'A: ASSIGNMENT REQUEST with the RAN side connection, the second')
+    check(ies.get(bssmap.IE_CHANNEL_TYPE) == bytes.fromhex('010aa19181a505') and
+          ies.get(bssmap.IE_CODEC_LIST_MSC) == bytes.fromhex('83ff578280843f0781'),
+          'A: ASSIGNMENT REQUEST full rate preferred, the mobile\'s versions in its order, as the real MSC')
     cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
+    # Without a bearer capability from call control, as in the real MSC's recording
     cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
-    check(c.recv_dtap()['type'] == dtap.CC_CALL_PROCEEDING, 'A: CALL PROCEEDING')
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_CALL_PROCEEDING and m['raw'][2:] == b'',
+          'A: CALL PROCEEDING, without a bearer capability as call control gave none')
     c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_COMPLETE]) + bssmap.aoip_tla('9.8.7.6', 9000)))
     mdcx = mgw.serve('MDCX')
     check('c=IN IP4 9.8.7.6' in mdcx and 'm=audio 9000 RTP/AVP 112' in mdcx and 'I: 2' in mdcx,
@@ -489,6 +498,9 @@ def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
     check(len(raw) == mncc.MSG_SIZE and rtp['type'] == mncc.RTP_CREATE and
           (rtp['ip'], rtp['port']) == ('1.1.1.1', 10001),
           'MNCC: RTP-CREATE answer at ASSIGNMENT COMPLETE with the first connection, padded to 1876 octets')
+    check('o=- 1 1 IN IP4 1.1.1.1' in rtp['sdp'] and 'c=IN IP4 1.1.1.1' in rtp['sdp'] and
+          'm=audio 10001 ' in rtp['sdp'] and 'a=ptime:20' in rtp['sdp'],
+          'MNCC: the RTP-CREATE answer\'s SDP names the same connection')
     cc.send(mncc.signal(mncc.ALERT_REQ, callref))
     check(c.recv_dtap()['type'] == dtap.CC_ALERTING, 'A: ALERTING')
     cc.send(mncc.rtp(mncc.RTP_CONNECT, callref, '42.23.11.5', 423, 3)[:mncc.RTP_SIZE])
@@ -505,7 +517,14 @@ def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
         in_call(c)
     cc.send(mncc.signal(mncc.DISC_REQ, callref, cause=23))
     check(c.recv_dtap()['type'] == dtap.CC_DISCONNECT, 'A: DISCONNECT')
-    cc.send(mncc.signal(mncc.REL_REQ, callref, cause=42))
+    released_by_cc(c, cc, mgw, callref, 42)
+
+
+def released_by_cc(c, cc, mgw, callref, cause):
+    """Call control releases the mobile-originated call: RELEASE, the
+    mobile's RELEASE COMPLETE confirmed to call control, both connections
+    deleted at the gateway, the clear."""
+    cc.send(mncc.signal(mncc.REL_REQ, callref, cause=cause))
     check(c.recv_dtap()['type'] == dtap.CC_RELEASE, 'A: RELEASE')
     c.send_dtap(bytes([0x03, dtap.CC_RELEASE_COMPLETE]))
     check(mncc.decode(cc.recv())['type'] == mncc.REL_CNF, 'MNCC: RELEASE confirmation')
@@ -537,6 +556,104 @@ def drive_status_cause_without_ext_bit(bsc, hlr, vty, mgw, cc):
     check([(r['gsm_a.dtap.msg_cc_type'], r['gsm_a.dtap.cause'], r['gsm_a.dtap.location'],
             r['gsm_a.dtap.call_state'], r['bad']) for r in rows] == [('0x3d', '0x1e', '0x00', '10', False)],
           'tshark A: that STATUS, cause 30 from the octet after octet 3, location 0, call state 10 (%s)' % rows)
+
+
+def drive_call_proceeding_bcap(bsc, mgw, cc, tmsi):
+    """A mobile-originated call whose CALL PROCEEDING request carries call
+    control's bearer capability: the CALL PROCEEDING carries it, coded
+    towards the mobile (24.008 9.3.3); call control then releases the call."""
+    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    c.recv_dtap()
+    c.send_dtap(bytes([0x03, dtap.CC_SETUP, dtap.IEI_BEARER_CAP, 6, 0x60, 0x04, 0x02, 0x00, 0x05, 0x81,
+                       dtap.IEI_CALLED_BCD, 4, 0x81, 0x21, 0x43, 0xF5]))
+    callref = mncc.decode(cc.recv())['callref']
+    mgw.serve('CRCX')
+    mgw.serve('CRCX')
+    c.recv()
+    cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref, bcap=mncc.bearer_cap(0, mncc.RADIO_DUAL_FR, [0, 2, 4, 1, 5])))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_CALL_PROCEEDING and m['raw'][2:] == bytes.fromhex('0406200002040185'),
+          'A: CALL PROCEEDING with call control\'s bearer capability, coded towards the mobile')
+    released_by_cc(c, cc, mgw, callref, 16)
+
+
+def drive_mt_setup(bsc, cc, imsi, tmsi):
+    """A mobile-terminated call that the mobile refuses at once: the SETUP's
+    bearer capability (dual rate offered, the radio channel requirement
+    coded towards the mobile), the call's end towards call control."""
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x4242, called='', calling='123', imsi=imsi))
+    m = bsc.recv_sccp()
+    check(m['type'] == sccp.UDT, 'A: PAGING for the call')
+    c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
+    item = c.recv()
+    check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID for the called subscriber')
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_SETUP and m['raw'][2:11] == bytes.fromhex('04072004050b020081'),
+          'A: SETUP with the radio channel requirement 01 and the speech versions offered')
+    c.send_dtap(bytes([0x83, dtap.CC_RELEASE_COMPLETE]))
+    check(mncc.decode(cc.recv())['type'] in (mncc.REL_CNF, mncc.REJ_IND), 'MNCC: the refused call ended')
+    c.expect_clear()
+
+
+def drive_call_waiting(bsc, cc, vty, imsi, tmsi):
+    """A second call for the subscriber whose connection carries a call: with
+    call waiting on, a SETUP with the network's next transaction identifier
+    on that connection, which the mobile refuses as busy; off ("no
+    call-waiting"), refused towards call control with #17 user busy."""
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x5151, called='', calling='123', imsi=imsi))
+    bsc.recv_sccp()
+    c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    check(c.recv_dtap()['type'] == dtap.CC_SETUP, 'A: SETUP of the first call')
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x5152, called='', calling='456', imsi=imsi))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_SETUP and m['raw'][0] == 0x13,
+          'A: the waiting call offered as a SETUP of transaction 1, the network\'s (%s)' % m['raw'][:1].hex())
+    # RELEASE COMPLETE #17 user busy on the waiting call's transaction
+    c.send_dtap(bytes([0x93, dtap.CC_RELEASE_COMPLETE, dtap.IEI_CC_CAUSE, 2, 0xE0, 0x80 | 17]))
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x5152 and rel.get('cause') == 17,
+          'MNCC: the waiting call the mobile refused released, cause 17')
+    for line in ('configure terminal', 'msc', 'no call-waiting', 'end'):
+        vty.cmd(line)
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x5153, called='', calling='789', imsi=imsi))
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x5153 and rel.get('cause') == 17,
+          'MNCC: with call waiting off the second call refused, cause 17 user busy')
+    for line in ('configure terminal', 'msc', 'call-waiting', 'end'):
+        vty.cmd(line)
+    c.send_dtap(bytes([0x83, dtap.CC_RELEASE_COMPLETE]))
+    check(mncc.decode(cc.recv())['callref'] == 0x5151, 'MNCC: the first call ended')
+    c.expect_clear()
+
+
+def stats_report(vty, statsd):
+    """The counters of one "stats report": name -> value."""
+    time.sleep(0.3)
+    vty.cmd('stats report')
+    data, _ = statsd.recvfrom(65536)
+    out = {}
+    for line in data.decode().splitlines():
+        name, _, rest = line.partition(':')
+        value, _, kind = rest.partition('|')
+        if kind == 'c':
+            out[name] = int(value)
+    return out
+
+
+def drive_ctrl_expire(ports, vty, imsi):
+    """CTRL subscriber-expire: the attached subscriber expired, an unknown
+    IMSI an error."""
+    s = Stream(socket.create_connection(('127.0.0.1', ports['ctrl']), WAIT))
+    s.send_ipa(ipa.STREAM_EXT, b'SET 9 subscriber-expire 262429999999999', ipa.EXT_CTRL)
+    _, _, payload = s.recv_ipa()
+    check(payload == b'ERROR 9 No such subscriber', 'CTRL: subscriber-expire of an unknown IMSI refused')
+    s.send_ipa(ipa.STREAM_EXT, b'SET 10 subscriber-expire ' + imsi.encode(), ipa.EXT_CTRL)
+    _, _, payload = s.recv_ipa()
+    check(payload == b'SET_REPLY 10 subscriber-expire ' + imsi.encode(), 'CTRL: subscriber-expire answered')
+    answer, _ = vty.cmd('show subscriber imsi %s' % imsi)
+    check(answer == '%% No subscriber found for imsi %s' % imsi, 'VTY: the subscriber CTRL expired is gone')
 
 
 def drive_data_call_refused(bsc, mgw, cc, tmsi):
@@ -697,7 +814,7 @@ def drive_mute_bsc(ports):
     mute.sock.close()
 
 
-def good_run(ports, bsc, vty, cc, hlr, mgw):
+def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
     drive_ctrl(ports)
     drive_mute_bsc(ports)
     drive_smpp(ports)
@@ -725,9 +842,19 @@ def good_run(ports, bsc, vty, cc, hlr, mgw):
           'A: CM SERVICE REJECT "IMSI unknown in VLR" for an unknown IMSI')
     c.expect_clear()
     if tmsi:
+        stats_report(vty, statsd)
         drive_mo_call(bsc, mgw, cc, tmsi)
+        counts = stats_report(vty, statsd)
+        calls = {k[len('TTCN3.msc.0.call.'):]: v for k, v in counts.items() if k.startswith('TTCN3.msc.0.call.')}
+        check(calls == {'mo.setup': 1, 'mt.setup': 0, 'active': 1, 'complete': 1, 'incomplete': 0},
+              'StatsD: the call counters after a completed mobile-originated call (%s)' % calls)
         drive_data_call_refused(bsc, mgw, cc, tmsi)
+        drive_call_proceeding_bcap(bsc, mgw, cc, tmsi)
+        drive_mt_setup(bsc, cc, scenarios.imsi_of(1), tmsi)
+        drive_call_waiting(bsc, cc, vty, scenarios.imsi_of(1), tmsi)
         drive_expire(vty, scenarios.imsi_of(1), tmsi)
+    tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
+    drive_ctrl_expire(ports, vty, scenarios.imsi_of(1))
     drive_cancel(bsc, hlr, vty, scenarios.imsi_of(33))
 
 
@@ -766,7 +893,8 @@ def check_wire(frames, ports):
                        'gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.dtap.msg_mm_type',
                        'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.tmsi', 'gsm_a.lac',
                        'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port',
-                       'gsm_a.dtap.cause'])
+                       'gsm_a.dtap.cause', 'gsm_a.bssmap.rate_and_type', 'gsm_a.bssmap.perm_speech_v_ind',
+                       'gsm_a.dtap.radio_channel_requirement', 'gsm_a.dtap.speech_vers_ind', 'gsm_a.dtap.itc'])
     check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
 
     def seen(what, **want):
@@ -790,6 +918,15 @@ def check_wire(frames, ports):
     seen('RLSD', **{'sccp.message_type': '0x04'})
     seen('ASSIGNMENT REQUEST to the RAN side 1.1.1.2:10002', **{'gsm_a.bssmap.msgtype': '0x01',
          'gsm_a.bssmap.aoip_trans_ipv4': '1.1.1.2', 'gsm_a.bssmap.aoip_trans_port': '10002'})
+    seen('ASSIGNMENT REQUEST of the dual-rate mobile, full rate preferred, FR3 first',
+         **{'gsm_a.bssmap.msgtype': '0x01', 'gsm_a.bssmap.rate_and_type': '10',
+            'gsm_a.bssmap.perm_speech_v_ind': '0x21|0x11|0x01|0x25|0x05'})
+    seen('CALL PROCEEDING with call control\'s bearer capability, radio channel requirement 01',
+         **{'gsm_a.dtap.msg_cc_type': '0x02', 'gsm_a.dtap.itc': '0x00', 'gsm_a.dtap.radio_channel_requirement': '1',
+            'gsm_a.dtap.speech_vers_ind': '0x00|0x02|0x04|0x01|0x05'})
+    seen('SETUP to the called mobile, radio channel requirement 01',
+         **{'gsm_a.dtap.msg_cc_type': '0x05', 'gsm_a.dtap.itc': '0x00', 'gsm_a.dtap.radio_channel_requirement': '1',
+            'gsm_a.dtap.speech_vers_ind': '0x04|0x05|0x0b|0x02|0x00|0x01'})
     seen('RELEASE "resources unavailable" of the refused data call',
          **{'gsm_a.dtap.msg_cc_type': '0x2d', 'gsm_a.dtap.cause': '0x2f'})
     for name, t in (('CALL PROCEEDING', '0x02'), ('ALERTING', '0x01'), ('CONNECT', '0x07'),
@@ -810,6 +947,8 @@ def check_wire(frames, ports):
                        ['-d', 'tcp.port==%d,gsm_ipa' % ports['ctrl']], ['gsm_ipa.ctrl.data'])
     check(not [r for r in ct if r['bad']], 'tshark: no CTRL frame malformed')
     check(any(r['gsm_ipa.ctrl.data'] == 'SET_REPLY 8 a.b 3' for r in ct), 'tshark CTRL: SET_REPLY')
+    check(any(r['gsm_ipa.ctrl.data'] == 'ERROR 9 No such subscriber' for r in ct),
+          'tshark CTRL: subscriber-expire of an unknown IMSI answered ERROR')
 
     sm = tshark_fields(tx.get('smpp', []), ['-T', '%d,40003' % ports['smpp']],
                        ['-d', 'tcp.port==%d,smpp' % ports['smpp']],
@@ -820,7 +959,9 @@ def check_wire(frames, ports):
     check(any(r['smpp.command_id'] == '0x80000015' for r in sm), 'tshark SMPP: enquire_link_resp')
 
     mg = tshark_fields(tx.get('mgcp', []), ['-u', '%d,2427' % ports['mgcp']], [],
-                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid', 'mgcp.param.connectionid'])
+                       ['mgcp.req.verb', 'mgcp.req.endpoint', 'mgcp.param.callid', 'mgcp.param.connectionid',
+                        'mgcp.param.localconnectionoptions.p', 'sdp.owner.address_type',
+                        'sdp.connection_info.address_type', 'sdp.connection_info.address', 'sdp.media_attr'])
     check(not [r for r in mg if r['bad']], 'tshark: no MGCP frame malformed')
     verbs = [r['mgcp.req.verb'] for r in mg]
     check(verbs[:6] == ['CRCX', 'CRCX', 'MDCX', 'MDCX', 'DLCX', 'DLCX'],
@@ -831,6 +972,15 @@ def check_wire(frames, ports):
     check(len({r['mgcp.param.callid'] for r in mg[:6]}) == 1, 'tshark MGCP: one call id for the call')
     check(mg and mg[0]['mgcp.req.endpoint'] == 'rtpbridge/*@mgw' and
           mg[1]['mgcp.req.endpoint'] == 'rtpbridge/1@mgw', 'tshark MGCP: wildcard, then the endpoint named')
+    check(all(r['mgcp.param.localconnectionoptions.p'] == '20' for r in mg if r['mgcp.req.verb'] == 'CRCX'),
+          'tshark MGCP: every CRCX with the packetisation period p:20 (%s)' %
+          [r['mgcp.param.localconnectionoptions.p'] for r in mg if r['mgcp.req.verb'] == 'CRCX'])
+    mdcx = [r for r in mg if r['mgcp.req.verb'] == 'MDCX']
+    check(mdcx and all(r['sdp.owner.address_type'] == r['sdp.connection_info.address_type'] == 'IP4' and
+                       'ptime:20' in r['sdp.media_attr'].split('|') for r in mdcx),
+          'tshark MGCP: every MDCX\'s SDP IN IP4 for its IPv4 address, a=ptime:20 (%s)' %
+          [(r['sdp.connection_info.address_type'], r['sdp.connection_info.address'], r['sdp.media_attr'])
+           for r in mdcx])
 
     for name, ok, why in trace_compare.compare(trace_compare.index_frames(tx.get('a', []))):
         check(ok, 'as the real MSC: %s (%s)' % (name, why))
@@ -867,7 +1017,11 @@ def main():
     hlr, mgw = Hlr(), Mgw()
     msc_log = os.path.join(work, 'msc.log')
     log_start = os.path.getsize(msc_log) if os.path.exists(msc_log) else 0
-    ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw))
+    statsd = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    statsd.bind(('127.0.0.1', 0))
+    statsd.settimeout(WAIT)
+    ports, hello = session(work, hlr, mgw, [], lambda p, b, v, c: good_run(p, b, v, c, hlr, mgw, statsd),
+                           extra=('--statsd', '127.0.0.1:%d' % statsd.getsockname()[1]))
     check(len(hello) == mncc.MSG_SIZE and mncc.decode(hello)['type'] == mncc.SOCKET_HELLO and
           struct.unpack_from('<I', hello, 8)[0] == mncc.MSG_SIZE,
           'MNCC: HELLO announcing the 1876-octet message size, itself padded to it')

@@ -1,7 +1,8 @@
 """The MSC's CTRL interface: text commands in IPA stream 0xEE, extension
 0x00.  "GET <id> <variable>" is answered "GET_REPLY <id> <variable>
 <value>", "SET <id> <variable> <value>" with "SET_REPLY ...", an unknown
-variable with "ERROR <id> Command not found"."""
+variable with "ERROR <id> Command not found", a SET the MSC refuses with
+"ERROR <id> <reason>"."""
 import ipa
 
 
@@ -24,8 +25,10 @@ class CtrlServer:
                        else 'ERROR %s Command not found' % cid)
             elif verb == 'SET' and len(words) == 4:
                 ok = self.msc.ctrl_set(var, words[3])
-                out = ('SET_REPLY %s %s %s' % (cid, var, words[3]) if ok
-                       else 'ERROR %s Command not found' % cid)
+                if ok is True:
+                    out = 'SET_REPLY %s %s %s' % (cid, var, words[3])
+                else:
+                    out = 'ERROR %s %s' % (cid, ok or 'Command not found')
             else:
                 continue
             link.send(ipa.STREAM_EXT, out.encode(), ipa.EXT_CTRL)

@@ -204,16 +204,60 @@ PRESENTATION_ALLOWED = 0
 PRESENTATION_RESTRICTED = 1
 
 
-def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0):
-    """SETUP to the mobile (9.3.23.1) as the real MSC sends it: speech,
-    dual rate with full rate preferred (10.5.4.5 octet 3), the speech
-    versions FR3, HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling
-    number with the type, plan and presentation call control gave
-    (10.5.4.9); octet 3a only when presentation is not simply allowed.  A
-    number whose presentation is restricted (24.081 CLIR) is not shown: the
-    element carries no digits."""
+# Radio channel requirement of a bearer capability (10.5.4.5 octet 3, bits 7 and 6): towards
+# the mobile the bits are spare, set to 0 and 1; the mobile's dual-rate codings.
+RADIO_NW_TO_MS, RADIO_DUAL_HR, RADIO_DUAL_FR = 0x01, 0x02, 0x03
+# The speech versions (10.5.4.5 octets 3a etc.) a mobile-terminated SETUP offers: FR3, HR3,
+# OHR3, FR2, FR1, HR1, as the real MSC offers them.
+MT_SPEECH_VERSIONS = (0x04, 0x05, 0x0B, 0x02, 0x00, 0x01)
+
+
+def bearer_cap(itc, speech_versions=(), data_octets=b'', radio=RADIO_NW_TO_MS):
+    """A bearer capability's contents (10.5.4.5): octet 3 with the information
+    transfer capability, circuit mode, GSM coding and the radio channel requirement
+    (towards the mobile coded 01), then for speech the speech versions (octets 3a etc.,
+    each closing bit 8 but the last's clear), for data the octets 4 on."""
+    octet3 = ((radio & 0x03) << 5) | (itc & 0x07)
+    if itc == 0 and speech_versions:
+        return bytes([octet3]) + bytes(v & 0x0F for v in speech_versions[:-1]) + \
+            bytes([0x80 | (speech_versions[-1] & 0x0F)])
+    return bytes([0x80 | octet3]) + bytes(data_octets)
+
+
+def bcap_octets(bcap):
+    """The mobile's bearer capability taken apart (10.5.4.5): its information transfer
+    capability, radio channel requirement, speech versions in its order and the octets
+    from 4 on."""
+    if not bcap:
+        return 0, RADIO_NW_TO_MS, [0], b''
+    itc, radio = bcap[0] & 0x07, (bcap[0] >> 5) & 0x03
+    versions, i = [], 1
+    if not bcap[0] & 0x80:
+        while i < len(bcap):
+            versions.append(bcap[i] & 0x0F)
+            i += 1
+            if bcap[i - 1] & 0x80:
+                break
+    return itc, radio, versions, bytes(bcap[i:])
+
+
+def call_proceeding(ti, bcap=None):
+    """CALL PROCEEDING (9.3.3), with a bearer capability where the network
+    specifies one."""
+    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap if bcap else b''
+    return cc_mt(ti, CC_CALL_PROCEEDING, body)
+
+
+def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
+                radio=RADIO_NW_TO_MS):
+    """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
+    coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
+    HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
+    type, plan and presentation call control gave (10.5.4.9); octet 3a only
+    when presentation is not simply allowed.  A number whose presentation is
+    restricted (24.081 CLIR) is not shown: the element carries no digits."""
     digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
-    bcap = bytes([0x60, 0x04, 0x05, 0x0B, 0x02, 0x00, 0x81])
+    bcap = bearer_cap(0, MT_SPEECH_VERSIONS, radio=radio)
     octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
     if presentation == 0 and screening == 0:
         number = bytes([0x80 | octet3])

@@ -338,8 +338,11 @@ def _cgi_of(conn):
     return (conn.cell.get('plmn', b'\x62\xf2\x24'), conn.cell.get('lac', 0), conn.cell.get('ci', 0))
 
 
-def _request(call, serving, target_cell, required_ies):
-    """The HANDOVER REQUEST for the call, from serving to target_cell."""
+def _request(call, serving, target_cell, required_ies, inter_msc=False):
+    """The HANDOVER REQUEST for the call, from serving to target_cell: to a
+    BSC, or relayed to another MSC (inter_msc), each with the AoIP address of
+    the call's RAN side at the gateway (3.2.1.8: mandatory on AoIP) and the
+    call's channel type."""
     codecs = call.codecs
     if call.msc.faults.on('ho_inter_bsc', call.sub.imsi) or \
             call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi):
@@ -348,7 +351,7 @@ def _request(call, serving, target_cell, required_ies):
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
-        call_id=call.callref, imsi=call.sub.imsi))
+        call_id=call.callref, imsi=call.sub.imsi), inter_msc)
 
 
 async def _out_to_msc(call, ies, target_cell, name):
@@ -364,7 +367,7 @@ async def _out_to_msc(call, ies, target_cell, name):
         named = remote[:-1]
     try:
         msc.gsup.send(e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
-                                _request(call, old.ho_cell or _cgi_of(old), target_cell, ies)))
+                                _request(call, old.ho_cell or _cgi_of(old), target_cell, ies, inter_msc=True)))
         res = await _e_recv(queue, [E_PREPARE_HANDOVER_RESULT, E_PREPARE_HANDOVER_ERROR], T_TARGET)
         ack = e_bssmap(res) if res and res['type'] == E_PREPARE_HANDOVER_RESULT else None
         ack_ies = _ack_elements(ack)

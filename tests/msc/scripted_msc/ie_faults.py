@@ -53,10 +53,30 @@ def replaced(msg, iei, value):
     return join(t, els)
 
 
-def handover_request(faults, msg):
+def half_rate_preferred(msg, what):
+    """msg with a speech Channel Type's "full rate preferred" (0x0A) turned into "half
+    rate preferred" (0x0B), the permitted speech versions left as they are: a full-rate
+    one first."""
+    t, els = split(msg)
+    channel = dict(els).get(bssmap.IE_CHANNEL_TYPE, b'')
+    if channel[:2] != bytes([0x01, bssmap.RATE_FULL_PREFERRED]):
+        return msg
+    print('%s: fault: %s with half rate preferred, a full-rate codec first' % (what.split()[0], what), flush=True)
+    return replaced(msg, bssmap.IE_CHANNEL_TYPE, bytes([0x01, bssmap.RATE_HALF_PREFERRED]) + channel[2:])
+
+
+def handover_request(faults, msg, inter_msc=False):
     """HANDOVER REQUEST (48.008 3.2.1.8): a cause other than the HANDOVER
     REQUIRED's, or none; the serving and target cells swapped; a data
-    channel for a speech call; a key and A5/1 although ciphering is off."""
+    channel for a speech call; a key and A5/1 although ciphering is off; no
+    AoIP address, or half rate preferred where a full-rate codec comes first,
+    to a BSC or relayed to another MSC (inter_msc)."""
+    kind = 'ho_inter_msc_request' if inter_msc else 'ho_request'
+    if faults.on(kind + '_no_aoip'):
+        print('handover: fault: HANDOVER REQUEST without AoIP address', flush=True)
+        return replaced(msg, bssmap.IE_AOIP_TLA, None)
+    if faults.on(kind + '_half_rate'):
+        return half_rate_preferred(msg, 'handover HANDOVER REQUEST')
     if faults.on('ies_ho_request_cause'):
         print('handover: fault: HANDOVER REQUEST cause 0x00', flush=True)
         return replaced(msg, bssmap.IE_CAUSE, b'\x00')
@@ -104,6 +124,8 @@ def assignment_request(faults, msg):
     transparency."""
     t, els = split(msg)
     channel = dict(els).get(bssmap.IE_CHANNEL_TYPE, b'')
+    if faults.on('ass_req_half_rate_preferred'):
+        return half_rate_preferred(msg, 'A ASSIGNMENT REQUEST')
     if channel[:1] == b'\x01':
         for name, what, iei, value in _SPEECH_ASSIGNMENT_FAULTS:
             if faults.on(name):

@@ -333,8 +333,11 @@ class IuLink(core.ALink):
                   flush=True)
         self.accept(m, IuConn, cell, l3)
 
+    def paging(self, sub):
+        return ranap.paging(sub.imsi, self.msc.paging_tmsi(sub), cause=self.msc.paging_cause(sub))
+
     def page(self, sub):
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, self.msc.paging_tmsi(sub))))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.paging(sub)))
         repeat = settings(self.msc).paging_repeat
         if repeat > 0:
             asyncio.get_running_loop().call_later(repeat, self.page_again, sub, 3)
@@ -344,6 +347,6 @@ class IuLink(core.ALink):
         if not sub.paged or left <= 0:
             return
         print('Iu: paging %s again' % sub.imsi, flush=True)
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.paging(sub.imsi, self.msc.paging_tmsi(sub))))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.paging(sub)))
         asyncio.get_running_loop().call_later(settings(self.msc).paging_repeat, self.page_again, sub,
                                               left - 1)

@@ -69,8 +69,31 @@ def usable(rtp):
         return False
 
 
-def sdp(ip, port, pt=112, fmt='AMR/8000'):
+# The packetisation period of GSM and AMR speech (RFC 3551 4.5: 20 ms frames), which the
+# local connection options (RFC 3435 3.2.2.2) and the SDP (RFC 4566 6) of a call name.
+PTIME = 20
+
+
+def lco(faults=None):
+    """The local connection options of a call's CRCX."""
+    ptime = PTIME
+    if faults is not None and faults.on('mgcp_lco_p40'):
+        print('MGCP: fault: CRCX with packetisation period 40 ms', flush=True)
+        ptime = 40
+    return 'p:%d, a:AMR, nt:IN' % ptime
+
+
+def sdp(ip, port, pt=112, fmt='AMR/8000', faults=None):
+    """An SDP (RFC 4566) for the media at ip:port: o= and c= of the address's own
+    type (5.2, 5.7), a=ptime of the call's packetisation period."""
     fam = 'IP6' if ':' in ip else 'IP4'
+    ptime = PTIME
+    if faults is not None and faults.on('sdp_ip6_for_ipv4') and fam == 'IP4':
+        print('SDP: fault: IN IP6 with the IPv4 address %s' % ip, flush=True)
+        fam = 'IP6'
+    if faults is not None and faults.on('mgcp_sdp_ptime_40'):
+        print('SDP: fault: a=ptime:40', flush=True)
+        ptime = 40
     return ('v=0\r\no=- 1 1 IN %s %s\r\ns=-\r\nc=IN %s %s\r\nt=0 0\r\n'
-            'm=audio %d RTP/AVP %d\r\na=rtpmap:%d %s\r\na=ptime:20\r\n'
-            % (fam, ip, fam, ip, port, pt, pt, fmt))
+            'm=audio %d RTP/AVP %d\r\na=rtpmap:%d %s\r\na=ptime:%d\r\n'
+            % (fam, ip, fam, ip, port, pt, pt, fmt, ptime))

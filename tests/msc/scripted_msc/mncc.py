@@ -69,9 +69,24 @@ def _number(digits, ton=0, plan=1):
     return struct.pack('<4i', ton, plan, 0, 0) + digits.encode().ljust(33, b'\0') + b'\0' * 3
 
 
+# Radio channel requirement of a bearer capability as the MNCC structure names it (24.008
+# 10.5.4.5 octet 3 as the mobile codes it): full rate only, dual rate with half or full
+# rate preferred.
+RADIO_FR_ONLY, RADIO_DUAL_HR, RADIO_DUAL_FR = 1, 2, 3
+
+
+def bearer_cap(transfer=0, radio=RADIO_FR_ONLY, speech_ver=(0,)):
+    """A bearer capability as the structure carries it: the information transfer
+    capability, the radio channel requirement and the speech versions (24.008 codes),
+    at most eight."""
+    return {'transfer': transfer, 'radio': radio, 'speech_ver': list(speech_ver)[:8]}
+
+
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
            speech=False, transfer=0, emergency=False, keypad=None, calling_type=INTERNATIONAL_E164,
-           connected=None):
+           connected=None, bcap=None, sdp=''):
+    """bcap (bearer_cap()) is the bearer capability; speech=True gives the one of a
+    full-rate-only mobile with FR1 and the information transfer capability transfer."""
     m = bytearray(MSG_SIZE)
     fields = 0
     struct.pack_into('<II', m, 0, msg_type, callref)
@@ -79,12 +94,14 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
         # the key as a C int holding its character
         struct.pack_into('<i', m, O_KEYPAD, ord(keypad))
         fields |= F_KEYPAD
-    if speech:
-        # (only a SETUP carries one) bearer capability: the information transfer capability
-        # the mobile asked for (0: speech), circuit, GSM coding, full rate preferred,
-        # speech versions FR1 then the closing -1
-        struct.pack_into('<5i', m, O_BCAP, transfer, 0, 0, 1, 0)
-        struct.pack_into('<2i', m, O_BCAP + 20, 0, -1)
+    if speech and bcap is None:
+        bcap = bearer_cap(transfer)
+    if bcap is not None:
+        # transfer, mode (circuit), coding (GSM), radio, speech_ctm, then the speech
+        # versions closed by -1 where fewer than eight
+        struct.pack_into('<5i', m, O_BCAP, bcap['transfer'], 0, 0, bcap['radio'], 0)
+        vers = bcap['speech_ver'] + ([-1] if len(bcap['speech_ver']) < 8 else [])
+        struct.pack_into('<%di' % len(vers), m, O_BCAP + 20, *vers)
         fields |= F_BEARER_CAP
     if emergency:
         struct.pack_into('<i', m, O_EMERGENCY, 1)
@@ -103,12 +120,22 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
         fields |= F_CAUSE
     struct.pack_into('<I', m, O_FIELDS, fields)
     m[O_IMSI:O_IMSI + 16] = imsi.encode()[:15].ljust(16, b'\0')
+    _put_sdp(m, O_SDP, sdp)
     return bytes(m)
 
 
-def rtp(msg_type, callref, ip='0.0.0.0', port=0, payload_type=0, payload_msg_type=0):
+# The SDP text's array in the signal and the RTP structure, with its terminating zero.
+SDP_LEN = 1024
+
+
+def _put_sdp(m, offset, sdp):
+    text = sdp.encode()[:SDP_LEN - 1]
+    m[offset:offset + len(text)] = text
+
+
+def rtp(msg_type, callref, ip='0.0.0.0', port=0, payload_type=0, payload_msg_type=0, sdp=''):
     """gsm_mncc_rtp in front of the padding: sockaddr_storage with the
-    address, then payload type, payload message type and an empty SDP."""
+    address, then payload type, payload message type and the SDP text."""
     m = bytearray(RTP_SIZE)
     struct.pack_into('<II', m, 0, msg_type, callref)
     a = ipaddress.ip_address(ip)
@@ -121,6 +148,7 @@ def rtp(msg_type, callref, ip='0.0.0.0', port=0, payload_type=0, payload_msg_typ
         struct.pack_into('>H', m, R_ADDR + 2, port)
         m[R_ADDR + 8:R_ADDR + 24] = a.packed
     struct.pack_into('<II', m, R_PAYLOAD_TYPE, payload_type, payload_msg_type)
+    _put_sdp(m, R_SDP, sdp)
     return pad(m)
 
 
@@ -143,13 +171,18 @@ def decode(buf):
         else:
             m['ip'] = str(ipaddress.ip_address(bytes(buf[R_ADDR + 4:R_ADDR + 8])))
         m['payload_type'], m['payload_msg_type'] = struct.unpack_from('<II', buf, R_PAYLOAD_TYPE)
+        m['sdp'] = _text(buf[R_SDP:R_SDP + SDP_LEN])
     elif msg_type == SOCKET_HELLO:
         m['version'] = callref
     elif len(buf) >= O_SDP:
         fields = struct.unpack_from('<I', buf, O_FIELDS)[0]
         m['fields'] = fields
         if fields & F_BEARER_CAP:
-            m['transfer'] = struct.unpack_from('<i', buf, O_BCAP)[0]
+            transfer, _, _, radio, _ = struct.unpack_from('<5i', buf, O_BCAP)
+            vers = list(struct.unpack_from('<8i', buf, O_BCAP + 20))
+            vers = vers[:vers.index(-1)] if -1 in vers else vers
+            m['transfer'] = transfer
+            m['bcap'] = bearer_cap(transfer, radio, vers)
         if fields & F_CALLED:
             m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
         if fields & F_CALLING:

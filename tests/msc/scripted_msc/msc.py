@@ -9,6 +9,7 @@ import asci
 import auth
 import auth_mm
 import bssmap
+import call_waiting
 import cancel
 import cc as call_control
 import dtap
@@ -19,6 +20,7 @@ import imei
 import ipa
 import mgcp
 import mncc
+import ranap
 import reestablish
 import sccp
 import silent
@@ -59,6 +61,8 @@ class Subscriber:
         self.purged = False
         # Expired from the VTY (at once, or when its connection ended).
         self.expired = False
+        # What the last paging was for, as its RANAP Paging Cause names it.
+        self.paging_for = None
 
     def vlr_name(self):
         """The subscriber as the VLR names it in its VTY answers."""
@@ -375,6 +379,13 @@ class Msc:
         # The location updates by type and the IMSI detaches the MSC was asked
         # for, as its StatsD counters report them (stp.StatsReporter).
         self.lu_counts = {'normal': 0, 'periodic': 0, 'attach': 0, 'detach': 0}
+        # The calls by what became of them, as its StatsD counters report them
+        # ("msc.0.call.<name>"): the attempts of each direction (the mobile's SETUP, the
+        # SETUP to the mobile), the calls that became active, and, at their end, those
+        # that had been active (complete) and the others (incomplete).
+        self.call_counts = {'mo.setup': 0, 'mt.setup': 0, 'active': 0, 'complete': 0, 'incomplete': 0}
+        # Call waiting (node msc, "call-waiting", on as the MSC starts; call_waiting.py).
+        self.call_waiting = True
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
         self.paging_waiters = {}
@@ -553,6 +564,8 @@ class Msc:
     async def location_update(self, c, m):
         imsi = m['mi'][1]
         sub = self.subscriber(imsi)
+        # A subscriber that expired is known anew from its next update on.
+        sub.expired = False
         c.sub = sub
         sub.conn = c
         if not await imei.lu_before_hlr(self, c, sub):
@@ -737,12 +750,33 @@ class Msc:
 
     # -- the mobile-originated call ----------------------------------------
     async def mo_call(self, c, sub, setup):
-        call = MoCall(self, c, sub, setup)
+        await self.run_call(MoCall(self, c, sub, setup))
+
+    async def run_call(self, call):
+        """A call known by its reference while it runs, counted at its end."""
         self.calls[call.callref] = call
         try:
             await call.run()
         finally:
             self.calls.pop(call.callref, None)
+            self.count_call_end(call)
+
+    def count_call(self, name):
+        """One call counted under name (call_counts)."""
+        n = 1
+        if name == 'mo.setup' and self.faults.on('call_counter_mo_setup_twice'):
+            print('counters: fault: a mobile-originated call attempt counted twice', flush=True)
+            n = 2
+        self.call_counts[name] += n
+
+    def count_call_end(self, call):
+        """The end of a call that was attempted: complete where it had been active."""
+        if not getattr(call, 'attempted', False):
+            return
+        if call.was_active and self.faults.on('call_counter_complete_stuck'):
+            print('counters: fault: a completed call not counted', flush=True)
+            return
+        self.count_call('complete' if call.was_active else 'incomplete')
 
     async def on_mncc(self, m):
         call = self.calls.get(m['callref'])
@@ -759,12 +793,11 @@ class Msc:
             # 24.008 Annex H: cause 20 "subscriber absent"
             self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
             return
-        call = MtCall(self, sub, req)
-        self.calls[call.callref] = call
-        try:
-            await call.run()
-        finally:
-            self.calls.pop(call.callref, None)
+        active = call_waiting.busy_call(self, sub)
+        if active is not None:
+            await call_waiting.mt_call(self, sub, req, active)
+            return
+        await self.run_call(MtCall(self, sub, req))
 
     # -- VTY and CTRL --------------------------------------------------------
     def vty_config(self, node, line):
@@ -791,6 +824,7 @@ class Msc:
             return [refused]
         self.imei_mode.configure(node, line)
         auth_mm.configure(self, node, line)
+        call_waiting.configure(self, node, line)
         return []
 
     def vty_enable_command(self, line):
@@ -838,9 +872,26 @@ class Msc:
             return bytes(b ^ 0xFF for b in sub.tmsi)
         return sub.tmsi
 
-    def page(self, sub):
+    def paging_cause(self, sub):
+        """The RANAP Paging Cause (25.413 9.2.3.3) for what the subscriber is paged for:
+        "terminating conversational call" for a call, "terminating low priority
+        signalling" for a short message or a supplementary service."""
+        cause = sub.paging_for
+        if self.faults.on('paging_cause_missing'):
+            print('PAGING: fault: no Paging Cause', flush=True)
+            return None
+        if self.faults.on('paging_cause_wrong') and cause != ranap.PAGING_CONVERSATIONAL_CALL:
+            print('PAGING: fault: the Paging Cause of a call for signalling', flush=True)
+            return ranap.PAGING_CONVERSATIONAL_CALL
+        return cause
+
+    def page(self, sub, for_call=True):
         """Paging on every link that has reset, in the link's own protocol;
-        over SGs instead when the subscriber's MME serves it."""
+        over SGs instead when the subscriber's MME serves it.  for_call tells a
+        call from a short message or a supplementary service (the RANAP Paging
+        Cause)."""
+        sub.paging_for = (ranap.PAGING_CONVERSATIONAL_CALL if for_call
+                          else ranap.PAGING_LOW_PRIORITY_SIGNALLING)
         if self.sgs and self.sgs.page(sub):
             return
         sub.paged = True
@@ -852,7 +903,8 @@ class Msc:
         words = what.split()
         if len(words) >= 3 and words[0] == 'subscriber' and words[1] == 'imsi':
             sub = self.subscribers.get(words[2])
-            if sub is None or (sub.purged and not sub.attached):
+            if sub is None or ((sub.purged or sub.expired) and not sub.attached):
+                # purged after its detach, or expired: the VLR holds no record of it
                 return ['%% No subscriber found for imsi %s' % words[2]]
             out = ['    IMSI: %s' % sub.imsi,
                    '    MSISDN: %s' % (sub.msisdn or '(none)'),
@@ -890,7 +942,26 @@ class Msc:
         return self.ctrl_vars.get(var)
 
     def ctrl_set(self, var, value):
+        """True for a SET done, or the reason of its ERROR."""
+        if var == 'subscriber-expire':
+            return self.ctrl_expire(value)
         self.ctrl_vars[var] = value
+        return True
+
+    def ctrl_expire(self, imsi):
+        """CTRL subscriber-expire, the IMSI as the value: the VLR forgets the
+        attached subscriber as the VTY's expire does (once its connection or
+        paging ends, if one uses it); an IMSI it does not hold is an error."""
+        sub = self.subscribers.get(imsi)
+        if (sub is None or not sub.attached) and self.faults.on('ctrl_expire_unknown_ok'):
+            print('CTRL: fault: subscriber-expire answered with success for the unknown %s' % imsi, flush=True)
+            return True
+        if sub is None or not sub.attached:
+            return 'No such subscriber'
+        if self.faults.on('ctrl_expire_kept'):
+            print('CTRL: fault: subscriber-expire answered without expiring %s' % imsi, flush=True)
+            return True
+        self.vty_expire(imsi)
         return True
 
 
@@ -935,7 +1006,8 @@ class MoCall:
         self.clear_requested = False
         # What the mobile asked for: speech, or data with its bearer capability.
         self.itc = setup.get('itc', 0)
-        self.channel_type, self.codecs = bssmap.SPEECH_CHANNEL, bssmap.SPEECH_CODECS
+        _, self.bc_radio, self.bc_versions, self.bc_data = dtap.bcap_octets(setup.get('bcap', b''))
+        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.bc_versions)
         if self.itc != 0:
             self.channel_type, self.codecs = _data_channel(setup.get('bcap', b'')), bssmap.CSDATA_CODECS
         self.ran_side = None     # the gateway's RTP address for the BSS
@@ -945,6 +1017,8 @@ class MoCall:
         self.rtp_create_asked = False
         self.rtp_created = False  # RTP CREATE answered
         self.crcx_refused = False  # the gateway's answer to the last CRCX was an error
+        self.attempted = False   # counted as a call attempt (Msc.count_call)
+        self.was_active = False  # the call became active (24.008 5.2: CONNECT acknowledged)
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -954,13 +1028,13 @@ class MoCall:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
             ep, cid = self.conns[0]
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
-                                        mgcp.sdp(ip, port))
+                                        mgcp.sdp(ip, port, faults=self.msc.faults))
 
     async def crcx(self, ran_side=True):
         """The gateway's RTP address of the new connection; None when the
         gateway refused the CRCX (crcx_refused) or left it unanswered."""
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
-                                                         ('L', 'p:20, a:AMR, nt:IN'),
+                                                         ('L', mgcp.lco(self.msc.faults)),
                                                          ('M', 'recvonly')])
         self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
@@ -988,11 +1062,18 @@ class MoCall:
             calling_type = (0, 0)
         if self.msc.faults.on('mncc_calling_other'):
             calling = self.setup.get('called', '')
+        # The mobile's bearer capability, as it offered it (24.008 10.5.4.5).
+        radio = self.bc_radio
+        if self.msc.faults.on('mncc_setup_bcap_half_rate'):
+            print('MNCC: fault: SETUP indication bearer capability with half rate preferred', flush=True)
+            radio = mncc.RADIO_DUAL_HR
+        bcap = mncc.bearer_cap(self.itc, radio, self.bc_versions if self.itc == 0 else [])
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
-                           calling=calling, imsi=self.sub.imsi, speech=True, transfer=self.itc,
-                           calling_type=calling_type)
+                           calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type)
 
     async def run(self):
+        self.attempted = True
+        self.msc.count_call('mo.setup')
         if not self.msc.assignment_before_setup_ind:
             self.msc.mncc.send(self.setup_indication())
             if await self.start_assignment():
@@ -1065,7 +1146,12 @@ class MoCall:
         if self.msc.crcx_order == 'cn-first' and not self.assigned:
             return
         self.rtp_created = True
-        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, self.cn_side[0], self.cn_side[1], 112, 771))
+        side = self.cn_side
+        if self.msc.faults.on('mncc_rtp_create_ran_side') and self.ran_side is not None:
+            print('MNCC: fault: RTP CREATE answered with the RAN side\'s connection', flush=True)
+            side = self.ran_side
+        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], 112, 771,
+                                    sdp=mgcp.sdp(side[0], side[1], faults=self.msc.faults)))
 
     async def release_in_setup(self, cause, why):
         """The call given up before it was connected: released towards the
@@ -1094,7 +1180,8 @@ class MoCall:
                     item = ran.result()
                 except Closed:
                     break
-                if item is not None and not await call_control.dispatch_ran(self, item):
+                if item is not None and not call_waiting.on_ran(self, item) and \
+                        not await call_control.dispatch_ran(self, item):
                     break
                 # A handover may have moved the call to another connection.
                 ran = loop.create_task(self.c.recv(timeout=60.0))
@@ -1131,14 +1218,28 @@ class MoCall:
                 return False
             ep, cid = self.conns[-1]
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
-                                        mgcp.sdp(m['ip'], m['port']))
+                                        mgcp.sdp(m['ip'], m['port'], faults=self.msc.faults))
         elif t == mncc.CALL_PROC_REQ:
-            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CALL_PROCEEDING))
+            c.send_dtap(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)))
         elif t == mncc.ALERT_REQ:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_ALERTING))
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
         return True
+
+    def call_proceeding_bcap(self, m):
+        """The bearer capability of the CALL PROCEEDING (24.008 9.3.3, 5.2.1.4.2):
+        call control's, where its CALL PROCEEDING request gave one: its information
+        transfer capability and, for speech, its speech versions; a data call's octets
+        from 4 on as the mobile gave them; the radio channel requirement coded towards
+        the mobile."""
+        given = m.get('bcap')
+        if given is None:
+            return None
+        if self.msc.faults.on('cc_call_proc_no_bcap'):
+            print('CC: fault: CALL PROCEEDING without call control\'s bearer capability', flush=True)
+            return None
+        return dtap.bearer_cap(given['transfer'], given['speech_ver'], self.bc_data)
 
     def relayed(self, cause, fault, instead):
         """The cause one side cleared with, for the other side (24.008 5.4.3,
@@ -1183,6 +1284,9 @@ class MoCall:
         if m['pd'] != dtap.PD_CC:
             return True
         if m['type'] == dtap.CC_CONNECT_ACK:
+            if not self.was_active:
+                self.was_active = True
+                msc.count_call('active')
             msc.mncc.send(mncc.signal(mncc.SETUP_COMPL_IND, self.callref))
         elif m['type'] == dtap.CC_DISCONNECT:
             self.stop_t310()
@@ -1268,6 +1372,10 @@ class MtCall(MoCall):
         self.t310 = None
         # The mobile's ALERTING or CONNECT came: the call reached the alerting phase.
         self.alerted = False
+        # The mobile confirms without a bearer capability of its own: the channel is the one
+        # of the SETUP's offer, dual rate.
+        self.bc_radio, self.bc_versions = dtap.RADIO_DUAL_FR, list(dtap.MT_SPEECH_VERSIONS)
+        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.bc_versions)
 
     async def run(self):
         loop = asyncio.get_running_loop()
@@ -1324,6 +1432,9 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
                 self.alerted = True
+                if not self.was_active:
+                    self.was_active = True
+                    self.msc.count_call('active')
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)

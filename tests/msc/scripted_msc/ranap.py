@@ -41,6 +41,7 @@ ID_ENCRYPTION_INFO = 11
 ID_INTEGRITY_INFO = 12
 ID_LAI = 15
 ID_NAS_PDU = 16
+ID_PAGING_CAUSE = 22
 ID_PERMANENT_NAS_UE_ID = 23
 ID_SAPI = 59
 ID_TEMPORARY_UE_ID = 64
@@ -308,11 +309,23 @@ def iu_release_command(c=CAUSE_RELEASE_DUE_TO_UTRAN_REASON):
     return pdu(INITIATING, PC_IU_RELEASE, REJECT, [(ID_CAUSE, IGNORE, cause(*c))])
 
 
-def paging(imsi_digits, tmsi_value=None, domain=CN_CS):
+# PagingCause (9.2.3.3): an extensible ENUMERATED of five root values, 1 + 3 bits.
+PAGING_CONVERSATIONAL_CALL, PAGING_LOW_PRIORITY_SIGNALLING = 0, 4
+
+
+def paging_cause(value):
+    return Bits().put(0, 1).put(value, 3).bytes()
+
+
+def paging(imsi_digits, tmsi_value=None, domain=CN_CS, cause=None):
+    """Paging (9.1.23) with the IEs in the order of the message: the domain, the
+    IMSI, the TMSI, the Paging Cause of the service paged for (None: none)."""
     ies = [(ID_CN_DOMAIN, IGNORE, cn_domain(domain)),
            (ID_PERMANENT_NAS_UE_ID, IGNORE, imsi(imsi_digits))]
     if tmsi_value is not None:
         ies.append((ID_TEMPORARY_UE_ID, IGNORE, tmsi(tmsi_value)))
+    if cause is not None:
+        ies.append((ID_PAGING_CAUSE, IGNORE, paging_cause(cause)))
     return pdu(INITIATING, PC_PAGING, IGNORE, ies)
 
 

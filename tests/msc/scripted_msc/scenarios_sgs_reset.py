@@ -1,9 +1,13 @@
 """The VLR reset procedure on SGs (sgs.py): the VLR's RESET-INDICATION that
-the MME leaves unanswered, repeated at Ts11."""
+the MME leaves unanswered, repeated at Ts11 as many times as Ns11 says."""
 from scenarios import Scenario
 
 SCENARIOS = [
     Scenario('sgsap_vlr_reset_no_repeat', 'TC_sgsap_vlr_reset_retransmission', 11846,
              'the VLR sends its RESET-INDICATION once and never repeats it unacknowledged',
              'no second SGsAP-RESET-INDICATION within [0-9.]+ s after the unanswered first'),
+    Scenario('sgsap_vlr_reset_extra_repeat', 'TC_sgsap_vlr_reset_ns11', None,
+             'the unanswered RESET-INDICATION repeated once more than Ns11 says, three times',
+             r'^\[sgs-reset-indication-repetitions\] SGsAP-RESET-INDICATION left unanswered: repeated 3 times at '
+             r'Ts11, expected Ns11 2 times \(3 in all\) and then no more \(29\.118 5\.7\.1'),
 ]

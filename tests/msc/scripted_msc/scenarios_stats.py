@@ -1,6 +1,6 @@
 """Scenarios of the MSC's counters over StatsD (stp.py's reporter, counted in
 msc.py): each fault counts one kind of request under the wrong counter, or
-under none.  None has a subscriber: the runs that switch one on hold only
+under none, or twice.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
 from scenarios import Scenario
 
@@ -13,4 +13,12 @@ SCENARIOS = [
              'an IMSI DETACH INDICATION counted under no counter',
              r'^\[lu-type-counter\] StatsD counters after an IMSI detach: detach \+0, '
              r'expected detach \+1 and the others \+0'),
+    Scenario('call_counter_complete_stuck', 'TC_call_counters_mo', None,
+             'a call that was active and ended not counted as completed',
+             r'^\[call-counters\] StatsD call counters after a mobile-originated call: complete \+0, expected '
+             r'mo setup \+1, mt setup \+0, active \+1, complete \+1, incomplete \+0'),
+    Scenario('call_counter_mo_setup_twice', 'TC_call_counters_mo', None,
+             'a mobile-originated call attempt counted twice',
+             r'^\[call-counters\] StatsD call counters after a mobile-originated call: mo setup \+2, expected '
+             r'mo setup \+1, mt setup \+0, active \+1, complete \+1, incomplete \+0'),
 ]

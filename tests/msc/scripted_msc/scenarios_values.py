@@ -34,6 +34,11 @@ SCENARIOS = [
              'SS RELEASE COMPLETE for an unknown transaction with #111 protocol error',
              r'^\[ss-release-cause-unknown-ti\] SS RELEASE COMPLETE for an unknown transaction: cause #111 '
              r'protocol error, unspecified, expected #81'),
+    Scenario('cc_t308_rel_ind', 'TC_cc_t308_expiry', None,
+             "MNCC REL indication instead of the confirmation at T308's second expiry after call control's "
+             "REL request",
+             r'^\[mncc-rel-cnf-t308\] MNCC REL indication at T308.s second expiry after call control.s REL '
+             r'request, expected MNCC REL confirmation, which answers the request'),
     # -- numbers --
     Scenario('mncc_calling_ton_unknown', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's calling number of unknown type and plan",
@@ -75,6 +80,14 @@ SCENARIOS = [
     Scenario('sgs_lu_accept_lai', 'TC_sgsap_lu', None,
              'SGsAP LOCATION-UPDATE-ACCEPT for another location area than the one requested',
              r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, expected the requested .* \(29.118 8.11\)$'),
+    Scenario('paging_cause_missing', 'TC_iu_lu_and_mt_call', None,
+             'RANAP PAGING without the Paging Cause',
+             r'^\[paging-cause\] RANAP PAGING: no Paging Cause, expected terminating conversational call for a '
+             r'mobile-terminated call \(25\.413 8\.15\.2, 9\.2\.3\.3\)$'),
+    Scenario('paging_cause_wrong', 'TC_iu_lu_and_mt_sms', None,
+             'RANAP PAGING for a short message with the cause of a call',
+             r'^\[paging-cause\] RANAP PAGING: Paging Cause terminating conversational call, expected terminating '
+             r'low priority signalling for a mobile-terminated short message \(25\.413 8\.15\.2, 9\.2\.3\.3\)$'),
     # -- SMS-DELIVER --
     Scenario('sms_deliver_mms_more', 'TC_lu_and_mt_sms', None,
              'TP-MMS 0 "more messages waiting" in every SMS-DELIVER the MSC builds',

@@ -216,7 +216,11 @@ class SgsInterface:
         if self.faults.on('sgsap_vlr_reset_no_repeat', imsi):
             print('SGs: fault: the RESET-INDICATION is never repeated', flush=True)
             return
-        self.start_ts11(a, NS11)
+        repeats = NS11
+        if self.faults.on('sgsap_vlr_reset_extra_repeat', imsi):
+            print('SGs: fault: the RESET-INDICATION repeated once more than Ns11 says', flush=True)
+            repeats += 1
+        self.start_ts11(a, repeats)
 
     def start_ts11(self, a, repeats_left):
         a.ts11 = asyncio.get_running_loop().call_later(TIMERS['Ts11'], self.ts11_expired, a,
@@ -234,8 +238,7 @@ class SgsInterface:
         if a.closed:
             return
         if repeats_left == 0:
-            print('SGs: association %d: reset unacknowledged after %d repetitions' % (a.index, NS11),
-                  flush=True)
+            print('SGs: association %d: reset unacknowledged after its repetitions' % a.index, flush=True)
             return
         print('SGs: association %d: Ts11 expired: RESET-INDICATION again' % a.index, flush=True)
         a.send(sgsap.reset_indication(self.vlr_name))

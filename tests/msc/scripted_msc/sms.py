@@ -587,7 +587,7 @@ class SmsCentre:
             self.page(sub)
 
     def page(self, sub):
-        self.msc.page(sub)
+        self.msc.page(sub, for_call=False)
         loop = asyncio.get_running_loop()
         old = self.paging_timers.pop(sub.imsi, None)
         if old:

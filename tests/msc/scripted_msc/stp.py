@@ -152,16 +152,18 @@ class StatsReporter:
     def counter_moves(self):
         """Each counter's increase since its last report, which it is then."""
         moves = {}
-        for kind, value in self.msc.lu_counts.items():
-            name = 'msc.0.loc_update_type.%s' % kind
+        counts = [('msc.0.loc_update_type.%s' % kind, value) for kind, value in self.msc.lu_counts.items()]
+        counts += [('msc.0.call.%s' % kind, value) for kind, value in self.msc.call_counts.items()]
+        for name, value in counts:
             moves[name] = value - self.reported.get(name, 0)
             self.reported[name] = value
         return moves
 
     def vty_command(self, words):
         if words == ['stats', 'reset']:
-            for kind in self.msc.lu_counts:
-                self.msc.lu_counts[kind] = 0
+            for counts in (self.msc.lu_counts, self.msc.call_counts):
+                for kind in counts:
+                    counts[kind] = 0
             self.reported = {}
             return []
         if words == ['stats', 'report']:

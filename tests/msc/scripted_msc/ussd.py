@@ -386,7 +386,7 @@ class SsService:
             self._open_mt(s, sub.conn)
             return
         self.msc.paging_waiters[imsi] = self._paged
-        self.msc.page(sub)
+        self.msc.page(sub, for_call=False)
         s.paging = asyncio.get_running_loop().call_later(PAGING_WAIT, self._paging_failed, s)
 
     def _paging_failed(self, s):

@@ -1,0 +1,75 @@
+"""Scenarios of what the MSC tells the mobile, the BSS, call control and the
+media gateway about a call's bearer and media (msc.py, cc.py, mgcp.py,
+ie_faults.py, handover.py): each fault sends one value wrong that the MSC
+otherwise sends as 3GPP, or on MNCC the suite's convention, fixes it: the
+bearer capability of CALL PROCEEDING left out, half rate preferred where a
+full-rate codec comes first (ASSIGNMENT REQUEST, HANDOVER REQUEST, the MT
+SETUP's bearer capability, the one handed to call control), the RTP CREATE
+answer naming the connection towards the radio network, an SDP "IN IP6"
+with an IPv4 address, a packetisation period of 40 ms, and the HANDOVER
+REQUEST without its AoIP address, to another BSC and relayed to another
+MSC.  None has a subscriber: the runs that switch one on hold only the test
+cases that exercise it."""
+from scenarios import Scenario
+
+_MNCC = r'the suite.s convention on MNCC, no 3GPP interface'
+
+SCENARIOS = [
+    # -- the bearer towards the mobile and the BSS --
+    Scenario('cc_call_proc_no_bcap', 'TC_lu_and_mo_call', None,
+             "CALL PROCEEDING without the bearer capability of call control's CALL PROCEEDING request",
+             r'^\[cc-call-proceeding-bearer-cap\] CC CALL PROCEEDING: no Bearer Capability, expected call '
+             r'control.s \(information transfer capability 0, speech versions 0,2,4,1,5\) '
+             r'\(24\.008 9\.3\.3, 5\.2\.1\.4\.2\)$'),
+    Scenario('ass_req_half_rate_preferred', 'TC_lu_and_mo_call', None,
+             'ASSIGNMENT REQUEST of a dual-rate mobile with half rate preferred (0x0B) where FR AMR comes first',
+             r'^\[assignment-channel-rate-preference\] ASSIGNMENT REQUEST: Channel Type channel rate and type 0x0B '
+             r'\(full or half rate, half rate preferred\), expected full rate preferred \(one of '
+             r'0x08,0x0A,0x1A,0x0F,0x1F\) where the first permitted codec, codec type 0x03 of the Codec List '
+             r'\(MSC preferred\), is a full-rate one and the mobile dual rate \(radio channel requirement 11\) '
+             r'\(48\.008 3\.2\.2\.11\)$'),
+    Scenario('mt_setup_bcap_half_rate', 'TC_lu_and_mt_call', None,
+             "the MT SETUP's bearer capability with the radio channel requirement 10, half rate preferred",
+             r'^\[cc-bearer-cap-radio-channel\] CC SETUP to the mobile: Bearer Capability radio channel '
+             r'requirement 10 \(dual rate, half rate preferred\), expected 01 as 24\.008 10\.5\.4\.5 codes it '
+             r'towards the mobile'),
+    Scenario('mncc_setup_bcap_half_rate', 'TC_lu_and_mo_call', None,
+             "the MNCC SETUP indication's bearer capability with half rate preferred, the mobile full",
+             r'^\[mncc-setup-bearer-cap\] MNCC SETUP indication: bearer capability information transfer '
+             r'capability 0, radio 2 dual rate, half rate preferred, speech versions 4,2,0,5,1, expected the '
+             r'mobile.s \(information transfer capability 0, radio 3 dual rate, full rate preferred'),
+    # -- the media towards call control and the media gateway --
+    Scenario('mncc_rtp_create_ran_side', 'TC_lu_and_mo_call', None,
+             "the RTP CREATE answer naming the gateway's connection towards the radio network",
+             r'^\[mncc-rtp-address\] MNCC RTP CREATE: RTP address [0-9.]+:[0-9]+, the connection towards the '
+             r'radio network, expected the core network side.s [0-9.]+:[0-9]+ of the CRCX answers \(' + _MNCC),
+    Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
+             'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
+             r'\[sdp-address-type\] (MDCX|MNCC RTP CREATE): SDP o= address type IP6 with the address [0-9.]+, '
+             r'expected IP4 \(RFC 4566 5\.2, 5\.7\)'),
+    Scenario('mgcp_lco_p40', 'TC_lu_and_mo_call', None,
+             'CRCX with the packetisation period p:40 in its local connection options',
+             r'^2 deviations: \[mgcp-lco-packetisation\] CRCX: local connection option p:40, expected p:20, 20 ms '
+             r'for the call.s GSM or AMR speech \(RFC 3435 3\.2\.2\.2, RFC 3551 4\.5\)'),
+    Scenario('mgcp_sdp_ptime_40', 'TC_lu_and_mo_call', None,
+             "the SDP of every MDCX (and of MNCC) with a=ptime:40",
+             r'\[sdp-ptime\] MDCX: SDP a=ptime:40, expected a=ptime:20, 20 ms for the call.s GSM or AMR speech '
+             r'\(RFC 4566 6, RFC 3551 4\.5\)'),
+    # -- the HANDOVER REQUEST of an inter-BSC and of an inter-MSC handover --
+    Scenario('ho_request_no_aoip', 'TC_ho_inter_bsc', None,
+             'HANDOVER REQUEST to the other BSC without the AoIP transport layer address',
+             r'\[handover-request-aoip-address\] HANDOVER REQUEST: no AoIP Transport Layer Address, expected the '
+             r'media gateway.s .* \(mandatory on AoIP, 48\.008 3\.2\.1\.8, 3\.2\.2\.102\)'),
+    Scenario('ho_request_half_rate', 'TC_ho_inter_bsc', None,
+             'HANDOVER REQUEST to the other BSC with half rate preferred where FR AMR comes first',
+             r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST: Channel Type channel rate and type '
+             r'0x0B \(full or half rate, half rate preferred\), expected full rate preferred'),
+    Scenario('ho_inter_msc_request_no_aoip', 'TC_ho_inter_msc_out', None,
+             'the HANDOVER REQUEST relayed to the other MSC without the AoIP transport layer address',
+             r'\[handover-request-aoip-address\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST: no AoIP '
+             r'Transport Layer Address, expected the media gateway.s'),
+    Scenario('ho_inter_msc_request_half_rate', 'TC_ho_inter_msc_out', None,
+             'the HANDOVER REQUEST relayed to the other MSC with half rate preferred where FR AMR comes first',
+             r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER '
+             r'REQUEST: Channel Type channel rate and type 0x0B \(full or half rate, half rate preferred\)'),
+]
