@@ -675,6 +675,9 @@ class Msc:
             self.gsup.send(gsup.isd_res(imsi))
         elif m['type'] in ussd.GSUP_TYPES:
             self.ss.on_gsup(m)
+        elif m['type'] in (gsup.PURGE_RES, gsup.PURGE_ERR):
+            # The HLR's answer to a purge, which nothing waits for.
+            print('GSUP: %s for %s' % (gsup.NAMES[m['type']], imsi), flush=True)
         elif m['type'] in (gsup.UL_RES, gsup.UL_ERR, gsup.SAI_RES, gsup.SAI_ERR) + imei.HLR_ANSWERS:
             fut = self.gsup_waiters.get(imsi)
             if fut and not fut.done():

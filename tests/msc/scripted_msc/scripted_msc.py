@@ -78,6 +78,7 @@ def timer_setting(timers, kind):
 
 cc_timer = timer_setting(cc.TIMERS, 'call control')
 sgs_timer = timer_setting(sgs.TIMERS, 'SGs')
+vlr_timer = timer_setting(auth_mm.TIMERS, 'VLR')
 
 
 def free_port(host, kind):
@@ -147,6 +148,7 @@ async def serve(args):
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     cc.TIMERS.update(args.cc_timer)
     sgs.TIMERS.update(args.sgs_timer)
+    auth_mm.TIMERS.update(args.vlr_timer)
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -321,6 +323,11 @@ def parse_args(argv=None):
     p.add_argument('--sgs-timer', action='append', default=[], type=sgs_timer, metavar='NAME=SECONDS',
                    help='an SGs timer of the VLR (%s) shorter than its default, for a quick run'
                    % ', '.join(sorted(sgs.TIMERS)))
+    p.add_argument('--vlr-timer', action='append', default=[], type=vlr_timer, metavar='NAME=SECONDS',
+                   help='a timer of the VLR (%s): check, how often it looks for subscribers whose '
+                   'mobile reachable timer ran out (default %g s; the real MSC looks once a minute), '
+                   'margin, by how much that timer runs longer than T3212 (default %g s)'
+                   % (', '.join(sorted(auth_mm.TIMERS)), auth_mm.TIMERS['check'], auth_mm.TIMERS['margin']))
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')
