@@ -83,6 +83,28 @@ sgs_timer = timer_setting(sgs.TIMERS, 'SGs')
 vlr_timer = timer_setting(auth_mm.TIMERS, 'VLR')
 
 
+# What a real MSC release was seen to do where 3GPP or the order of the interfaces leaves
+# room, each off by default: the option (the Msc attribute of its name) and what it plays.
+RELEASE_SWITCHES = [
+    ('--assignment-failure-rel-ind-at-once',
+     "send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP indication, so that an "
+     "ASSIGNMENT FAILURE releases the call towards call control (MNCC REL indication) a few ms after that "
+     "indication, and answer what call control sends for a call reference the MSC released with its "
+     "release, cause 81"),
+    ('--crcx-before-setup-ind',
+     "create a mobile-originated call's RAN side connection at the media gateway before call control hears "
+     "of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and CLEAR "
+     "COMMAND at once)"),
+    ('--empty-identity-t3270',
+     'leave T3270 running after an identity response that names no IMSI and release the connection at its '
+     'expiry without a LOCATION UPDATING REJECT (default: the answer stops T3270, the connection set-up '
+     'guard rejects)'),
+    ('--unknown-ti-disconnect-release',
+     'answer a DISCONNECT of a transaction the MSC has no call for with a RELEASE #47 on that transaction '
+     '(default: RELEASE COMPLETE #81, 24.008 8.3.1 a))'),
+]
+
+
 def free_port(host, kind):
     """A port that nothing uses now, for a peer of the test to listen on."""
     with socket.socket(socket.AF_INET, kind) as s:
@@ -140,11 +162,10 @@ async def serve(args):
     m.assignment_before_setup_ind = args.assignment_before_setup_ind
     m.release_gateway_first = args.release_gateway_first
     m.mt_refused_rej_ind = args.mt_refused_rej_ind
-    m.assignment_failure_rel_ind_at_once = args.assignment_failure_rel_ind_at_once
-    m.crcx_before_setup_ind = args.crcx_before_setup_ind
+    for name, _ in RELEASE_SWITCHES:
+        attr = name[2:].replace('-', '_')
+        setattr(m, attr, getattr(args, attr))
     m.a_delay = args.a_delay
-    m.empty_identity_t3270 = args.empty_identity_t3270
-    m.unknown_ti_disconnect_release = args.unknown_ti_disconnect_release
     m.conn_guard = args.conn_guard
     m.sms_cp_data_repeat = args.sms_cp_data_repeat
     m.asci.second_set_parameter = args.asci_second_set_parameter
@@ -311,28 +332,12 @@ def parse_args(argv=None):
                    help="tell call control of a mobile-terminated call that the mobile refused before "
                    "alerting with MNCC REJ indication, the mobile's cause relayed, as a real MSC "
                    "(default: a release confirmation)")
-    p.add_argument('--assignment-failure-rel-ind-at-once', action='store_true',
-                   help="send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP "
-                   "indication, so that an ASSIGNMENT FAILURE releases the call towards call control "
-                   "(MNCC REL indication) a few ms after that indication, and answer what call control "
-                   "sends for a call reference the MSC released with its release, cause 81, as a real "
-                   "MSC does")
-    p.add_argument('--crcx-before-setup-ind', action='store_true',
-                   help="create a mobile-originated call's RAN side connection at the media gateway "
-                   "before call control hears of the call, and on its refusal release the call towards "
-                   "the mobile alone (CC RELEASE and CLEAR COMMAND at once), as a real MSC release does")
+    for name, text in RELEASE_SWITCHES:
+        p.add_argument(name, action='store_true', help=text)
     p.add_argument('--a-delay', type=float, default=0.0, metavar='SECONDS',
                    help='take every message of a BSC SECONDS late, as over an STP path, while call '
                    'control\'s come at once (a DISCONNECT request sent shortly after a HANDOVER COMPLETE '
                    'then reaches the call while it is still on the old BSS; default 0)')
-    p.add_argument('--empty-identity-t3270', action='store_true',
-                   help='leave T3270 running after an identity response that names no IMSI and release '
-                   'the connection at its expiry without a LOCATION UPDATING REJECT, as a real MSC '
-                   'release does (default: the answer stops T3270, the connection set-up guard rejects)')
-    p.add_argument('--unknown-ti-disconnect-release', action='store_true',
-                   help='answer a DISCONNECT of a transaction the MSC has no call for with a RELEASE '
-                   '#47 on that transaction, as a real MSC release does (default: RELEASE COMPLETE #81, '
-                   '24.008 8.3.1 a))')
     p.add_argument('--conn-guard', type=float, default=auth_mm.CONN_GUARD, metavar='SECONDS',
                    help='the guard for the set-up of a subscriber connection: the request that '
                    'never follows a CM SERVICE ACCEPT, an identity response without an IMSI and an '
