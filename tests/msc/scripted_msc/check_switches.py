@@ -123,9 +123,11 @@ def drive_purge_of_earlier(ports, bsc, vty, cc, hlr):
 
 
 def drive_assignment_failure_at_once(ports, bsc, vty, cc, hlr, mgw):
-    """The ASSIGNMENT REQUEST comes before the SETUP indication; the BSS's
-    ASSIGNMENT FAILURE releases the call towards call control before call
-    control answered, which then hears #81 for each of its messages of that
+    """The ASSIGNMENT REQUEST comes before the SETUP indication; call control
+    answers the indication (RTP CREATE, CALL PROCEEDING) as the BSS refuses
+    the channel: the MSC acts on those answers only once it has the
+    assignment's outcome, by then the call is released towards call control,
+    and each answer, and a later REL request, gets the release #81 of that
     call reference."""
     c = mo_setup(bsc, hlr, vty, scenarios.imsi_of(1))
     mgw.serve('CRCX')
@@ -135,14 +137,15 @@ def drive_assignment_failure_at_once(ports, bsc, vty, cc, hlr, mgw):
     setup = mncc.decode(cc.recv())
     callref = setup['callref']
     check(setup['type'] == mncc.SETUP_IND, 'MNCC: SETUP indication after the ASSIGNMENT REQUEST')
+    cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
+    cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
     c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_FAILURE]) + bssmap.tlv(bssmap.IE_CAUSE, [0x21])))
     rel = mncc.decode(cc.recv())
     check(rel['type'] == mncc.REL_IND and rel['callref'] == callref and rel.get('cause') == 47,
-          'MNCC: REL indication #47 of the call next, before call control answered')
+          'MNCC: REL indication #47 of the call next, before anything for call control\'s answers')
     m = c.recv_dtap()
-    check(m['type'] == dtap.CC_RELEASE and m.get('cause') == 47, 'A: CC RELEASE #47 to the mobile')
-    cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
-    cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
+    check(m['type'] == dtap.CC_RELEASE and m.get('cause') == 47,
+          'A: CC RELEASE #47 to the mobile, no CALL PROCEEDING before it')
     cc.send(mncc.signal(mncc.REL_REQ, callref, cause=16))
     for want, what in ((mncc.REL_IND, 'RTP CREATE'), (mncc.REL_IND, 'CALL PROCEEDING request'),
                        (mncc.REL_CNF, 'REL request')):

@@ -343,9 +343,9 @@ class Msc:
         self.assignment_before_setup_ind = False
         # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out right before its MNCC
         # SETUP indication, so that the BSS's ASSIGNMENT FAILURE releases the call towards call
-        # control a few ms after that indication, and what call control sends for a call
-        # reference the MSC no longer knows is answered as a real MSC answers it
-        # (--assignment-failure-rel-ind-at-once).
+        # control a few ms after that indication, call control's messages wait for the outcome
+        # of the assignment, and what call control sends for a call reference the MSC no longer
+        # knows is answered as a real MSC answers it (--assignment-failure-rel-ind-at-once).
         self.assignment_failure_rel_ind_at_once = False
         # Whether a mobile-originated call's RAN side CRCX comes before call control hears
         # of the call, its refusal releasing the call towards the mobile alone
@@ -775,6 +775,10 @@ class Msc:
         if call and self.assignment_failure_rel_ind_at_once and call.released_towards_cc:
             # released towards call control, its connection still being cleared
             self.unknown_callref(m)
+        elif call and self.assignment_failure_rel_ind_at_once and call.assigning and not call.assigned:
+            # acted on once the BSS answered the assignment: after a failure, for a call
+            # released meanwhile
+            call.held_mncc.append(m)
         elif call:
             call.mncc_queue.put_nowait(m)
         elif m['type'] == mncc.SETUP_REQ:
@@ -990,6 +994,9 @@ class MoCall:
         self.rtp_created = False  # RTP CREATE answered
         self.crcx_refused = False  # the gateway's answer to the last CRCX was an error
         self.released_towards_cc = False  # call control got the call's REL indication
+        # call control's messages held until the assignment's outcome
+        # (--assignment-failure-rel-ind-at-once)
+        self.held_mncc = []
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -1146,6 +1153,9 @@ class MoCall:
         self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
         self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
         self.released_towards_cc = True
+        held, self.held_mncc = self.held_mncc, []
+        for m in held:
+            self.msc.unknown_callref(m)
 
     async def serve(self):
         c, msc = self.c, self.msc
@@ -1243,6 +1253,9 @@ class MoCall:
                 await self.media_to(bssmap.elements(item[1]))
                 if not self.assigned:
                     self.assigned = True
+                    held, self.held_mncc = self.held_mncc, []
+                    for m in held:
+                        self.mncc_queue.put_nowait(m)
                     if self.cn_side is None:
                         self.cn_side = await self.crcx(ran_side=False)
                     await self.answer_rtp_create()

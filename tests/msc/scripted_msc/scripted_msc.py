@@ -89,8 +89,8 @@ RELEASE_SWITCHES = [
     ('--assignment-failure-rel-ind-at-once',
      "send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP indication, so that an "
      "ASSIGNMENT FAILURE releases the call towards call control (MNCC REL indication) a few ms after that "
-     "indication, and answer what call control sends for a call reference the MSC released with its "
-     "release, cause 81"),
+     "indication; act on call control's messages once the assignment's outcome is known, and answer those "
+     "for a call reference the MSC released with its release, cause 81"),
     ('--crcx-before-setup-ind',
      "create a mobile-originated call's RAN side connection at the media gateway before call control hears "
      "of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and CLEAR "
