@@ -257,7 +257,7 @@ function(_dezud_generate)
               ${DEZUD_COMPILER} ${CMAKE_SOURCE_DIR} ${DEZUD_GEN_DIR} "${DEZUD_COMPILER_FLAGS};${split}"
               ${listfile} ${gouts} -- ${gsrcs}
       DEPENDS ${all_sources} ${listfile} ${secretfile} ${CMAKE_SOURCE_DIR}/tools/dezud-compile
-              ${CMAKE_SOURCE_DIR}/tools/dezud-mask-secrets
+              ${CMAKE_SOURCE_DIR}/tools/dezud-mask-secrets ${CMAKE_SOURCE_DIR}/tools/dezud-source-names
       COMMENT "Compiling TTCN-3/ASN.1 modules (split ${g})"
       VERBATIM)
     add_custom_target(dezud_gen_${g} DEPENDS ${gouts})

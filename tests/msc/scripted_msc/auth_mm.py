@@ -230,9 +230,6 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
 
 # -- periodic updating and the implicit detach (24.008 4.4.2, 23.012) ---------
 
-# The mobile reachable timer runs this much longer than T3212 (4.4.2's default).
-REACHABLE_MARGIN = 240.0
-
 
 def configure(msc, node, line):
     """T3212 in seconds from the msc node's "timer vlr T3212 S" (0: no
@@ -245,25 +242,60 @@ def configure(msc, node, line):
         msc.t3212 = int(words[3]) * (60 if getattr(msc, 't3212_minutes', False) else 1)
 
 
-def reachable(msc, sub):
-    """An accepted update (re)starts the subscriber's mobile reachable timer:
-    when it runs out the subscriber is detached implicitly.  The newer
-    release detaches at T3212 itself, without the margin."""
-    t3212 = getattr(msc, 't3212', 0)
-    old = getattr(sub, 'reachable_task', None)
-    if old is not None:
-        old.cancel()
-    sub.reachable_task = None
-    if not t3212:
-        return
-    after = t3212 + (0 if getattr(msc, 't3212_minutes', False) else REACHABLE_MARGIN)
-    if any(msc.faults.on(n, sub.imsi) for n in DETACH_AT_T3212):
-        print('MM: fault: implicit detach of %s at T3212, without the margin' % sub.imsi, flush=True)
-        after = t3212
+# The VLR's timers (scripted_msc.py --vlr-timer NAME=S): check, how often it
+# looks for subscribers whose mobile reachable timer ran out (the real MSC
+# looks once a minute; 10 s here keeps an implicit detach within the suite's
+# wait for it), and margin, by how much the mobile reachable timer runs longer
+# than T3212 (24.008 4.4.2's default, 4 minutes).
+TIMERS = {'check': 10.0, 'margin': 240.0}
 
-    async def expire():
-        await asyncio.sleep(after)
-        if sub.conn is None:
-            print('MM: mobile reachable timer of %s expired: implicitly detached' % sub.imsi, flush=True)
-            sub.attached = False
-    sub.reachable_task = asyncio.get_running_loop().create_task(expire())
+
+def _reachable_secs(msc, sub):
+    """The subscriber's mobile reachable timer as the VLR's settings give it
+    now, None while there is no periodic updating."""
+    t3212 = getattr(msc, 't3212', 0)
+    if not t3212:
+        return None
+    if any(msc.faults.on(n, sub.imsi) for n in DETACH_AT_T3212):
+        return t3212
+    return t3212 + (0 if getattr(msc, 't3212_minutes', False) else TIMERS['margin'])
+
+
+def reachable(msc, sub):
+    """An accepted update (re)starts the subscriber's mobile reachable timer,
+    whatever T3212 is then: a T3212 set later counts from this update, so
+    that a shortened one expires the subscribers of earlier updates too."""
+    sub.updated_at = time.monotonic()
+    if getattr(msc, 'vlr_check_task', None) is None:
+        msc.vlr_check_task = asyncio.get_running_loop().create_task(_check_loop(msc))
+
+
+async def _check_loop(msc):
+    while True:
+        await asyncio.sleep(TIMERS['check'])
+        expire_unreachable(msc)
+
+
+def expire_unreachable(msc):
+    """The VLR's check: every attached subscriber without a connection whose
+    mobile reachable timer ran out since its last update is detached
+    implicitly (24.008 4.4.2, 23.012) and purged at the HLR for the
+    circuit-switched domain (29.002 19.1.4), as a real MSC purges it."""
+    now = time.monotonic()
+    for sub in list(msc.subscribers.values()):
+        after = _reachable_secs(msc, sub)
+        at = getattr(sub, 'updated_at', None)
+        if after is None or at is None or not sub.attached or sub.conn is not None or now - at < after:
+            continue
+        if any(msc.faults.on(n, sub.imsi) for n in DETACH_AT_T3212):
+            print('MM: fault: implicit detach of %s at T3212, without the margin' % sub.imsi, flush=True)
+        print('MM: mobile reachable timer of %s expired: implicitly detached and purged' % sub.imsi,
+              flush=True)
+        sub.attached = False
+        sub.updated_at = None
+        if msc.gsup and msc.faults.on('implicit_detach_others_asked'):
+            print('MM: fault: SendAuthInfo instead of the purge of %s' % sub.imsi, flush=True)
+            msc.gsup.send(gsup.sai_req(sub.imsi))
+        elif msc.gsup:
+            msc.gsup.send(gsup.purge_ms_req(sub.imsi))
+            sub.purged = True

@@ -1,7 +1,8 @@
 """Call control of a call around its set-up and release (msc.py MoCall,
 MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
 T305, T308), the answer to a message of a transaction the MSC does not know
-(8.3.1), STATUS ENQUIRY (5.5.3), DTMF relayed to call control (5.5.7), the
+(8.3.1; --unknown-ti-disconnect-release plays the release seen that answers a
+DISCONNECT so), STATUS ENQUIRY (5.5.3), DTMF relayed to call control (5.5.7), the
 CONNECT ACKNOWLEDGE that call control's SETUP-COMPLETE request asks for, and
 the calling number as its presentation allows it in the SETUP to the mobile
 (24.081); and the call given up when the BSS cannot assign its channel
@@ -206,9 +207,14 @@ async def on_ran(call, item):
         return None
     if m['ti'] != call.ti:
         if m['type'] in _NOT_ANSWERED:
-            return None
+            # nothing of the call's (a RELEASE COMPLETE there ends no call of the MSC's)
+            return True
         if _fault(call, 'cc_unknown_ti'):
             print('A: fault: CC message of the unknown transaction %d dropped' % m['ti'], flush=True)
+            return True
+        if m['type'] == dtap.CC_DISCONNECT and call.msc.unknown_ti_disconnect_release:
+            print('A: DISCONNECT of the unknown transaction %d: RELEASE #47' % m['ti'], flush=True)
+            call.c.send_dtap(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE))
             return True
         # 8.3.1 a: answered on the transaction the message named, the flag
         # inverted as for any answer (cc_mt).

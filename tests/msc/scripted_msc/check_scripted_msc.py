@@ -99,9 +99,9 @@ class Bsc(Stream):
             # As a real BSC does; the STP in front of a real MSC waits for it.
             self.send_ipa(ipa.STREAM_CCM, bytes([ipa.CCM_ID_ACK]))
 
-    def recv_sccp(self):
+    def recv_sccp(self, timeout=WAIT):
         while True:
-            stream, _, payload = self.recv_ipa()
+            stream, _, payload = self.recv_ipa(timeout)
             if stream == ipa.STREAM_SCCP:
                 return sccp.decode(payload)
             if stream == ipa.STREAM_CCM and payload[:1] == bytes([ipa.CCM_PING]):
@@ -110,8 +110,8 @@ class Bsc(Stream):
     def send_sccp(self, msg):
         self.send_ipa(ipa.STREAM_SCCP, msg)
 
-    def reset(self):
-        self.send_sccp(sccp.udt(MSC_ADDR, BSC_ADDR, bssmap.reset()))
+    def reset(self, calling=BSC_ADDR):
+        self.send_sccp(sccp.udt(MSC_ADDR, calling, bssmap.reset()))
         m = self.recv_sccp()
         return m['type'] == sccp.UDT and bssmap.decode_bssap(m['data']) == ('bssmap', bytes([bssmap.RESET_ACK]))
 
@@ -131,9 +131,9 @@ class Conn:
         # The request in the CONNECTION REQUEST went with N(SD) 0.
         self.nsd = 1
 
-    def recv(self):
+    def recv(self, timeout=WAIT):
         """('bssmap', msg), ('dtap', dlci, l3) or ('rlsd',)."""
-        m = self.bsc.recv_sccp()
+        m = self.bsc.recv_sccp(timeout)
         if m['type'] == sccp.RLSD:
             self.bsc.send_sccp(sccp.rlc(m['src'], m['dst']))
             return ('rlsd',)
@@ -224,14 +224,17 @@ class Mgw:
         self.port = self.s.getsockname()[1]
         self.n = 0
 
-    def serve(self, verb):
-        """Answers the next command, which must be verb; returns its lines."""
+    def serve(self, verb, refuse=False):
+        """Answers the next command, which must be verb, or with refuse
+        refuses it (510); returns its lines."""
         self.s.settimeout(WAIT)
         data, addr = self.s.recvfrom(65536)
         lines = data.decode().replace('\r\n', '\n').split('\n')
         words = lines[0].split()
         check(words[0] == verb, 'MGCP: %s from the MSC (%s)' % (verb, lines[0]))
-        if verb == 'CRCX':
+        if refuse:
+            resp = '510 %s FAIL\r\n' % words[1]
+        elif verb == 'CRCX':
             self.n += 1
             body = mgcp.sdp('1.1.1.%d' % self.n, 10000 + self.n)
             resp = '200 %s OK\r\nI: %d\r\nZ: rtpbridge/1@mgw\r\n\r\n%s' % (words[1], self.n, body)

@@ -10,13 +10,14 @@ import ipa
 # Message types
 UL_REQ, UL_ERR, UL_RES = 0x04, 0x05, 0x06
 SAI_REQ, SAI_ERR, SAI_RES = 0x08, 0x09, 0x0A
-PURGE_REQ = 0x0C
+PURGE_REQ, PURGE_ERR, PURGE_RES = 0x0C, 0x0D, 0x0E
 ISD_REQ, ISD_ERR, ISD_RES = 0x10, 0x11, 0x12
 LOC_CANCEL_REQ, LOC_CANCEL_RES = 0x1C, 0x1E
 NAMES = {UL_REQ: 'UpdateLocation Request', UL_ERR: 'UpdateLocation Error',
          UL_RES: 'UpdateLocation Result', SAI_REQ: 'SendAuthInfo Request',
          ISD_REQ: 'InsertSubscriberData Request', ISD_RES: 'InsertSubscriberData Result',
-         LOC_CANCEL_REQ: 'LocationCancel Request', LOC_CANCEL_RES: 'LocationCancel Result'}
+         LOC_CANCEL_REQ: 'LocationCancel Request', LOC_CANCEL_RES: 'LocationCancel Result',
+         PURGE_REQ: 'PurgeMS Request', PURGE_ERR: 'PurgeMS Error', PURGE_RES: 'PurgeMS Result'}
 
 # Element tags
 IE_IMSI = 0x01

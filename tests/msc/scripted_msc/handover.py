@@ -18,6 +18,7 @@ import asyncio
 import struct
 
 import bssmap
+import cc as call_control
 import dtap
 import ie_faults
 import gsup
@@ -322,6 +323,28 @@ async def recv_types(conn, types, timeout=T_TARGET):
         return None
 
 
+async def _target_answer(call, new, types):
+    """As recv_types on the target's connection; call control's messages that
+    come meanwhile are served with the call still on the old BSS (a DISCONNECT
+    request sends the DISCONNECT there), as a real MSC serves them until the
+    HANDOVER COMPLETE has reached it: behind an STP path (--a-delay) a request
+    that call control sent after that COMPLETE may come first."""
+    loop = asyncio.get_running_loop()
+    target = loop.create_task(recv_types(new, types))
+    while True:
+        cc = loop.create_task(call.mncc_queue.get())
+        done, _ = await asyncio.wait({target, cc}, return_when=asyncio.FIRST_COMPLETED)
+        if cc in done:
+            m = cc.result()
+            print('handover: MNCC message 0x%x served on the old BSS during the handover' % m['type'],
+                  flush=True)
+            await call_control.dispatch_mncc(call, m)
+        else:
+            cc.cancel()
+        if target in done:
+            return target.result()
+
+
 def _ack_elements(ack):
     """The elements of a HANDOVER REQUEST ACKNOWLEDGE; none for anything
     else, or for one that does not parse."""
@@ -468,10 +491,10 @@ async def on_required(call, required):
     old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
     # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
     # (COMPLETE): only then the old BSC's resources go.
-    got = await recv_types(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
+    got = await _target_answer(call, new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
         old.send(handover_succeeded())
-        got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
+        got = await _target_answer(call, new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if not got or got[0] != HANDOVER_COMPLETE:
         # The mobile stays on the old channel (3.1.5.3.2).
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)

@@ -5,6 +5,7 @@ or IMEISV (early) with an IDENTITY REQUEST (TS 24.008 9.2.10) and the HLR
 (as the EIR) with a GSUP Check-IMEI request; only an acknowledgement lets the
 update go on."""
 import asyncio
+import time
 
 import auth
 import auth_mm
@@ -169,8 +170,10 @@ async def lu_identity(msc, c, m):
     answer that is no IMSI (more than 15 digits, not decimal, no identity) is
     not one: it stops T3270 (24.008 4.3.3.2), and the MSC waits for the next
     until its connection set-up guard (--conn-guard) rejects the update with
-    #22 and releases.  The request comes back naming the IMSI, or as it was
-    when none came."""
+    #22 and releases; with --empty-identity-t3270 (a real MSC release) it
+    leaves T3270 running, and at its expiry the identification is aborted and
+    the connection released without a reject (4.3.3.3).  The request comes
+    back naming the IMSI, or as it was when none came."""
     known = msc.by_identity(m['mi'])
     if known is not None:
         return dict(m, mi=('imsi', known.imsi))
@@ -179,6 +182,7 @@ async def lu_identity(msc, c, m):
         print('A: fault: IDENTITY REQUEST for the IMEI on a location update by IMEI', flush=True)
         kind = ID_IMEI
     c.send_dtap(id_request(kind))
+    t3270_end = time.monotonic() + auth_mm.T3270
     resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], auth_mm.T3270, 'the IDENTITY REQUEST')
     while True:
         if resp is None:
@@ -187,6 +191,14 @@ async def lu_identity(msc, c, m):
         kind, digits = identity(raw[3:3 + raw[2]]) if len(raw) > 3 else (None, '')
         if kind == ID_IMSI and 6 <= len(digits) <= 15 and digits.isdigit():
             return dict(m, mi=('imsi', digits))
+        if msc.empty_identity_t3270:
+            resp = await c.recv_dtap(dtap.PD_MM, [MM_ID_RESPONSE],
+                                     timeout=max(0.0, t3270_end - time.monotonic()))
+            if resp is None:
+                print('MM: T3270 expired after an identity response that names no IMSI: '
+                      'identification aborted, connection released', flush=True)
+                await auth_mm.end(msc, c)
+            continue
         resp = await c.recv_dtap(dtap.PD_MM, [MM_ID_RESPONSE], timeout=auth_mm.guard_left(msc, c))
         if resp is None:
             print('MM: connection set-up guard expired after an identity that names no IMSI: reject #22',

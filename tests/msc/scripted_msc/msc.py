@@ -186,18 +186,24 @@ class ALink:
         async for stream, ext, payload in self.link.frames(A_IDENTITY):
             if stream == ipa.STREAM_SCCP and not stp.msc_reachable(self.msc):
                 print('A link %d: lost at the STP, the MSC\'s ASP is down' % self.index, flush=True)
+            elif stream == ipa.STREAM_SCCP and self.msc.a_delay:
+                # Late by the same for all, so in their order (--a-delay).
+                asyncio.get_running_loop().call_later(self.msc.a_delay, self.on_frame, payload)
             elif stream == ipa.STREAM_SCCP:
-                try:
-                    self.on_sccp(sccp.decode(payload))
-                except (ValueError, IndexError) as e:
-                    print('A link %d: dropped SCCP message %s: %s' % (self.index, payload.hex(), e),
-                          flush=True)
+                self.on_frame(payload)
+        await asyncio.sleep(self.msc.a_delay)
         # Gone: nothing is paged or handed over to it; a BSC that comes back
         # resets anew.
         self.reset_seen = False
         for c in list(self.conns.values()):
             c.queue.put_nowait(None)
         self.conns.clear()
+
+    def on_frame(self, payload):
+        try:
+            self.on_sccp(sccp.decode(payload))
+        except (ValueError, IndexError) as e:
+            print('A link %d: dropped SCCP message %s: %s' % (self.index, payload.hex(), e), flush=True)
 
     def on_sccp(self, m):
         t = m['type']
@@ -339,6 +345,26 @@ class Msc:
         # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out before call
         # control hears of the call (--assignment-before-setup-ind) or after.
         self.assignment_before_setup_ind = False
+        # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out right before its MNCC
+        # SETUP indication, so that the BSS's ASSIGNMENT FAILURE releases the call towards call
+        # control a few ms after that indication, call control's messages wait for the outcome
+        # of the assignment, and what call control sends for a call reference the MSC no longer
+        # knows is answered as a real MSC answers it (--assignment-failure-rel-ind-at-once).
+        self.assignment_failure_rel_ind_at_once = False
+        # Whether a mobile-originated call's RAN side CRCX comes before call control hears
+        # of the call, its refusal releasing the call towards the mobile alone
+        # (--crcx-before-setup-ind).
+        self.crcx_before_setup_ind = False
+        # Whether a DISCONNECT of a transaction the MSC has no call for gets a RELEASE #47 on
+        # that transaction, as a real MSC release answers it, instead of 24.008 8.3.1 a)'s
+        # RELEASE COMPLETE #81 (--unknown-ti-disconnect-release).
+        self.unknown_ti_disconnect_release = False
+        # Whether an identity response without an identity leaves T3270 running, whose
+        # expiry releases the connection without a reject (--empty-identity-t3270).
+        self.empty_identity_t3270 = False
+        # Seconds by which every message of a BSC reaches the MSC's procedures late, as
+        # over an STP path, while call control's come at once (--a-delay).
+        self.a_delay = 0.0
         # Whether a call released by the mobile has its gateway connections deleted
         # before call control is told (--release-gateway-first) or after.
         self.release_gateway_first = False
@@ -691,6 +717,9 @@ class Msc:
             self.gsup.send(gsup.isd_res(imsi))
         elif m['type'] in ussd.GSUP_TYPES:
             self.ss.on_gsup(m)
+        elif m['type'] in (gsup.PURGE_RES, gsup.PURGE_ERR):
+            # The HLR's answer to a purge, which nothing waits for.
+            print('GSUP: %s for %s' % (gsup.NAMES[m['type']], imsi), flush=True)
         elif m['type'] in (gsup.UL_RES, gsup.UL_ERR, gsup.SAI_RES, gsup.SAI_ERR) + imei.HLR_ANSWERS:
             fut = self.gsup_waiters.get(imsi)
             if fut and not fut.done():
@@ -780,10 +809,32 @@ class Msc:
 
     async def on_mncc(self, m):
         call = self.calls.get(m['callref'])
-        if call:
+        if call and self.assignment_failure_rel_ind_at_once and call.released_towards_cc:
+            # released towards call control, its connection still being cleared
+            self.unknown_callref(m)
+        elif call and self.assignment_failure_rel_ind_at_once and call.assigning and not call.assigned:
+            # acted on once the BSS answered the assignment: after a failure, for a call
+            # released meanwhile
+            call.held_mncc.append(m)
+        elif call:
             call.mncc_queue.put_nowait(m)
         elif m['type'] == mncc.SETUP_REQ:
             asyncio.get_running_loop().create_task(self.mt_call(m))
+        elif self.assignment_failure_rel_ind_at_once:
+            self.unknown_callref(m)
+
+    def unknown_callref(self, m):
+        """A message of call control for a call reference that names no call (one
+        released since): answered as a real MSC answers it, by the release of that
+        reference, cause #81 "invalid transaction identifier value" (24.008 Annex H, as
+        8.3.1 answers a message of an unknown transaction); a release request by the
+        release confirmation, a release or reject by nothing."""
+        t, ref = m['type'], m['callref']
+        if t in (mncc.REL_IND, mncc.REL_CNF, mncc.REJ_REQ, mncc.REJ_IND):
+            return
+        answer = mncc.REL_CNF if t == mncc.REL_REQ else mncc.REL_IND
+        print('MNCC: message 0x%x for the unknown call reference %x: release #81' % (t, ref), flush=True)
+        self.mncc.send(mncc.signal(answer, ref, cause=call_control.CAUSE_INVALID_TI))
 
     # -- the mobile-terminated call ----------------------------------------
     async def mt_call(self, req):
@@ -1019,6 +1070,10 @@ class MoCall:
         self.crcx_refused = False  # the gateway's answer to the last CRCX was an error
         self.attempted = False   # counted as a call attempt (Msc.count_call)
         self.was_active = False  # the call became active (24.008 5.2: CONNECT acknowledged)
+        self.released_towards_cc = False  # call control got the call's REL indication
+        # call control's messages held until the assignment's outcome
+        # (--assignment-failure-rel-ind-at-once)
+        self.held_mncc = []
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -1074,6 +1129,16 @@ class MoCall:
     async def run(self):
         self.attempted = True
         self.msc.count_call('mo.setup')
+        if self.msc.crcx_before_setup_ind and not await self.crcx_before_setup_ind():
+            return
+        if self.msc.assignment_failure_rel_ind_at_once:
+            # The channel asked for, call control told at once: a BSS that refuses the
+            # channel at once has the call released towards call control a few ms after it
+            # heard of it, before it answered.
+            if await self.start_assignment():
+                self.msc.mncc.send(self.setup_indication())
+                await self.serve()
+            return
         if not self.msc.assignment_before_setup_ind:
             self.msc.mncc.send(self.setup_indication())
             if await self.start_assignment():
@@ -1088,6 +1153,23 @@ class MoCall:
         self.msc.mncc.send(self.setup_indication())
         await self.serve()
 
+    async def crcx_before_setup_ind(self):
+        """The RAN side's connection at the gateway right after the mobile's SETUP,
+        before call control hears of the call (--crcx-before-setup-ind, as a real MSC
+        release): refused, the call is released towards the mobile at once (CC RELEASE
+        #47, the connection cleared) and nothing is owed to call control, which never
+        heard of it; False then."""
+        self.assigning = True
+        self.ran_side = await self.crcx()
+        if self.ran_side is not None:
+            return True
+        print('A: the RAN side CRCX before the SETUP indication failed: call released towards the mobile',
+              flush=True)
+        self.c.send_dtap(dtap.release(self.ti, call_control.CAUSE_RESOURCES_UNAVAILABLE, location=0x1))
+        await self.msc.clear(self.c)
+        await self.release_all()
+        return False
+
     async def start_assignment(self):
         """The call's connections at the media gateway, in the order of the
         MSC release played (Msc.crcx_order), and the ASSIGNMENT REQUEST;
@@ -1099,7 +1181,7 @@ class MoCall:
             if self.cn_side is None:
                 await self.bearer_failed()
                 return False
-        ran_side = self.ran_side = await self.crcx()
+        ran_side = self.ran_side = self.ran_side or await self.crcx()
         if ran_side is None:
             await self.bearer_failed()
             return False
@@ -1159,6 +1241,10 @@ class MoCall:
         print('A: %s: call released, cause %d' % (why, cause), flush=True)
         self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
         self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
+        self.released_towards_cc = True
+        held, self.held_mncc = self.held_mncc, []
+        for m in held:
+            self.msc.unknown_callref(m)
 
     async def serve(self):
         c, msc = self.c, self.msc
@@ -1176,6 +1262,9 @@ class MoCall:
                 if not await call_control.dispatch_mncc(self, m):
                     break
             if ran in done:
+                # A RAN event may take call control's messages itself while it is served
+                # (a handover's wait for the target): the call's own wait gives way.
+                cc.cancel()
                 try:
                     item = ran.result()
                 except Closed:
@@ -1183,6 +1272,7 @@ class MoCall:
                 if item is not None and not call_waiting.on_ran(self, item) and \
                         not await call_control.dispatch_ran(self, item):
                     break
+                cc = loop.create_task(self.mncc_queue.get())
                 # A handover may have moved the call to another connection.
                 ran = loop.create_task(self.c.recv(timeout=60.0))
         ran.cancel()
@@ -1267,6 +1357,9 @@ class MoCall:
                 await self.media_to(bssmap.elements(item[1]))
                 if not self.assigned:
                     self.assigned = True
+                    held, self.held_mncc = self.held_mncc, []
+                    for m in held:
+                        self.mncc_queue.put_nowait(m)
                     if self.cn_side is None:
                         self.cn_side = await self.crcx(ran_side=False)
                     await self.answer_rtp_create()

@@ -75,6 +75,12 @@ DETACH_AT_T3212_FAULT = ('the subscriber detached when T3212 runs out, without t
 DETACHED_EARLY = ('^\\[implicit-detach\\] implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s '
                   '[+] 240[.]0 s, 24[.]008 4[.]4[.]2[)] could expire$')
 SCENARIOS.append(Scenario('implicit_detach', 'TC_lu_implicit_detach', 3442, DETACH_AT_T3212_FAULT, DETACHED_EARLY))
+# The subscribers that earlier test cases left attached, expired by the shortened T3212: the
+# HLR answers the purge of each, but no other message for one of them.
+SCENARIOS.append(Scenario(
+    'implicit_detach_others_asked', 'TC_lu_implicit_detach', None,
+    'the VLR asks the HLR for the authentication of each subscriber it expires instead of purging it',
+    "^emulation/gsup/GSUP_Emulation[.]ttcn:[0-9]+: Couldn't find GsupExpect for incoming imsi 262420000000001$"))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
     'the VLR keeps the cell of the attach after a normal update from another location area',

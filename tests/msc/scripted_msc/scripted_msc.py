@@ -25,9 +25,11 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --fault NAME switches on the faulty variant of a scenario (scenarios.py).
 --lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
---release-gateway-first, --mt-refused-rej-ind, --conn-guard and
---sms-cp-data-repeat give behaviours in which real MSC releases and
-configurations differ, each of them legitimate; --emergency-number
+--release-gateway-first, --mt-refused-rej-ind, --conn-guard,
+--sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
+--crcx-before-setup-ind, --a-delay, --empty-identity-t3270 and
+--unknown-ti-disconnect-release give behaviours in which real MSC releases
+and configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
 the suite refuses; --status-cause-without-ext-bit a recent release's STATUS
@@ -79,6 +81,29 @@ def timer_setting(timers, kind):
 
 cc_timer = timer_setting(cc.TIMERS, 'call control')
 sgs_timer = timer_setting(sgs.TIMERS, 'SGs')
+vlr_timer = timer_setting(auth_mm.TIMERS, 'VLR')
+
+
+# What a real MSC release was seen to do where 3GPP or the order of the interfaces leaves
+# room, each off by default: the option (the Msc attribute of its name) and what it plays.
+RELEASE_SWITCHES = [
+    ('--assignment-failure-rel-ind-at-once',
+     "send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP indication, so that an "
+     "ASSIGNMENT FAILURE releases the call towards call control (MNCC REL indication) a few ms after that "
+     "indication; act on call control's messages once the assignment's outcome is known, and answer those "
+     "for a call reference the MSC released with its release, cause 81"),
+    ('--crcx-before-setup-ind',
+     "create a mobile-originated call's RAN side connection at the media gateway before call control hears "
+     "of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and CLEAR "
+     "COMMAND at once)"),
+    ('--empty-identity-t3270',
+     'leave T3270 running after an identity response that names no IMSI and release the connection at its '
+     'expiry without a LOCATION UPDATING REJECT (default: the answer stops T3270, the connection set-up '
+     'guard rejects)'),
+    ('--unknown-ti-disconnect-release',
+     'answer a DISCONNECT of a transaction the MSC has no call for with a RELEASE #47 on that transaction '
+     '(default: RELEASE COMPLETE #81, 24.008 8.3.1 a))'),
+]
 
 
 def free_port(host, kind):
@@ -139,6 +164,10 @@ async def serve(args):
     m.release_gateway_first = args.release_gateway_first
     m.mt_refused_rej_ind = args.mt_refused_rej_ind
     m.status_cause_without_ext_bit = args.status_cause_without_ext_bit
+    for name, _ in RELEASE_SWITCHES:
+        attr = name[2:].replace('-', '_')
+        setattr(m, attr, getattr(args, attr))
+    m.a_delay = args.a_delay
     m.conn_guard = args.conn_guard
     m.sms_cp_data_repeat = args.sms_cp_data_repeat
     m.asci.second_set_parameter = args.asci_second_set_parameter
@@ -149,6 +178,7 @@ async def serve(args):
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     cc.TIMERS.update(args.cc_timer)
     sgs.TIMERS.update(args.sgs_timer)
+    auth_mm.TIMERS.update(args.vlr_timer)
     loop = asyncio.get_running_loop()
     stop = asyncio.Event()
     failed = []
@@ -308,6 +338,12 @@ def parse_args(argv=None):
                    help="answer a STATUS ENQUIRY with a STATUS whose cause leaves octet 3's extension "
                    "bit at 0 (02 60 9E for #30), as a recent MSC release does: malformed, the suite "
                    "names it as the deviation cc-status-enquiry-answer (default: well formed)")
+    for name, text in RELEASE_SWITCHES:
+        p.add_argument(name, action='store_true', help=text)
+    p.add_argument('--a-delay', type=float, default=0.0, metavar='SECONDS',
+                   help='take every message of a BSC SECONDS late, as over an STP path, while call '
+                   'control\'s come at once (a DISCONNECT request sent shortly after a HANDOVER COMPLETE '
+                   'then reaches the call while it is still on the old BSS; default 0)')
     p.add_argument('--conn-guard', type=float, default=auth_mm.CONN_GUARD, metavar='SECONDS',
                    help='the guard for the set-up of a subscriber connection: the request that '
                    'never follows a CM SERVICE ACCEPT, an identity response without an IMSI and an '
@@ -327,6 +363,11 @@ def parse_args(argv=None):
     p.add_argument('--sgs-timer', action='append', default=[], type=sgs_timer, metavar='NAME=SECONDS',
                    help='an SGs timer of the VLR (%s) shorter than its default, for a quick run'
                    % ', '.join(sorted(sgs.TIMERS)))
+    p.add_argument('--vlr-timer', action='append', default=[], type=vlr_timer, metavar='NAME=SECONDS',
+                   help='a timer of the VLR (%s): check, how often it looks for subscribers whose '
+                   'mobile reachable timer ran out (default %g s; the real MSC looks once a minute), '
+                   'margin, by how much that timer runs longer than T3212 (default %g s)'
+                   % (', '.join(sorted(auth_mm.TIMERS)), auth_mm.TIMERS['check'], auth_mm.TIMERS['margin']))
     p.add_argument('--ports-file')
     p.add_argument('--announce', action='store_true')
     p.add_argument('--frames')
