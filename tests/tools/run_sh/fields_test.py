@@ -6,7 +6,8 @@ of templates as the runtime logs value lists, ranges, patterns, complement, supe
 length and ifpresent), a value check's line, an MGCP parameter named by its code; a run
 of those lines marked against tables written here, with its counts and closing line;
 the patterns of the tables; and the tables of handler/MSC_Fields.ttcn well formed, each
-row naming an interface, a message type and fields that the protocol modules define.
+row naming an interface, a message type and fields that the protocol modules define, and
+every deviation of c_deviations with its rows.
 
   fields_test.py <source dir>"""
 import os
@@ -226,6 +227,8 @@ check('data-interface="DTAP" data-fields="17" data-checked="2" data-free="3" dat
       open(page).read(), 'the report: the counts and the unjudged fields in the index, every field on its page')
 
 # --- the tables of the tree ---------------------------------------------------------------
+# The checks with rows that are no deviation: those that call f_checked with a name of their own.
+CHECKS_OF_THEIR_OWN = set()
 names = fields.codec_names()
 problems = fields.table_problems(fields.Tables(), names)
 check(not problems, 'handler/MSC_Fields.ttcn: every row names an interface, message type and fields the codecs '
@@ -249,6 +252,14 @@ for row, want in BAD:
     got = fields.table_problems(One(row), names)
     check((not got) if want is None else (len(got) == 1 and want in got[0]),
           'a row %s: %s' % (row, got or 'well formed'))
+# Every deviation's check declares the fields it looks at (a check of the procedure, none).
+from suiterun import deviations  # noqa: E402
+declared = {r.name for r in fields.Tables().checks}
+known = deviations.known_names()
+check(set(known) <= declared and declared <= set(known) | CHECKS_OF_THEIR_OWN,
+      'c_check_fields has rows of every deviation of c_deviations, and of no other check%s%s'
+      % (''.join('\n      no rows: ' + n for n in known if n not in declared),
+         ''.join('\n      no such check: ' + n for n in sorted(declared - set(known) - CHECKS_OF_THEIR_OWN))))
 check('bssmap.assignmentRequest' in names['BSSAP'][0] and 'cc.setup' in names['DTAP'][0] and
       'rAB_AssignmentRequest' in names['RANAP'][0] and 'MNCC_RTP_CREATE' in names['MNCC'][0] and
       'deliver_sm' in names['SMPP'][0] and 'sGsAP_PAGING_REQUEST' in names['SGsAP'][0],
