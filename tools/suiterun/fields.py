@@ -80,15 +80,15 @@ def message_types(iface, leaves):
         parts = notation.components(path)
         names, prefix = [], []
         for k, want in enumerate(rule):
-            if k >= len(parts) or parts[k] == '[*]':
+            if k >= len(parts) or parts[k].startswith('['):
                 break
             if want not in ('?', '*') and parts[k] != want:
                 break
             prefix.append(parts[k])
             if want == '?':
                 names.append(parts[k])
-        else:
-            k = len(rule)
+        # The rule's whole path, or an alternative that is a leaf itself ("pdu.dtap", an
+        # octetstring); a template's "?" there leaves the type open.
         if not names or (len(prefix) < len(rule) and len(prefix) < len(parts)):
             continue
         if len(prefix) == len(parts) and notation.is_free(text.strip()):
@@ -119,7 +119,7 @@ def parse_line(line):
         iface, sep, value = body[len(RX):].partition('|')
         if not sep or iface not in TYPES:
             return None
-        return 'rx', (iface, value.lstrip('"') if value.startswith('"{') else value)
+        return 'rx', (iface, value)
     if body.startswith(JUDGED):
         iface, sep, rest = body[len(JUDGED):].partition('|')
         if not sep or iface not in TYPES:
@@ -347,7 +347,7 @@ class Coverage:
         self.tables = tables
         self.types = {}
         self.judged = {}       # (iface, type or ANY) -> {path key: set of checks}
-        self.checked = {}      # check name -> [(iface, msg, [paths])] or [] for the table's rows
+        self.checked = {}      # check name -> [(iface, msg, paths)] its lines named, [] for its rows
         self.unknown_checks = set()
         self._rx_type = {}
         self._seen_tmpl = set()
@@ -397,7 +397,7 @@ class Coverage:
         if iface in KEYED:
             named = notation.keyed([(p, t) for p, t, j in leaves], KEYED[iface])
             leaves = [(p, t, j) for (p, t), (_, _, j) in zip(named, leaves)]
-        judged = _unique(p for p, t, j in leaves if j)
+        judged = notation.unique(p for p, t, j in leaves if j)
         types = message_types(iface, [(p, t) for p, t, j in leaves])
         for name, prefix in types:
             d = self.judged.setdefault((iface, name), {})
@@ -414,9 +414,6 @@ class Coverage:
     def mark(self):
         """Marks every field: the checks that judged it, else the reason it is free."""
         tables = self.tables
-        by_iface = {}
-        for (iface, name), t in self.types.items():
-            by_iface.setdefault(iface, []).append(t)
         # The value checks that ran, each with its fields.
         value_checks = []
         for check, explicit in self.checked.items():
@@ -490,15 +487,6 @@ class Coverage:
         per, _ = self.totals()
         return 'fields unjudged by interface: ' + ', '.join(
             '%s %d of %d' % (iface, per[iface][3], per[iface][0]) for iface in INTERFACES if iface in per)
-
-
-def _unique(xs):
-    seen, out = set(), []
-    for x in xs:
-        if x not in seen:
-            seen.add(x)
-            out.append(x)
-    return out
 
 
 def coverage(log_paths, tables=None):

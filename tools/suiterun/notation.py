@@ -288,10 +288,11 @@ def judged(text):
     """(judged, free): the paths a template constrains, each judging every field below it
     too, and the paths it leaves free, each once in the template's order."""
     leaves = template_leaves(text)
-    return (_unique(p for p, t, j in leaves if j), _unique(p for p, t, j in leaves if not j))
+    return (unique(p for p, t, j in leaves if j), unique(p for p, t, j in leaves if not j))
 
 
-def _unique(xs):
+def unique(xs):
+    """The items of xs, each once, in their first order."""
     seen, res = set(), []
     for x in xs:
         if x not in seen:
