@@ -11,8 +11,8 @@ superset/subset/permutation(...), pattern "...", "length (n)" and "ifpresent".
 
 A field path names a leaf of the value: the record and union field names from the root,
 "[*]" for an element of a record of (whatever its index), joined by dots:
-    msgs.cc.setup_NW_MS.bearerCapability.octet3.radioChannelRequirement
-    protocolIEs[*].value_.cause.nAS
+    msgs.cc.setup.bearerCapability1.radioChannelRequirement
+    initiatingMessage.value_.iu_ReleaseCommand.protocolIEs[*].value_.cause.nAS
 An empty record of ("{ }") and an absent field ("omit") are leaves too: whether a field is
 there is a field's value like any other.
 
@@ -60,7 +60,7 @@ def tokens(text):
 
 
 class _Reader:
-    """One pass over the tokens of a value or a template."""
+    """A template, read token by token (a value takes the quicker paths())."""
 
     def __init__(self, text):
         self.text = text
@@ -81,10 +81,10 @@ class _Reader:
         return t
 
     def group(self, path, leaf):
-        """A "{ ... }" at path; leaf(path, start, end, tokens) for each leaf."""
+        """A "{ ... }" at path; leaf(path, start, end) for each leaf, its text's span."""
         self.take(OPEN)
         if self.peek()[1] == CLOSE:
-            t = self.take()
+            self.take()
             return 'empty'
         if self.peek(0)[0] == 'word' and self.peek(1)[0] == 'assign':
             while True:
@@ -112,16 +112,14 @@ class _Reader:
         if self.peek()[1] == OPEN:
             start = self.peek()[2]
             kind = self.group(path, leaf)
+            self.rest()
             if kind == 'empty':
-                self.rest()
-                leaf(path, start, self.toks[self.i - 1][3], first)
-            else:
-                self.rest()
+                leaf(path, start, self.toks[self.i - 1][3])
             return
         self.rest()
         if self.i == first:
             raise Unreadable('no value at %r' % self.text[self.peek()[2]:self.peek()[2] + 40])
-        leaf(path, self.toks[first][2], self.toks[self.i - 1][3], first)
+        leaf(path, self.toks[first][2], self.toks[self.i - 1][3])
 
     def rest(self):
         """To the next "," or "}" outside parentheses and braces."""
@@ -262,7 +260,7 @@ def template_leaves(text):
 
 
 def _template(text, path, out):
-    def leaf(p, s, e, first):
+    def leaf(p, s, e):
         raw = text[s:e].strip()
         if is_free(raw):
             out.append((p, raw, False))
