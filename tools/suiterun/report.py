@@ -9,7 +9,7 @@ import os
 import time
 import urllib.parse
 
-from . import chart, deviations, logs
+from . import chart, deviations, fields, logs
 
 COLOURS = {'pass': '#1e8e3e', 'fail': '#d93025', 'error': '#8e24aa', 'inconc': '#e37400',
            'none': '#5f6368', 'skipped': '#5f6368', 'stopped': '#5f6368'}
@@ -116,7 +116,8 @@ def _deviation_table(seen, pages, out_dir):
     return '\n'.join(out)
 
 
-def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_lines=(), seen=None):
+def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_lines=(), seen=None,
+                field_coverage=None):
     counts = {}
     for c in cases:
         counts[c['verdict']] = counts.get(c['verdict'], 0) + 1
@@ -170,12 +171,15 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
 <tbody>
 %s
 </tbody></table>
+%s
 </body></html>
-""" % (e(title), STYLE, css, e(title), len(cases), when,
+""" % (e(title), STYLE + fields.STYLE, css, e(title), len(cases), when,
        ' (the run was stopped: the part that ran)' if stopped else '',
        (', expected verdicts from %s' % e(expect_name)) if expect_name else '',
        count_html, notes, _deviation_table(seen, {c['name']: c['page'] for c in cases}, out_dir), radios,
-       '\n'.join(rows))
+       '\n'.join(rows), fields.index_section(field_coverage) if field_coverage is not None else '')
+    if field_coverage is not None:
+        fields.write_page(out_dir, field_coverage, 'Fields of the MSC\'s messages: ' + title, STYLE)
     path = os.path.join(out_dir, 'index.html')
     with open(path, 'w', encoding='utf-8') as f:
         f.write(page)

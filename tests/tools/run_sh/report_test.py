@@ -5,7 +5,8 @@ update reject is faulty and whose Iu releases carry a UTRAN cause (with-scripted
 TC_lu_imsi_noauth_tmsi passes, TC_lu_imsi_reject fails, and
 MSC_Tests_Iu.TC_iu_lu_imsi_auth3g_tmsi meets the deviation iu-release-cause.
 
-  - the progress lines, the counts and the report's path on the terminal;
+  - the progress lines, the counts and the report's path on the terminal; the count of the
+    fields of the MSC's messages the run judged, the report's by interface;
   - --expect: an expected failure (from "Module.TC verdict" lines, and from the first
     run's JUnit XML) exits 0; a test case expected to pass that fails exits non-zero and
     names the regression with its reason;
@@ -94,6 +95,17 @@ junit = said(out, 'JUnit XML: ')
 check(index is not None and os.path.isfile(index), 'the report index.html: %s' % index)
 if failures:
     sys.exit(1)
+# The fields of the MSC's messages: the closing line's counts are the report's.
+counted = re.fullmatch(r'(\d+) of (\d+) judged; (\d+) unjudged in (\d+) message types \(see the report\)',
+                       said(out, 'fields: ') or '')
+with open(index) as f:
+    rows = re.findall(r'<tr data-interface="(\w+)" data-fields="(\d+)" data-checked="(\d+)" data-free="(\d+)" '
+                      r'data-unjudged="(\d+)">', f.read())
+check(counted is not None and rows and int(counted.group(2)) == sum(int(r[1]) for r in rows) and
+      int(counted.group(3)) == sum(int(r[4]) for r in rows) and {'BSSAP', 'DTAP', 'GSUP'} <= {r[0] for r in rows}
+      and os.path.isfile(os.path.join(os.path.dirname(index), 'fields.html')),
+      'the fields of the MSC\'s messages: run.sh\'s line (%s) counts the report\'s rows by interface %s, and '
+      'fields.html lists them' % (said(out, 'fields: '), rows))
 logs = os.path.dirname(index)
 pcap = os.path.join(logs, FAIL_TC + '.pcapng')
 for tc in (PASS_TC, FAIL_TC):

@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""The run's field coverage (tools/suiterun/fields.py, notation.py) on lines as the suite's
+components logged them in a run against the scripted MSC: the field paths of a message
+and the type it is of, the fields a template constrains and those it leaves free (also
+of templates as the runtime logs value lists, ranges, patterns, complement, superset,
+length and ifpresent), a value check's line, an MGCP parameter named by its code; a run
+of those lines marked against tables written here, with its counts and closing line;
+the patterns of the tables; and the tables of handler/MSC_Fields.ttcn well formed, each
+row naming an interface, a message type and fields that the protocol modules define, and
+every deviation of c_deviations with its rows.
+
+  fields_test.py <source dir>"""
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(sys.argv[1], 'tools'))
+from checks import check, failures  # noqa: E402
+from suiterun import fields, notation  # noqa: E402
+
+STAMP = '2026/Dec/28 06:24:06.470940 22 USER '
+# Lines of a run of MSC_Tests.TC_lu_and_mo_call against the scripted MSC.
+LU_ACCEPT = (STAMP + "SUITE-RX|DTAP|{ discriminator := '0101'B, tiOrSkip := { skipIndicator := '0000'B }, msgs := "
+             "{ mm := { locationUpdateAccept := { messageType := '000010'B, nsd := '00'B, "
+             "locationAreaIdentification := { mcc_mnc := '62F224'O, lac := '0017'O }, mobileIdentityTLV := "
+             "{ elementIdentifier := '17'O, mobileIdentityLV := { lengthIndicator := 5, mobileIdentityV := "
+             "{ typeOfIdentity := '100'B, oddEvenInd_identity := { tmsi_ptmsi := { oddevenIndicator := '0'B, "
+             "fillerDigit := '1111'B, octets := '00001003'O } } } } }, followOnProceed := omit, ctsPermission := "
+             "omit, equivalentPLMNs := omit, emergencyNumberList := omit, perMS_T3212 := omit } } } }")
+RESET_ACK = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator := 1, "
+             "pdu := { bssmap := { resetAck := { messageType := '31'O (\"1\"), a_InterfaceSelectorForReset := omit, "
+             "kermuxSupport := omit } } } }")
+RESET_ACK_TEMPLATE = (STAMP + "SUITE-JUDGED|BSSAP|\"f_bssap_reset\"|{ discriminator := '0'B, spare := '0000000'B, "
+                      "dlci := *, lengthIndicator := ?, pdu := { bssmap := { resetAck := { messageType := '31'O "
+                      "(\"1\"), a_InterfaceSelectorForReset := *, kermuxSupport := omit } } } }")
+CLEAR_COMMAND = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator "
+                 ":= 4, pdu := { bssmap := { clearCommand := { messageType := '20'O (\" \"), layer3HeaderInfo := "
+                 "omit, cause := { elementIdentifier := '04'O, lengthIndicator := 1, causeValue := '0001001'B, "
+                 "extensionCauseValue := '0'B, spare1 := omit }, cSFB_Indication := omit } } } }")
+CLEAR_CAUSE_CHECKED = STAMP + '"SUITE-CHECKED|clear-cause"'
+GSUP_UL = (STAMP + "SUITE-RX|GSUP|{ msg_type := KERV_GSUP_MSGT_UPDATE_LOCATION_REQUEST (4), ies := { { tag := "
+           "KERV_GSUP_IMSI_IE (1), len := 8, val := { imsi := '262420000000007'H } }, { tag := KERV_GSUP_CN_DOMAIN_IE "
+           "(40), len := 1, val := { cn_domain := KERV_GSUP_CN_DOMAIN_CS (2) } } } }")
+CRCX = (STAMP + "SUITE-RX|MGCP|{ line := { verb := \"CRCX\", trans_id := \"1001\", ep := \"rtpbridge/*@mgw\", ver := "
+        "\"1.0\" }, params := { { code := \"C\", val := \"1\" }, { code := \"L\", val := \"p:20, a:AMR, nt:IN\" }, "
+        "{ code := \"M\", val := \"recvonly\" } }, sdp := omit }")
+SMPP_TEMPLATE = (STAMP + "SUITE-JUDGED|SMPP|\"f_rx_smpp\"|{ header := { command_len := ?, command_id := '80000009'O, "
+                 "command_status := ESME_ROK (0), seq_num := ? }, body := ? }")
+DEVIATION = STAMP + '"SUITE-DEVIATION|clear-cause|0x20|deviation|[clear-cause] CLEAR COMMAND: cause 0x20"'
+
+LU_PATHS = [
+    'discriminator', 'tiOrSkip.skipIndicator',
+    'msgs.mm.locationUpdateAccept.messageType', 'msgs.mm.locationUpdateAccept.nsd',
+    'msgs.mm.locationUpdateAccept.locationAreaIdentification.mcc_mnc',
+    'msgs.mm.locationUpdateAccept.locationAreaIdentification.lac',
+    'msgs.mm.locationUpdateAccept.mobileIdentityTLV.elementIdentifier',
+    'msgs.mm.locationUpdateAccept.mobileIdentityTLV.mobileIdentityLV.lengthIndicator',
+    'msgs.mm.locationUpdateAccept.mobileIdentityTLV.mobileIdentityLV.mobileIdentityV.typeOfIdentity',
+    'msgs.mm.locationUpdateAccept.mobileIdentityTLV.mobileIdentityLV.mobileIdentityV.oddEvenInd_identity.tmsi_ptmsi'
+    '.oddevenIndicator',
+    'msgs.mm.locationUpdateAccept.mobileIdentityTLV.mobileIdentityLV.mobileIdentityV.oddEvenInd_identity.tmsi_ptmsi'
+    '.fillerDigit',
+    'msgs.mm.locationUpdateAccept.mobileIdentityTLV.mobileIdentityLV.mobileIdentityV.oddEvenInd_identity.tmsi_ptmsi'
+    '.octets',
+    'msgs.mm.locationUpdateAccept.followOnProceed', 'msgs.mm.locationUpdateAccept.ctsPermission',
+    'msgs.mm.locationUpdateAccept.equivalentPLMNs', 'msgs.mm.locationUpdateAccept.emergencyNumberList',
+    'msgs.mm.locationUpdateAccept.perMS_T3212']
+
+
+def rx(line):
+    kind, (iface, value) = fields.parse_line(line)
+    return iface, value
+
+
+# --- the lines --------------------------------------------------------------------------
+got = [fields.parse_line(l) for l in (CLEAR_CAUSE_CHECKED, DEVIATION, STAMP + 'SUITE-RX|NOSUCH|{ }',
+                                      STAMP + '"SUITE-CHECKED|cc-cause-t303|DTAP|cc.release|cause cause.cause"')]
+check(got == [('checked', ('clear-cause', None, None, None)), None, None,
+              ('checked', ('cc-cause-t303', 'DTAP', 'cc.release', ['cause', 'cause.cause']))],
+      'a value check\'s line, with and without its fields; a deviation\'s line and an unknown interface are '
+      'none of the lines read: %s' % got)
+kind, (iface, check_name, template) = fields.parse_line(RESET_ACK_TEMPLATE)
+check((kind, iface, check_name, template[:20]) == ('judged', 'BSSAP', 'f_bssap_reset', "{ discriminator := '"),
+      'a template\'s line: its interface, its check, the template')
+
+# --- the paths of a message and its type ------------------------------------------------
+iface, value = rx(LU_ACCEPT)
+leaves = notation.paths(value)
+check([p for p, t in leaves] == LU_PATHS, 'the paths of a LOCATION UPDATING ACCEPT: %s' % [p for p, t in leaves])
+check(dict(leaves)['msgs.mm.locationUpdateAccept.locationAreaIdentification.lac'] == "'0017'O" and
+      dict(leaves)['msgs.mm.locationUpdateAccept.followOnProceed'] == 'omit',
+      'a leaf\'s text as logged, "omit" for an absent field')
+TYPES = [
+    (LU_ACCEPT, [('mm.locationUpdateAccept', 'msgs.mm.locationUpdateAccept')]),
+    (RESET_ACK, [('bssmap.resetAck', 'pdu.bssmap.resetAck')]),
+    (GSUP_UL, [('KERV_GSUP_MSGT_UPDATE_LOCATION_REQUEST', '')]),
+    (CRCX, [('CRCX', '')]),
+    (STAMP + "SUITE-RX|BSSAP|{ discriminator := '1'B, spare := '0000000'B, dlci := '00'O, lengthIndicator := 2, "
+             "pdu := { dtap := '0521'O } }", [('dtap', 'pdu.dtap')]),
+]
+for line, want in TYPES:
+    iface, value = rx(line)
+    t = fields.message_types(iface, notation.paths(value))
+    check(t == want, 'the message type of a %s message: %s' % (iface, t))
+iface, value = rx(GSUP_UL)
+check([p for p, t in notation.paths(value)] == ['msg_type', 'ies[*].tag', 'ies[*].len', 'ies[*].val.imsi',
+                                                  'ies[*].tag', 'ies[*].len', 'ies[*].val.cn_domain'],
+      'a record of: "[*]" for each element, each IE its own field by its union')
+iface, value = rx(CRCX)
+check([p for p, t in notation.keyed(notation.paths(value), fields.KEYED['MGCP'])] ==
+      ['line.verb', 'line.trans_id', 'line.ep', 'line.ver', 'params[C].code', 'params[C].val', 'params[L].code',
+       'params[L].val', 'params[M].code', 'params[M].val', 'sdp'],
+      'an MGCP parameter named by its code')
+for bad in ('{ a := 1, b := { c := 2 }', '{ a := 1, b := { c := "x'):
+    try:
+        notation.paths(bad)
+        ok = False
+    except notation.Unreadable:
+        ok = True
+    check(ok, 'a value cut short is unreadable: %s' % bad)
+
+# --- templates --------------------------------------------------------------------------
+kind, (iface, _, template) = fields.parse_line(RESET_ACK_TEMPLATE)
+check(notation.judged(template) ==
+      (['discriminator', 'spare', 'pdu.bssmap.resetAck.messageType', 'pdu.bssmap.resetAck.kermuxSupport'],
+       ['dlci', 'lengthIndicator', 'pdu.bssmap.resetAck.a_InterfaceSelectorForReset']),
+      'the RESET ACKNOWLEDGE template: the fields it constrains, "omit" among them, and those "?" and "*" leave '
+      'free: %s' % (notation.judged(template),))
+check(fields.message_types('SMPP', [(p, t) for p, t, j in notation.template_leaves(fields.parse_line(
+    SMPP_TEMPLATE)[1][2])]) == [(fields.ANY, '')],
+      'a template that leaves the message type open judges every type of its interface')
+# As the runtime logs these templates (log() of a template variable).
+TEMPLATES = [
+    ("{ a := (1, 2), s := pattern \"a*b\", l := { 1, ?, * }, u := { r := { b := '1?0'B } } ifpresent, e := ?, "
+     "o := ? length (2) }", (['a', 's', 'l[*]', 'u.r.b'], ['l[*]', 'e', 'o'])),
+    ("{ a := (1 .. 5), s := omit, l := ? length (1 .. 3), u := *, e := complement(e_one (1)), o := '0A*'O }",
+     (['a', 's', 'e', 'o'], ['l', 'u'])),
+    ("{ w := ({ x := 1, y := ? }, { x := 2, y := 3 }), z := complement(omit), ss := superset({ k := 1 }, { k := ? }) }",
+     (['w.x', 'w.y', 'ss[*].k'], ['w.y', 'z', 'ss[*].k'])),
+]
+for text, want in TEMPLATES:
+    check(notation.judged(text) == want, 'a template\'s judged and free fields: %s -> %s' % (text, notation.judged(text)))
+
+# --- patterns ---------------------------------------------------------------------------
+PATTERNS = [
+    ('**.elementIdentifier', '', 'pdu.bssmap.clearCommand.cause.elementIdentifier', True),
+    ('**.lengthIndicator', '', 'lengthIndicator', True),
+    ('cause', 'pdu.bssmap.clearCommand', 'pdu.bssmap.clearCommand.cause.causeValue', True),
+    ('cause', 'pdu.bssmap.clearCommand', 'pdu.bssmap.clearCommand.causeValue', False),
+    ('/discriminator', 'msgs.mm.locationUpdateAccept', 'discriminator', True),
+    ('discriminator', 'msgs.mm.locationUpdateAccept', 'discriminator', False),
+    ('params[*].val', '', 'params[L].val', True),
+    ('params[L].val', '', 'params[C].val', False),
+    ('protocolIEs[*].value_.cause', 'initiatingMessage.value_.iu_ReleaseCommand',
+     'initiatingMessage.value_.iu_ReleaseCommand.protocolIEs[*].value_.cause.nAS', True),
+    ('/*.procedureCode', 'x', 'successfulOutcome.procedureCode', True),
+]
+for pattern, prefix, path, want in PATTERNS:
+    got = bool(fields._pattern_regex(fields.full_pattern(pattern, prefix)).match(fields._key(path)))
+    check(got == want, 'the pattern %s (type at %s) %s %s' % (pattern, prefix or 'the root',
+                                                               'covers' if want else 'does not cover', path))
+
+# --- a run marked against tables ---------------------------------------------------------
+work = tempfile.mkdtemp(prefix='fields-test-')
+table = os.path.join(work, 'MSC_Fields.ttcn')
+with open(table, 'w') as f:
+    f.write('''module MSC_Fields {
+const charstring c_r := "the codec " &
+  "writes it";  // a comment, "quoted"
+const FreeFields c_fields_free := {
+  { "*", "*", "**.elementIdentifier", c_r },
+  { "*", "*", "**.lengthIndicator", "a length" },
+  /* the root's discriminator of every type */
+  { "DTAP", "*", "/discriminator", c_r },
+  { "DTAP", "mm.locationUpdateAccept", "mobileIdentityTLV.mobileIdentityV", "a path that names no field seen" }
+};
+const CheckFieldsList c_check_fields := {
+  { "clear-cause", "BSSAP", "bssmap.clearCommand", { "cause" } },
+  { "lu-accept-lai", "DTAP", "mm.locationUpdateAccept", { "locationAreaIdentification" } },
+  { "t3250-expiry", "-", "-", { } }
+};
+}
+''')
+tables = fields.Tables(table)
+check([(r.path, r.reason) for r in tables.free][0] == ('**.elementIdentifier', 'the codec writes it') and
+      [(r.name, r.paths) for r in tables.checks] == [('clear-cause', ['cause']),
+                                                       ('lu-accept-lai', ['locationAreaIdentification']),
+                                                       ('t3250-expiry', [])],
+      'the tables as the TTCN-3 file writes them: a reason of a constant, joined with "&", comments left out')
+cov = fields.Coverage(tables)
+cov.add_lines([LU_ACCEPT, STAMP + '"SUITE-CHECKED|lu-accept-lai"', RESET_ACK, RESET_ACK_TEMPLATE, CLEAR_COMMAND,
+               CLEAR_CAUSE_CHECKED, STAMP + '"SUITE-CHECKED|t3250-expiry"', STAMP + '"SUITE-CHECKED|unknown-check"',
+               CLEAR_COMMAND])
+cov.mark()
+states = {(t.name, t.relative(f.path)): (f.state, f.checks or f.free) for t in cov.types.values()
+          for f in t.fields.values()}
+WANT = [
+    (('mm.locationUpdateAccept', '/discriminator'), ('free', 'the codec writes it')),
+    (('mm.locationUpdateAccept', '/tiOrSkip.skipIndicator'), ('unjudged', None)),
+    (('mm.locationUpdateAccept', 'locationAreaIdentification.lac'), ('checked', ['lu-accept-lai'])),
+    (('mm.locationUpdateAccept', 'mobileIdentityTLV.mobileIdentityLV.lengthIndicator'), ('free', 'a length')),
+    (('bssmap.resetAck', '/spare'), ('checked', ['template in f_bssap_reset'])),
+    (('bssmap.resetAck', 'kermuxSupport'), ('checked', ['template in f_bssap_reset'])),
+    (('bssmap.resetAck', '/dlci'), ('unjudged', None)),
+    (('bssmap.resetAck', '/lengthIndicator'), ('free', 'a length')),
+    (('bssmap.clearCommand', 'cause.elementIdentifier'), ('checked', ['clear-cause'])),
+    (('bssmap.clearCommand', 'cSFB_Indication'), ('unjudged', None)),
+]
+for key, want in WANT:
+    check(states.get(key) == want, 'marked: %s %s is %s (%s)' % (key[0], key[1], want, states.get(key)))
+per, types_open = cov.totals()
+check(per == {'DTAP': [17, 2, 3, 12], 'BSSAP': [19, 9, 2, 8]} and types_open == 3,
+      'the counts by interface, [fields, checked, free, unjudged]: %s, %d types with unjudged fields'
+      % (per, types_open))
+check(cov.summary_line() == 'fields: 16 of 36 judged; 20 unjudged in 3 message types (see the report)',
+      'run.sh\'s line: %s' % cov.summary_line())
+check(cov.types[('BSSAP', 'bssmap.clearCommand')].count == 2 and cov.unknown_checks == {'unknown-check'},
+      'a message seen twice counts twice; a check without rows is named (%s)' % cov.unknown_checks)
+section = fields.index_section(cov)
+page = fields.write_page(work, cov, 'a run')
+check('data-interface="DTAP" data-fields="17" data-checked="2" data-free="3" data-unjudged="12"' in section and
+      'data-path="msgs.mm.locationUpdateAccept.nsd"' in section and
+      'cause.elementIdentifier' not in section and os.path.isfile(page) and 'template in f_bssap_reset' in
+      open(page).read(), 'the report: the counts and the unjudged fields in the index, every field on its page')
+
+# --- the tables of the tree ---------------------------------------------------------------
+# The checks with rows that are no deviation: those that call f_checked with a name of their own.
+CHECKS_OF_THEIR_OWN = set()
+names = fields.codec_names()
+problems = fields.table_problems(fields.Tables(), names)
+check(not problems, 'handler/MSC_Fields.ttcn: every row names an interface, message type and fields the codecs '
+                    'define%s' % ''.join('\n      ' + p for p in problems))
+BAD = [
+    (fields.FreeRow('BSSAP', 'bssmap.clearCommand', 'cause.causeValue', 'x'), None),
+    (fields.FreeRow('BSSAB', '*', 'x', 'x'), 'no interface BSSAB'),
+    (fields.FreeRow('DTAP', 'mm.locationUpdateAccepted', 'nsd', 'x'), 'DTAP has no message type mm.locationUpdateAccepted'),
+    (fields.FreeRow('DTAP', '*', 'tiOrSkip..tio', 'x'), '"tiOrSkip..tio" is no field path'),
+    (fields.FreeRow('RANAP', '*', 'protocolIEs[*].value_.causes', 'x'), 'no type of RANAP has a field causes'),
+    (fields.FreeRow('GSUP', '*', '/ies[*].val.imsi', ' '), 'no reason'),
+]
+
+
+class One:
+    def __init__(self, row):
+        self.free, self.checks = [row], []
+
+
+for row, want in BAD:
+    got = fields.table_problems(One(row), names)
+    check((not got) if want is None else (len(got) == 1 and want in got[0]),
+          'a row %s: %s' % (row, got or 'well formed'))
+# Every deviation's check declares the fields it looks at (a check of the procedure, none).
+from suiterun import deviations  # noqa: E402
+declared = {r.name for r in fields.Tables().checks}
+known = deviations.known_names()
+check(set(known) <= declared and declared <= set(known) | CHECKS_OF_THEIR_OWN,
+      'c_check_fields has rows of every deviation of c_deviations, and of no other check%s%s'
+      % (''.join('\n      no rows: ' + n for n in known if n not in declared),
+         ''.join('\n      no such check: ' + n for n in sorted(declared - set(known) - CHECKS_OF_THEIR_OWN))))
+check('bssmap.assignmentRequest' in names['BSSAP'][0] and 'cc.setup' in names['DTAP'][0] and
+      'rAB_AssignmentRequest' in names['RANAP'][0] and 'MNCC_RTP_CREATE' in names['MNCC'][0] and
+      'deliver_sm' in names['SMPP'][0] and 'sGsAP_PAGING_REQUEST' in names['SGsAP'][0],
+      'the message types as the protocol modules define them')
+
+sys.exit(1 if failures else 0)
