@@ -135,7 +135,7 @@ def times(path):
     return start, end, step
 
 
-# What MSC_Tests.f_init logs as its last line, once the MSC's peers are up (the VTY
+# What MSC_Common.f_init logs as its last line, once the MSC's peers are up (the VTY
 # configured, the RANs reset, the emulations started and the HLR connected).
 SETUP_DONE = 'f_init: set-up done'
 # The StatsD checker's word on each report of a metric it was asked to check.
