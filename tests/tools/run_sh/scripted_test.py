@@ -64,10 +64,21 @@ p = subprocess.Popen([RUN, '--scripted-msc', 'MSC_Tests.TC_lu_imsi_noauth_tmsi',
                       'MSC_Tests.TC_lu_and_mo_call'], stdout=subprocess.PIPE,
                      stderr=subprocess.STDOUT, text=True, env=ENV, start_new_session=True)
 lines = []
+console = None
 for line in p.stdout:
     lines.append(line.rstrip('\n'))
+    m = re.search(r"the executor's output in (\S+/console\.log)$", line)
+    if m:
+        console = m.group(1)
     if line.startswith('[1/2]'):
-        time.sleep(2)
+        # Stopped once the call is under way, however loaded the machine is.
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            with open(console, errors='replace') as f:
+                if 'Test case TC_lu_and_mo_call started.' in f.read():
+                    break
+            time.sleep(0.2)
+        time.sleep(1)
         os.killpg(p.pid, signal.SIGINT)
         break
 rest = p.communicate(timeout=120)[0]
