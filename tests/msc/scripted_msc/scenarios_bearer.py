@@ -45,16 +45,16 @@ SCENARIOS = [
              r'radio network, expected the core network side.s [0-9.]+:[0-9]+ of the CRCX answers \(' + _MNCC),
     Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
              'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
-             r'\[sdp-address-type\] (MDCX|MNCC RTP CREATE): SDP o= address type IP6 with the address [0-9.]+, '
-             r'expected IP4 \(RFC 4566 5\.2, 5\.7\)'),
+             r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address type IP6 with the address [0-9.]+, '
+             r'expected IP4 \(RFC 4566 5\.2, 5\.7\)$'),
     Scenario('mgcp_lco_p40', 'TC_lu_and_mo_call', None,
              'CRCX with the packetisation period p:40 in its local connection options',
-             r'^2 deviations: \[mgcp-lco-packetisation\] CRCX: local connection option p:40, expected p:20, 20 ms '
-             r'for the call.s GSM or AMR speech \(RFC 3435 3\.2\.2\.2, RFC 3551 4\.5\)'),
+             r'^2 deviations: \[mgcp-lco-packetisation\] x2 CRCX: local connection option p:40, expected p:20, 20 ms '
+             r'for the call.s GSM or AMR speech \(RFC 3435 3\.2\.2\.2, RFC 3551 4\.5\)$'),
     Scenario('mgcp_sdp_ptime_40', 'TC_lu_and_mo_call', None,
              "the SDP of every MDCX (and of MNCC) with a=ptime:40",
-             r'\[sdp-ptime\] MDCX: SDP a=ptime:40, expected a=ptime:20, 20 ms for the call.s GSM or AMR speech '
-             r'\(RFC 4566 6, RFC 3551 4\.5\)'),
+             r'^2 deviations: \[sdp-ptime\] x2 MDCX: SDP a=ptime:40, expected a=ptime:20, 20 ms for the call.s '
+             r'GSM or AMR speech \(RFC 4566 6, RFC 3551 4\.5\)$'),
     # -- the HANDOVER REQUEST of an inter-BSC and of an inter-MSC handover --
     Scenario('ho_request_no_aoip', 'TC_ho_inter_bsc', None,
              'HANDOVER REQUEST to the other BSC without the AoIP transport layer address',
