@@ -191,6 +191,11 @@ async def lu_identity(msc, c, m):
         kind, digits = identity(raw[3:3 + raw[2]]) if len(raw) > 3 else (None, '')
         if kind == ID_IMSI and 6 <= len(digits) <= 15 and digits.isdigit():
             return dict(m, mi=('imsi', digits))
+        if msc.faults.on('mm_id_resp_no_identity_kept'):
+            print('MM: fault: MM STATUS #96 to an identity response that names no IMSI, the connection kept '
+                  'past T3270', flush=True)
+            c.send_dtap(dtap.mm(dtap.MM_STATUS, bytes([dtap.CAUSE_INVALID_MANDATORY_INFO])))
+            raise auth_mm.Released()
         if msc.empty_identity_t3270:
             resp = await c.recv_dtap(dtap.PD_MM, [MM_ID_RESPONSE],
                                      timeout=max(0.0, t3270_end - time.monotonic()))

@@ -36,6 +36,13 @@ _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATIO
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
 
 SCENARIOS = [
+    # No subscriber: the mobile names only an unknown TMSI.
+    Scenario('mm_id_resp_no_identity_kept', 'TC_mm_id_resp_no_identity', None,
+             'an IDENTITY RESPONSE that names nobody answered with an MM STATUS #96, the connection kept '
+             'past T3270',
+             '^no release within T3270 [(]12[.]0 s, 24[.]008 4[.]3[.]3[.]3, Table 11[.]2[)] and a margin of '
+             '8[.]0 s after the IDENTITY REQUEST; waited [0-9]+[.][0-9] s; at the head of the queue of BSC 0 '
+             'since [0-9]+[.][0-9] s into the wait: MM STATUS cause #96$'),
     Scenario('auth_2g_fail', 'TC_lu_auth_2G_fail', 23, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
     Scenario('auth_reject_res_2g', 'TC_lu_auth_reject_sres', 3400, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
     Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
