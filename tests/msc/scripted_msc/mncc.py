@@ -50,6 +50,9 @@ F_KEYPAD = 0x1000
 # Type of number and numbering plan of a subscriber's MSISDN: international,
 # E.164 (23.003 3.3; 24.008 10.5.4.7 codes)
 INTERNATIONAL_E164 = (1, 1)
+# The same of a number the mobile dialled as its CC SETUP codes it: unknown type, ISDN/telephony
+# plan (24.008 10.5.4.7)
+UNKNOWN_E164 = (0, 1)
 
 # RTP structure offsets
 R_ADDR, R_PAYLOAD_TYPE, R_PAYLOAD_MSG_TYPE, R_SDP, RTP_SIZE = 8, 136, 140, 144, 1168
@@ -84,7 +87,7 @@ def bearer_cap(transfer=0, radio=RADIO_FR_ONLY, speech_ver=(0,)):
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
            speech=False, transfer=0, emergency=False, keypad=None, calling_type=INTERNATIONAL_E164,
-           connected=None, bcap=None, sdp=''):
+           connected=None, bcap=None, sdp='', called_type=UNKNOWN_E164):
     """bcap (bearer_cap()) is the bearer capability; speech=True gives the one of a
     full-rate-only mobile with FR1 and the information transfer capability transfer."""
     m = bytearray(MSG_SIZE)
@@ -107,7 +110,7 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
         struct.pack_into('<i', m, O_EMERGENCY, 1)
         fields |= F_EMERGENCY
     if called is not None:
-        m[O_CALLED:O_CALLED + 52] = _number(called)
+        m[O_CALLED:O_CALLED + 52] = _number(called, *called_type)
         fields |= F_CALLED
     if calling is not None:
         m[O_CALLING:O_CALLING + 52] = _number(calling, *calling_type)
