@@ -40,6 +40,8 @@ STOP_DTMF_IND, STOP_DTMF_RSP = 0x118, 0x119
 REJ_REQ, REJ_IND = 0x127, 0x128
 RTP_CREATE, RTP_CONNECT, RTP_FREE = 0x204, 0x205, 0x206
 SOCKET_HELLO = 0x400
+# Frame types of the speech codecs, which an RTP message names as its payload message type
+FRAME_FR, FRAME_EFR, FRAME_HR, FRAME_AMR = 0x300, 0x301, 0x302, 0x303
 
 # Signal structure offsets
 O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CONNECTED, O_CAUSE = 8, 12, 104, 156, 260, 312

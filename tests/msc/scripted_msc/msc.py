@@ -1237,7 +1237,12 @@ class MoCall:
         if self.msc.faults.on('mncc_rtp_create_ran_side') and self.ran_side is not None:
             print('MNCC: fault: RTP CREATE answered with the RAN side\'s connection', flush=True)
             side = self.ran_side
-        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], 112, 771,
+        # AMR (RFC 4867) as the SDP names it, in the frame type of AMR
+        frame_type = mncc.FRAME_AMR
+        if self.msc.faults.on('mncc_rtp_create_frame_type'):
+            print('MNCC: fault: RTP CREATE answer with the frame type of GSM full rate for its AMR SDP', flush=True)
+            frame_type = mncc.FRAME_FR
+        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], 112, frame_type,
                                     sdp=mgcp.sdp(side[0], side[1], faults=self.msc.faults)))
 
     async def release_in_setup(self, cause, why):

@@ -59,6 +59,11 @@ SCENARIOS = [
              'structure reused uncleared',
              r'^\[mncc-unused-fields\] MNCC_REL_IND: imsi 001010000000001, expected the fields the message does '
              r'not use empty'),
+    Scenario('mncc_rtp_create_frame_type', 'TC_mt_t310', None,
+             'the MNCC RTP CREATE answer with the frame type of GSM full rate while its SDP offers AMR',
+             r'^\[mncc-rtp-payload\] MNCC RTP CREATE answer: frame type 768, expected 771 GSM_TCH_FRAME_AMR of its '
+             r'SDP.s encoding AMR \(the suite.s convention on MNCC, no 3GPP interface: the message.s own SDP; '
+             r'RFC 4566 5.14, 6\)$'),
     Scenario('mncc_emergency_unflagged', 'TC_emerg_call_imsi', None,
              "the MNCC SETUP indication of an EMERGENCY SETUP not flagged as emergency",
              r'^\[mncc-setup-emergency\] MNCC SETUP indication: emergency 0, expected 1 for the mobile.s EMERGENCY '
