@@ -40,6 +40,8 @@ STOP_DTMF_IND, STOP_DTMF_RSP = 0x118, 0x119
 REJ_REQ, REJ_IND = 0x127, 0x128
 RTP_CREATE, RTP_CONNECT, RTP_FREE = 0x204, 0x205, 0x206
 SOCKET_HELLO = 0x400
+# Frame types of the speech codecs, which an RTP message names as its payload message type
+FRAME_FR, FRAME_EFR, FRAME_HR, FRAME_AMR = 0x300, 0x301, 0x302, 0x303
 
 # Signal structure offsets
 O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CONNECTED, O_CAUSE = 8, 12, 104, 156, 260, 312
@@ -50,6 +52,9 @@ F_KEYPAD = 0x1000
 # Type of number and numbering plan of a subscriber's MSISDN: international,
 # E.164 (23.003 3.3; 24.008 10.5.4.7 codes)
 INTERNATIONAL_E164 = (1, 1)
+# The same of a number the mobile dialled as its CC SETUP codes it: unknown type, ISDN/telephony
+# plan (24.008 10.5.4.7)
+UNKNOWN_E164 = (0, 1)
 
 # RTP structure offsets
 R_ADDR, R_PAYLOAD_TYPE, R_PAYLOAD_MSG_TYPE, R_SDP, RTP_SIZE = 8, 136, 140, 144, 1168
@@ -84,7 +89,7 @@ def bearer_cap(transfer=0, radio=RADIO_FR_ONLY, speech_ver=(0,)):
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
            speech=False, transfer=0, emergency=False, keypad=None, calling_type=INTERNATIONAL_E164,
-           connected=None, bcap=None, sdp=''):
+           connected=None, bcap=None, sdp='', called_type=UNKNOWN_E164):
     """bcap (bearer_cap()) is the bearer capability; speech=True gives the one of a
     full-rate-only mobile with FR1 and the information transfer capability transfer."""
     m = bytearray(MSG_SIZE)
@@ -107,7 +112,7 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
         struct.pack_into('<i', m, O_EMERGENCY, 1)
         fields |= F_EMERGENCY
     if called is not None:
-        m[O_CALLED:O_CALLED + 52] = _number(called)
+        m[O_CALLED:O_CALLED + 52] = _number(called, *called_type)
         fields |= F_CALLED
     if calling is not None:
         m[O_CALLING:O_CALLING + 52] = _number(calling, *calling_type)

@@ -1123,8 +1123,13 @@ class MoCall:
             print('MNCC: fault: SETUP indication bearer capability with half rate preferred', flush=True)
             radio = mncc.RADIO_DUAL_HR
         bcap = mncc.bearer_cap(self.itc, radio, self.bc_versions if self.itc == 0 else [])
+        called_type = mncc.UNKNOWN_E164
+        if self.msc.faults.on('mncc_called_international'):
+            print('MNCC: fault: SETUP indication called number of international type', flush=True)
+            called_type = mncc.INTERNATIONAL_E164
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
-                           calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type)
+                           calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type,
+                           called_type=called_type)
 
     async def run(self):
         self.attempted = True
@@ -1232,7 +1237,12 @@ class MoCall:
         if self.msc.faults.on('mncc_rtp_create_ran_side') and self.ran_side is not None:
             print('MNCC: fault: RTP CREATE answered with the RAN side\'s connection', flush=True)
             side = self.ran_side
-        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], 112, 771,
+        # AMR (RFC 4867) as the SDP names it, in the frame type of AMR
+        frame_type = mncc.FRAME_AMR
+        if self.msc.faults.on('mncc_rtp_create_frame_type'):
+            print('MNCC: fault: RTP CREATE answer with the frame type of GSM full rate for its AMR SDP', flush=True)
+            frame_type = mncc.FRAME_FR
+        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], 112, frame_type,
                                     sdp=mgcp.sdp(side[0], side[1], faults=self.msc.faults)))
 
     async def release_in_setup(self, cause, why):
@@ -1388,8 +1398,14 @@ class MoCall:
         elif m['type'] == dtap.CC_RELEASE:
             self.stop_t310()
             await self.release_gateway_first()
+            stale_imsi = ''
+            if msc.faults.on('mncc_rel_ind_stale_imsi'):
+                # a message structure reused without clearing it: another call's subscriber left in it
+                print('MNCC: fault: REL indication with another subscriber\'s IMSI', flush=True)
+                stale_imsi = '001010000000001'
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
-                                      cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))
+                                      cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31),
+                                      imsi=stale_imsi))
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:

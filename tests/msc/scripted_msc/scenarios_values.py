@@ -49,6 +49,21 @@ SCENARIOS = [
              "the MNCC SETUP indication's calling number is the called number",
              r'^\[mncc-setup-calling-number\] MNCC SETUP indication: calling number 12345 international '
              r'E.164, expected [0-9]+ international E.164'),
+    Scenario('mncc_called_international', 'TC_lu_and_mo_call', None,
+             'the MNCC SETUP indication with the dialled number of international type, which the mobile gave as unknown',
+             r'^\[mncc-setup-called-number\] MNCC SETUP indication: called number 12345 international E.164, '
+             r'expected 12345 unknown E.164 \(the suite.s convention on MNCC, no 3GPP interface: the number the '
+             r'mobile dialled, 24.008 10.5.4.7\)$'),
+    Scenario('mncc_rel_ind_stale_imsi', 'TC_lu_and_mt_call', None,
+             'the MNCC REL indication after the mobile\'s RELEASE with another subscriber\'s IMSI, left in a '
+             'structure reused uncleared',
+             r'^\[mncc-unused-fields\] MNCC_REL_IND: imsi 001010000000001, expected the fields the message does '
+             r'not use empty'),
+    Scenario('mncc_rtp_create_frame_type', 'TC_mt_t310', None,
+             'the MNCC RTP CREATE answer with the frame type of GSM full rate while its SDP offers AMR',
+             r'^\[mncc-rtp-payload\] MNCC RTP CREATE answer: frame type 768, expected 771 GSM_TCH_FRAME_AMR of its '
+             r'SDP.s encoding AMR \(the suite.s convention on MNCC, no 3GPP interface: the message.s own SDP; '
+             r'RFC 4566 5.14, 6\)$'),
     Scenario('mncc_emergency_unflagged', 'TC_emerg_call_imsi', None,
              "the MNCC SETUP indication of an EMERGENCY SETUP not flagged as emergency",
              r'^\[mncc-setup-emergency\] MNCC SETUP indication: emergency 0, expected 1 for the mobile.s EMERGENCY '
