@@ -13,6 +13,7 @@ import call_waiting
 import cancel
 import cc as call_control
 import dtap
+import dtap_faults
 import gsup
 import handover
 import ie_faults
@@ -1320,9 +1321,10 @@ class MoCall:
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
                                         mgcp.sdp(m['ip'], m['port'], faults=self.msc.faults))
         elif t == mncc.CALL_PROC_REQ:
-            c.send_dtap(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)))
+            c.send_dtap(dtap_faults.call_proceeding(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)),
+                                                    self.msc.faults))
         elif t == mncc.ALERT_REQ:
-            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_ALERTING))
+            c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
         return True

@@ -1,0 +1,24 @@
+"""Scenarios of the header and the optional elements of the MSC's DTAP messages
+(dtap_faults.py): a CALL PROCEEDING with N(SD) set, one with the transaction
+identifier's flag of the mobile's side, an ALERTING with a facility nothing
+asked for.  None has a subscriber: the runs that switch one on hold only the
+test case that exercises it."""
+from scenarios import Scenario
+
+_SPARE = (r" expected 0 \(24\.007 11\.2\.3\.2, 24\.008 10\.4 for N\(SD\) of a network.s message; 24\.008 10\.5 "
+          r"for spare bits\)$")
+
+SCENARIOS = [
+    Scenario('dtap_call_proc_nsd', 'TC_lu_and_mo_call', None,
+             'CALL PROCEEDING with bit 7 of the message type octet set',
+             r"^\[dtap-spare-bits\] DTAP cc\.callProceeding: spare bits set, nsd '01'B," + _SPARE),
+    Scenario('dtap_call_proc_ti_flag', 'TC_lu_and_mo_call', None,
+             "CALL PROCEEDING with the transaction identifier flag 0, the mobile's side",
+             r"^\[dtap-transaction-id\] DTAP cc\.callProceeding: transaction identifier flag 0, expected 1 on a "
+             r"transaction whose value the mobile allocated \(24\.007 11\.2\.3\.1\.3\)$"),
+    Scenario('dtap_alerting_facility', 'TC_lu_and_mo_call', None,
+             'ALERTING with a Facility element that no supplementary service asked for',
+             r"^\[dtap-unasked-elements\] DTAP cc\.alerting: elements present that nothing of the test case calls "
+             r"for: facility, where no supplementary service of the test case invokes one \(24\.080\) \(24\.008 9\.2, "
+             r"9\.3: each an optional element of its condition\)$"),
+]
