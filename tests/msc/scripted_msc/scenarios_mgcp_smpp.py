@@ -28,7 +28,7 @@ SCENARIOS = [
              r'4\.6\.1\)$'),
     Scenario('smpp_alert_npi_unknown', 'TC_smpp_mt_sms', None,
              'the alert_notification with the source NPI unknown',
-             r'\[smpp-alert-notification-source\] SMPP alert_notification: source_addr_npi unknown \(0\), '
+             r'\[smpp-alert-notification-source\] x3 SMPP alert_notification: source_addr_npi unknown \(0\), '
              r'expected isdn for an MSISDN \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
              r'4\.12\.1\)'),
 ]
