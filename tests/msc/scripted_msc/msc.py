@@ -1083,8 +1083,16 @@ class MoCall:
         if bssmap.IE_AOIP_TLA in ies and self.conns:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
             ep, cid = self.conns[0]
-            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
-                                        mgcp.sdp(ip, port, faults=self.msc.faults))
+            mode = 'sendrecv'
+            if self.msc.faults.on('mgcp_mdcx_recvonly'):
+                print('MGCP: fault: MDCX of the RAN side with mode recvonly', flush=True)
+                mode = 'recvonly'
+            sdp = mgcp.sdp(ip, port, faults=self.msc.faults)
+            if self.msc.faults.on('mgcp_sdp_bounded'):
+                print('SDP: fault: the MDCX of the RAN side with a bounded session, t=3000000000 3000003600',
+                      flush=True)
+                sdp = sdp.replace('t=0 0\r\n', 't=3000000000 3000003600\r\n')
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', mode)], sdp)
 
     async def crcx(self, ran_side=True):
         """The gateway's RTP address of the new connection; None when the
@@ -1428,7 +1436,12 @@ class MoCall:
         # then waiting for its own answer: a gateway that leaves the first
         # unanswered delays the second by nothing.
         conns, self.conns = self.conns, []
-        await asyncio.gather(*(self.msc.mgcp.command('DLCX', ep, [('C', self.call_id), ('I', cid)])
+        call_id = self.call_id
+        if self.msc.faults.on('mgcp_dlcx_other_call_id'):
+            call_id = '%X' % (int(call_id, 16) + 1)
+            print('MGCP: fault: DLCX with the call id %s, not the call\'s %s' % (call_id, self.call_id),
+                  flush=True)
+        await asyncio.gather(*(self.msc.mgcp.command('DLCX', ep, [('C', call_id), ('I', cid)])
                                for ep, cid in conns))
 
 

@@ -241,12 +241,12 @@ def cstr(text):
 
 
 def deliver_sm_body(source, dest_ton, dest_npi, dest, pid, ud, user_ref,
-                    source_ton=TON_NETWORK_SPECIFIC):
+                    source_ton=TON_NETWORK_SPECIFIC, validity=''):
     """deliver_sm (SMPP 3.4 4.6.1) of an SMS-SUBMIT, with its message
     reference as user_message_reference (5.3.2.17)."""
     body = (cstr('CMT') + bytes([source_ton, NPI_ISDN]) + cstr(source) +
             bytes([dest_ton, dest_npi]) + cstr(dest) +
-            bytes([0x01, pid, 0]) + cstr('') + cstr('') + bytes([0, 0, 0x01, 0, len(ud)]) + ud)
+            bytes([0x01, pid, 0]) + cstr('') + cstr(validity) + bytes([0, 0, 0x01, 0, len(ud)]) + ud)
     return body + struct.pack('>HHH', TAG_USER_MESSAGE_REFERENCE, 2, user_ref)
 
 
@@ -780,8 +780,12 @@ class SmsCentre:
         if self.msc.faults.on('smpp_deliver_sm_source'):
             print('SMS: fault: deliver_sm from the destination address', flush=True)
             source = tp['da']['digits']
+        validity = ''
+        if self.msc.faults.on('smpp_deliver_sm_validity'):
+            print('SMS: fault: deliver_sm with a validity period', flush=True)
+            validity = '000002000000000R'
         body = deliver_sm_body(source, tp['da']['ton'], tp['da']['npi'], tp['da']['digits'],
-                               tp['pid'], tp['ud'], tp['mr'])
+                               tp['pid'], tp['ud'], tp['mr'], validity=validity)
         if self.msc.faults.on('smpp_mo_sms', sub.imsi):
             print('SMS: fault: deliver_sm without user_message_reference', flush=True)
             body = body[:-6]
@@ -883,7 +887,11 @@ class SmsCentre:
         the ESME scenarios play: the subscriber can take messages again."""
         if self.smpp is None or not sub.msisdn or sub.imsi not in ALERTED:
             return
-        body = bytes([1, NPI_ISDN]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('')
+        npi = NPI_ISDN
+        if self.msc.faults.on('smpp_alert_npi_unknown'):
+            print('SMS: fault: alert_notification with the source NPI unknown', flush=True)
+            npi = 0
+        body = bytes([1, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('')
         for esme in list(self.smpp.writers):
             self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, body))
             self.smpp_seq += 1

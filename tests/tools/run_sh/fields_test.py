@@ -229,6 +229,9 @@ check('data-interface="DTAP" data-fields="17" data-checked="2" data-free="3" dat
 # --- the tables of the tree ---------------------------------------------------------------
 # The checks with rows that are no deviation: those that call f_checked with a name of their own.
 CHECKS_OF_THEIR_OWN = set()
+# SMPP: the emulation's routing of a response by its sequence number, of a deliver_sm or an
+# alert_notification by the address its handler registered.
+CHECKS_OF_THEIR_OWN |= {'smpp-response-seq', 'smpp-routed-by-address'}
 names = fields.codec_names()
 problems = fields.table_problems(fields.Tables(), names)
 check(not problems, 'handler/MSC_Fields.ttcn: every row names an interface, message type and fields the codecs '

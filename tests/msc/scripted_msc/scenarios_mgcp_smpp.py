@@ -1,0 +1,34 @@
+"""Scenarios of what the MSC's commands to the media gateway name (msc.py) and
+of the PDUs it sends the ESME over SMPP (sms.py): each fault sends one value
+wrong that the MSC otherwise sends as RFC 3435 and RFC 4566 fix it, or on
+SMPP as the suite's convention has it: the RAN side's MDCX with mode
+recvonly, or with a bounded session in its SDP, the DLCX of another call id,
+a deliver_sm with a validity period, an alert_notification whose source NPI
+is unknown.  None has a subscriber: the runs that switch one on hold only
+the test cases that exercise it."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    Scenario('mgcp_mdcx_recvonly', 'TC_lu_and_mo_call', None,
+             'the MDCX of the RAN side with the connection mode recvonly',
+             r'\[mgcp-connection-mode\] MDCX: mode recvonly, expected sendrecv for the call.s speech in both '
+             r'directions \(RFC 3435 2\.3, 3\.2\.2\)'),
+    Scenario('mgcp_sdp_bounded', 'TC_lu_and_mo_call', None,
+             'the SDP of the RAN side\'s MDCX with a bounded session (t=3000000000 3000003600)',
+             r'\[mgcp-sdp-media\] MDCX: SDP t=3000000000 3000003600, expected stop time 0, a session without an '
+             r'end as a call.s media is \(RFC 4566 5\.9\)'),
+    Scenario('mgcp_dlcx_other_call_id', 'TC_lu_and_mo_call', None,
+             "every DLCX of a call with another call id than the call's",
+             r'\[mgcp-call-id\] x2 DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the call.s, as its first command '
+             r'gave it \(RFC 3435 2\.1\.2, 2\.3\)'),
+    Scenario('smpp_deliver_sm_validity', 'TC_smpp_mo_sms_rp_error', None,
+             'the deliver_sm of a mobile-originated SMS with a validity period',
+             r'^\[smpp-deliver-sm-fields\] SMPP deliver_sm: validity_period "000002000000000R", expected NULL, '
+             r'which deliver_sm does not use \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
+             r'4\.6\.1\)$'),
+    Scenario('smpp_alert_npi_unknown', 'TC_smpp_mt_sms', None,
+             'the alert_notification with the source NPI unknown',
+             r'\[smpp-alert-notification-source\] x3 SMPP alert_notification: source_addr_npi unknown \(0\), '
+             r'expected isdn for an MSISDN \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
+             r'4\.12\.1\)'),
+]
