@@ -542,7 +542,12 @@ class Msc:
                   flush=True)
             csfb = False
         cause, csfb = self.clear_faults(c, cause, csfb)
-        c.send(bssmap.clear_command(cause, csfb=csfb))
+        cmd = bssmap.clear_command(cause, csfb=csfb)
+        if self.faults.on('bssap_spare_bits'):
+            # 48.006 9.3: bits 2 to 8 of the discrimination octet are spare.
+            print('A: fault: CLEAR COMMAND with a spare bit of the discrimination octet set', flush=True)
+            cmd = bytes([cmd[0] | 0x80]) + cmd[1:]
+        c.send(cmd)
         await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
         if c.released:
             return
