@@ -30,7 +30,7 @@ IE_AUTH_TUPLE = 0x03
 AUTH_TUPLE_IES = {0x20: 'rand', 0x21: 'sres', 0x22: 'kc', 0x23: 'ik', 0x24: 'ck', 0x25: 'autn',
                   0x27: 'res'}
 
-CN_DOMAIN_CS = 2
+CN_DOMAIN_PS, CN_DOMAIN_CS = 1, 2
 MSG_CLASS_SUBSCRIBER_MANAGEMENT = 1
 
 
@@ -67,8 +67,8 @@ def decode(buf):
     return m
 
 
-def ul_req(imsi):
-    return encode(UL_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS]),
+def ul_req(imsi, domain=CN_DOMAIN_CS):
+    return encode(UL_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [domain]),
                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 

@@ -110,6 +110,11 @@ class IuConn(core.AConn):
             if self.link.msc.faults.on('iu_release_utran_cause'):
                 print('Iu: fault: Iu Release Command with radioNetwork 15 for a normal end', flush=True)
                 c = ranap.CAUSE_RELEASE_DUE_TO_UTRAN_REASON
+            if self.link.msc.faults.on('iu_release_cause_criticality'):
+                print('Iu: fault: Iu Release Command with its Cause of criticality reject', flush=True)
+                self.send_ranap(ranap.pdu(ranap.INITIATING, ranap.PC_IU_RELEASE, ranap.REJECT,
+                                          [(ranap.ID_CAUSE, ranap.REJECT, ranap.cause(*c))]))
+                return
             self.send_ranap(ranap.iu_release_command(c))
         else:
             print('Iu: no RANAP form for BSSMAP %s, not sent' % msg.hex(), flush=True)

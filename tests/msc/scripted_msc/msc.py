@@ -684,7 +684,11 @@ class Msc:
     async def hlr_update_location(self, sub, timeout=10.0):
         """UpdateLocation: answers the HLR's InsertSubscriberData on the way;
         the result or error, None when the HLR is silent."""
-        return await self.hlr_request(sub.imsi, gsup.ul_req(sub.imsi), timeout)
+        domain = gsup.CN_DOMAIN_CS
+        if self.faults.on('gsup_ul_ps_domain', sub.imsi):
+            print('GSUP: fault: UpdateLocation request with CN Domain PS', flush=True)
+            domain = gsup.CN_DOMAIN_PS
+        return await self.hlr_request(sub.imsi, gsup.ul_req(sub.imsi, domain), timeout)
 
     async def hlr_request(self, imsi, msg, timeout=10.0):
         """msg to the HLR; its result or error for the IMSI, None when the

@@ -46,4 +46,12 @@ SCENARIOS = [
              'IU RELEASE COMMAND with "release due to UTRAN generated reason" for a normal end',
              '^\\[iu-release-cause\\] IU RELEASE COMMAND at the end of the transaction: cause 15 [(]radioNetwork: '
              r'release-due-to-utran-generated-reason[)], expected 83 nAS: normal-release \(25[.]413 8[.]5[.]2\)$'),
+    Scenario('iu_release_cause_criticality', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             'IU RELEASE COMMAND whose Cause has criticality reject, not ignore',
+             r'^\[ranap-criticality\] RANAP iu_ReleaseCommand: criticality of IE 4 reject \(expected ignore\) '
+             r'\(25[.]413 9[.]1, 9[.]3[.]2, 9[.]3[.]3\)$'),
+    Scenario('gsup_ul_ps_domain', 'TC_lu_imsi_noauth_tmsi', None,
+             'GSUP UpdateLocation request of the CS subscriber with CN Domain PS',
+             r'^\[gsup-cn-domain\] GSUP UPDATE_LOCATION_REQUEST: CN Domain PS, expected CS, the domain of the '
+             r"MSC's subscriber$"),
 ]

@@ -6,6 +6,14 @@ SCENARIOS = [
     Scenario('sgsap_reset', 'TC_sgsap_reset', None,
              "the MME's RESET-INDICATION is acknowledged without the VLR name",
              'SGsAP: RESET-INDICATION from the MME answered by .*expected RESET-ACK with VLR-Name'),
+    Scenario('sgs_reset_ack_vlr_name', 'TC_sgsap_reset', None,
+             "the MME's RESET-INDICATION is acknowledged with another VLR's name",
+             r"^\[sgs-vlr-name\] SGsAP-RESET-ACK of the VLR: VLR Name vlr[.]other[.]net, expected the VLR's name "
+             r'vlr[.]example[.]net \(29[.]118 8[.]16, 9[.]4[.]22\)$'),
+    Scenario('sgs_paging_ss_code', 'TC_sgsap_paging_rej', None,
+             'the SGsAP-PAGING-REQUEST of a CS call carries an SS Code',
+             r'^\[sgs-paging-service-elements\] SGsAP-PAGING-REQUEST for a CS call or a short message with an SS '
+             r'Code, expected none'),
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              'Received LU-REJECT instead of ACCEPT'),

@@ -206,6 +206,10 @@ class SgsInterface:
             print('SGs: fault: RESET-ACK without the VLR name', flush=True)
             a.send(sgsap.reset_ack())
             return
+        if self.faults.on('sgs_reset_ack_vlr_name'):
+            print('SGs: fault: RESET-ACK with another VLR name', flush=True)
+            a.send(sgsap.reset_ack(vlr_name='vlr.other.net'))
+            return
         a.send(sgsap.reset_ack(vlr_name=self.vlr_name))
 
     def vlr_reset(self, a, imsi):
@@ -370,8 +374,13 @@ class SgsInterface:
     def send_paging(self, sub):
         imsi = sub.imsi
         self.stop_paging(imsi)
+        ss_code = None
+        if self.faults.on('sgs_paging_ss_code', imsi):
+            print('SGs: fault: CS call paging with an SS code', flush=True)
+            ss_code = 0x11
         self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, SERVICE_CS_CALL,
-                                                      self.msc.paging_tmsi(sub), self.lai_of.get(imsi)))
+                                                      self.msc.paging_tmsi(sub), self.lai_of.get(imsi),
+                                                      ss_code))
         loop = asyncio.get_running_loop()
         self.paging[imsi] = loop.call_later(T_PAGING, self.paging_expired, imsi)
 

@@ -52,6 +52,7 @@ IE_EPS_DETACH_TYPE = 0x10
 IE_NON_EPS_DETACH_TYPE = 0x11
 IE_NAS_CONTAINER = 0x16
 IE_ERRONEOUS_MESSAGE = 0x1B
+IE_SS_CODE = 0x1F
 IE_SERVICE_INDICATOR = 0x20
 IE_TAI = 0x23
 
@@ -191,15 +192,18 @@ def status(cause, erroneous, imsi=None):
     return encode(STATUS, ies)
 
 
-def paging_request(imsi, vlr_name, service, tmsi=None, lai=None):
+def paging_request(imsi, vlr_name, service, tmsi=None, lai=None, ss_code=None):
     """The paging of a subscriber whose location area the MME serves; the
-    service indicator says for what (1 CS call, 2 SMS)."""
+    service indicator says for what (1 CS call, 2 SMS); an SS code only for
+    a network-initiated SS (29.118 8.14)."""
     ies = [(IE_IMSI, imsi_value(imsi)), (IE_VLR_NAME, dns_name(vlr_name)),
            (IE_SERVICE_INDICATOR, [service])]
     if tmsi is not None:
         ies.append((IE_TMSI, tmsi))
     if lai is not None:
         ies.append((IE_LAI, lai))
+    if ss_code is not None:
+        ies.append((IE_SS_CODE, [ss_code]))
     return encode(PAGING_REQUEST, ies)
 
 
