@@ -1214,6 +1214,13 @@ class MoCall:
             print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
                   flush=True)
             await asyncio.sleep(self.msc.mgw_x2)
+        if self.crcx_refused and self.msc.faults.on('crcx_error_cc_unreleased'):
+            print('MGCP: fault: the call whose CRCX was refused released towards the mobile alone, '
+                  'call control never told', flush=True)
+            self.c.send_dtap(dtap.release(self.ti, 47, location=0x1))
+            await self.msc.clear(self.c)
+            await self.release_all()
+            return
         await self.release_in_setup(47, 'CRCX failed')
         await self.msc.clear(self.c)
         await self.release_all()

@@ -60,6 +60,12 @@ SCENARIOS = [
              r'^\[call-release-after-crcx-error\] release after the media gateway.s CRCX error: towards the '
              r'mobile CC RELEASE after [0-9.]+ s, towards call control MNCC REL indication after [0-9.]+ s, '
              r'expected both within 1[.]0 s'),
+    # Call control had the call (an MT call): its release is owed, and missing.
+    Scenario('crcx_error_cc_unreleased', 'TC_mt_crcx_ran_reject', None,
+             "the call whose CRCX the media gateway refused released towards the mobile alone, "
+             "though call control had heard of it",
+             r'^no MNCC REL or DISC indication towards call control, which knew of the call, within 30[.]0 s of '
+             r'the media gateway.s CRCX error$'),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
              'BSS RESET: awaited the release of the call towards call control .MNCC REL or DISC indication., '
