@@ -1141,6 +1141,13 @@ class MoCall:
             return
         if not self.msc.assignment_before_setup_ind:
             self.msc.mncc.send(self.setup_indication())
+            if self.msc.faults.on('ran_released_before_assignment'):
+                print('A: fault: the call released right after the SETUP indication, no ASSIGNMENT REQUEST',
+                      flush=True)
+                await self.release_in_setup(47, 'released before its assignment')
+                await self.msc.clear(self.c)
+                await self.release_all()
+                return
             if await self.start_assignment():
                 await self.serve()
             return

@@ -42,6 +42,12 @@ SCENARIOS = [
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
              'ASSIGNMENT FAILURE: awaited the release of the call and its connection, got nothing'),
+    # The fault holds for whoever the run has: its run holds TC_ran_assignment_failure alone.
+    Scenario('ran_released_before_assignment', 'TC_ran_assignment_failure', None,
+             'the call released towards call control and the mobile right after the MNCC SETUP '
+             'indication, before any ASSIGNMENT REQUEST',
+             r'^ASSIGNMENT FAILURE: awaited the ASSIGNMENT REQUEST of the call, got the MNCC REL indication of '
+             r'the call with cause #47 before it$'),
     Scenario('ran_cipher_mode_reject', 'TC_ran_cipher_mode_reject', 3511,
              'the location update goes on in clear after the CIPHER MODE REJECT of the BSS',
              'CIPHER MODE REJECT: awaited LOCATION UPDATING REJECT or the clear of the connection, '
