@@ -1164,6 +1164,13 @@ class MoCall:
             return
         if not self.msc.assignment_before_setup_ind:
             self.msc.mncc.send(self.setup_indication())
+            if self.msc.faults.on('ran_released_before_assignment'):
+                print('A: fault: the call released right after the SETUP indication, no ASSIGNMENT REQUEST',
+                      flush=True)
+                await self.release_in_setup(47, 'released before its assignment')
+                await self.msc.clear(self.c)
+                await self.release_all()
+                return
             if await self.start_assignment():
                 await self.serve()
             return
@@ -1237,6 +1244,13 @@ class MoCall:
             print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
                   flush=True)
             await asyncio.sleep(self.msc.mgw_x2)
+        if self.crcx_refused and self.msc.faults.on('crcx_error_cc_unreleased'):
+            print('MGCP: fault: the call whose CRCX was refused released towards the mobile alone, '
+                  'call control never told', flush=True)
+            self.c.send_dtap(dtap.release(self.ti, 47, location=0x1))
+            await self.msc.clear(self.c)
+            await self.release_all()
+            return
         await self.release_in_setup(47, 'CRCX failed')
         await self.msc.clear(self.c)
         await self.release_all()

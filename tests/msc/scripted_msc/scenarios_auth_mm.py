@@ -23,7 +23,7 @@ def _guard(tmr, after, clause):
 
 _NO_AUTH_REJECT = 'no AUTHENTICATION REJECT: the request rejected with #3 (the newer release)'
 _GUARD = 'the connection set-up guard rejects with #22 5 s after the COMPLETE LAYER 3 (the newer release)'
-_T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.7')
+_T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.6')
 _T3270 = _guard('T3270', 'the IDENTITY REQUEST', '4.3.3.3')
 _T3250 = ('^\\[t3250-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after the LOCATION UPDATING ACCEPT with a TMSI: an accepted '
           'update is aborted and released at the expiry of T3250 [(]12[.]0 s, 24[.]008 4[.]3[.]1[.]5, '
@@ -32,7 +32,7 @@ NO_ABORT_FAULT = 'CM SERVICE ABORT not understood, ignored (the newer release)'
 NO_ABORT = ('^\\[cm-serv-abort\\] no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
              'aborted and the connection released[)]$')
 _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
-           'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]6[.]1[)]: ')
+           'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
 
 SCENARIOS = [

@@ -42,6 +42,12 @@ SCENARIOS = [
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
              'ASSIGNMENT FAILURE: awaited the release of the call and its connection, got nothing'),
+    # The fault holds for whoever the run has: its run holds TC_ran_assignment_failure alone.
+    Scenario('ran_released_before_assignment', 'TC_ran_assignment_failure', None,
+             'the call released towards call control and the mobile right after the MNCC SETUP '
+             'indication, before any ASSIGNMENT REQUEST',
+             r'^ASSIGNMENT FAILURE: awaited the ASSIGNMENT REQUEST of the call, got the MNCC REL indication of '
+             r'the call with cause #47 before it$'),
     Scenario('ran_cipher_mode_reject', 'TC_ran_cipher_mode_reject', 3511,
              'the location update goes on in clear after the CIPHER MODE REJECT of the BSS',
              'CIPHER MODE REJECT: awaited LOCATION UPDATING REJECT or the clear of the connection, '
@@ -60,6 +66,12 @@ SCENARIOS = [
              r'^\[call-release-after-crcx-error\] release after the media gateway.s CRCX error: towards the '
              r'mobile CC RELEASE after [0-9.]+ s, towards call control MNCC REL indication after [0-9.]+ s, '
              r'expected both within 1[.]0 s'),
+    # Call control had the call (an MT call): its release is owed, and missing.
+    Scenario('crcx_error_cc_unreleased', 'TC_mt_crcx_ran_reject', None,
+             "the call whose CRCX the media gateway refused released towards the mobile alone, "
+             "though call control had heard of it",
+             r'^no MNCC REL or DISC indication towards call control, which knew of the call, within 30[.]0 s of '
+             r'the media gateway.s CRCX error$'),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
              'BSS RESET: awaited the release of the call towards call control .MNCC REL or DISC indication., '

@@ -88,7 +88,7 @@ SCENARIOS = [
              r"serving cell's"),
     Scenario('lu_by_imei_id_type', 'TC_lu_by_imei', None,
              'IDENTITY REQUEST for the IMEI on a location update by IMEI',
-             r'^\[lu-by-imei-identity-type\] IDENTITY REQUEST on a location update by IMEI: type 2, expected 1 IMSI \(24.008 4.4.3, 4.3.3\)$'),
+             r'^\[lu-by-imei-identity-type\] IDENTITY REQUEST on a location update by IMEI: type 2, expected 1 IMSI \(24.008 4.4.4, 4.3.3\)$'),
     Scenario('smpp_deliver_sm_source', 'TC_smpp_mo_sms_rp_error', None,
              "the deliver_sm of a mobile-originated SMS names its destination as its source",
              r'^\[smpp-deliver-sm-source\] SMPP deliver_sm: source_addr 12345 ton 3 npi 1, expected [0-9]+ ton 3 npi 1'),
