@@ -490,16 +490,22 @@ async def on_required(call, required):
         return True
     old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
     # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
-    # (COMPLETE): only then the old BSC's resources go.
+    # (COMPLETE): only then the old BSC's resources go.  The media follow it
+    # at the DETECT, as the real MSC's MDCX does (before the COMPLETE), or at
+    # the COMPLETE when no DETECT came.
+    moved = False
     got = await _target_answer(call, new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
         old.send(handover_succeeded())
+        await call.media_to(ack_ies)
+        moved = True
         got = await _target_answer(call, new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if not got or got[0] != HANDOVER_COMPLETE:
         # The mobile stays on the old channel (3.1.5.3.2).
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
-    await call.media_to(ack_ies)
+    if not moved:
+        await call.media_to(ack_ies)
     call.c, new.sub, call.sub.conn = new, call.sub, new
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
     return True
