@@ -166,13 +166,14 @@ def assignment_request(ip, port, call_id, channel=SPEECH_CHANNEL, codecs=SPEECH_
                   bytes([IE_CALL_ID]) + struct.pack('<I', call_id))
 
 
-def paging(imsi_mi, tmsi, lac):
+def paging(imsi_mi, tmsi, lac, spare=0):
     """IMSI, TMSI, cell identifier list by LAC (discriminator 0x05) and
-    channel needed "TCH/F" (3.2.2.36)."""
+    channel needed "TCH/F" (3.2.2.36); spare: the bits of the list's spare
+    half octet, 0 but for a fault."""
     body = bytes([PAGING]) + tlv(IE_IMSI, imsi_mi)
     if tmsi is not None:
         body += tlv(IE_TMSI, tmsi)
-    body += tlv(IE_CELL_ID_LIST, bytes([0x05]) + struct.pack('>H', lac))
+    body += tlv(IE_CELL_ID_LIST, bytes([0x05 | spare]) + struct.pack('>H', lac))
     return bssmap(body)
 
 

@@ -308,9 +308,13 @@ class ALink:
         """BSSMAP PAGING in unit data to the BSC's address, for the location
         area of the subscriber's last cell; with --a-paging-repeat the same
         PAGING again while unanswered, as an MSC may (48.008 3.1.10)."""
+        # 48.008 3.2.2.27: the high half of the discriminator octet is spare.
+        spare = 0x80 if self.msc.faults.on('bssap_spare_bits') else 0
+        if spare:
+            print('A: fault: PAGING with a spare bit of the Cell Identifier List set', flush=True)
         self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr,
                                 bssmap.paging(dtap.imsi_mi(sub.imsi), self.msc.paging_tmsi(sub),
-                                              sub.lac or 0)))
+                                              sub.lac or 0, spare)))
         repeat = self.msc.a_paging_repeat
         if repeat > 0 and left > 0:
             asyncio.get_running_loop().call_later(repeat, self.page_again, sub, left - 1)
@@ -542,12 +546,7 @@ class Msc:
                   flush=True)
             csfb = False
         cause, csfb = self.clear_faults(c, cause, csfb)
-        cmd = bssmap.clear_command(cause, csfb=csfb)
-        if self.faults.on('bssap_spare_bits'):
-            # 48.006 9.3: bits 2 to 8 of the discrimination octet are spare.
-            print('A: fault: CLEAR COMMAND with a spare bit of the discrimination octet set', flush=True)
-            cmd = bytes([cmd[0] | 0x80]) + cmd[1:]
-        c.send(cmd)
+        c.send(bssmap.clear_command(cause, csfb=csfb))
         await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
         if c.released:
             return

@@ -115,8 +115,8 @@ SCENARIOS = [
              'TP-UDL counts the packed octets, not the septets',
              r'^\[sms-deliver-tp-udl\] SMS-DELIVER: TP-UDL 8, expected 9 septets of the text \(23.040 9.2.3.16\)$'),
     # -- spare bits --
-    Scenario('bssap_spare_bits', 'TC_lu_imsi_noauth_tmsi', None,
-             "the CLEAR COMMAND's discrimination octet with its spare bit 8 set",
-             r"^\[bssap-spare-bits\] CLEAR COMMAND[^:]*: spare bits spare '1000000'B, expected all 0 "
+    Scenario('bssap_spare_bits', 'TC_lu_and_mt_call', None,
+             "the PAGING's Cell Identifier List with bit 8 of its spare half octet set",
+             r"^\[bssap-spare-bits\] PAGING[^:]*: spare bits spare1_4 '1000'B, expected all 0 "
              r"\(48\.006 9\.3, 48\.008 3\.2\.2\)$"),
 ]
