@@ -13,6 +13,12 @@ SPEECH_FR5 = bytes([0x01, 0x08, 0x41])
 DATA_CHANNEL = bytes([0x02, 0x08, 0x10])
 # The MSC preferred codec list naming FR AMR-WB alone (FI set, type 9, one S octet)
 CODECS_AMR_WB = bytes([0x89, 0x01])
+# A Group Call Reference: a voice group call of the suite's
+IE_GROUP_CALL_REF = 0x37
+GROUP_CALL_REF = bytes([0x00, 0x00, 0x64, 0x20, 0x00])
+# The elements of a HANDOVER REQUEST that its table puts after the Group Call Reference
+GROUP_CALL_REF_BEFORE = (0x35, 0x63, 0x21, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC,
+                         bssmap.IE_CALL_ID)
 
 
 def split(msg):
@@ -96,6 +102,16 @@ def handover_request(faults, msg, inter_msc=False):
     if faults.on('ies_ho_request_key'):
         print('handover: fault: HANDOVER REQUEST permitting A5/1 with a key', flush=True)
         return replaced(msg, 0x0A, A5_1_WITH_KEY)
+    if faults.on('ies_ho_request_codec_wb'):
+        print('handover: fault: HANDOVER REQUEST naming FR AMR-WB', flush=True)
+        return replaced(msg, bssmap.IE_CODEC_LIST_MSC, CODECS_AMR_WB)
+    if faults.on('ies_ho_request_group_call_ref'):
+        print('handover: fault: HANDOVER REQUEST of a point-to-point call with a Group Call Reference', flush=True)
+        t, els = split(msg)
+        # in the order of the table: after the cause, before the IMSI and the AoIP elements
+        at = next((k for k, (e, _) in enumerate(els) if e in GROUP_CALL_REF_BEFORE), len(els))
+        els.insert(at, (IE_GROUP_CALL_REF, GROUP_CALL_REF))
+        return join(t, els)
     return msg
 
 
