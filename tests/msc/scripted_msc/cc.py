@@ -98,7 +98,12 @@ def mt_setup(call):
     if call.msc.faults.on('mt_setup_bcap_half_rate'):
         print('CC: fault: SETUP bearer capability with half rate preferred', flush=True)
         radio = dtap.RADIO_DUAL_HR
-    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio))
+    versions = dtap.MT_SPEECH_VERSIONS
+    if call.msc.faults.on('mt_setup_speech_version_twice'):
+        print('CC: fault: SETUP bearer capability offering FR3 twice', flush=True)
+        versions = versions[:-1] + (0x04,)
+    call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
+                                      speech_versions=versions))
     call.attempted = True
     call.msc.count_call('mt.setup')
     _st(call).state = N6_CALL_PRESENT

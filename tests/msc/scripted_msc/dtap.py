@@ -251,7 +251,7 @@ def call_proceeding(ti, bcap=None):
 
 
 def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
-                radio=RADIO_NW_TO_MS):
+                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS):
     """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
     coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
     HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
@@ -259,7 +259,7 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     when presentation is not simply allowed.  A number whose presentation is
     restricted (24.081 CLIR) is not shown: the element carries no digits."""
     digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
-    bcap = bearer_cap(0, MT_SPEECH_VERSIONS, radio=radio)
+    bcap = bearer_cap(0, speech_versions, radio=radio)
     octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
     if presentation == 0 and screening == 0:
         number = bytes([0x80 | octet3])

@@ -33,6 +33,11 @@ SCENARIOS = [
              r'^\[cc-bearer-cap-radio-channel\] CC SETUP to the mobile: Bearer Capability radio channel '
              r'requirement 10 \(dual rate, half rate preferred\), expected 01 as 24\.008 10\.5\.4\.5 codes it '
              r'towards the mobile'),
+    Scenario('mt_setup_speech_version_twice', 'TC_lu_and_mt_call', None,
+             "the MT SETUP's bearer capability offering FR3 twice, HR1 left out",
+             r'^\[cc-bearer-cap-nw-speech-versions\] CC SETUP to the mobile: Bearer Capability octet 3a number 6 '
+             r'speech version 4 again, expected each version once \(speech versions 4,5,11,2,0,4; 24\.008 '
+             r'10\.5\.4\.5\)$'),
     Scenario('mncc_setup_bcap_half_rate', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's bearer capability with half rate preferred, the mobile full",
              r'^\[mncc-setup-bearer-cap\] MNCC SETUP indication: bearer capability information transfer '

@@ -114,6 +114,10 @@ SCENARIOS = [
     Scenario('sms_deliver_udl_octets', 'TC_lu_and_mt_sms', None,
              'TP-UDL counts the packed octets, not the septets',
              r'^\[sms-deliver-tp-udl\] SMS-DELIVER: TP-UDL 8, expected 9 septets of the text \(23.040 9.2.3.16\)$'),
+    Scenario('sms_deliver_sri_unasked', 'TC_lu_and_mt_sms', None,
+             'TP-SRI 1 in the SMS-DELIVER of a message whose sender asked for no status report',
+             r'^\[sms-deliver-tp-flags\] SMS-DELIVER: TP-SRI 1, expected 0 \(23.040 9.2.3.4\), as the originating '
+             r'message fixes it$'),
     # -- spare bits --
     Scenario('bssap_spare_bits', 'TC_lu_and_mt_call', None,
              "the PAGING's Cell Identifier List with bit 8 of its spare half octet set",

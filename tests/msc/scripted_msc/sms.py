@@ -564,7 +564,11 @@ class SmsCentre:
             if self.msc.faults.on('sms_deliver_udl_octets'):
                 print('SMS: fault: TP-UDL in octets', flush=True)
                 udl = len(pack_7bit(text))
-            self.submit(sub, MtSms(deliver_tpdu(sender, text, udl=udl), rp_address(SMSC_ADDR), built=True))
+            tpdu = deliver_tpdu(sender, text, udl=udl)
+            if self.msc.faults.on('sms_deliver_sri_unasked'):
+                print('SMS: fault: TP-SRI announces a status report nobody asked for', flush=True)
+                tpdu = bytes([tpdu[0] | 0x20]) + tpdu[1:]
+            self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), built=True))
             return []
         return ['% Unknown command.']
 
