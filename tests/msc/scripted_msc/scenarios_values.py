@@ -94,7 +94,7 @@ SCENARIOS = [
              r'^\[smpp-deliver-sm-source\] SMPP deliver_sm: source_addr 12345 ton 3 npi 1, expected [0-9]+ ton 3 npi 1'),
     Scenario('sgs_lu_accept_lai', 'TC_sgsap_lu', None,
              'SGsAP LOCATION-UPDATE-ACCEPT for another location area than the one requested',
-             r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, expected the requested .* \(29.118 8.11\)$'),
+             r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, expected the requested .* \(29.118 8.9\)$'),
     Scenario('paging_cause_missing', 'TC_iu_lu_and_mt_call', None,
              'RANAP PAGING without the Paging Cause',
              r'^\[paging-cause\] RANAP PAGING: no Paging Cause, expected terminating conversational call for a '
