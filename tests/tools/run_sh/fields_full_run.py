@@ -4,9 +4,12 @@
 build/scripted-msc-runs.txt), read from the component logs their CTest runs left in
 build/test-logs/<run>/.  Prints run.sh's closing line, the counts by interface and the
 message types with most unjudged fields, and writes the page of every field to
-<work dir>/fields.html.  It records the figure; it fails only when the logs cannot be
-read (a line of the suite's that does not parse) or when no run left any (then it is
-skipped: run the scripted-MSC tests first, as ./test.sh does).
+<work dir>/fields.html.  It fails when a field of the MSC's messages is unjudged (it
+lists each with the value seen: write the check that judges it, or its row in
+c_fields_free where the procedure does not determine it) and when the logs cannot be read
+(a line of the suite's that does not parse).  It is skipped when no run left logs (run
+the scripted-MSC tests first, as ./test.sh does) or when some runs of the plan left none:
+the fields those runs judge would count as unjudged.
 
   fields_full_run.py <source dir> <build dir> <work dir>"""
 import glob
@@ -46,7 +49,20 @@ def main():
     print('every field: %s' % page)
     for e in cov.errors:
         print('unreadable: %s' % e)
-    return 1 if cov.errors else 0
+    if cov.errors:
+        return 1
+    unjudged = [(t.iface, t.name, path, f) for t in cov.types.values()
+                for path, f in sorted(t.fields.items()) if f.state == 'unjudged']
+    if not unjudged:
+        return 0
+    if missing:
+        print('not judged on a partial plan: %d fields unjudged, but the runs without logs may '
+              'judge them' % len(unjudged))
+        return SKIP
+    print('unjudged fields (no check judged them, and no row of c_fields_free makes them free):')
+    for iface, name, path, f in sorted(unjudged, key=lambda u: u[:3]):
+        print('  %s %s %s = %s' % (iface, name, path, f.sample))
+    return 1
 
 
 if __name__ == '__main__':
