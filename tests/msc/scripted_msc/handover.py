@@ -400,7 +400,7 @@ async def _out_to_msc(call, ies, target_cell, name):
         old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
         got = await _e_recv(queue, [E_PROCESS_ACCESS_SIGNALLING_REQUEST, E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if got and got['type'] == E_PROCESS_ACCESS_SIGNALLING_REQUEST:
-            old.send(handover_succeeded())
+            old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
             got = await _e_recv(queue, [E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if not got:
             msc.gsup.send(e_message(E_ABORT, imsi, LOCAL_NAME, remote))
@@ -496,7 +496,7 @@ async def on_required(call, required):
     moved = False
     got = await _target_answer(call, new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
-        old.send(handover_succeeded())
+        old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
         await call.media_to(ack_ies)
         moved = True
         got = await _target_answer(call, new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])

@@ -16,6 +16,8 @@ CODECS_AMR_WB = bytes([0x89, 0x01])
 # A Group Call Reference: a voice group call of the suite's
 IE_GROUP_CALL_REF = 0x37
 GROUP_CALL_REF = bytes([0x00, 0x00, 0x64, 0x20, 0x00])
+# A voice group call talker's Talker Priority element (48.008 3.2.2.89)
+IE_TALKER_PRIORITY = 0x6A
 # The elements of a HANDOVER REQUEST that its table puts after the Group Call Reference
 GROUP_CALL_REF_BEFORE = (0x35, 0x63, 0x21, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC,
                          bssmap.IE_CALL_ID)
@@ -112,6 +114,16 @@ def handover_request(faults, msg, inter_msc=False):
         at = next((k for k, (e, _) in enumerate(els) if e in GROUP_CALL_REF_BEFORE), len(els))
         els.insert(at, (IE_GROUP_CALL_REF, GROUP_CALL_REF))
         return join(t, els)
+    return msg
+
+
+def handover_succeeded(faults, msg):
+    """HANDOVER SUCCEEDED (48.008 3.2.1.13) of a point-to-point call with a voice group
+    call's Talker Priority."""
+    if faults.on('ies_ho_succeeded_talker_priority'):
+        print('handover: fault: HANDOVER SUCCEEDED with a Talker Priority', flush=True)
+        # a TV element: no length octet
+        return bssmap.bssmap(bytes(msg[2:2 + msg[1]]) + bytes([IE_TALKER_PRIORITY, 0x01]))
     return msg
 
 

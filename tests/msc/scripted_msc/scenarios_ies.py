@@ -29,6 +29,10 @@ SCENARIOS = [
     Scenario('ies_ho_request_group_call_ref', 'TC_ho_inter_bsc', None,
              'HANDOVER REQUEST of a point-to-point call with a Group Call Reference',
              'HANDOVER REQUEST: elements present that nothing of the test case calls for: groupCallReference'),
+    Scenario('ies_ho_succeeded_talker_priority', 'TC_ho_inter_bsc', None,
+             'HANDOVER SUCCEEDED of a point-to-point call with a Talker Priority',
+             'BSSAP bssmap.handoverSucceeded: elements present that nothing of the test case calls for: '
+             'talkerPriority'),
     Scenario('ies_ho_command_l3', 'TC_ho_inter_bsc', None,
              'HANDOVER COMMAND whose layer 3 information is not the target\'s',
              'HANDOVER COMMAND: Layer 3 Information .*, expected .*unchanged'),
