@@ -72,6 +72,11 @@ UPLINK_SEIZED_COMMAND = 0x4D
 IE_ASSIGNMENT_REQUIREMENT = 0x33
 IE_GROUP_CALL_REF = 0x37
 IE_VGCS_FEATURE_FLAGS = 0x69
+IE_TALKER_PRIORITY = 0x6A
+IE_EMERGENCY_SET_INDICATION = 0x6B
+
+# Talker Priority "emergency" (48.008 3.2.2.89)
+TALKER_PRIORITY_EMERGENCY = 0x02
 
 # RR TALKER INDICATION (44.018)
 RR_TALKER_INDICATION = 0x11
@@ -124,7 +129,8 @@ def vgcs_vbs_setup(gcr):
                          bssmap.tlv(IE_VGCS_FEATURE_FLAGS, [0x00]))
 
 
-def vgcs_vbs_assignment_request(gcr, ci, rtp=None, call_id=None):
+def vgcs_vbs_assignment_request(gcr, ci, rtp=None, call_id=None, channel=(0x01, 0x08, 0x01), requirement=0x01,
+                                codecs=(0x80,)):
     """VGCS/VBS ASSIGNMENT REQUEST (48.008) for the group channel of
     one cell: speech on a full-rate channel, full-rate version 1 (3.2.2.11),
     assignment requirement 1, immediate and kept until the end of the call
@@ -133,16 +139,38 @@ def vgcs_vbs_assignment_request(gcr, ci, rtp=None, call_id=None):
     the media gateway's RTP address (ip, port) for the group channel, as a
     real MSC sends it, also that address (3.2.2.102), the call identifier
     (3.2.2.105, least significant octet first) and the full-rate codec in
-    the MSC preferred list (3.2.2.103)."""
+    the MSC preferred list (3.2.2.103).  A faulty variant gives another
+    channel, requirement or codec list (channel_faults)."""
     body = (bytes([VGCS_VBS_ASSIGNMENT_REQUEST]) +
-            bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01]) +
-            bytes([IE_ASSIGNMENT_REQUIREMENT, 0x01]) +
+            bssmap.tlv(bssmap.IE_CHANNEL_TYPE, channel) +
+            bytes([IE_ASSIGNMENT_REQUIREMENT, requirement]) +
             bssmap.tlv(bssmap.IE_CELL_ID, bytes([0x02]) + struct.pack('>H', ci)) +
             bssmap.tlv(IE_GROUP_CALL_REF, gcr))
     if rtp is not None:
         body += (bssmap.aoip_tla(rtp[0], rtp[1]) + bytes([bssmap.IE_CALL_ID]) +
-                 struct.pack('<I', call_id) + bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, [0x80]))
+                 struct.pack('<I', call_id) + bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, codecs))
     return bssmap.bssmap(body)
+
+
+# The faults of the group channel's VGCS/VBS ASSIGNMENT REQUEST (scenarios_ies.py): (scenario,
+# what it does, the argument of vgcs_vbs_assignment_request it changes, its value).  The cell
+# and the port are moved by the value.
+_CHANNEL_FAULTS = (
+    ('ies_asci_channel_half_rate', 'a half-rate channel, HR1', 'channel', (0x01, 0x09, 0x05)),
+    ('ies_asci_channel_delay_allowed', 'assignment requirement delay allowed', 'requirement', 0x00),
+    ('ies_asci_channel_other_cell', 'the next cell', 'ci', 1),
+    ('ies_asci_channel_other_port', 'the next port of the gateway', 'port', 1),
+    ('ies_asci_channel_codec_efr', 'the codec list naming GSM EFR', 'codecs', (0x82,)),
+)
+
+
+def channel_faults(faults):
+    """The arguments of the faulty VGCS/VBS ASSIGNMENT REQUEST switched on, {} for none."""
+    for name, what, arg, value in _CHANNEL_FAULTS:
+        if faults.on(name):
+            print('A: fault: VGCS/VBS ASSIGNMENT REQUEST with %s' % what, flush=True)
+            return {arg: value}
+    return {}
 
 
 def caller_assignment_request(gcr, after_codecs=False):
@@ -189,14 +217,33 @@ def set_parameter(pd, ti):
     return gcc_mt(pd, ti, SET_PARAMETER, b'\x07')
 
 
-def uplink_seized_command(cause=bssmap.CAUSE_CALL_CONTROL):
-    """UPLINK SEIZED COMMAND (48.008) with its cause only."""
-    return bssmap.bssmap(bytes([UPLINK_SEIZED_COMMAND]) + bssmap.tlv(bssmap.IE_CAUSE, [cause]))
+def _on(faults, name):
+    """Whether the fault name is switched on; None is the MSC without faults."""
+    return faults is not None and faults.on(name)
 
 
-def uplink_request_ack():
-    """UPLINK REQUEST ACKNOWLEDGE (48.008) without its optional elements."""
-    return bssmap.bssmap(bytes([UPLINK_REQUEST_ACK]))
+def uplink_seized_command(faults=None):
+    """UPLINK SEIZED COMMAND (48.008) with its cause only; a faulty variant
+    with another cause, or with the talker priority of an emergency
+    (3.2.2.89)."""
+    cause, extra = bssmap.CAUSE_CALL_CONTROL, b''
+    if _on(faults, 'ies_asci_uplink_seized_cause'):
+        print('A: fault: UPLINK SEIZED COMMAND with cause radio interface message failure', flush=True)
+        cause = bssmap.CAUSE_RADIO_INTERFACE_MESSAGE_FAILURE
+    if _on(faults, 'ies_asci_uplink_seized_priority'):
+        print('A: fault: UPLINK SEIZED COMMAND with talker priority emergency', flush=True)
+        extra = bytes([IE_TALKER_PRIORITY, TALKER_PRIORITY_EMERGENCY])
+    return bssmap.bssmap(bytes([UPLINK_SEIZED_COMMAND]) + bssmap.tlv(bssmap.IE_CAUSE, [cause]) + extra)
+
+
+def uplink_request_ack(faults=None):
+    """UPLINK REQUEST ACKNOWLEDGE (48.008) without its optional elements; a
+    faulty variant with the Emergency Set Indication (3.2.2.90)."""
+    extra = b''
+    if _on(faults, 'ies_asci_uplink_ack_emergency'):
+        print('A: fault: UPLINK REQUEST ACKNOWLEDGE with emergency set indication', flush=True)
+        extra = bytes([IE_EMERGENCY_SET_INDICATION])
+    return bssmap.bssmap(bytes([UPLINK_REQUEST_ACK]) + extra)
 
 
 def termination(pd, ti, cause):
@@ -291,7 +338,11 @@ class GroupCalls:
             if link is None:
                 print('A: group call %d: no BSC at point code %d' % (ref, pc), flush=True)
                 continue
-            control = await link.connect(sccp.address(pc=pc), vgcs_vbs_setup(gcr))
+            setup_gcr = gcr
+            if faults.on('ies_asci_setup_gcr_wrong'):
+                print('A: fault: VGCS/VBS SETUP names group call %d' % (ref + 1), flush=True)
+                setup_gcr = descriptive_gcr(ref + 1, 1 if kind == 'vgc' else 0)
+            control = await link.connect(sccp.address(pc=pc), vgcs_vbs_setup(setup_gcr))
             if control is None or setup_fault:
                 break
             answer = await control.recv_first(
@@ -301,10 +352,15 @@ class GroupCalls:
                 # As a real MSC does: the calling subscriber holds the uplink
                 # from the start, and the group channel gets its media at the
                 # gateway before the BSC is asked for it.
-                control.send(uplink_seized_command())
+                control.send(uplink_seized_command(faults))
                 if await media.create():
+                    args = channel_faults(faults)
+                    ci_ = ci + args.pop('ci', 0)
+                    rtp = media.rtp
+                    if rtp is not None and 'port' in args:
+                        rtp = (rtp[0], rtp[1] + args.pop('port'))
                     channel = await link.connect(sccp.address(pc=pc), vgcs_vbs_assignment_request(
-                        gcr, ci, media.rtp, media.call_number))
+                        gcr, ci_, rtp, media.call_number, **args))
             if channel is not None:
                 result = await channel.recv_first(
                     lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in
@@ -393,7 +449,7 @@ class GroupCalls:
             if msg_type[0] == UPLINK_RELEASE_INDICATION:
                 media.modify('sendonly')
             elif msg_type[0] == UPLINK_REQUEST:
-                control.send(uplink_request_ack())
+                control.send(uplink_request_ack(self.msc.faults))
                 acknowledged = True
             elif msg_type[0] == UPLINK_REQUEST_CONFIRMATION and acknowledged:
                 talker = talker_imsi(bssmap.elements(item[1]).get(bssmap.IE_L3_INFO, b''))
