@@ -36,7 +36,9 @@ HANDOVER_REQUIRED_REJECT = 0x1A
 HANDOVER_DETECT = 0x1B
 
 IE_ENCRYPTION_INFO = 0x0A
+IE_CM1 = 0x1D
 IE_CM2 = 0x12
+IE_CM3 = 0x13
 IE_CHOSEN_ENC_ALG = 0x2C
 
 CAUSE_HANDOVER_SUCCESSFUL = 0x0B
@@ -45,8 +47,9 @@ CAUSE_INVALID_CELL = 0x27
 
 # Elements that are not type-length-value: their whole length, identifier
 # included (3.2.2: CIC, response request, chosen channel, chosen encryption
-# algorithm, downlink DTX flag, talker flag, speech version, Kc128).
-FIXED_LENGTH = {0x01: 3, 0x1B: 1, 0x21: 2, 0x2C: 2, 0x19: 2, 0x35: 1, 0x40: 2, 0x83: 17}
+# algorithm, downlink DTX flag, talker flag, speech version, Kc128, classmark
+# 1, current channel type 1).
+FIXED_LENGTH = {0x01: 3, 0x1B: 1, 0x21: 2, 0x2C: 2, 0x19: 2, 0x35: 1, 0x40: 2, 0x83: 17, IE_CM1: 2, 0x31: 2}
 
 # Cell identification discriminators of a Cell Identifier List (3.2.2.27)
 # and the octets of one entry.
@@ -77,9 +80,61 @@ AN_PROTO_48006 = 1
 # its terminating zero, as the other MSC's name comes).
 LOCAL_NAME = b'MSC-00-00-00-00-00-00\0'
 
-# A 2G mobile with A5/1 and A5/3 when the serving connection gave no
-# classmark (24.008 10.5.1.6).
-DEFAULT_CM2 = bytes([0x33, 0x19, 0xA2])
+
+def request_classmarks(m):
+    """The classmark that the first layer 3 message of a connection gives
+    (its decoded form, dtap.decode): classmark 1 of a LOCATION UPDATING
+    REQUEST or an IMSI DETACH INDICATION (24.008 9.2.15, 9.2.12), classmark 2
+    of a CM SERVICE REQUEST, a CM RE-ESTABLISHMENT REQUEST (9.2.9, 9.2.4) or a
+    PAGING RESPONSE (44.018 9.1.25), as {'cm1': ...} or {'cm2': ...}."""
+    raw = m['raw'] if m else b''
+    kind = (m['pd'], m['type']) if m else None
+    if kind == (dtap.PD_MM, dtap.MM_LU_REQUEST) and len(raw) > 8:
+        return {'cm1': raw[8:9]}
+    if kind == (dtap.PD_MM, dtap.MM_IMSI_DETACH) and len(raw) > 2:
+        return {'cm1': raw[2:3]}
+    if kind in ((dtap.PD_MM, dtap.MM_CM_SERV_REQUEST), (dtap.PD_MM, dtap.MM_CM_REEST_REQUEST),
+                (dtap.PD_RR, dtap.RR_PAGING_RESPONSE)) \
+            and len(raw) > 4 + raw[3]:
+        return {'cm2': raw[4:4 + raw[3]]}
+    return {}
+
+
+def note_classmarks(c, found):
+    """What the mobile gave of its classmarks on connection c (its request,
+    a CLASSMARK UPDATE), each the newest of its kind: kept with the
+    connection and, once the connection names its subscriber, with the
+    subscriber, as a real MSC's VLR keeps them from one connection to the
+    next (a HANDOVER REQUEST relays them, 48.008 3.2.1.8)."""
+    c.classmarks.update(found)
+    if c.sub is not None:
+        c.sub.classmarks.update(found)
+
+
+def note_classmark_update(c, item):
+    """A CLASSMARK UPDATE on connection c (48.008 3.2.1.29): its classmark 2
+    and classmark 3."""
+    if item[0] != 'bssmap' or item[1][:1] != bytes([bssmap.CLASSMARK_UPDATE]):
+        return
+    try:
+        ies = elements(item[1])
+    except ValueError:
+        return
+    note_classmarks(c, {k: ies[iei] for k, iei in (('cm2', IE_CM2), ('cm3', IE_CM3)) if iei in ies})
+
+
+def bind_classmarks(c, sub):
+    """Connection c names subscriber sub: what it gave before is the
+    subscriber's now."""
+    sub.classmarks.update(c.classmarks)
+
+
+def _classmarks(call):
+    """The classmarks the mobile of the call gave last: what its subscriber
+    holds, what the call's connection gave over it."""
+    cms = dict(call.sub.classmarks)
+    cms.update(call.c.classmarks)
+    return cms
 
 
 def elements(msg, start=1):
@@ -196,20 +251,36 @@ class Neighbours:
 
 # -- messages the MSC sends -----------------------------------------------
 
-def handover_request(channel_type, cm2, serving, target, cause, aoip=None, codecs=b'\x80',
+def _classmark_elements(cms):
+    """The classmark elements of a HANDOVER REQUEST from the mobile's
+    classmarks: its classmark 2 (3.2.2.19), else its classmark 1 (3.2.2.30,
+    a fixed-length element); its classmark 3 apart (3.2.2.20)."""
+    if 'cm2' in cms:
+        first = bssmap.tlv(IE_CM2, cms['cm2'])
+    elif 'cm1' in cms:
+        first = bytes([IE_CM1]) + cms['cm1']
+    else:
+        print('handover: the mobile gave no classmark', flush=True)
+        first = b''
+    return first, (bssmap.tlv(IE_CM3, cms['cm3']) if 'cm3' in cms else b'')
+
+
+def handover_request(channel_type, cms, serving, target, cause, aoip=None, codecs=b'\x80',
                      call_id=None, imsi=None):
     """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: no
     ciphering (encryption information permitting only "no encryption",
-    3.2.2.10, without a key), classmark 2, the serving and the target cell
-    as CGIs, the cause the serving BSC gave, the subscriber's IMSI (as the
-    real MSC names it to the new BSS), the media gateway's address for the
-    new BSS, the MSC's preferred codecs and the call identifier.  codecs
-    None leaves the codec list out."""
+    3.2.2.10, without a key), the classmark the mobile gave last (cms, as
+    _classmarks gives them), the serving and the target cell as CGIs, the
+    cause the serving BSC gave, the mobile's classmark 3 where it gave one,
+    the subscriber's IMSI (as the real MSC names it to the new BSS), the
+    media gateway's address for the new BSS, the MSC's preferred codecs and
+    the call identifier.  codecs None leaves the codec list out."""
+    cm, cm3 = _classmark_elements(cms)
     body = (bytes([HANDOVER_REQUEST]) + bssmap.tlv(bssmap.IE_CHANNEL_TYPE, channel_type) +
-            bssmap.tlv(IE_ENCRYPTION_INFO, [0x01]) + bssmap.tlv(IE_CM2, cm2) +
+            bssmap.tlv(IE_ENCRYPTION_INFO, [0x01]) + cm +
             bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(serving)) +
             bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(target)) +
-            bssmap.tlv(bssmap.IE_CAUSE, cause))
+            bssmap.tlv(bssmap.IE_CAUSE, cause) + cm3)
     if imsi is not None:
         body += bssmap.tlv(bssmap.IE_IMSI, dtap.imsi_mi(imsi))
     if aoip is not None:
@@ -372,12 +443,12 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
     return ie_faults.handover_request(call.msc.faults, handover_request(
-        call.channel_type, call.sub.classmark2 or DEFAULT_CM2, serving, target_cell,
+        call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
         call_id=call.callref, imsi=call.sub.imsi), inter_msc)
 
 
-async def _out_to_msc(call, ies, target_cell, name):
+async def _out_to_msc(call, ies, target_cell, name, serving):
     """The handover to a cell of another MSC, and the call's way back when
     that MSC asks for it (29.002 8.4, 29.010: the BSSMAP messages relayed).
     False when the call is lost on the way."""
@@ -390,7 +461,7 @@ async def _out_to_msc(call, ies, target_cell, name):
         named = remote[:-1]
     try:
         msc.gsup.send(e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
-                                _request(call, old.ho_cell or _cgi_of(old), target_cell, ies, inter_msc=True)))
+                                _request(call, serving, target_cell, ies, inter_msc=True)))
         res = await _e_recv(queue, [E_PREPARE_HANDOVER_RESULT, E_PREPARE_HANDOVER_ERROR], T_TARGET)
         ack = e_bssmap(res) if res and res['type'] == E_PREPARE_HANDOVER_RESULT else None
         ack_ies = _ack_elements(ack)
@@ -457,6 +528,11 @@ async def on_required(call, required):
     its end, or refused, before the call goes on.  False when the call was
     lost on the way."""
     msc, old = call.msc, call.c
+    serving = old.ho_cell or _cgi_of(old)
+    if old.ho_cell and msc.faults.on('ies_ho_request_serving_cell_stale'):
+        # The real MSC's: the cell the call's first connection was opened in.
+        print('handover: fault: HANDOVER REQUEST naming the first connection\'s cell as serving', flush=True)
+        serving = _cgi_of(old)
     try:
         ies = elements(required)
     except ValueError as e:
@@ -468,14 +544,14 @@ async def on_required(call, required):
         old.send(handover_required_reject(CAUSE_INVALID_CELL))
         return True
     if found[1][0] == 'msc':
-        return await _out_to_msc(call, ies, found[0], found[1][1])
+        return await _out_to_msc(call, ies, found[0], found[1][1], serving)
     target_cell, (_, pc) = found
     link = link_by_pc(msc, pc)
     if link is None:
         print('handover: no BSC at point code %d has reset' % pc, flush=True)
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         return True
-    new = await _connect(old, link, pc, target_cell, _request(call, old.ho_cell or _cgi_of(old), target_cell, ies))
+    new = await _connect(old, link, pc, target_cell, _request(call, serving, target_cell, ies))
     if new is None:
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         return True

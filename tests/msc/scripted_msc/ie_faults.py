@@ -21,19 +21,46 @@ IE_TALKER_PRIORITY = 0x6A
 # The elements of a HANDOVER REQUEST that its table puts after the Group Call Reference
 GROUP_CALL_REF_BEFORE = (0x35, 0x63, 0x21, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC,
                          bssmap.IE_CALL_ID)
+# Elements without a length octet, and the octets of their value (48.008 3.2.2: call
+# identifier, circuit identity code, classmark 1, current channel type 1, chosen encryption
+# algorithm, speech version).
+FIXED_VALUE = {bssmap.IE_CALL_ID: 4, 0x01: 2, 0x1D: 1, 0x31: 1, 0x40: 1, 0x2C: 1}
+# The classmark 2 the MSC once sent whatever the mobile had given: A5/1 and A5/3, revision
+# level 1 (24.008 10.5.1.6)
+FIXED_CM2 = bytes([0x33, 0x19, 0xA2])
+# A classmark 3 naming A5/4 to A5/7 (24.008 10.5.1.7)
+CM3_A5_4_TO_7 = bytes([0x0F])
+# The elements a serving BSS that told nothing of them leaves nothing to relay into the
+# HANDOVER REQUEST (scenario, what, element, value, the elements its table puts after it,
+# the element it follows: the circuit comes between the serving and the target cell).
+_HO_REQUEST_UNRELAYED = (
+    ('ies_ho_request_cic', 'a Circuit Identity Code on AoIP', 0x01, bytes([0x00, 0x21]), (0x19, bssmap.IE_CELL_ID),
+     bssmap.IE_CELL_ID),
+    ('ies_ho_request_current_channel', 'a Current Channel Type 1 nobody named', 0x31, bytes([0x98]),
+     (0x40, 0x37, 0x35, 0x63, 0x2C, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC,
+      bssmap.IE_CALL_ID), None),
+    ('ies_ho_request_speech_version', 'a Speech Version (Used) nobody named', 0x40, bytes([0x21]),
+     (0x37, 0x35, 0x63, 0x2C, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC,
+      bssmap.IE_CALL_ID), None),
+    ('ies_ho_request_old_to_new', 'Old BSS to New BSS Information the HANDOVER REQUIRED did not carry', 0x3A,
+     bytes([0x01, 0x01, 0x00]), (bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC, bssmap.IE_CALL_ID), None),
+    ('ies_ho_request_chosen_alg', 'a Chosen Encryption Algorithm A5/1 although ciphering is off', 0x2C,
+     bytes([0x02]), (0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC, bssmap.IE_CALL_ID), None),
+)
 
 
 def split(msg):
     """A BSSMAP PDU (0x00, length, message) as its message type and its
-    elements [(iei, value)], in order; the call identifier (3.2.2.105) has
-    no length octet."""
+    elements [(iei, value)], in order; those of FIXED_VALUE have no length
+    octet."""
     body = bytes(msg[2:2 + msg[1]])
     els, i = [], 1
     while i < len(body):
         iei = body[i]
-        if iei == bssmap.IE_CALL_ID:
-            els.append((iei, body[i + 1:i + 5]))
-            i += 5
+        if iei in FIXED_VALUE:
+            n = FIXED_VALUE[iei]
+            els.append((iei, body[i + 1:i + 1 + n]))
+            i += 1 + n
             continue
         n = body[i + 1]
         els.append((iei, body[i + 2:i + 2 + n]))
@@ -44,7 +71,7 @@ def split(msg):
 def join(msg_type, els):
     out = bytes([msg_type])
     for iei, v in els:
-        out += bytes([iei]) + v if iei == bssmap.IE_CALL_ID else bssmap.tlv(iei, v)
+        out += bytes([iei]) + v if iei in FIXED_VALUE else bssmap.tlv(iei, v)
     return bssmap.bssmap(out)
 
 
@@ -58,6 +85,17 @@ def replaced(msg, iei, value):
             else:
                 els[k] = (e, value)
             break
+    return join(t, els)
+
+
+def inserted(msg, iei, value, before, after=None):
+    """msg with element iei of value put where its message's table has it: before the
+    first of the elements before that follows the element after (None: from the start),
+    else last."""
+    t, els = split(msg)
+    start = next((k + 1 for k, (e, _) in enumerate(els) if e == after), 0)
+    at = next((k for k, (e, _) in enumerate(els) if k >= start and e in before), len(els))
+    els.insert(at, (iei, value))
     return join(t, els)
 
 
@@ -109,11 +147,18 @@ def handover_request(faults, msg, inter_msc=False):
         return replaced(msg, bssmap.IE_CODEC_LIST_MSC, CODECS_AMR_WB)
     if faults.on('ies_ho_request_group_call_ref'):
         print('handover: fault: HANDOVER REQUEST of a point-to-point call with a Group Call Reference', flush=True)
-        t, els = split(msg)
         # in the order of the table: after the cause, before the IMSI and the AoIP elements
-        at = next((k for k, (e, _) in enumerate(els) if e in GROUP_CALL_REF_BEFORE), len(els))
-        els.insert(at, (IE_GROUP_CALL_REF, GROUP_CALL_REF))
-        return join(t, els)
+        return inserted(msg, IE_GROUP_CALL_REF, GROUP_CALL_REF, GROUP_CALL_REF_BEFORE)
+    if faults.on('ies_ho_request_classmark_fixed'):
+        print('handover: fault: HANDOVER REQUEST with a fixed classmark 2, not the mobile\'s', flush=True)
+        return replaced(msg, 0x12, FIXED_CM2)
+    if faults.on('ies_ho_request_classmark3'):
+        print('handover: fault: HANDOVER REQUEST with a classmark 3 other than the mobile\'s', flush=True)
+        return replaced(msg, 0x13, CM3_A5_4_TO_7)
+    for name, what, iei, value, before, after in _HO_REQUEST_UNRELAYED:
+        if faults.on(name):
+            print('handover: fault: HANDOVER REQUEST with %s' % what, flush=True)
+            return inserted(msg, iei, value, before, after)
     return msg
 
 

@@ -52,7 +52,9 @@ class Subscriber:
         # the A interface by CS fallback.
         self.csfb = False
         self.conn = None
-        self.classmark2 = None
+        # What the mobile gave of its classmarks, the newest of each
+        # ('cm1', 'cm2', 'cm3': their value parts; handover.note_classmarks).
+        self.classmarks = {}
         # Expired from the VTY while in use: released when its connection ends.
         self.expire_pending = False
         # Withdrawn by the HLR's Cancel Location since its last location update.
@@ -100,6 +102,8 @@ class AConn:
         self.ciphered = False
         # N(SD) of the last uplink MM, CC or SS message (None before the first).
         self.n_sd = None
+        # The classmarks the mobile gave on this connection (handover.note_classmarks).
+        self.classmarks = {}
 
     def send(self, bssap_pdu):
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
@@ -217,6 +221,7 @@ class ALink:
             if c:
                 item = bssmap.decode_bssap(m['data'])
                 auth.note_classmark(c, item)
+                handover.note_classmark_update(c, item)
                 if item[0] == 'dtap' and c.repeated(item[2]):
                     return
                 if not self.msc.ss.on_item(c, item):
@@ -484,6 +489,7 @@ class Msc:
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
+        handover.note_classmarks(c, handover.request_classmarks(m))
         self.count_request(m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
@@ -520,6 +526,7 @@ class Msc:
                 c.csfb, sub.csfb = sub.csfb, False
                 c.sub = sub
                 sub.conn = c
+                handover.bind_classmarks(c, sub)
                 await self.mm_common(c, sub)
                 waiter = self.paging_waiters.pop(sub.imsi, None)
                 if waiter is not None:
@@ -599,6 +606,7 @@ class Msc:
         sub.expired = False
         c.sub = sub
         sub.conn = c
+        handover.bind_classmarks(c, sub)
         if not await imei.lu_before_hlr(self, c, sub):
             return
         if not await self.mm_common(c, sub):
@@ -753,7 +761,7 @@ class Msc:
             return
         c.sub = sub
         sub.conn = c
-        sub.classmark2 = m.get('cm2') or sub.classmark2
+        handover.bind_classmarks(c, sub)
         refused = self.asci.refusal_cause(sub, m['service'])
         if refused is not None:
             c.send_dtap(dtap.cm_serv_reject(refused))

@@ -9,7 +9,7 @@ import bssmap
 import dtap
 import handover
 
-MM_CM_REEST_REQUEST = 0x28
+MM_CM_REEST_REQUEST = dtap.MM_CM_REEST_REQUEST
 # 24.008 10.5.3.6
 CAUSE_CALL_CANNOT_BE_IDENTIFIED = 0x26
 # 48.008 3.2.2.5: why the old connection goes
