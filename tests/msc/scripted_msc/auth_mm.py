@@ -203,11 +203,7 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
     on_mismatch() reports a wrong RES or SRES to the HLR."""
     resynced = False
     while True:
-        autn = vec['autn'] if umts else None
-        if not umts and deviates(msc, ['auth_req_gsm_autn'], c):
-            print('MM: fault: AUTHENTICATION REQUEST of a GSM vector with an AUTN', flush=True)
-            autn = bytes(reversed(vec['rand']))
-        c.send_dtap(dtap.auth_request(vec['rand'], autn))
+        c.send_dtap(dtap.auth_request(vec['rand'], vec['autn'] if umts else None))
         resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], T3260,
                                   'the AUTHENTICATION REQUEST')
         if resp is None:

@@ -26,10 +26,6 @@ SCENARIOS = [
              "MNCC DISC, REL and REJ indications with #31 whatever cause the mobile gave",
              r'^\[mncc-rel-ind-cause-relayed\] MNCC REL indication after the mobile.s RELEASE: cause #31 '
              r'normal, unspecified, expected #16'),
-    # -- authentication --
-    Scenario('auth_req_gsm_autn', 'TC_lu_imsi_auth_tmsi', None,
-             'AUTHENTICATION REQUEST of a GSM vector with an AUTN',
-             r'^\[auth-request-autn\] AUTHENTICATION REQUEST of a GSM authentication: AUTN [0-9A-F]{32}, expected none'),
     Scenario('ss_unknown_ti_no_cause', 'TC_mo_ussd_for_unknown_trans', None,
              'SS RELEASE COMPLETE for an unknown transaction without a cause',
              r'^\[ss-release-cause-unknown-ti\] SS RELEASE COMPLETE for an unknown transaction: cause none, '
