@@ -203,7 +203,11 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
     on_mismatch() reports a wrong RES or SRES to the HLR."""
     resynced = False
     while True:
-        c.send_dtap(dtap.auth_request(vec['rand'], vec['autn'] if umts else None))
+        autn = vec['autn'] if umts else None
+        if not umts and msc.faults.on('auth_gsm_with_autn'):
+            print('A: fault: a GSM challenge with an AUTN', flush=True)
+            autn = bytes(16)
+        c.send_dtap(dtap.auth_request(vec['rand'], autn))
         resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], T3260,
                                   'the AUTHENTICATION REQUEST')
         if resp is None:

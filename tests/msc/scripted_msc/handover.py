@@ -515,8 +515,12 @@ async def _back_from_msc(call, queue, remote, remote_cell):
             await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
             continue
         # Back: the other MSC releases its BSS, and the dialogue ends.
+        cause = CAUSE_HANDOVER_SUCCESSFUL
+        if msc.faults.on('ho_back_clear_cause_call_control'):
+            print('HO: fault: the other MSC told to clear its BSS for call control', flush=True)
+            cause = bssmap.CAUSE_CALL_CONTROL
         msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
-                                bssmap.clear_command(CAUSE_HANDOVER_SUCCESSFUL)))
+                                bssmap.clear_command(cause)))
         msc.gsup.send(e_message(E_CLOSE, imsi, LOCAL_NAME, remote))
         await call.media_to(ack_ies)
         call.c, new.sub, call.sub.conn = new, call.sub, new

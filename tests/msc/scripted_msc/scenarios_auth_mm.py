@@ -44,6 +44,9 @@ SCENARIOS = [
              '8[.]0 s after the IDENTITY REQUEST; waited [0-9]+[.][0-9] s; at the head of the queue of BSC 0 '
              'since [0-9]+[.][0-9] s into the wait: MM STATUS cause #96$'),
     Scenario('auth_2g_fail', 'TC_lu_auth_2G_fail', 23, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
+    Scenario('auth_gsm_with_autn', 'TC_lu_auth_2G_fail', None, 'a GSM challenge with an AUTN of zeros',
+             r'^\[auth-request-gsm-no-autn\] AUTHENTICATION REQUEST of a GSM challenge: AUTN '
+             r'0x0{32}, expected none: AUTN goes with a UMTS challenge alone \(24\.008 9\.2\.2\.1\)$'),
     Scenario('auth_reject_res_2g', 'TC_lu_auth_reject_sres', 3400, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
     Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
     Scenario('auth_reject_tmsi_res', 'TC_lu_tmsi_auth_reject_sres', 3402, _NO_AUTH_REJECT,

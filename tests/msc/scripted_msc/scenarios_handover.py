@@ -20,6 +20,10 @@ SCENARIOS = [
              'the HANDOVER REQUEST in E_PREPARE_HANDOVER_REQUEST without the codec list',
              '^HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST differs from the expected one: '
              'codecList omitted, expected present'),
+    Scenario('ho_back_clear_cause_call_control', 'TC_ho_inter_msc_out', None,
+             "the CLEAR COMMAND for the other MSC's BSS, when the call comes back, with cause call control",
+             r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old BSS after handover in the GSUP E FORWARD '
+             r'ACCESS SIGNALLING REQUEST: cause 0x09 \(call control\), expected 0x0B handover successful'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              'Timeout waiting for ClearCommand/Release'),

@@ -11,6 +11,10 @@ SCENARIOS = [
     Scenario('lu_and_mt_ussd_notification', 'TC_lu_and_mt_ussd_notification', 47,
              "the mobile's answer goes to the HLR under another session id",
              "^GSUP PROC SS REQUEST differs from the expected one: .*session_id '200001FE'O"),
+    Scenario('mt_ussd_register_ss_version', 'TC_lu_and_mt_ussd_notification', None,
+             "the network's REGISTER with an SS version indicator, which only the mobile's carries",
+             r'^\[ss-register-no-ss-version\] SS REGISTER to the mobile: SS version indicator 0x00, expected none: '
+             r"the network's REGISTER carries the Facility alone \(24\.080 2\.4, 3\.7\.2\)$"),
     Scenario('mt_ussd_for_unknown_subscr', 'TC_mt_ussd_for_unknown_subscr', None,
              'a session for an unknown IMSI refused with network failure, not IMSI unknown',
              '^GSUP PROC SS ERROR differs from the expected one: .*cause 17, expected 2'),

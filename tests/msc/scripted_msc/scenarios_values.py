@@ -118,6 +118,10 @@ SCENARIOS = [
              'TP-SRI 1 in the SMS-DELIVER of a message whose sender asked for no status report',
              r'^\[sms-deliver-tp-flags\] SMS-DELIVER: TP-SRI 1, expected 0 \(23.040 9.2.3.4\), as the originating '
              r'message fixes it$'),
+    Scenario('sms_rp_error_user_data', 'TC_smpp_mo_sms_rp_error', None,
+             "the RP-ERROR of a message the ESME refused with an SMS-SUBMIT-REPORT the ESME never returned",
+             r'^\[sms-rp-error-elements\] RP-ERROR: RP-User-Data 0x01FF0081113281308582, expected none: the network '
+             r'side returned no report for the mobile \(24\.011 7\.3\.4, 8\.2\.5\.3\)$'),
     # -- spare bits --
     Scenario('bssap_spare_bits', 'TC_lu_and_mt_call', None,
              "the PAGING's Cell Identifier List with bit 8 of its spare half octet set",

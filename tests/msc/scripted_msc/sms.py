@@ -34,6 +34,10 @@ RP_DATA_MS, RP_DATA_NET, RP_ACK_MS, RP_ACK_NET, RP_ERROR_MS, RP_ERROR_NET, RP_SM
 RP_CAUSE_UNASSIGNED_NUMBER = 1
 RP_CAUSE_NETWORK_OUT_OF_ORDER = 38
 RP_CAUSE_PROTOCOL_ERROR = 111
+IEI_RP_USER_DATA = 0x41
+# An SMS-SUBMIT-REPORT for an RP-ERROR (23.040 9.2.2.2a): TP-MTI 01, TP-FCS 0xFF
+# unspecified error, TP-PI 0 (no optional parameter), a TP-SCTS.
+SUBMIT_REPORT_UNSPECIFIED = bytes.fromhex('01ff00' + '81113281308582')
 
 # GSUP short-message messages and elements
 MO_FWD_REQ, MO_FWD_ERR, MO_FWD_RES = 0x24, 0x25, 0x26
@@ -181,8 +185,12 @@ def rp_ack_net(mr):
     return bytes([RP_ACK_NET, mr])
 
 
-def rp_error_net(mr, cause):
-    return bytes([RP_ERROR_NET, mr, 1, cause])
+def rp_error_net(mr, cause, user_data=b''):
+    """RP-ERROR (7.3.4): the one-octet RP-Cause (8.2.5.4, extension bit 0, no
+    diagnostic field), and the RP-User-Data (8.2.5.3) of a report for the
+    mobile where the network side returned one."""
+    ud = bytes([IEI_RP_USER_DATA, len(user_data)]) + user_data if user_data else b''
+    return bytes([RP_ERROR_NET, mr, 1, cause]) + ud
 
 
 def parse_cp(l3):
@@ -479,7 +487,11 @@ class SmsSession:
         if answer is None:
             self.send(cp_data(ti, 1, rp_ack_net(rp['mr'])))
         else:
-            self.send(cp_data(ti, 1, rp_error_net(rp['mr'], answer)))
+            report = b''
+            if self.msc.faults.on('sms_rp_error_user_data'):
+                print('SMS: fault: RP-ERROR with an SMS-SUBMIT-REPORT nobody returned', flush=True)
+                report = SUBMIT_REPORT_UNSPECIFIED
+            self.send(cp_data(ti, 1, rp_error_net(rp['mr'], answer, report)))
         self.mo_open[ti]['answered'] = True
         self.mo_open[ti]['deadline'] = time.monotonic() + T_SMS
         self.wake.set()

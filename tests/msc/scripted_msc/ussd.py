@@ -97,9 +97,13 @@ def ss(tid, flag, msg_type, body=b''):
     return bytes([(flag << 7) | ((tid & 0x07) << 4) | PD_SS, msg_type]) + bytes(body)
 
 
-def register(tid, facility):
-    """The network's REGISTER: Facility only, no SS version (24.080 2.4)."""
-    return ss(tid, 0, SS_REGISTER, bssmap.tlv(IEI_FACILITY, facility))
+def register(tid, facility, ss_version=None):
+    """The network's REGISTER: Facility only, no SS version (24.080 2.4),
+    unless a (faulty) ss_version is given."""
+    body = bssmap.tlv(IEI_FACILITY, facility)
+    if ss_version is not None:
+        body += bssmap.tlv(IEI_SS_VERSION, [ss_version])
+    return ss(tid, 0, SS_REGISTER, body)
 
 
 def facility(tid, flag, fac):
@@ -424,5 +428,9 @@ class SsService:
         s.conn, s.tid = c, free[0]
         self.trans[s.key] = s
         self._touch(s)
-        c.send_dtap(register(s.tid, s.pending))
+        version = None
+        if self.msc.faults.on('mt_ussd_register_ss_version'):
+            print('SS: fault: the network REGISTER with an SS version indicator', flush=True)
+            version = 0
+        c.send_dtap(register(s.tid, s.pending, version))
         s.pending = None
