@@ -23,6 +23,7 @@ MM_AUTH_FAILURE = 0x1C
 
 # BSSMAP, 48.008 3.2.2
 CIPHER_MODE_COMMAND = 0x53
+IE_KC128 = 0x83
 CIPHER_MODE_COMPLETE = 0x55
 CIPHER_MODE_REJECT = 0x59
 IE_ENCRYPTION_INFO = 0x0A
@@ -204,7 +205,12 @@ async def cipher(c):
     if c.sub is not None and msc.faults.on('auth_options_3', c.sub.imsi):
         print('A: fault: CIPHER MODE COMMAND with a key that is not the vector\'s', flush=True)
         kc = bytes(b ^ 0xFF for b in kc)
-    c.send(cipher_mode_command(permitted, kc))
+    cmd = cipher_mode_command(permitted, kc)
+    if msc.faults.on('ies_cipher_kc128_unasked'):
+        print('A: fault: CIPHER MODE COMMAND with a Kc128, A5/4 not permitted', flush=True)
+        # Kc128: its identifier and 16 octets, no length (as HANDOVER REQUEST carries it)
+        cmd = bssmap.bssmap(cmd[2:] + bytes([IE_KC128]) + bytes(range(16)))
+    c.send(cmd)
 
     def answer(item):
         if item[0] == 'bssmap' and item[1][:1] in (bytes([CIPHER_MODE_COMPLETE]), bytes([CIPHER_MODE_REJECT])):

@@ -545,7 +545,8 @@ async def on_required(call, required):
         return True
     found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
     if found is None:
-        old.send(handover_required_reject(CAUSE_INVALID_CELL))
+        old.send(handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, 'unknown cell',
+                                                                                   CAUSE_INVALID_CELL)))
         return True
     if found[1][0] == 'msc':
         return await _out_to_msc(call, ies, found[0], found[1][1], serving)
@@ -562,13 +563,16 @@ async def on_required(call, required):
     ack = await recv_types(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE])
     ack_ies = _ack_elements(ack)
     if bssmap.IE_L3_INFO not in ack_ies:
-        old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
+        refusal = 'target failure' if ack and ack[0] == HANDOVER_FAILURE else 'target silent'
+        old.send(handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
+                                                                                   CAUSE_EQUIPMENT_FAILURE)))
         if ack and ack[0] == HANDOVER_FAILURE and msc.faults.on('ho_failure_kept', call.sub.imsi):
             print('handover: fault: the target connection kept after its HANDOVER FAILURE', flush=True)
             return True
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
-    old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
+    old.send(ie_faults.handover_command(msc.faults, handover_command(
+        ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])), cgi(old.ho_cell or _cgi_of(old))))
     # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
     # (COMPLETE): only then the old BSC's resources go.  The media follow it
     # at the DETECT, as the real MSC's MDCX does (before the COMPLETE), or at

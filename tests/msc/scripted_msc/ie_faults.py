@@ -13,6 +13,8 @@ SPEECH_FR5 = bytes([0x01, 0x08, 0x41])
 DATA_CHANNEL = bytes([0x02, 0x08, 0x10])
 # The MSC preferred codec list naming FR AMR-WB alone (FI set, type 9, one S octet)
 CODECS_AMR_WB = bytes([0x89, 0x01])
+# The MSC's RTP multiplex CID, an element of its own beyond 48.008's
+IE_KERMUX_CID = 0xF1
 # A Group Call Reference: a voice group call of the suite's
 IE_GROUP_CALL_REF = 0x37
 GROUP_CALL_REF = bytes([0x00, 0x00, 0x64, 0x20, 0x00])
@@ -180,6 +182,37 @@ def handover_command_l3(faults, l3):
     return l3
 
 
+def handover_command(faults, msg, serving):
+    """HANDOVER COMMAND (48.008 3.2.1.11) with a Cell Identifier naming the
+    serving cell (its CGI), not the target the HANDOVER REQUIRED asked for."""
+    if faults.on('ies_ho_command_cell'):
+        print('handover: fault: HANDOVER COMMAND naming the serving cell', flush=True)
+        t, els = split(msg)
+        els.append((bssmap.IE_CELL_ID, b'\x00' + serving))
+        return join(t, els)
+    return msg
+
+
+# The faults of the HANDOVER REQUIRED REJECT's cause (48.008 3.2.2.5): (scenario, the refusal
+# it changes, the cause it sends instead).
+_HO_REQUIRED_REJECT_FAULTS = (
+    ('ies_ho_required_reject_cause', 'unknown cell', 0x20),
+    ('ies_ho_required_reject_after_failure', 'target failure', 0x27),
+)
+
+
+def handover_required_reject_cause(faults, refusal, cause):
+    """The cause of the HANDOVER REQUIRED REJECT for refusal ('unknown cell',
+    'target failure', 'target silent'): equipment failure for a cell the MSC
+    has no neighbour for, invalid cell after the target's HANDOVER FAILURE."""
+    for name, which, wrong in _HO_REQUIRED_REJECT_FAULTS:
+        if which == refusal and faults.on(name):
+            print('handover: fault: HANDOVER REQUIRED REJECT for %s with cause 0x%02x' % (refusal, wrong),
+                  flush=True)
+            return wrong
+    return cause
+
+
 # The faults of a speech call's ASSIGNMENT REQUEST: (scenario, what it does, element, its value
 # or None to leave it out).
 _SPEECH_ASSIGNMENT_FAULTS = (
@@ -199,6 +232,10 @@ def assignment_request(faults, msg):
     channel = dict(els).get(bssmap.IE_CHANNEL_TYPE, b'')
     if faults.on('ass_req_half_rate_preferred'):
         return half_rate_preferred(msg, 'A ASSIGNMENT REQUEST')
+    if faults.on('ies_ass_req_kermux_cid'):
+        print('A: fault: ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing', flush=True)
+        # the MSC's own element: its identifier and the CID, no length, after every 48.008 element
+        return bssmap.bssmap(msg[2:] + bytes([IE_KERMUX_CID, 0x00]))
     if channel[:1] == b'\x01':
         for name, what, iei, value in _SPEECH_ASSIGNMENT_FAULTS:
             if faults.on(name):

@@ -61,6 +61,22 @@ SCENARIOS = [
     Scenario('ies_ho_command_l3', 'TC_ho_inter_bsc', None,
              'HANDOVER COMMAND whose layer 3 information is not the target\'s',
              'HANDOVER COMMAND: Layer 3 Information .*, expected .*unchanged'),
+    Scenario('ies_ho_command_cell', 'TC_ho_inter_bsc', None,
+             'HANDOVER COMMAND with a Cell Identifier naming the serving cell, not the target',
+             'HANDOVER COMMAND: Cell Identifier .*, expected .*, the cell the HANDOVER REQUIRED asked for'),
+    # HANDOVER REQUIRED REJECT (48.008 3.1.5, 3.2.2.5)
+    Scenario('ies_ho_required_reject_cause', 'TC_ho_inter_bsc_unknown_cell', None,
+             'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x20 equipment failure',
+             'HANDOVER REQUIRED REJECT for a cell the MSC has no neighbour for: cause 0x20 .equipment failure., '
+             'expected 0x27 invalid cell'),
+    Scenario('ies_ho_required_reject_after_failure', 'TC_ho_failure_handover_failure', None,
+             'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE with cause 0x27 invalid cell',
+             'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE: cause 0x27 .invalid cell., expected '
+             '0x20 equipment failure or 0x21 no radio resource available'),
+    # CIPHER MODE COMMAND (48.008 3.2.1.30)
+    Scenario('ies_cipher_kc128_unasked', 'TC_ran_cipher_mode_reject', None,
+             'CIPHER MODE COMMAND with a Kc128 although A5/4 is not permitted',
+             'BSSAP bssmap.cipherModeCommand: elements present that nothing of the test case calls for: kC128'),
     # ASSIGNMENT REQUEST of a call (48.008 3.2.1.1, 3.2.2.11, 3.2.2.103)
     Scenario('ies_ass_req_data_channel', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST of a speech call with a data channel type',
@@ -74,6 +90,9 @@ SCENARIOS = [
     Scenario('ies_ass_req_codec_wb', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST naming FR AMR-WB, which the mobile did not name',
              'ASSIGNMENT REQUEST: Codec List .MSC preferred. names codec type 0x09'),
+    Scenario('ies_ass_req_kermux_cid', 'TC_lu_and_mo_call', None,
+             'ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing',
+             'BSSAP bssmap.assignmentRequest: elements present that nothing of the test case calls for: kermuxCID'),
     Scenario('ies_ass_req_csd_transparency', 'TC_lu_and_mo_csd', None,
              'ASSIGNMENT REQUEST of a transparent data call asking for a non-transparent channel',
              'ASSIGNMENT REQUEST: Channel Type data rate 0x5., expected one of 0x1.'),
