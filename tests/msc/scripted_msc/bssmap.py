@@ -76,8 +76,15 @@ def elements(msg, start=1):
     return out
 
 
-def reset_ack():
-    return bssmap(bytes([RESET_ACK]))
+IE_A_INTERFACE_SELECTOR_FOR_RESET = 0x81
+
+
+def reset_ack(selector=None):
+    """RESET ACKNOWLEDGE; selector, the octet of an A-Interface Selector for
+    RESET (48.008 3.1.4), for the faulty variant that names one unasked."""
+    if selector is None:
+        return bssmap(bytes([RESET_ACK]))
+    return bssmap(bytes([RESET_ACK, IE_A_INTERFACE_SELECTOR_FOR_RESET, selector]))
 
 
 def reset(cause=0x00):

@@ -93,7 +93,11 @@ class IuConn(core.AConn):
             print('Iu: connection being released; not sent: %s' % bytes(bssap_pdu).hex(), flush=True)
             return
         if kind[0] == 'dtap':
-            self.send_ranap(ranap.direct_transfer(kind[2], 3 if kind[1] & 0x07 == 3 else 0))
+            sapi_crit = ranap.IGNORE
+            if self.link.msc.faults.on('iu_direct_transfer_criticality'):
+                print('Iu: fault: Direct Transfer whose SAPI has criticality reject', flush=True)
+                sapi_crit = ranap.REJECT
+            self.send_ranap(ranap.direct_transfer(kind[2], 3 if kind[1] & 0x07 == 3 else 0, sapi_crit))
             return
         msg = kind[1]
         t = msg[0] if msg else None
@@ -278,7 +282,11 @@ class IuConn(core.AConn):
         if faults.on('ies_smc_key_status_old'):
             print('Iu: fault: SECURITY MODE COMMAND with key status old after the authentication', flush=True)
             key = ranap.KEY_OLD
-        self.send_ranap(ranap.security_mode_command(self.vec['ik'], ck, uia, uea, key))
+        key_crit = ranap.REJECT
+        if faults.on('ies_smc_key_status_criticality'):
+            print('Iu: fault: SECURITY MODE COMMAND with its Key Status of criticality ignore', flush=True)
+            key_crit = ranap.IGNORE
+        self.send_ranap(ranap.security_mode_command(self.vec['ik'], ck, uia, uea, key, key_crit))
         got = await self.recv_first(lambda i: i[1] if i[0] == 'ranap' and
                                     i[1]['proc'] == ranap.PC_SECURITY_MODE else None)
         self.secured = False
@@ -322,6 +330,9 @@ class IuLink(core.ALink):
             self.reset_seen = True
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
             domain = ranap.parse_cn_domain(msg['ies'].get(ranap.ID_CN_DOMAIN, b'\x00'))
+            if self.msc.faults.on('iu_reset_ack_ps_domain'):
+                print('Iu link %d: fault: RESET ACKNOWLEDGE naming the PS domain' % self.index, flush=True)
+                domain = ranap.CN_PS
             # The answer goes back to the resetting RNC: the addresses swap.
             self.send_sccp(sccp.udt(m['calling'], m['called'], ranap.reset_ack(domain)))
 

@@ -278,7 +278,12 @@ class ALink:
                 return
             self.msc.links_reset_acked.add(self.index)
             # The answer goes back to the resetting BSC: the addresses swap.
-            self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack()))
+            selector = None
+            if self.msc.faults.on('reset_ack_selector'):
+                print('A link %d: fault: RESET ACKNOWLEDGE with an A-Interface Selector for RESET' % self.index,
+                      flush=True)
+                selector = 0x01
+            self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack(selector)))
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):

@@ -284,24 +284,24 @@ def reset_ack(domain=CN_CS):
     return pdu(SUCCESSFUL, PC_RESET, REJECT, [(ID_CN_DOMAIN, REJECT, cn_domain(domain))])
 
 
-def direct_transfer(l3, sapi_value=0):
+def direct_transfer(l3, sapi_value=0, sapi_crit=IGNORE):
     return pdu(INITIATING, PC_DIRECT_TRANSFER, IGNORE,
-               [(ID_NAS_PDU, IGNORE, nas_pdu(l3)), (ID_SAPI, IGNORE, sapi(sapi_value))])
+               [(ID_NAS_PDU, IGNORE, nas_pdu(l3)), (ID_SAPI, sapi_crit, sapi(sapi_value))])
 
 
 def common_id(imsi_digits):
     return pdu(INITIATING, PC_COMMON_ID, IGNORE, [(ID_PERMANENT_NAS_UE_ID, IGNORE, imsi(imsi_digits))])
 
 
-def security_mode_command(ik, ck=None, uia=(UIA1, UIA2), uea=(UEA1, UEA2), key=KEY_NEW):
+def security_mode_command(ik, ck=None, uia=(UIA1, UIA2), uea=(UEA1, UEA2), key=KEY_NEW, key_crit=REJECT):
     """Integrity protection always; with ck, ciphering offered too: the
     encryption information between the two, as a real MSC sends it by
     default (TS 25.413 9.1.12); the key status "new" after an
-    authentication (9.2.1.36)."""
+    authentication (9.2.1.36), of criticality key_crit (reject, 9.1.12)."""
     ies = [(ID_INTEGRITY_INFO, REJECT, integrity_info(ik, uia))]
     if ck is not None:
         ies.append((ID_ENCRYPTION_INFO, IGNORE, encryption_info(ck, uea)))
-    ies.append((ID_KEY_STATUS, REJECT, key_status(key)))
+    ies.append((ID_KEY_STATUS, key_crit, key_status(key)))
     return pdu(INITIATING, PC_SECURITY_MODE, REJECT, ies)
 
 

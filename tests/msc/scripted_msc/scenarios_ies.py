@@ -103,12 +103,31 @@ SCENARIOS = [
     Scenario('ies_smc_key_status_old', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'SECURITY MODE COMMAND with key status old after the authentication',
              'SECURITY MODE COMMAND: Key Status old, expected new'),
+    Scenario('ies_smc_key_status_criticality', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             'SECURITY MODE COMMAND whose Key Status has criticality ignore, not reject',
+             r'^\[ranap-criticality\] RANAP securityModeCommand: criticality of IE 75 ignore \(expected reject\) '
+             r'\(25[.]413 9[.]1, 9[.]3[.]2, 9[.]3[.]3\)$'),
     Scenario('ies_smc_ciphering_offered', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'SECURITY MODE COMMAND offering UEA1 and UEA2 although "encryption uea 0" was accepted',
              'SECURITY MODE COMMAND: Encryption Information permitting .*, expected none'),
     Scenario('ies_smc_ciphering_left_out', 'TC_iu_ciphering', None,
              'SECURITY MODE COMMAND with integrity protection alone although "encryption uea 1 2" was accepted',
              'awaited a SECURITY MODE COMMAND with the CK and UEA1, UEA2, got one without ciphering'),
+    # The envelopes the RAN emulation consumes: RESET ACKNOWLEDGE (48.008 3.1.4; 25.413 8.26),
+    # Direct Transfer
+    Scenario('reset_ack_selector', 'TC_lu_imsi_noauth_tmsi', None,
+             "RESET ACKNOWLEDGE with an A-Interface Selector for RESET the BSS's RESET did not name",
+             r'^\[bssmap-unasked-elements\] BSSAP bssmap[.]resetAck: elements present that nothing of the test '
+             r"case calls for: a_InterfaceSelectorForReset, where the BSS's RESET named no A-Interface Selector "
+             r'for RESET \(48[.]008 3[.]1[.]4\)$'),
+    Scenario('iu_direct_transfer_criticality', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             'Direct Transfer whose SAPI has criticality reject, not ignore',
+             r'\[ranap-criticality\] (x[0-9]+ )?RANAP directTransfer: criticality of IE 59 reject \(expected ignore\) '
+             r'\(25[.]413 9[.]1, 9[.]3[.]2, 9[.]3[.]3\)$'),
+    Scenario('iu_reset_ack_ps_domain', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             "RESET ACKNOWLEDGE naming the PS domain for the RNC's RESET of the CS domain",
+             r"^\[ranap-reset-ack-domain\] RANAP RESET ACKNOWLEDGE: CN Domain Indicator ps domain, expected cs domain, "
+             r"the RESET's \(25[.]413 8[.]26\)$"),
     # RAB ASSIGNMENT REQUEST (25.413 8.2)
     Scenario('ies_rab_port', 'TC_iu_lu_and_mo_call', None,
              'RAB ASSIGNMENT REQUEST naming a port the media gateway did not give',

@@ -210,6 +210,10 @@ class SgsInterface:
             print('SGs: fault: RESET-ACK with another VLR name', flush=True)
             a.send(sgsap.reset_ack(vlr_name='vlr.other.net'))
             return
+        if self.faults.on('sgs_reset_ack_mme_name'):
+            print('SGs: fault: RESET-ACK with the MME name beside the VLR name', flush=True)
+            a.send(sgsap.reset_ack(vlr_name=self.vlr_name, mme_name=name))
+            return
         a.send(sgsap.reset_ack(vlr_name=self.vlr_name))
 
     def vlr_reset(self, a, imsi):
