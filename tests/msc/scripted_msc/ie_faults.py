@@ -223,6 +223,21 @@ _SPEECH_ASSIGNMENT_FAULTS = (
 )
 
 
+# A Classmark Information 2 the suite's mobiles do not send, and where the ASSIGNMENT REQUEST's
+# table puts it and its Encryption Information: before the elements that follow them.
+IE_CLASSMARK_2 = 0x12
+FIXED_CM2 = bytes([0x33, 0x19, 0xA2])
+ASSIGNMENT_CM2_BEFORE = (0x37, 0x21, 0x0A, 0x6A, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC, bssmap.IE_CALL_ID)
+ASSIGNMENT_ENCRYPTION_BEFORE = (0x6A, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC, bssmap.IE_CALL_ID)
+
+
+def _inserted(msg, iei, value, before):
+    t, els = split(msg)
+    at = next((k for k, (e, _) in enumerate(els) if e in before), len(els))
+    els.insert(at, (iei, value))
+    return join(t, els)
+
+
 def assignment_request(faults, msg):
     """ASSIGNMENT REQUEST of a call (48.008 3.2.1.1): a data channel or a
     speech version the mobile did not name for a speech call; no codec
@@ -232,6 +247,12 @@ def assignment_request(faults, msg):
     channel = dict(els).get(bssmap.IE_CHANNEL_TYPE, b'')
     if faults.on('ass_req_half_rate_preferred'):
         return half_rate_preferred(msg, 'A ASSIGNMENT REQUEST')
+    if faults.on('ies_ass_req_classmark_fixed'):
+        print('A: fault: ASSIGNMENT REQUEST with a fixed Classmark Information 2', flush=True)
+        return _inserted(msg, IE_CLASSMARK_2, FIXED_CM2, ASSIGNMENT_CM2_BEFORE)
+    if faults.on('ies_ass_req_key'):
+        print('A: fault: ASSIGNMENT REQUEST permitting A5/1 with a key although ciphering is off', flush=True)
+        return _inserted(msg, 0x0A, A5_1_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
     if faults.on('ies_ass_req_kermux_cid'):
         print('A: fault: ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing', flush=True)
         # the MSC's own element: its identifier and the CID, no length, after every 48.008 element

@@ -124,6 +124,12 @@ class AConn:
         return False
 
     def send_dtap(self, l3):
+        l3 = bytes(l3)
+        if len(l3) > 1 and l3[0] & 0x0F == dtap.PD_MM and l3[1] & 0x3F == dtap.MM_LU_ACCEPT and \
+                self.link.msc.faults.on('dtap_lu_accept_sapi3'):
+            print('A: fault: LOCATION UPDATING ACCEPT on SAPI 3', flush=True)
+            self.send(bssmap.dtap(l3, 0x03))
+            return
         self.send(bssmap.dtap(l3))
 
     async def recv(self, timeout=T_ANSWER):

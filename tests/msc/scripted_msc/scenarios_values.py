@@ -26,6 +26,10 @@ SCENARIOS = [
              "MNCC DISC, REL and REJ indications with #31 whatever cause the mobile gave",
              r'^\[mncc-rel-ind-cause-relayed\] MNCC REL indication after the mobile.s RELEASE: cause #31 '
              r'normal, unspecified, expected #16'),
+    # -- the DTAP envelope --
+    Scenario('dtap_lu_accept_sapi3', 'TC_lu_imsi_noauth_tmsi', None,
+             'LOCATION UPDATING ACCEPT on SAPI 3, where only short messages travel',
+             r'\[dtap-dlci\] DTAP .*: DLCI 0x03 \(SAPI 3\), expected SAPI 0'),
     Scenario('ss_unknown_ti_no_cause', 'TC_mo_ussd_for_unknown_trans', None,
              'SS RELEASE COMPLETE for an unknown transaction without a cause',
              r'^\[ss-release-cause-unknown-ti\] SS RELEASE COMPLETE for an unknown transaction: cause none, '
