@@ -28,7 +28,8 @@ GROUP_CALL_REF_BEFORE = (0x35, 0x63, 0x21, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_
 # algorithm, speech version).
 FIXED_VALUE = {bssmap.IE_CALL_ID: 4, 0x01: 2, 0x1D: 1, 0x31: 1, 0x40: 1, 0x2C: 1}
 # The classmark 2 the MSC once sent whatever the mobile had given: A5/1 and A5/3, revision
-# level 1 (24.008 10.5.1.6)
+# level 1 (24.008 10.5.1.6), and the element that carries it (48.008 3.2.2.19)
+IE_CLASSMARK_2 = 0x12
 FIXED_CM2 = bytes([0x33, 0x19, 0xA2])
 # A classmark 3 naming A5/4 to A5/7 (24.008 10.5.1.7)
 CM3_A5_4_TO_7 = bytes([0x0F])
@@ -153,7 +154,7 @@ def handover_request(faults, msg, inter_msc=False):
         return inserted(msg, IE_GROUP_CALL_REF, GROUP_CALL_REF, GROUP_CALL_REF_BEFORE)
     if faults.on('ies_ho_request_classmark_fixed'):
         print('handover: fault: HANDOVER REQUEST with a fixed classmark 2, not the mobile\'s', flush=True)
-        return replaced(msg, 0x12, FIXED_CM2)
+        return replaced(msg, IE_CLASSMARK_2, FIXED_CM2)
     if faults.on('ies_ho_request_classmark3'):
         print('handover: fault: HANDOVER REQUEST with a classmark 3 other than the mobile\'s', flush=True)
         return replaced(msg, 0x13, CM3_A5_4_TO_7)
@@ -223,19 +224,10 @@ _SPEECH_ASSIGNMENT_FAULTS = (
 )
 
 
-# A Classmark Information 2 the suite's mobiles do not send, and where the ASSIGNMENT REQUEST's
-# table puts it and its Encryption Information: before the elements that follow them.
-IE_CLASSMARK_2 = 0x12
-FIXED_CM2 = bytes([0x33, 0x19, 0xA2])
+# Where the ASSIGNMENT REQUEST's table puts a Classmark Information 2 and an Encryption
+# Information: before the elements that follow them.
 ASSIGNMENT_CM2_BEFORE = (0x37, 0x21, 0x0A, 0x6A, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC, bssmap.IE_CALL_ID)
 ASSIGNMENT_ENCRYPTION_BEFORE = (0x6A, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC, bssmap.IE_CALL_ID)
-
-
-def _inserted(msg, iei, value, before):
-    t, els = split(msg)
-    at = next((k for k, (e, _) in enumerate(els) if e in before), len(els))
-    els.insert(at, (iei, value))
-    return join(t, els)
 
 
 def assignment_request(faults, msg):
@@ -249,10 +241,10 @@ def assignment_request(faults, msg):
         return half_rate_preferred(msg, 'A ASSIGNMENT REQUEST')
     if faults.on('ies_ass_req_classmark_fixed'):
         print('A: fault: ASSIGNMENT REQUEST with a fixed Classmark Information 2', flush=True)
-        return _inserted(msg, IE_CLASSMARK_2, FIXED_CM2, ASSIGNMENT_CM2_BEFORE)
+        return inserted(msg, IE_CLASSMARK_2, FIXED_CM2, ASSIGNMENT_CM2_BEFORE)
     if faults.on('ies_ass_req_key'):
         print('A: fault: ASSIGNMENT REQUEST permitting A5/1 with a key although ciphering is off', flush=True)
-        return _inserted(msg, 0x0A, A5_1_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
+        return inserted(msg, 0x0A, A5_1_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
     if faults.on('ies_ass_req_kermux_cid'):
         print('A: fault: ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing', flush=True)
         # the MSC's own element: its identifier and the CID, no length, after every 48.008 element
