@@ -84,9 +84,11 @@ def parser():
                          help="fail only on a regression from FILE's verdicts (JUnit XML, results.txt)")
     # One list of both, in the order given: a refusal names the first unknown entry.
     options.add_argument('--accept', metavar='NAME[,NAME...]', dest='accepts', action='append', default=[],
-                         type=lambda v: ('accept', v), help="accept these deviations of the MSC, NAME or NAME=VALUE; repeatable")
+                         type=lambda v: ('accept', v),
+                         help="accept these deviations of the MSC, NAME or NAME=VALUE; repeatable")
     options.add_argument('--accept-file', metavar='FILE', dest='accepts', action='append',
-                         type=lambda v: ('file', v), help='accept the deviations FILE lists, one a line ("#" comments); repeatable')
+                         type=lambda v: ('file', v),
+                         help='accept the deviations FILE lists, one a line ("#" comments); repeatable')
     options.add_argument('--write-accept', metavar='FILE',
                          help='FILE: the deviations seen; FILE.verdicts: the verdicts with them accepted')
     options.add_argument('--durations', metavar='FILE', action='append', default=[],
@@ -164,17 +166,14 @@ def unknown_testcases(names, defined):
 
 # --- the command line, checked ------------------------------------------------------------
 
-def _file(path):
-    return os.path.abspath(path) if path else os.path.abspath('.')
-
-
 def _accept_entries(a):
     """The entries to accept of --accept and --accept-file, joined to those SUITE_ACCEPT
     already holds (a part of a run gets its run's), each name checked against the checks'."""
     entries = deviations.from_environment()
     try:
         for kind, value in a.accepts:
-            entries += deviations.from_option(value) if kind == 'accept' else deviations.from_file(_file(value))
+            entries += (deviations.from_option(value) if kind == 'accept'
+                        else deviations.from_file(os.path.abspath(value)))
         why = deviations.refusal(entries, deviations.known_names())
     except deviations.Refused as e:
         raise Refused('--accept-file: %s' % e)
@@ -196,13 +195,13 @@ def parse(argv):
     a.form = 'merge' if a.merge else 'list' if a.list else 'scripted' if a.scripted_msc else 'run'
     a.suite_accept = _accept_entries(a)
     if a.write_accept is not None:
-        a.write_accept = _file(a.write_accept)
+        a.write_accept = os.path.abspath(a.write_accept)
         if not os.path.isdir(os.path.dirname(a.write_accept)):
             raise Refused('no folder for %s (--write-accept)' % a.write_accept)
     if a.expect is None and os.environ.get('SUITE_EXPECT'):
         a.expect = os.environ['SUITE_EXPECT']
     if a.expect is not None:
-        a.expect = _file(a.expect)
+        a.expect = os.path.abspath(a.expect)
         if not os.path.isfile(a.expect):
             raise Refused('no file %s (--expect)' % a.expect)
         a.expect = os.path.realpath(a.expect)
@@ -210,7 +209,7 @@ def parse(argv):
             expect.read(a.expect)
         except expect.Unreadable as e:
             raise Refused('--expect: %s' % e)
-    a.durations = [_file(d) for d in a.durations]
+    a.durations = [os.path.abspath(d) for d in a.durations]
     for d in a.durations:
         if not a.shard:
             raise Refused('--durations goes with --shard, whose slices it balances')

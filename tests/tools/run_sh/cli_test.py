@@ -165,11 +165,15 @@ def list_part():
         text = f.read().replace('[EXECUTE]\nMSC_Tests.control\n', '')
     with open(two, 'w') as f:
         f.write(text + '[EXECUTE]\nMSC_Tests_Iu.TC_iu_lu_imsi_reject\nMSC_Tests_ASCI.control\n')
+    quoted = os.path.join(work, "it's \"two\" $(false).cfg")
+    shutil.copy(two, quoted)
     rows = [
         ("msc/MSC_Tests.cfg, the default", [], a),
         ('msc/MSC_Tests.cfg named', [os.path.join(SRC, 'msc', 'MSC_Tests.cfg')], a),
         ('two configurations: the second an [EXECUTE] of a test case and a control part',
          [os.path.join(SRC, 'msc', 'MSC_Tests_ASCI.cfg'), two], asci + ['MSC_Tests_Iu.TC_iu_lu_imsi_reject'] + asci),
+        ('a configuration whose name holds quotes, a blank and a command', [quoted],
+         ['MSC_Tests_Iu.TC_iu_lu_imsi_reject'] + asci),
     ]
     for what, args, want in rows:
         rc, out, err, touched = run_sh('--list', *args)
