@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
-# Runs the test suite against the MSC of a configuration file.
-#   ./run.sh [--expect FILE] [--accept NAME[,NAME...]] [--accept-file FILE] [--write-accept FILE]
-#            [--no-capture] [--capture-on IF[,IF...]] [--shard I/N [--durations FILE]]
-#            [config.cfg...] [Module.TC_name...]
-#   ./run.sh --scripted-msc [--expect FILE] [--accept ...] [--shard I/N ...] [Module.TC_name...]
-#   ./run.sh --merge [--expect FILE] [--write-accept FILE] DIR...
+# Runs the test suite against the MSC of a configuration file.  ./run.sh --help prints the
+# forms of the command line and its options, which tools/suiterun/cli.py defines and checks.
 # Without a configuration it uses the configuration of the named test cases' module beside it
 # (msc/MSC_Tests_Iu.cfg for MSC_Tests_Iu.TC_...), msc/MSC_Tests.cfg when none is named; without
 # test cases it runs the control part that the configuration's [EXECUTE] names.  The test
@@ -60,66 +56,14 @@ tool() { python3 "$root/tools/suite-tool" "$@"; }
 # A file named on the command line, from where run.sh was called.
 given() { case $1 in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 
-expect_file=${SUITE_EXPECT:+$(given "$SUITE_EXPECT")}
-scripted=0
-accepts=()
-write_accept=
-shard=
-durations=()
-merge=0
-rest=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --shard) [ $# -ge 2 ] || { echo "run.sh: --shard needs I/N" >&2; exit 2; }
-             shard=$2; shift 2 ;;
-    --shard=*) shard=${1#--shard=}; shift ;;
-    --durations) [ $# -ge 2 ] || { echo "run.sh: --durations needs a file" >&2; exit 2; }
-                 durations+=("$(given "$2")"); shift 2 ;;
-    --durations=*) durations+=("$(given "${1#--durations=}")"); shift ;;
-    --merge) merge=1; shift ;;
-    --expect) [ $# -ge 2 ] || { echo "run.sh: --expect needs a file" >&2; exit 2; }
-              expect_file=$(given "$2"); shift 2 ;;
-    --expect=*) expect_file=$(given "${1#--expect=}"); shift ;;
-    --scripted-msc) scripted=1; shift ;;
-    --no-capture) export SUITE_CAPTURE=off; shift ;;
-    --capture-on) [ $# -ge 2 ] || { echo "run.sh: --capture-on needs interfaces" >&2; exit 2; }
-                  export SUITE_CAPTURE_INTERFACES=$2; shift 2 ;;
-    --capture-on=*) export SUITE_CAPTURE_INTERFACES=${1#--capture-on=}; shift ;;
-    --accept) [ $# -ge 2 ] || { echo "run.sh: --accept needs NAME[,NAME...]" >&2; exit 2; }
-              accepts+=(--accept "$2"); shift 2 ;;
-    --accept=*) accepts+=(--accept "${1#--accept=}"); shift ;;
-    --accept-file) [ $# -ge 2 ] || { echo "run.sh: --accept-file needs a file" >&2; exit 2; }
-                   accepts+=(--file "$(given "$2")"); shift 2 ;;
-    --accept-file=*) accepts+=(--file "$(given "${1#--accept-file=}")"); shift ;;
-    --write-accept) [ $# -ge 2 ] || { echo "run.sh: --write-accept needs a file" >&2; exit 2; }
-                    write_accept=$(given "$2"); shift 2 ;;
-    --write-accept=*) write_accept=$(given "${1#--write-accept=}"); shift ;;
-    *) rest+=("$1"); shift ;;
-  esac
-done
-set -- ${rest[@]+"${rest[@]}"}
-# The entries to accept reach the parts of a run, and the executor, in SUITE_ACCEPT.
-SUITE_ACCEPT=$(tool accept-entries ${accepts[@]+"${accepts[@]}"}) || exit 2
-export SUITE_ACCEPT
-if [ -n "$write_accept" ]; then
-  [ -d "$(dirname "$write_accept")" ] || { echo "run.sh: no folder for $write_accept (--write-accept)" >&2; exit 2; }
-fi
-if [ -n "$expect_file" ]; then
-  [ -f "$expect_file" ] || { echo "run.sh: no file $expect_file (--expect)" >&2; exit 2; }
-  expect_file=$(realpath "$expect_file")
-  tool check-expect "$expect_file" || exit 2
-fi
-shard_args=()
-[ -z "$shard" ] || shard_args=(--shard "$shard")
-for d in ${durations[@]+"${durations[@]}"}; do
-  [ -n "$shard" ] || { echo "run.sh: --durations goes with --shard, whose slices it balances" >&2; exit 2; }
-  [ -e "$d" ] || { echo "run.sh: no file $d (--durations)" >&2; exit 2; }
-  shard_args+=(--durations "$d")
-done
-if [ $merge -eq 1 ] && { [ -n "$shard" ] || [ $scripted -eq 1 ] || [ ${#accepts[@]} -gt 0 ]; }; then
-  echo "run.sh: --merge takes the shards' runs as they ran: no --shard, --scripted-msc or --accept with it" >&2
-  exit 2
-fi
+# The command line, parsed and checked by tools/suiterun/cli.py before anything is installed,
+# built or connected (./run.sh --help prints its forms and options): it sets form, scripted,
+# merge, expect_file, write_accept, shard, shard_args, the SUITE_ACCEPT, SUITE_CAPTURE and
+# SUITE_CAPTURE_INTERFACES that the parts of the run read, and the arguments left, the
+# configurations first; it refuses, with status 2, what it does not take.
+parsed=$(cd "$caller" && tool parse-args "$@") || exit $?
+eval "$parsed"
+[ "$form" != help ] || { tool usage; exit 0; }
 # A shard's lines name it: [shard 2/3].
 tag=${SUITE_SHARD:+[shard $SUITE_SHARD] }
 stopped=0
@@ -145,7 +89,6 @@ prepare_build() {  # <target>...
 
 # --- the logs folders of a run's shards, copied back from their jobs, as one run ----------
 if [ $merge -eq 1 ]; then
-  [ $# -gt 0 ] || { echo "run.sh: --merge needs the logs folders of the shards" >&2; exit 2; }
   dirs=()
   for d in "$@"; do dirs+=("$(given "$d")"); done
   # Nothing is built; tshark reads the captures for the charts.
@@ -213,6 +156,12 @@ for k in "${!cfgs[@]}"; do
   [ -f "${cfgs[$k]}" ] || { echo "run.sh: no configuration file ${cfgs[$k]}" >&2; exit 2; }
   cfgs[$k]=$(realpath "${cfgs[$k]}")
 done
+
+# --- the test cases the configurations' control parts run, as a run would take them -------
+if [ "$form" = list ]; then
+  tool list "$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")" "${cfgs[@]}"
+  exit $?
+fi
 
 # --- a shard, or several configurations: one part of the run per configuration -----------
 if [ -n "$shard" ] || [ ${#cfgs[@]} -gt 1 ]; then

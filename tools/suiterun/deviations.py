@@ -63,6 +63,11 @@ def from_option(text, source='--accept'):
     return [(e.strip(), source) for e in text.split(',') if e.strip()]
 
 
+def from_environment():
+    """The entries a part of a run gets from its run (run.sh exports them in SUITE_ACCEPT)."""
+    return from_option(os.environ.get('SUITE_ACCEPT', ''), 'SUITE_ACCEPT')
+
+
 def from_file(path, shown=None):
     """[(entry, "file:line")] of an accept file: one entry a line, "#" comments."""
     shown = shown or path

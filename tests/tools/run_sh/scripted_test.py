@@ -21,6 +21,11 @@ RUN = os.path.join(SRC, 'run.sh')
 ENV = dict(os.environ, SUITE_BUILD_DIR=BUILD)
 NO_SCTP = 'no SCTP in this kernel and no user-mode Linux'
 
+# A test case that a module defines and CI plays against no scripted MSC as it is.
+sys.path.insert(0, os.path.join(SRC, 'tools'))
+from suiterun import cli, scripted  # noqa: E402
+UNPLAYED = scripted.plan(BUILD, ['%s.%s' % (m, tc) for m, tcs in cli.defined_testcases().items() for tc in tcs])[1][0]
+
 # (what, arguments, exit status, regular expressions every one of which must match a line)
 ROWS = [
     ('a passing test case and one CI expects inconc against the scripted MSC',
@@ -33,8 +38,11 @@ ROWS = [
      ['MSC_Tests.TC_sgsap_reset'], 0,
      [r'^\[1/1\] MSC_Tests\.TC_sgsap_reset  (pass  \d+\.\d s|skipped  0\.0 s  %s.*)$' % NO_SCTP]),
     ('a test case that CI does not play against the scripted MSC',
+     [UNPLAYED], 2,
+     [r'^run\.sh: CI does not play %s against the scripted MSC$' % re.escape(UNPLAYED)]),
+    ('a test case that no module defines',
      ['MSC_Tests.TC_no_such_testcase'], 2,
-     [r'^run\.sh: CI does not play MSC_Tests\.TC_no_such_testcase against the scripted MSC$']),
+     [r'^run\.sh: no module defines the test case MSC_Tests\.TC_no_such_testcase; the nearest: ']),
     # The part's run.sh takes the entries over: the scripted MSC as it is sends the right
     # cause, and the end of the run names the entry as met by nothing.
     ('a deviation accepted in a run against the scripted MSC, which plays none',
