@@ -1,15 +1,27 @@
-"""Which fields of the MSC's messages the suite judged in a run: every field path of every
-message type the MSC sent, marked checked (by which checks), free (with the reason of
-handler/MSC_Fields.ttcn c_fields_free) or unjudged.
+"""Which fields of the MSC's messages the suite judged in a run: every field of every
+message the MSC sent, marked judged (by which checks, in that message), free (with the
+reason of handler/MSC_Fields.ttcn c_fields_free) or unjudged; and, as before, every field
+path of every message type over the whole run.
 
 Read from a run's merged test case logs, the lines of emulation/summary/Field_Coverage.ttcn:
-    SUITE-RX|<interface>|<value>                   a message of the MSC, decoded
+    SUITE-RX|<interface>|<n>#<digest>|<value>        a message of the MSC, decoded
+    SUITE-MATCHED|<interface>|<digest>|"<check>"|<template>   the template it matched
+    "SUITE-COMPARED|<check>|<interface>|<digest>|<kind>:<path> ..."   fields compared
+and the older lines that judge a message type rather than a message:
     SUITE-JUDGED|<interface>|"<check>"|<template>  a template it was matched against
     "SUITE-CHECKED|<check>[|<interface>|<message type>|<path> ...]"   a value check ran
-A template judges the fields it constrains (notation.judged); a value check judges the
-fields its rows of handler/MSC_Fields.ttcn c_check_fields name, or those its line names.
-Over the whole run, a field of a message type is judged when any check judged it in any
-test case.
+A judgement of a digest is of the last message of that digest received before it in the
+test case (messages of one digest are alike).  A template judges the fields it constrains
+(notation.judged); a comparison of kind "v" the fields at its paths, one of kind "p" only
+whether they are there: a field it finds present stays unjudged for its value.  The older
+lines judge, for every message of their type in their test case, the fields the template
+constrains or that the check's rows of handler/MSC_Fields.ttcn c_check_fields name: a field
+judged by nothing else is "claimed", not judged in its message.
+
+Two measures: per message (Coverage.messages: each field of each message; the report's
+view per message type and test case) and, as before, per message type over the whole run
+(a field of a type judged when anything judged it in any test case), which the gate keeps
+until the claims are gone.
 
 A message type is named by the alternatives that choose it, or by the field that names
 it (TYPES): "bssmap.clearCommand", "mm.locationUpdateAccept", "iu_ReleaseCommand",
@@ -27,6 +39,8 @@ from . import config, notation
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Fields.ttcn')
 RX, JUDGED, CHECKED = 'SUITE-RX|', 'SUITE-JUDGED|', 'SUITE-CHECKED|'
+MATCHED, COMPARED = 'SUITE-MATCHED|', 'SUITE-COMPARED|'
+_RX_ID = re.compile(r'(\d+)#(\d+)\|')
 
 # How each interface's message type is read off a value: the path of union alternatives
 # that choose it ("?" a name that is part of the type, "*" one that is not, anything else
@@ -108,9 +122,11 @@ def _unquote(s):
 
 
 def parse_line(line):
-    """(kind, fields) of one log line, or None: ('rx', (iface, value)), ('judged', (iface,
-    check, template)), ('checked', (check, iface, msg, [paths])) with None for the last
-    three where the line names none."""
+    """(kind, fields) of one log line, or None: ('rx', (iface, value, digest)) with digest
+    None for a line without an identity, ('matched', (iface, digest, check, template)),
+    ('compared', (check, iface, digest, [(kind, path)])), ('judged', (iface, check,
+    template)), ('checked', (check, iface, msg, [paths])) with None for the last three
+    where the line names none."""
     i = line.find('SUITE-')
     if i < 0:
         return None
@@ -119,19 +135,43 @@ def parse_line(line):
         iface, sep, value = body[len(RX):].partition('|')
         if not sep or iface not in TYPES:
             return None
-        return 'rx', (iface, value)
-    if body.startswith(JUDGED):
-        iface, sep, rest = body[len(JUDGED):].partition('|')
+        m = _RX_ID.match(value)
+        if m:
+            return 'rx', (iface, value[m.end():], int(m.group(2)))
+        return 'rx', (iface, value, None)
+    if body.startswith(JUDGED) or body.startswith(MATCHED):
+        matched = body.startswith(MATCHED)
+        iface, sep, rest = body[len(MATCHED if matched else JUDGED):].partition('|')
         if not sep or iface not in TYPES:
             return None
+        digest = None
+        if matched:
+            d, sep, rest = rest.partition('|')
+            if not sep or not d.isdigit():
+                return None
+            digest = int(d)
         m = re.match(r'"((?:[^"\\]|\\.)*)"\|(.*)$|([^|"]*)\|(.*)$', rest, re.S)
         if not m:
             return None
         check = _unquote('"%s"' % m.group(1)) if m.group(1) is not None else m.group(3)
-        return 'judged', (iface, check, m.group(2) if m.group(2) is not None else m.group(4))
-    if body.startswith(CHECKED):
+        tmpl = m.group(2) if m.group(2) is not None else m.group(4)
+        if matched:
+            return 'matched', (iface, digest, check, tmpl)
+        return 'judged', (iface, check, tmpl)
+    if body.startswith(CHECKED) or body.startswith(COMPARED):
         if i > 0 and line[i - 1] == '"':
             body = _unquote('"' + body)
+        if body.startswith(COMPARED):
+            parts = body[len(COMPARED):].split('|')
+            if len(parts) != 4 or parts[1] not in TYPES or not parts[2].isdigit():
+                return None
+            kinds = []
+            for w in parts[3].split():
+                k, sep, path = w.partition(':')
+                if not sep or k not in ('v', 'p'):
+                    return None
+                kinds.append((k, path))
+            return 'compared', (parts[0], parts[1], int(parts[2]), kinds)
         parts = body[len(CHECKED):].split('|')
         if len(parts) == 1:
             return 'checked', (parts[0], None, None, None)
@@ -147,7 +187,8 @@ def read_lines(path):
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
                 if 'SUITE-' in line and ('SUITE-RX|' in line or 'SUITE-JUDGED|' in line
-                                         or 'SUITE-CHECKED|' in line):
+                                         or 'SUITE-CHECKED|' in line or 'SUITE-MATCHED|' in line
+                                         or 'SUITE-COMPARED|' in line):
                     out.append(line)
     except OSError:
         pass
@@ -340,20 +381,46 @@ class MessageType:
         return '/' + path if self.prefix else path
 
 
+class Message:
+    """A message of the MSC in a test case: its type, its value (a key into the coverage's
+    leaves), its digest and the judgements of it: ('t', check, path keys) of a template it
+    matched, ('c', check, [(kind, path)]) of a comparison."""
+    __slots__ = ('type', 'value', 'digest', 'own')
+
+    def __init__(self, t, value, digest):
+        self.type, self.value, self.digest, self.own = t, value, digest, []
+
+
+# The states of a field of a message, in the order the counts keep them.
+MSG_STATES = ('judged', 'free', 'claimed', 'unjudged')
+
+
 class Coverage:
-    """The fields of a run: feed it each test case's lines (add_lines), then mark()."""
+    """The fields of a run: feed it each test case's lines (add_lines, one call a test case),
+    then mark()."""
 
     def __init__(self, tables=None):
         self.tables = tables
         self.types = {}
         self.judged = {}       # (iface, type or ANY) -> {path key: set of checks}
         self.checked = {}      # check name -> [(iface, msg, paths)] its lines named, [] for its rows
+        self.compared = {}     # check name -> [(iface, msg, paths)] its comparisons of messages
         self.unknown_checks = set()
         self._rx_type = {}
+        self._leaves = {}      # value key -> [(path, text)]
         self._seen_tmpl = set()
+        self._tmpl_cache = {}  # (iface, text) -> (types, judged paths)
+        self._rx_cache = {}
+        self._free_cache = {}
         self.errors = []
+        # Per message: {(iface, type): {path: {test case: [n, judged, free, claimed, unjudged, sample]}}}
+        self.by_case = {}
+        self.msg_totals = {}   # iface -> [messages, fields, judged, free, claimed, unjudged]
+        self.orphans = 0       # judgements of a digest no message of their test case had
 
     def add_lines(self, lines, where=''):
+        """The lines of one test case (where names it)."""
+        case = {'msgs': [], 'last': {}, 'tmpl': [], 'checked': {}}
         for line in lines:
             got = parse_line(line)
             if got is None:
@@ -361,22 +428,35 @@ class Coverage:
             kind, f = got
             try:
                 if kind == 'rx':
-                    self.add_rx(*f)
+                    t, h = self.add_rx(f[0], f[1])
+                    if f[2] is not None:
+                        m = Message(t, h, f[2])
+                        case['msgs'].append(m)
+                        case['last'][(f[0], f[2])] = m
+                elif kind == 'matched':
+                    self._add_matched(case, *f)
+                elif kind == 'compared':
+                    self._add_compared(case, *f)
                 elif kind == 'judged':
-                    self.add_template(*f)
+                    case['tmpl'].append(self.add_template(*f))
                 else:
                     self.add_checked(*f)
+                    rows = case['checked'].setdefault(f[0], [])
+                    if f[1] is not None:
+                        rows.append((f[1], f[2], f[3]))
             except notation.Unreadable as e:
                 if len(self.errors) < 20:
                     self.errors.append('%s: %s' % (where, e))
+        self._close_case(where, case)
 
     def add_rx(self, iface, value):
+        """The message's type and the key of its value."""
         # The same message (a RESET, a repeated paging) counts once more, read once.
         h = hash((iface, value))
         t = self._rx_type.get(h)
         if t is not None:
             t.count += 1
-            return
+            return t, h
         leaves = notation.keyed(notation.paths(value), KEYED.get(iface))
         name, prefix = message_types(iface, leaves)[0]
         t = self.types.get((iface, name))
@@ -387,22 +467,136 @@ class Coverage:
             if path not in t.fields:
                 t.fields[path] = Field(path, text if len(text) <= 80 else text[:79] + '\u2026')
         self._rx_type[h] = t
+        self._leaves[h] = leaves
+        return t, h
+
+    def _template(self, iface, text):
+        """(the message types a template names, the paths it judges)."""
+        got = self._tmpl_cache.get((iface, text))
+        if got is None:
+            leaves = notation.template_leaves(text)
+            if iface in KEYED:
+                named = notation.keyed([(p, t) for p, t, j in leaves], KEYED[iface])
+                leaves = [(p, t, j) for (p, t), (_, _, j) in zip(named, leaves)]
+            judged = notation.unique(p for p, t, j in leaves if j)
+            got = self._tmpl_cache[(iface, text)] = (message_types(iface, [(p, t) for p, t, j in leaves]), judged)
+        return got
+
+    def _add_matched(self, case, iface, digest, check, text):
+        m = case['last'].get((iface, digest))
+        if m is None:
+            self.orphans += 1
+            return
+        _, judged = self._template(iface, text)
+        keys = frozenset(_key(p) for p in judged)
+        m.own.append(('t', check, keys))
+        # Over the run, the template judges the type that matched it.
+        d = self.judged.setdefault((iface, m.type.name), {})
+        for k in keys:
+            d.setdefault(k, set()).add('template in ' + check)
+
+    def _add_compared(self, case, check, iface, digest, kinds):
+        m = case['last'].get((iface, digest))
+        if m is None:
+            self.orphans += 1
+            return
+        m.own.append(('c', check, kinds))
+        # Over the run, as a value check's line that names its paths.
+        rows = self.compared.setdefault(check, [])
+        entry = (iface, m.type.name, tuple(p for _, p in kinds))
+        if entry not in rows:
+            rows.append(entry)
+
+    def _rx(self, path, prefix):
+        r = self._rx_cache.get((path, prefix))
+        if r is None:
+            r = self._rx_cache[(path, prefix)] = _pattern_regex(full_pattern(path, prefix))
+        return r
+
+    def _free(self, t, path):
+        key = (t.iface, t.name, path)
+        got = self._free_cache.get(key)
+        if got is None:
+            got = ''
+            if self.tables is not None:
+                k = _key(path)
+                for r in self.tables.free:
+                    if r.iface in (t.iface, ANY) and r.msg in (t.name, ANY) and self._rx(r.path, t.prefix).match(k):
+                        got = r.reason
+                        break
+            self._free_cache[key] = got
+        return got
+
+    def _claims(self, t, case):
+        """The patterns of the older lines of the test case for the type t: [regex], and the
+        template path keys."""
+        keys = set()
+        for types, judged in case['tmpl']:
+            if any(name in (t.name, ANY) for name, _ in types):
+                keys.update(_key(p) for p in judged)
+        pats = []
+        for check, explicit in case['checked'].items():
+            rows = explicit
+            if not rows and self.tables is not None:
+                rows = [(r.iface, r.msg, r.paths) for r in self.tables.rows_of(check)]
+            for iface, msg, paths in rows:
+                if iface == t.iface and msg in (t.name, ANY):
+                    pats += [self._rx(p, t.prefix) for p in paths]
+        return keys, pats
+
+    def _close_case(self, where, case):
+        tc = re.sub(r'\.log$', '', where)
+        claims = {}
+        for m in case['msgs']:
+            t = m.type
+            if t not in claims:
+                claims[t] = (self._claims(t, case), {})
+            (ckeys, cpats), cdone = claims[t]
+            keys, pats = set(), []
+            for j in m.own:
+                if j[0] == 't':
+                    keys |= j[2]
+                else:
+                    pats += [(k, self._rx(p, t.prefix)) for k, p in j[2]]
+            tot = self.msg_totals.setdefault(t.iface, [0, 0, 0, 0, 0, 0])
+            tot[0] += 1
+            fields = self.by_case.setdefault((t.iface, t.name), {})
+            for path, text in self._leaves[m.value]:
+                k = _key(path)
+                parts = k.split('.')[:-1]
+                prefixes = ['.'.join(parts[:n]) + '.' for n in range(1, len(parts) + 1)]
+                if any(p in keys for p in prefixes) or any(
+                        rx.match(k) and (kind == 'v' or text.strip() == 'omit') for kind, rx in pats):
+                    state = 0
+                elif self._free(t, path):
+                    state = 1
+                else:
+                    c = cdone.get(path)
+                    if c is None:
+                        c = cdone[path] = any(p in ckeys for p in prefixes) or any(rx.match(k) for rx in cpats)
+                    state = 2 if c else 3
+                tot[1] += 1
+                tot[2 + state] += 1
+                row = fields.setdefault(path, {}).setdefault(tc, [0, 0, 0, 0, 0, None])
+                row[0] += 1
+                row[1 + state] += 1
+                if state >= 2 and row[5] is None:
+                    row[5] = text if len(text) <= 80 else text[:79] + '\u2026'
 
     def add_template(self, iface, check, text):
+        """An older line's template: judged for its types over the run; returns (types,
+        judged paths) for its test case."""
+        got = self._template(iface, text)
         key = (iface, check, text)
         if key in self._seen_tmpl:
-            return
+            return got
         self._seen_tmpl.add(key)
-        leaves = notation.template_leaves(text)
-        if iface in KEYED:
-            named = notation.keyed([(p, t) for p, t, j in leaves], KEYED[iface])
-            leaves = [(p, t, j) for (p, t), (_, _, j) in zip(named, leaves)]
-        judged = notation.unique(p for p, t, j in leaves if j)
-        types = message_types(iface, [(p, t) for p, t, j in leaves])
+        types, judged = got
         for name, prefix in types:
             d = self.judged.setdefault((iface, name), {})
             for p in judged:
                 d.setdefault(_key(p), set()).add('template in ' + check)
+        return got
 
     def add_checked(self, check, iface=None, msg=None, paths=None):
         rows = self.checked.setdefault(check, [])
@@ -420,11 +614,13 @@ class Coverage:
             rows = [(iface, msg, list(paths)) for iface, msg, paths in explicit]
             if not rows and tables is not None:
                 rows = [(r.iface, r.msg, r.paths) for r in tables.rows_of(check)]
-            if not rows:
+            if not rows and check not in self.compared:
                 self.unknown_checks.add(check)
             # A row of interface "-" declares a check of the procedure (a timer, which
             # message comes), which judges no field.
             value_checks += [(check, iface, msg, paths) for iface, msg, paths in rows if iface != NO_FIELD]
+        for check, rows in self.compared.items():
+            value_checks += [(check, iface, msg, list(paths)) for iface, msg, paths in rows]
         for (iface, name), t in self.types.items():
             patterns = []
             for check, ciface, msg, paths in value_checks:
@@ -475,18 +671,77 @@ class Coverage:
             types_open += has_open
         return out, types_open
 
+    def message_totals(self):
+        """[messages, fields, judged, free, claimed, unjudged] over every interface."""
+        out = [0] * 6
+        for v in self.msg_totals.values():
+            out = [a + b for a, b in zip(out, v)]
+        return out
+
+    def case_counts(self):
+        """(fields of a message type in a test case judged in every message, in some, in
+        none), the free ones left out."""
+        every = some = none = 0
+        for fields in self.by_case.values():
+            for cases in fields.values():
+                for row in cases.values():
+                    n, judged, free = row[0], row[1], row[2]
+                    if free == n:
+                        continue
+                    if judged + free == n:
+                        every += 1
+                    elif judged:
+                        some += 1
+                    else:
+                        none += 1
+        return every, some, none
+
     def summary_line(self):
-        """run.sh's line at the end of the run."""
+        """run.sh's line at the end of the run: the fields of the messages."""
+        n = self.message_totals()
+        every, some, none = self.case_counts()
+        return ('fields: %d of %d fields of %d messages judged in their message, %d of them free; %d claimed only '
+                'for their message type in their test case, %d unjudged; a field of a message type in a test case '
+                'judged in every message %d, in some %d, in none %d (see the report)'
+                % (n[2] + n[3], n[1], n[0], n[3], n[4], n[5], every, some, none))
+
+    def type_line(self):
+        """The older measure: a field of a message type judged anywhere in the run."""
         per, types_open = self.totals()
         total = sum(v[0] for v in per.values())
         unjudged = sum(v[3] for v in per.values())
-        return ('fields: %d of %d judged; %d unjudged in %d message types (see the report)'
+        return ('fields by message type: %d of %d judged; %d unjudged in %d message types'
                 % (total - unjudged, total, unjudged, types_open))
 
     def interface_line(self):
         per, _ = self.totals()
         return 'fields unjudged by interface: ' + ', '.join(
             '%s %d of %d' % (iface, per[iface][3], per[iface][0]) for iface in INTERFACES if iface in per)
+
+
+def case_lines(paths, name=''):
+    """[(test case, lines)] of the component logs of one executor run, not merged: their
+    lines of this module and the "started" lines of the test cases in the order of their
+    time stamps, cut at each start (lines before the first under name)."""
+    from . import logs
+    got = []
+    for k, path in enumerate(paths):
+        try:
+            with open(path, encoding='utf-8', errors='replace') as f:
+                for n, line in enumerate(f):
+                    if 'SUITE-' in line or 'Test case ' in line:
+                        got.append((logs.stamp(line) or 0.0, k, n, line))
+        except OSError:
+            pass
+    got.sort(key=lambda g: g[:3])
+    out = [(name, [])]
+    for _, _, _, line in got:
+        m = logs.STARTED.search(line)
+        if m:
+            out.append((m.group(1), []))
+        elif 'SUITE-' in line:
+            out[-1][1].append(line)
+    return [(tc, lines) for tc, lines in out if lines]
 
 
 def coverage(log_paths, tables=None):
@@ -532,6 +787,56 @@ def _anchor(t):
     return 'f-%s-%s' % (t.iface, re.sub(r'[^A-Za-z0-9_]', '_', t.name))
 
 
+def _message_section(cov):
+    """The index's counts of the fields of each message, by interface."""
+    e = html.escape
+    if not cov.msg_totals:
+        return ('<p class="fields-messages-none">No message of the MSC carried its identity '
+                '(logs of an older suite): the counts by message type below only.</p>')
+    n = cov.message_totals()
+    every, some, none = cov.case_counts()
+    rows = []
+    for iface in INTERFACES:
+        v = cov.msg_totals.get(iface)
+        if v:
+            rows.append('<tr data-msg-interface="%s" data-messages="%d" data-fields="%d" data-judged="%d" '
+                        'data-free="%d" data-claimed="%d" data-unjudged="%d"><td>%s</td>%s</tr>'
+                        % ((e(iface),) + tuple(v) + (e(iface), ''.join('<td class="num">%d</td>' % x for x in v))))
+    return """<p class="fields-messages">%d of %d fields of %d messages judged in their message (%d of them
+free); %d claimed only for their message type in their test case (a check's rows in handler/MSC_Fields.ttcn
+c_check_fields, a template logged without the message that matched it); %d unjudged.  A field of a message
+type in a test case is judged in every message %d times, in some %d, in none %d: <a href="%s">each field</a>
+with its test cases.</p>
+<table class="fields fields-messages"><thead><tr><th>interface</th><th>messages</th><th>fields</th>
+<th>judged</th><th>free</th><th>claimed</th><th>unjudged</th></tr></thead><tbody>
+%s
+</tbody></table>""" % (n[2] + n[3], n[1], n[0], n[3], n[4], n[5], every, some, none, PAGE, '\n'.join(rows))
+
+
+def _cases_text(cases):
+    """A field's test cases, from the per-message counts {test case: [n, judged, free,
+    claimed, unjudged, sample]}: those where every message had it judged counted, those
+    where some or none did named with a value seen."""
+    every, some, none = [], [], []
+    for tc, row in sorted(cases.items()):
+        n, judged, free = row[0], row[1], row[2]
+        if judged + free == n:
+            every.append(tc)
+        elif judged:
+            some.append('%s (%d of %d, = %s)' % (tc, judged, n, row[5]))
+        else:
+            none.append('%s (%s= %s)' % (tc, 'claimed ' if row[3] else '', row[5]))
+    out = []
+    if every:
+        out.append('every message in %d' % len(every))
+    for what, names in (('some in', some), ('none in', none)):
+        if names:
+            more = len(names) - 4
+            out.append('%s %d: %s%s' % (what, len(names), '; '.join(names[:4]),
+                                       '; and %d more' % more if more > 0 else ''))
+    return '. '.join(out)
+
+
 def index_section(cov):
     """The index's section: per interface its counts, and per message type its unjudged
     fields (opened by a click), with a link to the page of every field."""
@@ -565,6 +870,8 @@ def index_section(cov):
                           '%d message types</summary><ul>%s</ul></details>'
                           % (e(iface), e(iface), n[3], len(items), ''.join(items)))
     return """<h2 id="fields">Fields of the MSC's messages</h2>
+%s
+<h3>By message type over the run</h3>
 <p class="fields-summary">%d of %d fields judged, %d of them free; %d unjudged in %d message types.  A field is
 judged by a check that looked at it (a template's constrained field, a value check's declared fields), or
 free where its value is not determined by the procedure (handler/MSC_Fields.ttcn); <a href="%s">every
@@ -573,7 +880,7 @@ field</a> with its check or reason.</p>
 <th>free</th><th>unjudged</th></tr></thead><tbody>
 %s
 </tbody></table>
-%s""" % (total - unjudged, total, sum(v[2] for v in per.values()), unjudged, types_open, PAGE, '\n'.join(rows),
+%s""" % (_message_section(cov), total - unjudged, total, sum(v[2] for v in per.values()), unjudged, types_open, PAGE, '\n'.join(rows),
          '\n'.join(blocks))
 
 
@@ -586,14 +893,17 @@ def write_page(out_dir, cov, title, style=''):
         body.append('<h2>%s</h2>' % e(iface))
         for t in types:
             rows = []
+            cases = cov.by_case.get((t.iface, t.name), {})
             for f in t.fields.values():
                 s = f.state
                 by = ', '.join(f.checks) if s == 'checked' else (f.free or '')
-                rows.append('<tr class="%s"><td>%s</td><td class="state">%s</td><td>%s</td><td>%s</td></tr>'
-                            % (s, e(t.relative(f.path)), s, e(by), e(f.sample)))
+                per = '' if s == 'free' else _cases_text(cases.get(f.path, {}))
+                rows.append('<tr class="%s"><td>%s</td><td class="state">%s</td><td>%s</td><td>%s</td>'
+                            '<td class="cases">%s</td></tr>'
+                            % (s, e(t.relative(f.path)), s, e(by), e(f.sample), e(per)))
             body.append('<h3 id="%s">%s</h3><p>%d message%s; from the message type\'s own record%s.</p>'
                         '<table class="field-list"><thead><tr><th>field</th><th>state</th><th>judged by, or why '
-                        'free</th><th>a value seen</th></tr></thead><tbody>%s</tbody></table>'
+                        'free</th><th>a value seen</th><th>in the messages of each test case</th></tr></thead><tbody>%s</tbody></table>'
                         % (_anchor(t), e(t.name), t.count, '' if t.count == 1 else 's',
                            (' (%s), "/" from the root' % e(t.prefix)) if t.prefix else '', ''.join(rows)))
     if cov.unknown_checks:
@@ -608,7 +918,7 @@ def write_page(out_dir, cov, title, style=''):
 <div class="sub"><a href="index.html">all test cases</a> &middot; %s</div>
 %s
 </body></html>
-""" % (e(title), style, STYLE, e(title), e(cov.summary_line()), '\n'.join(body)))
+""" % (e(title), style, STYLE, e(title), e(cov.summary_line() + '; ' + cov.type_line()), '\n'.join(body)))
     return path
 
 

@@ -2,9 +2,13 @@
 """The field coverage of CI's full run against the scripted MSC: the runs that
 ./run.sh --scripted-msc plays (each test case CI plays against the scripted MSC as it is,
 build/scripted-msc-runs.txt), read from the component logs their CTest runs left in
-build/test-logs/<run>/.  Prints run.sh's closing line, the counts by interface and the
-message types with most unjudged fields, and writes the page of every field to
-<work dir>/fields.html.  It fails when a field of the MSC's messages is unjudged (it
+build/test-logs/<run>/, each run's lines cut into its test cases by their time stamps.
+Prints run.sh's closing line (the fields of each message), the older measure by message
+type, the counts by interface and the message types with most unjudged fields, and writes
+the page of every field to <work dir>/fields.html.  It fails when a field of a message
+type is unjudged over the whole run (the measure by message type: the checks that still
+declare their fields in c_check_fields judge no message of their own, so the measure of
+each message cannot be the gate yet) (it
 lists each with the value seen: write the check that judges it, or its row in
 c_fields_free where the procedure does not determine it) and when the logs cannot be read
 (a line of the suite's that does not parse).  It is skipped when no run left logs (run
@@ -33,14 +37,25 @@ def main():
     if not found:
         print('no logs of the scripted-MSC runs in %s/test-logs: run them first (ctest -L ...)' % build)
         return SKIP
-    cov = fields.coverage([f for _, files in found for f in files])
+    try:
+        tables = fields.Tables()
+    except (OSError, fields.Unreadable):
+        tables = None
+    cov = fields.Coverage(tables)
+    for label, files in found:
+        for tc, lines in fields.case_lines(files, label):
+            cov.add_lines(lines, tc)
+    cov.mark()
     os.makedirs(work, exist_ok=True)
     page = fields.write_page(work, cov, 'Fields of the MSC\'s messages: CI\'s runs against the scripted MSC')
     print('%d of %d runs of the plan read%s' % (len(found), len(groups),
                                                '; without logs: ' + ', '.join(m for m, _ in missing)
                                                if missing else ''))
     print(cov.summary_line())
+    print(cov.type_line())
     print(cov.interface_line())
+    if cov.orphans:
+        print('judgements of a message their test case did not receive: %d' % cov.orphans)
     worst = sorted(((sum(1 for f in t.fields.values() if f.state == 'unjudged'), t.iface, t.name)
                     for t in cov.types.values()), reverse=True)
     print('most unjudged: ' + ', '.join('%s %s %d' % (i, n, c) for c, i, n in worst[:15] if c))

@@ -11,8 +11,10 @@ every deviation of c_deviations with its rows.
 
   fields_test.py <source dir>"""
 import os
+import re
 import sys
 import tempfile
+from html import unescape as html_unescape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
@@ -71,7 +73,7 @@ LU_PATHS = [
 
 
 def rx(line):
-    kind, (iface, value) = fields.parse_line(line)
+    kind, (iface, value, digest) = fields.parse_line(line)
     return iface, value
 
 
@@ -215,8 +217,8 @@ per, types_open = cov.totals()
 check(per == {'DTAP': [17, 2, 3, 12], 'BSSAP': [19, 9, 2, 8]} and types_open == 3,
       'the counts by interface, [fields, checked, free, unjudged]: %s, %d types with unjudged fields'
       % (per, types_open))
-check(cov.summary_line() == 'fields: 16 of 36 judged; 20 unjudged in 3 message types (see the report)',
-      'run.sh\'s line: %s' % cov.summary_line())
+check(cov.type_line() == 'fields by message type: 16 of 36 judged; 20 unjudged in 3 message types',
+      'run.sh\'s line by message type: %s' % cov.type_line())
 check(cov.types[('BSSAP', 'bssmap.clearCommand')].count == 2 and cov.unknown_checks == {'unknown-check'},
       'a message seen twice counts twice; a check without rows is named (%s)' % cov.unknown_checks)
 section = fields.index_section(cov)
@@ -225,6 +227,66 @@ check('data-interface="DTAP" data-fields="17" data-checked="2" data-free="3" dat
       'data-path="msgs.mm.locationUpdateAccept.nsd"' in section and
       'cause.elementIdentifier' not in section and os.path.isfile(page) and 'template in f_bssap_reset' in
       open(page).read(), 'the report: the counts and the unjudged fields in the index, every field on its page')
+
+# --- each message: identities, the templates that matched, the comparisons --------------
+def ided(line, n, digest):
+    """A line of SUITE-RX with the identity the emulation gives it."""
+    head, _, value = line.partition('SUITE-RX|')
+    iface, _, rest = value.partition('|')
+    return '%sSUITE-RX|%s|%d#%d|%s' % (head, iface, n, digest, rest)
+
+
+got = [fields.parse_line(l) for l in (
+    ided(CLEAR_COMMAND, 3, 77),
+    STAMP + "SUITE-MATCHED|BSSAP|77|\"f_expect_clear\"|{ discriminator := '0'B }",
+    STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|77|v:cause p:cSFB_Indication"',
+    STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|77|x:cause"')]
+check([g[0] for g in got[:3]] == ['rx', 'matched', 'compared'] and got[0][1][2] == 77 and
+      got[0][1][1].startswith('{ discriminator') and got[1][1][:3] == ('BSSAP', 77, 'f_expect_clear') and
+      got[2][1] == ('clear-cause', 'BSSAP', 77, [('v', 'cause'), ('p', 'cSFB_Indication')]) and got[3] is None,
+      'the lines of a message: its identity, the template it matched, its compared fields (value or presence); '
+      'an unknown kind is no line: %s' % got)
+
+# Two CLEAR COMMANDs alike in one test case, one judged, the other not; presence alone
+# judges an absent field but not one with a value; a template of an open type judges the
+# type that matched; the older line claims for its test case only.
+CLEAR_CSFB = CLEAR_COMMAND.replace('cSFB_Indication := omit', "cSFB_Indication := { elementIdentifier := '8F'O }")
+PAGING = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator := 1, "
+          "pdu := { bssmap := { paging := { messageType := '52'O, iMSI := '01'O } } } }")
+ANY_TYPE = "{ discriminator := '0'B, spare := '0000000'B, dlci := ?, lengthIndicator := ?, pdu := ? }"
+cov = fields.Coverage(tables)
+cov.add_lines([ided(CLEAR_COMMAND, 1, 5), ided(CLEAR_COMMAND, 2, 5),
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|5|v:cause p:cSFB_Indication"',
+               ided(CLEAR_CSFB, 3, 6), STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|6|v:cause p:cSFB_Indication"',
+               ided(PAGING, 4, 9), STAMP + 'SUITE-MATCHED|BSSAP|9|"f_any"|' + ANY_TYPE,
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|404|v:cause"'], 'MSC_Tests.TC_one.log')
+cov.add_lines([ided(CLEAR_COMMAND, 1, 5), CLEAR_CAUSE_CHECKED], 'MSC_Tests.TC_two.log')
+cov.mark()
+clear = cov.by_case[('BSSAP', 'bssmap.clearCommand')]
+CASES = [
+    # (field, test case), [messages, judged, free, claimed, unjudged]
+    (('pdu.bssmap.clearCommand.cause.causeValue', 'MSC_Tests.TC_one'), [3, 2, 0, 0, 1]),
+    (('pdu.bssmap.clearCommand.cSFB_Indication', 'MSC_Tests.TC_one'), [2, 1, 0, 0, 1]),
+    (('pdu.bssmap.clearCommand.cSFB_Indication.elementIdentifier', 'MSC_Tests.TC_one'), [1, 0, 1, 0, 0]),
+    (('pdu.bssmap.clearCommand.cause.causeValue', 'MSC_Tests.TC_two'), [1, 0, 0, 1, 0]),
+    (('pdu.bssmap.clearCommand.cSFB_Indication', 'MSC_Tests.TC_two'), [1, 0, 0, 0, 1]),
+]
+for (path, tc), want in CASES:
+    row = clear.get(path, {}).get(tc)
+    check(row is not None and row[:5] == want, 'each message: %s in %s is %s (%s)' % (path, tc, want, row))
+paging = cov.by_case[('BSSAP', 'bssmap.paging')]['spare']['MSC_Tests.TC_one']
+check(paging[:5] == [1, 1, 0, 0, 0] and
+      'template in f_any' in cov.types[('BSSAP', 'bssmap.paging')].fields['spare'].checks and
+      'template in f_any' not in cov.types[('BSSAP', 'bssmap.clearCommand')].fields['spare'].checks,
+      'a template whose message type is open judges the type that matched, not every type: %s' % paging)
+check(cov.orphans == 1, 'a judgement of a digest its test case never received is counted: %d' % cov.orphans)
+check(cov.summary_line().startswith('fields: ') and ' of %d fields of 5 messages judged' % cov.message_totals()[1]
+      in cov.summary_line(), 'run.sh\'s line counts the fields of the messages: %s' % cov.summary_line())
+page = fields.write_page(work, cov, 'a run')
+text = open(page).read()
+check('some in 1: MSC_Tests.TC_one (2 of 3, = \'0001001\'B)' in html_unescape(text) and
+      'none in 1: MSC_Tests.TC_two (claimed = \'0001001\'B)' in html_unescape(text),
+      'fields.html: per field, the test cases where some or none of its messages had it judged, with a value')
 
 # --- the tables of the tree ---------------------------------------------------------------
 # The checks with rows that are no deviation: those that call f_checked with a name of their own.
@@ -258,6 +320,18 @@ for row, want in BAD:
 # Every deviation's check declares the fields it looks at (a check of the procedure, none).
 from suiterun import deviations  # noqa: E402
 declared = {r.name for r in fields.Tables().checks}
+# A check that compares through f_cmp_value, f_cmp_present or f_cmp_absent says what it
+# compared of each message, and declares nothing.
+comparing = set()
+for d in ('handler', 'msc', 'emulation'):
+    for root, _, files in os.walk(os.path.join(sys.argv[1], d)):
+        for f in files:
+            if f.endswith('.ttcn'):
+                with open(os.path.join(root, f), encoding='utf-8') as fh:
+                    comparing |= set(re.findall(r'\bf_cmp_(?:value|present|absent)\([^,]+,\s*"([\w-]+)"', fh.read()))
+check('gsup-cn-domain' in comparing and not comparing & declared,
+      'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
+declared |= comparing
 known = deviations.known_names()
 check(set(known) <= declared and declared <= set(known) | CHECKS_OF_THEIR_OWN,
       'c_check_fields has rows of every deviation of c_deviations, and of no other check%s%s'
