@@ -1,5 +1,5 @@
 """Scenarios of the MSC's counters over StatsD (stp.py's reporter, counted in
-msc.py): each fault counts one kind of request under the wrong counter, or
+counters.py): each fault counts one kind of request under the wrong counter, or
 under none, or twice.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
 from scenarios import Scenario
@@ -21,4 +21,13 @@ SCENARIOS = [
              'a mobile-originated call attempt counted twice',
              r'^\[call-counters\] StatsD call counters after a mobile-originated call: mo setup \+2, expected '
              r'mo setup \+1, mt setup \+0, active \+1, complete \+1, incomplete \+0'),
+    # The table of every counter (counters.py), judged in every test case.
+    Scenario('stat_cm_serv_as_paging_resp', 'TC_lu_and_mo_call', None,
+             'every accepted CM SERVICE REQUEST also counted as an accepted paging response',
+             r'^\[stat-counter\] StatsD msc\.0\.paging_resp\.accepted moved \+1 while the handlers saw 0 of its '
+             r'event \(PAGING RESPONSE accepted\), expected \+0'),
+    Scenario('stat_cipher_complete_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_1', None,
+             'a CIPHER MODE COMPLETE counted under no counter',
+             r'^\[stat-counter\] StatsD msc\.0\.bssmap\.cipher_mode_complete moved \+0 while the handlers saw 1 of '
+             r'its event \(CIPHER MODE COMPLETE\), expected \+1'),
 ]
