@@ -26,7 +26,7 @@ SCENARIOS = [
              'every accepted CM SERVICE REQUEST also counted as an accepted paging response',
              r'^\[stat-counter\] StatsD msc\.0\.paging_resp\.accepted moved \+1 while the handlers saw 0 of its '
              r'event \(PAGING RESPONSE accepted\), expected \+0'),
-    Scenario('stat_cipher_complete_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_1', None,
+    Scenario('stat_cipher_complete_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_13', None,
              'a CIPHER MODE COMPLETE counted under no counter',
              r'^\[stat-counter\] StatsD msc\.0\.bssmap\.cipher_mode_complete moved \+0 while the handlers saw 1 of '
              r'its event \(CIPHER MODE COMPLETE\), expected \+1'),
