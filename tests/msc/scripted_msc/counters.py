@@ -21,9 +21,10 @@ connection show it:
   another; .no_receiver: the MSC's RP-ERROR #1 (unassigned number).
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
-  the mobile's CONNECT ACKNOWLEDGE; .active: a call's CONNECT ACKNOWLEDGE,
-  either way; .complete / .incomplete: a call's end (RELEASE COMPLETE either
-  way, or its connection's) after it was active / before.
+  the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
+  CONNECT ACKNOWLEDGE of its own call or its CONNECT to a call to it;
+  .complete / .incomplete: a call's end (RELEASE COMPLETE either way, or its
+  connection's) after it was active / before.
 - nc_ss.mo_requests / .mt_requests: the REGISTER of the mobile / to it;
   .mo_established / .mt_established: the other side's first message in it.
 - bssmap.cipher_mode_complete / .cipher_mode_reject: the BSS's answer.
@@ -199,14 +200,19 @@ class Counters:
             self.count('call.mo_setup' if mo else 'call.mt_setup')
         elif mt == 0x07 and not mo and not from_msc:
             self.count('call.mt_connect')
-        elif mt == 0x0F:
-            if mo and not from_msc:
-                self.count('call.mo_connect_ack')
-            if key in st.calls and not st.calls[key] and mo != from_msc:
-                st.calls[key] = True
-                self.count('call.active')
+            self._active(st, key)
+        elif mt == 0x0F and mo and not from_msc:
+            self.count('call.mo_connect_ack')
+            self._active(st, key)
         elif mt == 0x2A and key in st.calls:
             self.count('call.complete' if st.calls.pop(key) else 'call.incomplete')
+
+    def _active(self, st, key):
+        """The MSC connects the call: the mobile acknowledged its CONNECT, or
+        answered a call to it with its own."""
+        if key in st.calls and not st.calls[key]:
+            st.calls[key] = True
+            self.count('call.active')
 
     def _ss(self, st, mt, key, mo, from_msc):
         if mt == 0x3B and key not in st.ss and mo != from_msc:
