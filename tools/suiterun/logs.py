@@ -143,6 +143,25 @@ STATSD_CHECK = re.compile(r'(?:EXP match: |EXP mismatch: |Ignoring metric mismat
                           r'\{ name := "([^"]+)"|Timeout waiting for (\S+) \(min: ')
 
 
+# A counter of the MSC outside the table of MSC_Tests.mp_stat_counters that moved while the
+# test case's handlers ran (handler/MSC_Stat_Counters.ttcn): SUITE-STAT-MOVED|<name>|<move>.
+STAT_MOVED = re.compile(r'SUITE-STAT-MOVED\|([^|"]+)\|([-+]?\d+)')
+
+
+def stat_moved(path):
+    """[(counter, move)] of a merged test case log, in the order logged."""
+    out = []
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for line in f:
+                m = STAT_MOVED.search(line)
+                if m:
+                    out.append((m.group(1), m.group(2)))
+    except OSError:
+        pass
+    return out
+
+
 def phases(path):
     """{'setup_end': time, 'statsd_checks': [(time, metric name)]} of a merged test case
     log: the end of its set-up (None where f_init did not finish) and each report of a

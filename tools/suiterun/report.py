@@ -76,6 +76,15 @@ def _filters(counts):
     return '\n'.join(out), '\n'.join(css)
 
 
+def _moved_chip(c):
+    """The counters outside the judged table that moved, as one chip naming them."""
+    moved = c.get('stat_moved') or ()
+    if not moved:
+        return ''
+    text = ', '.join('%s %s' % m for m in moved)
+    return '<span class="moved" title="%s">%d counters moved outside the table</span>' % (html.escape(text), len(moved))
+
+
 def _chips(devs):
     """A test case's deviations, each once by name and value, in the order first seen, with
     the times it was seen: the entries of its verdict (deviations.fold)."""
@@ -145,7 +154,8 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
                     '<td class="reason">%s</td><td class="deviations">%s</td><td class="links">%s</td></tr>'
                     % (e(v), ' expected-fail' if c.get('expected') == v and v != 'pass' else '',
                        e(c['name']), e(v), i, _href(c['page'], out_dir), e(c['name']), _colour(v),
-                       e(v), exp, dur, e(reason), _chips(c.get('deviations') or ()), ' '.join(links)))
+                       e(v), exp, dur, e(reason), _chips(c.get('deviations') or ()) + _moved_chip(c),
+                       ' '.join(links)))
     foreseen = {}
     for c in cases:
         if c.get('expected') == c['verdict'] != 'pass':
@@ -231,6 +241,12 @@ def write_page(out_dir, c, roles, capture_note):
     else:
         body.append('<p class="nocapture">No capture of this test case%s.</p>'
                     % ((': %s' % e(capture_note)) if capture_note else ''))
+    if c.get('stat_moved'):
+        body.insert(0, '<h2>Counters outside the table that moved</h2>\n<p>Not judged: the MSC\'s counters '
+                    'that MSC_Tests.mp_stat_counters leaves out, as far as they moved while the handlers '
+                    'ran.</p>\n<ul class="stat-moved">%s</ul>'
+                    % ''.join('<li><code>%s</code> %s</li>' % (html.escape(n), html.escape(m))
+                              for n, m in c['stat_moved']))
     if devs:
         body.insert(0, _deviation_list(marks, c.get('pcap') and msgs))
     if not msgs:

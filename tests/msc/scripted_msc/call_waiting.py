@@ -83,7 +83,6 @@ class WaitingCall:
         used = {call.ti for call in msc.calls.values() if call.c is c} | set(getattr(c, 'waiting_calls', {}))
         self.ti = next(0x08 | v for v in range(7) if 0x08 | v not in used)
         self.released_by_cc = False
-        self.attempted = True
         self.was_active = False
 
     async def run(self):
@@ -94,7 +93,6 @@ class WaitingCall:
         ton, plan, presentation, screening = self.calling_type
         try:
             c.send_dtap(dtap.cc_setup_mt(self.ti, self.calling, ton, plan, presentation, screening))
-            msc.count_call('mt.setup')
             await self.serve()
         finally:
             c.waiting_calls.pop(self.ti, None)

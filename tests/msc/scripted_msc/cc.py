@@ -104,8 +104,6 @@ def mt_setup(call):
         versions = versions[:-1] + (0x04,)
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
                                       speech_versions=versions))
-    call.attempted = True
-    call.msc.count_call('mt.setup')
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 

@@ -849,7 +849,8 @@ def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
         drive_mo_call(bsc, mgw, cc, tmsi)
         counts = stats_report(vty, statsd)
         calls = {k[len('TTCN3.msc.0.call.'):]: v for k, v in counts.items() if k.startswith('TTCN3.msc.0.call.')}
-        check(calls == {'mo.setup': 1, 'mt.setup': 0, 'active': 1, 'complete': 1, 'incomplete': 0},
+        check(calls == {'mo_setup': 1, 'mo_connect_ack': 1, 'mt_setup': 0, 'mt_connect': 0, 'active': 1,
+                        'complete': 1, 'incomplete': 0},
               'StatsD: the call counters after a completed mobile-originated call (%s)' % calls)
         drive_data_call_refused(bsc, mgw, cc, tmsi)
         drive_call_proceeding_bcap(bsc, mgw, cc, tmsi)

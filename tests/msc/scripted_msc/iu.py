@@ -92,6 +92,7 @@ class IuConn(core.AConn):
             # RNC on the connection, a second command least of all.
             print('Iu: connection being released; not sent: %s' % bytes(bssap_pdu).hex(), flush=True)
             return
+        self.link.msc.counters.downlink(self, bssap_pdu)
         if kind[0] == 'dtap':
             sapi_crit = ranap.IGNORE
             if self.link.msc.faults.on('iu_direct_transfer_criticality'):
@@ -187,11 +188,15 @@ class IuConn(core.AConn):
         except ValueError as e:
             print('Iu: dropped RANAP %s: %s' % (data.hex(), e), flush=True)
             return
+        if m['proc'] == ranap.PC_SECURITY_MODE and m['kind'] == ranap.SUCCESSFUL:
+            # the completed security mode procedure stands for the CM SERVICE ACCEPT
+            self.link.msc.counters.ciphered(self)
         if m['proc'] == ranap.PC_DIRECT_TRANSFER and ranap.ID_NAS_PDU in m['ies']:
             sapi = ranap.parse_sapi(m['ies'][ranap.ID_SAPI]) if ranap.ID_SAPI in m['ies'] else 0
             item = ('dtap', sapi, ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU]))
             if self.repeated(item[2]):
                 return
+            self.link.msc.counters.uplink(self, item)
             if not self.link.msc.ss.on_item(self, item):
                 self.queue.put_nowait(item)
         elif m['proc'] == ranap.PC_IU_RELEASE and m['kind'] == ranap.SUCCESSFUL:

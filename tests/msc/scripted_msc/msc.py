@@ -12,6 +12,7 @@ import bssmap
 import call_waiting
 import cancel
 import cc as call_control
+import counters
 import dtap
 import dtap_faults
 import gsup
@@ -106,6 +107,7 @@ class AConn:
         self.classmarks = {}
 
     def send(self, bssap_pdu):
+        self.link.msc.counters.downlink(self, bssap_pdu)
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
 
     def repeated(self, l3):
@@ -230,6 +232,7 @@ class ALink:
                 handover.note_classmark_update(c, item)
                 if item[0] == 'dtap' and c.repeated(item[2]):
                     return
+                self.msc.counters.uplink(c, item)
                 if not self.msc.ss.on_item(c, item):
                     c.queue.put_nowait(item)
         elif t == sccp.RLSD:
@@ -423,14 +426,8 @@ class Msc:
         # The number that an emergency call is routed to.
         self.emergency_number = '112'
         self.ctrl_vars = {}
-        # The location updates by type and the IMSI detaches the MSC was asked
-        # for, as its StatsD counters report them (stp.StatsReporter).
-        self.lu_counts = {'normal': 0, 'periodic': 0, 'attach': 0, 'detach': 0}
-        # The calls by what became of them, as its StatsD counters report them
-        # ("msc.0.call.<name>"): the attempts of each direction (the mobile's SETUP, the
-        # SETUP to the mobile), the calls that became active, and, at their end, those
-        # that had been active (complete) and the others (incomplete).
-        self.call_counts = {'mo.setup': 0, 'mt.setup': 0, 'active': 0, 'complete': 0, 'incomplete': 0}
+        # Its own counters, as its StatsD reports give them (stp.StatsReporter).
+        self.counters = counters.Counters(self)
         # Call waiting (node msc, "call-waiting", on as the MSC starts; call_waiting.py).
         self.call_waiting = True
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
@@ -480,6 +477,7 @@ class Msc:
         except (Closed, auth_mm.Released):
             pass
         finally:
+            self.counters.finish(c)
             if c.sub is not None and c.sub.conn is c:
                 c.sub.conn = None
                 if c.sub.expire_pending:
@@ -501,7 +499,7 @@ class Msc:
             return
         c.request = m
         handover.note_classmarks(c, handover.request_classmarks(m))
-        self.count_request(m)
+        self.counters.l3(c, l3, False)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
             if m['mi'][0] in ('imei', 'other'):
@@ -588,27 +586,6 @@ class Msc:
             print('A: fault: CLEAR COMMAND with a CSFB Indication without CS fallback', flush=True)
             csfb = True
         return cause, csfb
-
-    # The location updating type of the request (24.008 10.5.3.5), as its
-    # counter names it; the reserved value counts as none.
-    LU_TYPES = {0: 'normal', 1: 'periodic', 2: 'attach'}
-
-    def count_request(self, m):
-        """A location update counted by its type, an IMSI detach as a detach,
-        as the request comes, whatever its outcome."""
-        kind = None
-        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST:
-            kind = self.LU_TYPES.get(m['lu_type'] & 0x03)
-            if kind == 'periodic' and self.faults.on('lu_counter_periodic_as_normal'):
-                print('MM: fault: a periodic location update counted as normal', flush=True)
-                kind = 'normal'
-        elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
-            kind = 'detach'
-            if self.faults.on('lu_counter_detach_uncounted'):
-                print('MM: fault: an IMSI detach not counted', flush=True)
-                kind = None
-        if kind is not None:
-            self.lu_counts[kind] += 1
 
     async def location_update(self, c, m):
         imsi = m['mi'][1]
@@ -810,30 +787,12 @@ class Msc:
         await self.run_call(MoCall(self, c, sub, setup))
 
     async def run_call(self, call):
-        """A call known by its reference while it runs, counted at its end."""
+        """A call known by its reference while it runs."""
         self.calls[call.callref] = call
         try:
             await call.run()
         finally:
             self.calls.pop(call.callref, None)
-            self.count_call_end(call)
-
-    def count_call(self, name):
-        """One call counted under name (call_counts)."""
-        n = 1
-        if name == 'mo.setup' and self.faults.on('call_counter_mo_setup_twice'):
-            print('counters: fault: a mobile-originated call attempt counted twice', flush=True)
-            n = 2
-        self.call_counts[name] += n
-
-    def count_call_end(self, call):
-        """The end of a call that was attempted: complete where it had been active."""
-        if not getattr(call, 'attempted', False):
-            return
-        if call.was_active and self.faults.on('call_counter_complete_stuck'):
-            print('counters: fault: a completed call not counted', flush=True)
-            return
-        self.count_call('complete' if call.was_active else 'incomplete')
 
     async def on_mncc(self, m):
         call = self.calls.get(m['callref'])
@@ -1096,7 +1055,6 @@ class MoCall:
         self.rtp_create_asked = False
         self.rtp_created = False  # RTP CREATE answered
         self.crcx_refused = False  # the gateway's answer to the last CRCX was an error
-        self.attempted = False   # counted as a call attempt (Msc.count_call)
         self.was_active = False  # the call became active (24.008 5.2: CONNECT acknowledged)
         self.released_towards_cc = False  # call control got the call's REL indication
         # call control's messages held until the assignment's outcome
@@ -1168,8 +1126,6 @@ class MoCall:
                            called_type=called_type)
 
     async def run(self):
-        self.attempted = True
-        self.msc.count_call('mo.setup')
         if self.msc.crcx_before_setup_ind and not await self.crcx_before_setup_ind():
             return
         if self.msc.assignment_failure_rel_ind_at_once:
@@ -1438,9 +1394,7 @@ class MoCall:
         if m['pd'] != dtap.PD_CC:
             return True
         if m['type'] == dtap.CC_CONNECT_ACK:
-            if not self.was_active:
-                self.was_active = True
-                msc.count_call('active')
+            self.was_active = True
             msc.mncc.send(mncc.signal(mncc.SETUP_COMPL_IND, self.callref))
         elif m['type'] == dtap.CC_DISCONNECT:
             self.stop_t310()
@@ -1597,9 +1551,7 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
                 self.alerted = True
-                if not self.was_active:
-                    self.was_active = True
-                    self.msc.count_call('active')
+                self.was_active = True
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)

@@ -1,5 +1,5 @@
 """Scenarios of the MSC's counters over StatsD (stp.py's reporter, counted in
-msc.py): each fault counts one kind of request under the wrong counter, or
+counters.py): each fault counts one kind of request under the wrong counter, or
 under none, or twice.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
 from scenarios import Scenario
@@ -7,18 +7,27 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('lu_counter_periodic_as_normal', 'TC_lu_periodic', None,
              'a periodic location update counted as a normal one',
-             r'^\[lu-type-counter\] StatsD counters after a periodic location update: periodic \+0, normal \+1, '
+             r'\[lu-type-counter\] StatsD counters after a periodic location update: periodic \+0, normal \+1, '
              r'expected periodic \+1 and the others \+0'),
     Scenario('lu_counter_detach_uncounted', 'TC_imsi_detach_by_imsi', None,
              'an IMSI DETACH INDICATION counted under no counter',
-             r'^\[lu-type-counter\] StatsD counters after an IMSI detach: detach \+0, '
+             r'\[lu-type-counter\] StatsD counters after an IMSI detach: detach \+0, '
              r'expected detach \+1 and the others \+0'),
     Scenario('call_counter_complete_stuck', 'TC_call_counters_mo', None,
              'a call that was active and ended not counted as completed',
-             r'^\[call-counters\] StatsD call counters after a mobile-originated call: complete \+0, expected '
+             r'\[call-counters\] StatsD call counters after a mobile-originated call: complete \+0, expected '
              r'mo setup \+1, mt setup \+0, active \+1, complete \+1, incomplete \+0'),
     Scenario('call_counter_mo_setup_twice', 'TC_call_counters_mo', None,
              'a mobile-originated call attempt counted twice',
-             r'^\[call-counters\] StatsD call counters after a mobile-originated call: mo setup \+2, expected '
+             r'\[call-counters\] StatsD call counters after a mobile-originated call: mo setup \+2, expected '
              r'mo setup \+1, mt setup \+0, active \+1, complete \+1, incomplete \+0'),
+    # The table of every counter (counters.py), judged in every test case.
+    Scenario('stat_cm_serv_as_paging_resp', 'TC_lu_and_mo_call', None,
+             'every accepted CM SERVICE REQUEST also counted as an accepted paging response',
+             r'^\[stat-counter\] StatsD msc\.0\.paging_resp\.accepted moved \+1 while the handlers saw 0 of its '
+             r'event \(PAGING RESPONSE accepted\), expected \+0'),
+    Scenario('stat_cipher_complete_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_13', None,
+             'a CIPHER MODE COMPLETE counted under no counter',
+             r'^\[stat-counter\] StatsD msc\.0\.bssmap\.cipher_mode_complete moved \+0 while the handlers saw 1 of '
+             r'its event \(CIPHER MODE COMPLETE\), expected \+1'),
 ]

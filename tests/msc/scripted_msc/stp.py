@@ -18,12 +18,11 @@ the run.  A session that closes inside the node leaves the ASP alone.
 
 "stats reset" and "stats report" on the MSC's VTY: a report sends the gauges
 ran_peers.total (the RAN peers that ever reset) and ran_peers.active (those
-whose link is up, reset and reachable through the STP) as StatsD lines to
---statsd, named "<prefix>net.0.msc.<gauge>", and the counters of location
-updates by type and of IMSI detaches, "<prefix>msc.0.loc_update_type.<type>"
-(normal, periodic, attach, detach), each as a StatsD counter does: its
-increase since the last report, 0 for one unchanged, as a real MSC reports
-them."""
+whose link is up, reset and reachable through the STP) and the gauges of
+counters.py as StatsD lines to --statsd, named "<prefix>net.0.msc.<gauge>",
+and the MSC's counters (counters.py), "<prefix>msc.0.<group>.<name>", each as
+a StatsD counter does: its increase since the last report, 0 for one
+unchanged, as a real MSC reports them."""
 import socket
 
 from vty import VtyServer, VtySession
@@ -147,13 +146,14 @@ class StatsReporter:
         # the peer: a BSC that comes back on a new link is the same peer.
         peers = {repr(link.bsc_addr) for link in self.msc.links if link.bsc_addr is not None}
         active = sum(1 for link in self.msc.links if link.reset_seen) if msc_reachable(self.msc) else 0
-        return {'ran_peers.total': len(peers), 'ran_peers.active': active}
+        gauges = {'ran_peers.total': len(peers), 'ran_peers.active': active}
+        gauges.update(self.msc.counters.gauges(self.msc.links))
+        return gauges
 
     def counter_moves(self):
         """Each counter's increase since its last report, which it is then."""
         moves = {}
-        counts = [('msc.0.loc_update_type.%s' % kind, value) for kind, value in self.msc.lu_counts.items()]
-        counts += [('msc.0.call.%s' % kind, value) for kind, value in self.msc.call_counts.items()]
+        counts = [('msc.0.' + name, value) for name, value in self.msc.counters.counts.items()]
         for name, value in counts:
             moves[name] = value - self.reported.get(name, 0)
             self.reported[name] = value
@@ -161,9 +161,7 @@ class StatsReporter:
 
     def vty_command(self, words):
         if words == ['stats', 'reset']:
-            for counts in (self.msc.lu_counts, self.msc.call_counts):
-                for kind in counts:
-                    counts[kind] = 0
+            self.msc.counters.reset()
             self.reported = {}
             return []
         if words == ['stats', 'report']:
