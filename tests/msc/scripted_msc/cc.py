@@ -105,7 +105,7 @@ def mt_setup(call):
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
                                       speech_versions=versions))
     call.attempted = True
-    call.msc.count_call('mt.setup')
+    call.msc.count_call('mt_setup')
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 

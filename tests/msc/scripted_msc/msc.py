@@ -430,8 +430,8 @@ class Msc:
         # ("msc.0.call.<name>"): the attempts of each direction (the mobile's SETUP, the
         # SETUP to the mobile), the calls that became active, and, at their end, those
         # that had been active (complete) and the others (incomplete).
-        self.call_counts = {'mo.setup': 0, 'mt.setup': 0, 'active': 0, 'complete': 0, 'incomplete': 0}
-        # Call waiting (node msc, "call-waiting", on as the MSC starts; call_waiting.py).
+        self.call_counts = {'mo_setup': 0, 'mt_setup': 0, 'active': 0, 'complete': 0, 'incomplete': 0}
+        # Call waiting (node network, "call-waiting", on as the MSC starts; call_waiting.py).
         self.call_waiting = True
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
@@ -821,7 +821,7 @@ class Msc:
     def count_call(self, name):
         """One call counted under name (call_counts)."""
         n = 1
-        if name == 'mo.setup' and self.faults.on('call_counter_mo_setup_twice'):
+        if name == 'mo_setup' and self.faults.on('call_counter_mo_setup_twice'):
             print('counters: fault: a mobile-originated call attempt counted twice', flush=True)
             n = 2
         self.call_counts[name] += n
@@ -903,8 +903,8 @@ class Msc:
             return [refused]
         self.imei_mode.configure(node, line)
         auth_mm.configure(self, node, line)
-        call_waiting.configure(self, node, line)
-        return []
+        refused = call_waiting.configure(self, node, line)
+        return [refused] if refused else []
 
     def vty_enable_command(self, line):
         words = line.split()
@@ -1169,7 +1169,7 @@ class MoCall:
 
     async def run(self):
         self.attempted = True
-        self.msc.count_call('mo.setup')
+        self.msc.count_call('mo_setup')
         if self.msc.crcx_before_setup_ind and not await self.crcx_before_setup_ind():
             return
         if self.msc.assignment_failure_rel_ind_at_once:
