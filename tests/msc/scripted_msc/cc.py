@@ -164,6 +164,11 @@ async def on_mncc(call, m):
         stop(call)
         s.state = N10_ACTIVE
         call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_CONNECT_ACK))
+        # Active once acknowledged, as the real MSC counts it: an MT call whose call
+        # control never completes it ends incomplete.
+        if not call.was_active:
+            call.was_active = True
+            call.msc.count_call('active')
         return True
     if t == mncc.DISC_REQ:
         call.stop_t310()

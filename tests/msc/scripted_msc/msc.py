@@ -1597,9 +1597,7 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
                 self.alerted = True
-                if not self.was_active:
-                    self.was_active = True
-                    self.msc.count_call('active')
+                # not active yet: call control's SETUP COMPLETE request makes it so (cc.py)
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)
