@@ -380,6 +380,10 @@ class Msc:
         # that transaction, as a real MSC release answers it, instead of 24.008 8.3.1 a)'s
         # RELEASE COMPLETE #81 (--unknown-ti-disconnect-release).
         self.unknown_ti_disconnect_release = False
+        # Whether the end of such a transaction is told to call control as an MNCC REL
+        # indication for a call reference it never had, as a real MSC release does
+        # (--unknown-ti-rel-ind).
+        self.unknown_ti_rel_ind = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
