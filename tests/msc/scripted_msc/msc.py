@@ -384,6 +384,10 @@ class Msc:
         # indication for a call reference it never had, as a real MSC release does
         # (--unknown-ti-rel-ind).
         self.unknown_ti_rel_ind = False
+        # Whether the hand-back of an inter-MSC handover relays a HANDOVER SUCCEEDED to the
+        # other MSC, whose BSS is the old one, at this MSC's BSC's HANDOVER DETECT, as a real
+        # MSC does (--ho-back-succeeded-over-e).
+        self.ho_back_succeeded_over_e = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False

@@ -28,7 +28,8 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
 --crcx-before-setup-ind, --a-delay, --empty-identity-t3270,
---unknown-ti-disconnect-release and --unknown-ti-rel-ind give behaviours in which real MSC releases
+--unknown-ti-disconnect-release, --unknown-ti-rel-ind and
+--ho-back-succeeded-over-e give behaviours in which real MSC releases
 and configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
@@ -107,6 +108,9 @@ RELEASE_SWITCHES = [
      'tell call control of the end of a transaction the MSC has no call for (after its RELEASE COMPLETE #81, '
      "or the mobile's RELEASE COMPLETE to its RELEASE) with an MNCC REL indication #81 for a call reference "
      'of its own that call control never had'),
+    ('--ho-back-succeeded-over-e',
+     "at the HANDOVER DETECT of the hand-back of an inter-MSC handover, relay a HANDOVER SUCCEEDED to the "
+     "other MSC, whose BSS is the old one, in an E FORWARD ACCESS SIGNALLING REQUEST before its CLEAR COMMAND"),
 ]
 
 
