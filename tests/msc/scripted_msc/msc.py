@@ -388,6 +388,11 @@ class Msc:
         # other MSC, whose BSS is the old one, at this MSC's BSC's HANDOVER DETECT, as a real
         # MSC does (--ho-back-succeeded-over-e).
         self.ho_back_succeeded_over_e = False
+        # Whether the VLR keeps a subscriber's classmark 3 from one location update to the
+        # next, and so relays it in the HANDOVER REQUEST of a later connection that gave
+        # none, as a real MSC does (48.008 3.2.1.8 lets the MSC include one it received):
+        # --keep-classmark3; else the classmark 3 is forgotten at the next update.
+        self.keep_classmark3 = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
@@ -625,6 +630,10 @@ class Msc:
         sub.expired = False
         c.sub = sub
         sub.conn = c
+        if not self.keep_classmark3:
+            # What the VLR held of the mobile's classmarks starts anew with its update
+            # (--keep-classmark3 keeps the classmark 3, as a real MSC's VLR does).
+            sub.classmarks.pop('cm3', None)
         handover.bind_classmarks(c, sub)
         if not await imei.lu_before_hlr(self, c, sub):
             return

@@ -28,8 +28,8 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
 --crcx-before-setup-ind, --a-delay, --empty-identity-t3270,
---unknown-ti-disconnect-release, --unknown-ti-rel-ind and
---ho-back-succeeded-over-e give behaviours in which real MSC releases
+--unknown-ti-disconnect-release, --unknown-ti-rel-ind,
+--ho-back-succeeded-over-e and --keep-classmark3 give behaviours in which real MSC releases
 and configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
@@ -111,6 +111,9 @@ RELEASE_SWITCHES = [
     ('--ho-back-succeeded-over-e',
      "at the HANDOVER DETECT of the hand-back of an inter-MSC handover, relay a HANDOVER SUCCEEDED to the "
      "other MSC, whose BSS is the old one, in an E FORWARD ACCESS SIGNALLING REQUEST before its CLEAR COMMAND"),
+    ('--keep-classmark3',
+     "keep a subscriber's classmark 3 from one location update to the next and relay it in a later "
+     "connection's HANDOVER REQUEST (default: forgotten at the next location update)"),
 ]
 
 
