@@ -5,9 +5,10 @@ T305, T308), the answer to a message of a transaction the MSC does not know
 DISCONNECT so, --unknown-ti-rel-ind the release that then tells call control an
 MNCC REL indication for a call reference of its own), STATUS ENQUIRY (5.5.3),
 DTMF relayed to call control (5.5.7), the CONNECT ACKNOWLEDGE that call
-control's SETUP-COMPLETE request asks for, and the calling number as its presentation allows it in the SETUP to the mobile
-(24.081); and the call given up when the BSS cannot assign its channel
-(48.008 3.1.1.2) or resets (3.1.4.1.2).
+control's SETUP-COMPLETE request asks for, and the calling number as its
+presentation allows it in the SETUP to the mobile (24.081); and the call given
+up when the BSS cannot assign its channel (48.008 3.1.1.2) or resets
+(3.1.4.1.2).
 
 A timer runs on the call's connection: at expiry it puts ('cc_timer', name,
 token) into the connection's queue, where the call's loop reads it like
