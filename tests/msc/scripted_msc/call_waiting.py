@@ -1,6 +1,6 @@
 """Call waiting (24.083 1, 24.008 5.2.2): a mobile-terminated call for a
 subscriber whose connection already carries a call.  With call waiting on
-(node msc, "call-waiting", the default; "no call-waiting" switches it off)
+(node network, "call-waiting", the default; "no call-waiting" switches it off)
 the MSC offers it on the existing connection: a SETUP with a transaction
 identifier of its own, the network's next free one (24.007 11.2.3.1.3); the
 mobile answers it as any MT call (CALL CONFIRMED, ALERTING) or refuses it.
@@ -21,10 +21,15 @@ CAUSE_NO_USER_RESPONDING = 18
 
 
 def configure(msc, node, line):
-    if node == 'config-msc' and line == 'call-waiting':
-        msc.call_waiting = True
-    elif node == 'config-msc' and line == 'no call-waiting':
-        msc.call_waiting = False
+    """The command in node network; the same words in another node are unknown
+    there, as for the real MSC, whose node msc has no such command: the
+    refusal's text, None for the rest."""
+    if line not in ('call-waiting', 'no call-waiting'):
+        return None
+    if node != 'config-net':
+        return '% Unknown command.'
+    msc.call_waiting = line == 'call-waiting'
+    return None
 
 
 def busy_call(msc, sub):

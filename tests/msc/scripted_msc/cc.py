@@ -2,11 +2,13 @@
 MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
 T305, T308), the answer to a message of a transaction the MSC does not know
 (8.3.1; --unknown-ti-disconnect-release plays the release seen that answers a
-DISCONNECT so), STATUS ENQUIRY (5.5.3), DTMF relayed to call control (5.5.7), the
-CONNECT ACKNOWLEDGE that call control's SETUP-COMPLETE request asks for, and
-the calling number as its presentation allows it in the SETUP to the mobile
-(24.081); and the call given up when the BSS cannot assign its channel
-(48.008 3.1.1.2) or resets (3.1.4.1.2).
+DISCONNECT so, --unknown-ti-rel-ind the release that then tells call control an
+MNCC REL indication for a call reference of its own), STATUS ENQUIRY (5.5.3),
+DTMF relayed to call control (5.5.7), the CONNECT ACKNOWLEDGE that call
+control's SETUP-COMPLETE request asks for, and the calling number as its
+presentation allows it in the SETUP to the mobile (24.081); and the call given
+up when the BSS cannot assign its channel (48.008 3.1.1.2) or resets
+(3.1.4.1.2).
 
 A timer runs on the call's connection: at expiry it puts ('cc_timer', name,
 token) into the connection's queue, where the call's loop reads it like
@@ -58,6 +60,7 @@ class State:
         self.rel_cause = 16     # and of the RELEASE
         self.released_by_cc = False   # call control asked for the release
         self.mncc_told = False  # call control already has the call's end
+        self.unknown_released = set()  # unknown transactions the MSC sent a RELEASE on
 
 
 def _st(call):
@@ -140,6 +143,19 @@ def _tell_mncc_released(call, msg_type, cause):
         call.msc.mncc.send(mncc.signal(msg_type, call.callref, cause=cause))
 
 
+def _tell_unknown_released(call):
+    """The end of an unknown transaction, as the real MSC tells it to call control
+    (--unknown-ti-rel-ind): a REL indication for a call reference of the MSC's own that
+    call control never heard of (its next one, as for a call the mobile opens)."""
+    msc = call.msc
+    if not msc.unknown_ti_rel_ind:
+        return
+    callref = msc.next_callref
+    msc.next_callref += 1
+    print('MNCC: REL indication for call reference 0x%x, an unknown transaction' % callref, flush=True)
+    msc.mncc.send(mncc.signal(mncc.REL_IND, callref, cause=CAUSE_INVALID_TI))
+
+
 async def on_mncc(call, m):
     """Call control's requests this module serves: True or False as the
     call's on_mncc would return, None for the rest (noted on the way)."""
@@ -161,6 +177,9 @@ async def on_mncc(call, m):
             return True
         stop(call)
         s.state = N10_ACTIVE
+        # Active once acknowledged, as the real MSC counts it (counters.py sees the
+        # CONNECT ACKNOWLEDGE go out): an MT call whose call control never completes
+        # it ends incomplete.
         call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_CONNECT_ACK))
         return True
     if t == mncc.DISC_REQ:
@@ -211,6 +230,9 @@ async def on_ran(call, item):
     if m['ti'] != call.ti:
         if m['type'] in _NOT_ANSWERED:
             # nothing of the call's (a RELEASE COMPLETE there ends no call of the MSC's)
+            if m['type'] == dtap.CC_RELEASE_COMPLETE and m['ti'] in s.unknown_released:
+                s.unknown_released.discard(m['ti'])
+                _tell_unknown_released(call)
             return True
         if _fault(call, 'cc_unknown_ti'):
             print('A: fault: CC message of the unknown transaction %d dropped' % m['ti'], flush=True)
@@ -218,10 +240,12 @@ async def on_ran(call, item):
         if m['type'] == dtap.CC_DISCONNECT and call.msc.unknown_ti_disconnect_release:
             print('A: DISCONNECT of the unknown transaction %d: RELEASE #47' % m['ti'], flush=True)
             call.c.send_dtap(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE))
+            s.unknown_released.add(m['ti'])
             return True
         # 8.3.1 a: answered on the transaction the message named, the flag
         # inverted as for any answer (cc_mt).
         call.c.send_dtap(dtap.release_complete(m['ti'], CAUSE_INVALID_TI))
+        _tell_unknown_released(call)
         return True
     t = m['type']
     if s.timer and t in _STOPS.get(s.timer, ()):

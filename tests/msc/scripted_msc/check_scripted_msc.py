@@ -618,13 +618,13 @@ def drive_call_waiting(bsc, cc, vty, imsi, tmsi):
     rel = mncc.decode(cc.recv())
     check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x5152 and rel.get('cause') == 17,
           'MNCC: the waiting call the mobile refused released, cause 17')
-    for line in ('configure terminal', 'msc', 'no call-waiting', 'end'):
+    for line in ('configure terminal', 'network', 'no call-waiting', 'end'):
         vty.cmd(line)
     cc.send(mncc.signal(mncc.SETUP_REQ, 0x5153, called='', calling='789', imsi=imsi))
     rel = mncc.decode(cc.recv())
     check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x5153 and rel.get('cause') == 17,
           'MNCC: with call waiting off the second call refused, cause 17 user busy')
-    for line in ('configure terminal', 'msc', 'call-waiting', 'end'):
+    for line in ('configure terminal', 'network', 'call-waiting', 'end'):
         vty.cmd(line)
     c.send_dtap(bytes([0x83, dtap.CC_RELEASE_COMPLETE]))
     check(mncc.decode(cc.recv())['callref'] == 0x5151, 'MNCC: the first call ended')

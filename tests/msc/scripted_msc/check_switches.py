@@ -246,6 +246,23 @@ def drive_unknown_ti_disconnect(ports, bsc, vty, cc, hlr, mgw):
     no_mncc(cc, 'MNCC: call control hears nothing of the other transaction')
 
 
+def drive_unknown_ti_rel_ind(ports, bsc, vty, cc, hlr, mgw):
+    """During a call, a STATUS ENQUIRY on transaction 5, which names no call: the
+    RELEASE COMPLETE #81 of 24.008 8.3.1 a), then an MNCC REL indication #81 for a
+    call reference of the MSC's own that is not the call's; the call goes on."""
+    c, callref = assigned_call(bsc, hlr, vty, mgw, cc, scenarios.imsi_of(1))
+    c.send_dtap(bytes([0x53, dtap.CC_STATUS_ENQUIRY]))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_RELEASE_COMPLETE and m['ti'] == 0x0D and m.get('cause') == 81,
+          'A: RELEASE COMPLETE #81 on the unknown transaction 5 (%s)' % m['raw'].hex())
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel['callref'] != callref and rel.get('cause') == 81,
+          'MNCC: REL indication #81 for a call reference other than the call\'s (%x)' % rel['callref'])
+    c.send_dtap(bytes([0x03, dtap.CC_STATUS_ENQUIRY]))
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_STATUS and m['ti'] == 0x08, 'A: STATUS of the call, which goes on')
+
+
 def main():
     work, _ = base.work_dir(sys.argv[1])
     hlr, mgw = Hlr(), Mgw()
@@ -262,6 +279,8 @@ def main():
         ('--empty-identity-t3270', ('--empty-identity-t3270',), drive_empty_identity_t3270),
         ('--unknown-ti-disconnect-release', ('--unknown-ti-disconnect-release',),
          lambda p, b, v, c: drive_unknown_ti_disconnect(p, b, v, c, hlr, mgw)),
+        ('--unknown-ti-rel-ind', ('--unknown-ti-rel-ind',),
+         lambda p, b, v, c: drive_unknown_ti_rel_ind(p, b, v, c, hlr, mgw)),
     ]
     for name, extra, body in runs:
         print('--- %s' % name, flush=True)

@@ -22,7 +22,8 @@ connection show it:
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
-  CONNECT ACKNOWLEDGE of its own call or its CONNECT to a call to it;
+  CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
+  call to the mobile (sent once call control completed the call);
   .complete / .incomplete: a call's end (RELEASE COMPLETE either way, or its
   connection's) after it was active / before.
 - nc_ss.mo_requests / .mt_requests: the REGISTER of the mobile / to it;
@@ -200,16 +201,17 @@ class Counters:
             self.count('call.mo_setup' if mo else 'call.mt_setup')
         elif mt == 0x07 and not mo and not from_msc:
             self.count('call.mt_connect')
-            self._active(st, key)
         elif mt == 0x0F and mo and not from_msc:
             self.count('call.mo_connect_ack')
+            self._active(st, key)
+        elif mt == 0x0F and not mo and from_msc:
             self._active(st, key)
         elif mt == 0x2A and key in st.calls:
             self.count('call.complete' if st.calls.pop(key) else 'call.incomplete')
 
     def _active(self, st, key):
         """The MSC connects the call: the mobile acknowledged its CONNECT, or
-        answered a call to it with its own."""
+        the MSC acknowledged the mobile's to a call to it."""
         if key in st.calls and not st.calls[key]:
             st.calls[key] = True
             self.count('call.active')

@@ -472,6 +472,10 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         got = await _e_recv(queue, [E_PROCESS_ACCESS_SIGNALLING_REQUEST, E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if got and got['type'] == E_PROCESS_ACCESS_SIGNALLING_REQUEST:
             old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
+            if msc.faults.on('ho_succeeded_to_new_side', imsi):
+                print('handover: fault: HANDOVER SUCCEEDED relayed to the other MSC, the new side', flush=True)
+                msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
+                                        handover_succeeded()))
             got = await _e_recv(queue, [E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if not got:
             msc.gsup.send(e_message(E_ABORT, imsi, LOCAL_NAME, remote))
@@ -510,7 +514,14 @@ async def _back_from_msc(call, queue, remote, remote_cell):
         msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_RESULT, imsi, LOCAL_NAME, remote,
                                 handover_command(ie_faults.handover_command_l3(msc.faults,
                                                                                ack_ies[bssmap.IE_L3_INFO]))))
-        got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
+        got = await recv_types(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
+        if got and got[0] == HANDOVER_DETECT:
+            if msc.ho_back_succeeded_over_e:
+                # The old BSS of the hand-back is the other MSC's: it hears that the mobile
+                # reached the target cell (48.008 3.2.1.13), as a real MSC tells it.
+                msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
+                                        handover_succeeded()))
+            got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
         if not got or got[0] != HANDOVER_COMPLETE:
             await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
             continue

@@ -383,6 +383,19 @@ class Msc:
         # that transaction, as a real MSC release answers it, instead of 24.008 8.3.1 a)'s
         # RELEASE COMPLETE #81 (--unknown-ti-disconnect-release).
         self.unknown_ti_disconnect_release = False
+        # Whether the end of such a transaction is told to call control as an MNCC REL
+        # indication for a call reference it never had, as a real MSC release does
+        # (--unknown-ti-rel-ind).
+        self.unknown_ti_rel_ind = False
+        # Whether the hand-back of an inter-MSC handover relays a HANDOVER SUCCEEDED to the
+        # other MSC, whose BSS is the old one, at this MSC's BSC's HANDOVER DETECT, as a real
+        # MSC does (--ho-back-succeeded-over-e).
+        self.ho_back_succeeded_over_e = False
+        # Whether the VLR keeps a subscriber's classmark 3 from one location update to the
+        # next, and so relays it in the HANDOVER REQUEST of a later connection that gave
+        # none, as a real MSC does (48.008 3.2.1.8 lets the MSC include one it received):
+        # --keep-classmark3; else the classmark 3 is forgotten at the next update.
+        self.keep_classmark3 = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
@@ -428,7 +441,7 @@ class Msc:
         self.ctrl_vars = {}
         # Its own counters, as its StatsD reports give them (stp.StatsReporter).
         self.counters = counters.Counters(self)
-        # Call waiting (node msc, "call-waiting", on as the MSC starts; call_waiting.py).
+        # Call waiting (node network, "call-waiting", on as the MSC starts; call_waiting.py).
         self.call_waiting = True
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
@@ -594,6 +607,10 @@ class Msc:
         sub.expired = False
         c.sub = sub
         sub.conn = c
+        if not self.keep_classmark3:
+            # What the VLR held of the mobile's classmarks starts anew with its update
+            # (--keep-classmark3 keeps the classmark 3, as a real MSC's VLR does).
+            sub.classmarks.pop('cm3', None)
         handover.bind_classmarks(c, sub)
         if not await imei.lu_before_hlr(self, c, sub):
             return
@@ -862,8 +879,8 @@ class Msc:
             return [refused]
         self.imei_mode.configure(node, line)
         auth_mm.configure(self, node, line)
-        call_waiting.configure(self, node, line)
-        return []
+        refused = call_waiting.configure(self, node, line)
+        return [refused] if refused else []
 
     def vty_enable_command(self, line):
         words = line.split()
@@ -1551,7 +1568,7 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
                 self.alerted = True
-                self.was_active = True
+                # not active yet: call control's SETUP COMPLETE request makes it so (cc.py)
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)

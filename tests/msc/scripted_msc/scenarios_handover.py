@@ -24,6 +24,12 @@ SCENARIOS = [
              "the CLEAR COMMAND for the other MSC's BSS, when the call comes back, with cause call control",
              r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old BSS after handover in the GSUP E FORWARD '
              r'ACCESS SIGNALLING REQUEST: cause 0x09 \(call control\), expected 0x0B handover successful'),
+    # The HANDOVER SUCCEEDED that belongs to the old BSS (BSC 0) relayed to the other MSC
+    # as well, whose BSS is the new one.
+    Scenario('ho_succeeded_to_new_side', 'TC_ho_inter_msc_out', None,
+             "HANDOVER SUCCEEDED relayed to the other MSC at its HANDOVER DETECT, besides the old BSS's",
+             r'^\[handover-succeeded-new-side\] HANDOVER SUCCEEDED to the new side of the handover '
+             r'\(the other MSC, whose BSS the mobile went to\)'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              'Timeout waiting for ClearCommand/Release'),

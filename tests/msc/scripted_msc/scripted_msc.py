@@ -27,8 +27,9 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
---crcx-before-setup-ind, --a-delay, --empty-identity-t3270 and
---unknown-ti-disconnect-release give behaviours in which real MSC releases
+--crcx-before-setup-ind, --a-delay, --empty-identity-t3270,
+--unknown-ti-disconnect-release, --unknown-ti-rel-ind,
+--ho-back-succeeded-over-e and --keep-classmark3 give behaviours in which real MSC releases
 and configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
@@ -103,6 +104,16 @@ RELEASE_SWITCHES = [
     ('--unknown-ti-disconnect-release',
      'answer a DISCONNECT of a transaction the MSC has no call for with a RELEASE #47 on that transaction '
      '(default: RELEASE COMPLETE #81, 24.008 8.3.1 a))'),
+    ('--unknown-ti-rel-ind',
+     'tell call control of the end of a transaction the MSC has no call for (after its RELEASE COMPLETE #81, '
+     "or the mobile's RELEASE COMPLETE to its RELEASE) with an MNCC REL indication #81 for a call reference "
+     'of its own that call control never had'),
+    ('--ho-back-succeeded-over-e',
+     "at the HANDOVER DETECT of the hand-back of an inter-MSC handover, relay a HANDOVER SUCCEEDED to the "
+     "other MSC, whose BSS is the old one, in an E FORWARD ACCESS SIGNALLING REQUEST before its CLEAR COMMAND"),
+    ('--keep-classmark3',
+     "keep a subscriber's classmark 3 from one location update to the next and relay it in a later "
+     "connection's HANDOVER REQUEST (default: forgotten at the next location update)"),
 ]
 
 

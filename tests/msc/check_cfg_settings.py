@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The shipped configurations against the settings their test cases read.
+
+Every setting of the suite is a module parameter of msc/MSC_Tests.ttcn.  A test module's
+test cases read a setting directly or through the functions and altsteps they call (the
+behaviour modules, MSC_Common); a user who copies the module's shipped configuration must
+find each of them there (but those of LEFT_TO_DEFAULT), and nothing that none of them reads.  This check follows the
+calls of each module's test cases and control part through the definitions of msc/*.ttcn
+(by name: a name defined in two modules stands for both, which can only add settings),
+and compares the module parameters of MSC_Tests that they reach with the lines
+`MSC_Tests.mp_x := ...` of the configuration.  The handler modules lie below msc/ and
+cannot read them.
+
+    check_cfg_settings.py SOURCE_DIR [MODULE=CFG ...]
+
+Without pairs it checks MSC_Tests, MSC_Tests_Iu and MSC_Tests_ASCI against their .cfg in
+msc/.  Prints each difference and exits 1 when there is one."""
+import os
+import re
+import sys
+
+# A definition at the top level of a module, at the start of its line.
+_DEF = re.compile(r'^(?:private\s+|public\s+|friend\s+)?'
+                  r'(?:function|altstep|testcase|template(?:\s*\([^)]*\))?\s+[\w.]+|const\s+[\w.]+(?:\s+[\w.]+)?)'
+                  r'\s+(\w+)', re.M)
+_CONTROL = re.compile(r'^control\s*\{', re.M)
+_WORD = re.compile(r'\b[A-Za-z_]\w*\b')
+_CFG_SETTING = re.compile(r'^\s*MSC_Tests\.(mp_\w+)\s*:=', re.M)
+
+# What a shipped configuration leaves at the module's default on purpose, and why.
+LEFT_TO_DEFAULT = {
+    'mp_accepted_deviations': "run.sh joins the user's --accept entries to the configuration's list; "
+                              "the shipped MSC is accepted nothing",
+    'mp_msc_baseline': "the commands f_init puts back, the module's own list; a user changes it only "
+                       "where the MSC words one of them otherwise",
+}
+
+
+def strip_comments_and_strings(text):
+    """The source with its comments and string literals blanked out."""
+    return re.sub(r'/\*.*?\*/|//[^\n]*|"(?:[^"\\]|\\.)*"',
+                  lambda m: ' ' if m.group(0)[0] != '"' else '""', text, flags=re.S)
+
+
+def module_parameters(text):
+    """The names declared in the modulepar blocks of a module."""
+    names = set()
+    for block in re.finditer(r'\bmodulepar\s*\{(.*?)\n\}', text, re.S):
+        for decl in re.finditer(r'(\w+)\s*(?::=[^;]*)?;', block.group(1), re.S):
+            if decl.group(1).startswith('mp_'):
+                names.add(decl.group(1))
+    return names
+
+
+def definitions(text):
+    """Each top-level definition's name with its text, up to the next definition; the
+    control part under the name 'control'."""
+    starts = [(m.start(), m.group(1)) for m in _DEF.finditer(text)]
+    starts += [(m.start(), 'control') for m in _CONTROL.finditer(text)]
+    starts.sort()
+    defs = []
+    for i, (pos, name) in enumerate(starts):
+        end = starts[i + 1][0] if i + 1 < len(starts) else len(text)
+        defs.append((name, text[pos:end]))
+    return defs
+
+
+def testcases(text):
+    return re.findall(r'^testcase\s+(\w+)', text, re.M)
+
+
+def settings_read(src, module):
+    """The module parameters of MSC_Tests that the test cases and the control part of
+    module reach."""
+    msc = os.path.join(src, 'msc')
+    bodies = {}
+    texts = {}
+    for name in sorted(os.listdir(msc)):
+        if name.endswith('.ttcn'):
+            with open(os.path.join(msc, name)) as f:
+                texts[name[:-5]] = strip_comments_and_strings(f.read())
+    params = module_parameters(texts['MSC_Tests'])
+    for mod, text in texts.items():
+        for name, body in definitions(text):
+            key = name if name != 'control' else mod + '.control'
+            bodies.setdefault(key, []).append(body)
+    todo = testcases(texts[module]) + [module + '.control']
+    seen = set()
+    read = set()
+    while todo:
+        name = todo.pop()
+        if name in seen:
+            continue
+        seen.add(name)
+        for body in bodies.get(name, []):
+            for word in _WORD.findall(body):
+                if word in params:
+                    read.add(word)
+                elif word in bodies and word not in seen:
+                    todo.append(word)
+    return read
+
+
+def settings_named(cfg):
+    with open(cfg) as f:
+        text = re.sub(r'#[^\n]*', '', f.read())
+    return set(_CFG_SETTING.findall(text))
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    src = argv[1]
+    pairs = [a.split('=', 1) for a in argv[2:]] or \
+        [(m, os.path.join(src, 'msc', m + '.cfg')) for m in ('MSC_Tests', 'MSC_Tests_Iu', 'MSC_Tests_ASCI')]
+    bad = 0
+    for module, cfg in pairs:
+        read = settings_read(src, module)
+        named = settings_named(cfg)
+        if not read:
+            print('%s: no setting found read by its test cases: the definitions were not understood' % module)
+            bad += 1
+            continue
+        for name in sorted(read - named - set(LEFT_TO_DEFAULT)):
+            print('%s: %s is read by the test cases of %s, not set there' % (os.path.basename(cfg), name, module))
+            bad += 1
+        for name in sorted(named - read):
+            print('%s: %s is set there, read by no test case of %s' % (os.path.basename(cfg), name, module))
+            bad += 1
+        print('%s: %d settings read by %s, %d set, %d left to the default on purpose' %
+              (os.path.basename(cfg), len(read), module, len(named), len(read & set(LEFT_TO_DEFAULT))))
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
