@@ -380,6 +380,16 @@ class Msc:
         # that transaction, as a real MSC release answers it, instead of 24.008 8.3.1 a)'s
         # RELEASE COMPLETE #81 (--unknown-ti-disconnect-release).
         self.unknown_ti_disconnect_release = False
+        # Whether a handover to a cell without neighbour is refused with cause 0x21 no radio
+        # resource available, as the real MSC, instead of 0x27 invalid cell
+        # (--ho-reject-no-radio-resource).
+        self.ho_reject_no_radio_resource = False
+        # Whether the HANDOVER REQUEST relayed to another MSC leaves the AoIP address out
+        # (--ho-relayed-no-aoip).
+        self.ho_relayed_no_aoip = False
+        # Whether a call's RANAP PAGING leaves the optional Paging Cause out, as the real MSC
+        # (--iu-paging-cause-calls-none).
+        self.iu_paging_cause_calls_none = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
@@ -954,10 +964,10 @@ class Msc:
     def paging_cause(self, sub):
         """The RANAP Paging Cause (25.413 9.2.3.3) for what the subscriber is paged for:
         "terminating conversational call" for a call, "terminating low priority
-        signalling" for a short message or a supplementary service."""
+        signalling" for a short message or a supplementary service; none for a call where
+        --iu-paging-cause-calls-none plays the real MSC (the element is optional)."""
         cause = sub.paging_for
-        if self.faults.on('paging_cause_missing'):
-            print('PAGING: fault: no Paging Cause', flush=True)
+        if self.iu_paging_cause_calls_none and cause == ranap.PAGING_CONVERSATIONAL_CALL:
             return None
         if self.faults.on('paging_cause_wrong') and cause != ranap.PAGING_CONVERSATIONAL_CALL:
             print('PAGING: fault: the Paging Cause of a call for signalling', flush=True)

@@ -103,6 +103,16 @@ RELEASE_SWITCHES = [
     ('--unknown-ti-disconnect-release',
      'answer a DISCONNECT of a transaction the MSC has no call for with a RELEASE #47 on that transaction '
      '(default: RELEASE COMPLETE #81, 24.008 8.3.1 a))'),
+    ('--ho-reject-no-radio-resource',
+     'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause 0x21 no '
+     'radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 leaves it to the MSC)'),
+    ('--ho-relayed-no-aoip',
+     'relay the HANDOVER REQUEST of an inter-MSC handover (GSUP E PREPARE HANDOVER REQUEST) without an AoIP '
+     'Transport Layer Address, whose address of this MSC\'s gateway means nothing to the other MSC\'s BSS '
+     '(default: the address of the call\'s connection, as to a BSC of this MSC)'),
+    ('--iu-paging-cause-calls-none',
+     'leave the optional Paging Cause out of the RANAP PAGING of a call, as the real MSC, which sends '
+     'terminating low priority signalling (4) for a short message (default: terminating conversational call)'),
 ]
 
 
