@@ -390,6 +390,9 @@ class Msc:
         # Whether a call's RANAP PAGING leaves the optional Paging Cause out, as the real MSC
         # (--iu-paging-cause-calls-none).
         self.iu_paging_cause_calls_none = False
+        # Whether the MDCX of an Iu call's connection facing the RNC names the Iu user plane
+        # framed in RTP, a=rtpmap:96 VND.3GPP.IUFP/16000 (--iu-rtp-iufp).
+        self.iu_rtp_iufp = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
@@ -1124,7 +1127,12 @@ class MoCall:
             if self.msc.faults.on('mgcp_mdcx_recvonly'):
                 print('MGCP: fault: MDCX of the RAN side with mode recvonly', flush=True)
                 mode = 'recvonly'
-            sdp = mgcp.sdp(ip, port, faults=self.msc.faults)
+            if self.c.ran == 'utran' and self.msc.iu_rtp_iufp:
+                # The connection facing the RNC carries the Iu user plane framed in RTP
+                # (25.415, 29.414), as the real MSC names it.
+                sdp = mgcp.sdp(ip, port, pt=96, fmt='VND.3GPP.IUFP/16000', faults=self.msc.faults)
+            else:
+                sdp = mgcp.sdp(ip, port, faults=self.msc.faults)
             if self.msc.faults.on('mgcp_sdp_bounded'):
                 print('SDP: fault: the MDCX of the RAN side with a bounded session, t=3000000000 3000003600',
                       flush=True)

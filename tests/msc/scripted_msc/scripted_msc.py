@@ -113,6 +113,9 @@ RELEASE_SWITCHES = [
     ('--iu-paging-cause-calls-none',
      'leave the optional Paging Cause out of the RANAP PAGING of a call, as the real MSC, which sends '
      'terminating low priority signalling (4) for a short message (default: terminating conversational call)'),
+    ('--iu-rtp-iufp',
+     'name the Iu user plane framed in RTP in the SDP of the MDCX of an Iu call\'s connection facing the RNC, '
+     'a=rtpmap:96 VND.3GPP.IUFP/16000, as the real MSC (default: AMR, as on A)'),
 ]
 
 
