@@ -393,6 +393,10 @@ class Msc:
         # Whether the MDCX of an Iu call's connection facing the RNC names the Iu user plane
         # framed in RTP, a=rtpmap:96 VND.3GPP.IUFP/16000 (--iu-rtp-iufp).
         self.iu_rtp_iufp = False
+        # Whether an MT-Forward-SM answered before any RP-DATA went out (its paging timed
+        # out) names SM-RP-MR 00, as the real MSC, instead of the request's
+        # (--gsup-unsent-mr-zero).
+        self.gsup_unsent_mr_zero = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False

@@ -116,6 +116,9 @@ RELEASE_SWITCHES = [
     ('--iu-rtp-iufp',
      'name the Iu user plane framed in RTP in the SDP of the MDCX of an Iu call\'s connection facing the RNC, '
      'a=rtpmap:96 VND.3GPP.IUFP/16000, as the real MSC (default: AMR, as on A)'),
+    ('--gsup-unsent-mr-zero',
+     'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, as the real '
+     'MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
 ]
 
 
