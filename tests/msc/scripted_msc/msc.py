@@ -397,6 +397,8 @@ class Msc:
         # out) names SM-RP-MR 00, as the real MSC, instead of the request's
         # (--gsup-unsent-mr-zero).
         self.gsup_unsent_mr_zero = False
+        # Whether the SECURITY MODE COMMAND permits UIA1 alone (--iu-uia1-only).
+        self.iu_uia1_only = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False

@@ -103,9 +103,10 @@ SCENARIOS = [
              'ASSIGNMENT REQUEST of a transparent data call asking for a non-transparent channel',
              'ASSIGNMENT REQUEST: Channel Type data rate 0x5., expected one of 0x1.'),
     # SECURITY MODE COMMAND (25.413 8.18)
-    Scenario('ies_smc_uia1_only', 'TC_iu_lu_imsi_auth3g_tmsi', None,
-             'SECURITY MODE COMMAND permitting UIA1 alone',
-             'SECURITY MODE COMMAND: Permitted Integrity Protection Algorithms .*, expected UIA1 .0. and UIA2 .1.'),
+    Scenario('ies_smc_uia1_twice', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             'SECURITY MODE COMMAND permitting UIA1 twice',
+             'SECURITY MODE COMMAND: Permitted Integrity Protection Algorithms .*, expected UIA1 .0. or UIA2 .1. or '
+             'both, each once'),
     Scenario('ies_smc_key_status_old', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'SECURITY MODE COMMAND with key status old after the authentication',
              'SECURITY MODE COMMAND: Key Status old, expected new'),

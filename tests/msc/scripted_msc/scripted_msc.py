@@ -119,6 +119,9 @@ RELEASE_SWITCHES = [
     ('--gsup-unsent-mr-zero',
      'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, as the real '
      'MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
+    ('--iu-uia1-only',
+     'permit UIA1 alone in the SECURITY MODE COMMAND, as an MSC set so does (default: UIA1 and UIA2; 25.413 '
+     '8.18.2 leaves the choice to the CN)'),
 ]
 
 
