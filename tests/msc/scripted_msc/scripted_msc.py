@@ -27,9 +27,12 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
---crcx-before-setup-ind, --a-delay, --empty-identity-t3270 and
---unknown-ti-disconnect-release give behaviours in which real MSC releases
-and configurations differ; --emergency-number
+--crcx-before-setup-ind, --a-delay, --empty-identity-t3270,
+--unknown-ti-disconnect-release and the values 3GPP leaves to the MSC
+(--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
+--iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
+--iu-uia1-only) give behaviours in which real MSC releases and
+configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
 the suite refuses; --status-cause-without-ext-bit a recent release's STATUS
