@@ -2,6 +2,7 @@
 """The README's list of deviations names exactly the deviations of the table
 c_deviations in MSC_Deviations.ttcn, each once: a row added to the table
 without its line in the README, or a line left for a row that went, fails.
+Each line ends with the row's fixes column, "; fixed)" or "; permitted)".
 
     check_deviation_names.py <MSC_Deviations.ttcn> <README.md>"""
 import os
@@ -18,6 +19,20 @@ def readme_names(readme):
     end = readme.find('\n## ', start + 1)
     section = readme[start:end if end >= 0 else len(readme)]
     return re.findall(r'^- `([^`]+)`: ', section, re.M)
+
+
+def readme_fixes(readme):
+    """{name: "fixed" or "permitted"} as the lines of the README's list end."""
+    start = readme.index('\n## Deviations\n')
+    end = readme.find('\n## ', start + 1)
+    section = readme[start:end if end >= 0 else len(readme)]
+    return dict(re.findall(r'^- `([^`]+)`: .*; (fixed|permitted)\)$', section, re.M))
+
+
+def table_fixes(path):
+    """{name: "fixed" or "permitted"} of the table's rows (c_fixes_<word>, their last field)."""
+    text = open(path, encoding='utf-8').read()
+    return dict(re.findall(r'\{ "([a-z0-9-]+)",.*?, c_fixes_([a-z]+) \}', text, re.S))
 
 
 def twice(names):
@@ -37,6 +52,11 @@ def main():
     extra = sorted(set(listed) - set(table))
     if extra:
         problems.append('the README lists what the table does not hold: %s' % ', '.join(extra))
+    fixes, shown = table_fixes(sys.argv[1]), readme_fixes(open(sys.argv[2]).read())
+    wrong = sorted(n for n in set(table) & set(listed) if shown.get(n) != fixes.get(n))
+    if wrong:
+        problems.append('the README does not end with the table\'s fixed or permitted: %s' %
+                        ', '.join('%s (table %s, README %s)' % (n, fixes.get(n), shown.get(n)) for n in wrong))
     if not table:
         problems.append('no deviation found in the table')
     if problems:

@@ -43,6 +43,7 @@ IE_CHOSEN_ENC_ALG = 0x2C
 
 CAUSE_HANDOVER_SUCCESSFUL = 0x0B
 CAUSE_EQUIPMENT_FAILURE = 0x20
+CAUSE_NO_RADIO_RESOURCE = 0x21
 CAUSE_INVALID_CELL = 0x27
 
 # Elements that are not type-length-value: their whole length, identifier
@@ -436,15 +437,19 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
     """The HANDOVER REQUEST for the call, from serving to target_cell: to a
     BSC, or relayed to another MSC (inter_msc), each with the AoIP address of
     the call's RAN side at the gateway (3.2.1.8: mandatory on AoIP) and the
-    call's channel type."""
+    call's channel type.  The relayed one leaves the address out where
+    --ho-relayed-no-aoip asks: the other MSC's BSS gets the other MSC's own."""
     codecs = call.codecs
+    aoip = call.ran_side
+    if inter_msc and call.msc.ho_relayed_no_aoip:
+        aoip = None
     if call.msc.faults.on('ho_inter_bsc', call.sub.imsi) or \
             call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
-        required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
+        required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=aoip, codecs=codecs,
         call_id=call.callref, imsi=call.sub.imsi), inter_msc)
 
 
@@ -556,8 +561,10 @@ async def on_required(call, required):
         return True
     found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
     if found is None:
+        # 48.008 leaves the cause to the MSC: invalid cell, or as the real MSC no radio resource.
+        cause = CAUSE_NO_RADIO_RESOURCE if msc.ho_reject_no_radio_resource else CAUSE_INVALID_CELL
         old.send(handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, 'unknown cell',
-                                                                                   CAUSE_INVALID_CELL)))
+                                                                                   cause)))
         return True
     if found[1][0] == 'msc':
         return await _out_to_msc(call, ies, found[0], found[1][1], serving)

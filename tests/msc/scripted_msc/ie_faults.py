@@ -118,12 +118,17 @@ def handover_request(faults, msg, inter_msc=False):
     """HANDOVER REQUEST (48.008 3.2.1.8): a cause other than the HANDOVER
     REQUIRED's, or none; the serving and target cells swapped; a data
     channel for a speech call; a key and A5/1 although ciphering is off; no
-    AoIP address, or half rate preferred where a full-rate codec comes first,
-    to a BSC or relayed to another MSC (inter_msc)."""
+    AoIP address to a BSC, UDP port 0 in the one relayed to another MSC
+    (inter_msc), or half rate preferred where a full-rate codec comes first,
+    to either."""
     kind = 'ho_inter_msc_request' if inter_msc else 'ho_request'
-    if faults.on(kind + '_no_aoip'):
+    if not inter_msc and faults.on('ho_request_no_aoip'):
         print('handover: fault: HANDOVER REQUEST without AoIP address', flush=True)
         return replaced(msg, bssmap.IE_AOIP_TLA, None)
+    tla = dict(split(msg)[1]).get(bssmap.IE_AOIP_TLA)
+    if inter_msc and tla and faults.on('ho_inter_msc_request_aoip_port_zero'):
+        print('handover: fault: relayed HANDOVER REQUEST with AoIP address port 0', flush=True)
+        return replaced(msg, bssmap.IE_AOIP_TLA, tla[:-2] + b'\0\0')
     if faults.on(kind + '_half_rate'):
         return half_rate_preferred(msg, 'handover HANDOVER REQUEST')
     if faults.on('ies_ho_request_cause'):
@@ -197,14 +202,14 @@ def handover_command(faults, msg, serving):
 # The faults of the HANDOVER REQUIRED REJECT's cause (48.008 3.2.2.5): (scenario, the refusal
 # it changes, the cause it sends instead).
 _HO_REQUIRED_REJECT_FAULTS = (
-    ('ies_ho_required_reject_cause', 'unknown cell', 0x20),
+    ('ies_ho_required_reject_cause', 'unknown cell', 0x0B),
     ('ies_ho_required_reject_after_failure', 'target failure', 0x27),
 )
 
 
 def handover_required_reject_cause(faults, refusal, cause):
     """The cause of the HANDOVER REQUIRED REJECT for refusal ('unknown cell',
-    'target failure', 'target silent'): equipment failure for a cell the MSC
+    'target failure', 'target silent'): handover successful for a cell the MSC
     has no neighbour for, invalid cell after the target's HANDOVER FAILURE."""
     for name, which, wrong in _HO_REQUIRED_REJECT_FAULTS:
         if which == refusal and faults.on(name):

@@ -280,9 +280,12 @@ class IuConn(core.AConn):
             uea = ()
         ck = self.vec.get('ck') if uea else None
         uia = (ranap.UIA1, ranap.UIA2)
-        if faults.on('ies_smc_uia1_only'):
-            print('Iu: fault: SECURITY MODE COMMAND permitting UIA1 alone', flush=True)
+        if getattr(self.link.msc, 'iu_uia1_only', False):
+            # --iu-uia1-only: which algorithms the MSC permits is its choice (25.413 8.18.2).
             uia = (ranap.UIA1,)
+        if faults.on('ies_smc_uia1_twice'):
+            print('Iu: fault: SECURITY MODE COMMAND permitting UIA1 twice', flush=True)
+            uia = (ranap.UIA1, ranap.UIA1)
         key = ranap.KEY_NEW
         if faults.on('ies_smc_key_status_old'):
             print('Iu: fault: SECURITY MODE COMMAND with key status old after the authentication', flush=True)

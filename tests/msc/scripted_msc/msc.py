@@ -396,6 +396,25 @@ class Msc:
         # none, as a real MSC does (48.008 3.2.1.8 lets the MSC include one it received):
         # --keep-classmark3; else the classmark 3 is forgotten at the next update.
         self.keep_classmark3 = False
+        # Whether a handover to a cell without neighbour is refused with cause 0x21 no radio
+        # resource available, as the real MSC, instead of 0x27 invalid cell
+        # (--ho-reject-no-radio-resource).
+        self.ho_reject_no_radio_resource = False
+        # Whether the HANDOVER REQUEST relayed to another MSC leaves the AoIP address out
+        # (--ho-relayed-no-aoip).
+        self.ho_relayed_no_aoip = False
+        # Whether a call's RANAP PAGING leaves the optional Paging Cause out, as the real MSC
+        # (--iu-paging-cause-calls-none).
+        self.iu_paging_cause_calls_none = False
+        # Whether the MDCX of an Iu call's connection facing the RNC names the Iu user plane
+        # framed in RTP, a=rtpmap:96 VND.3GPP.IUFP/16000 (--iu-rtp-iufp).
+        self.iu_rtp_iufp = False
+        # Whether an MT-Forward-SM answered before any RP-DATA went out (its paging timed
+        # out) names SM-RP-MR 00, as the real MSC, instead of the request's
+        # (--gsup-unsent-mr-zero).
+        self.gsup_unsent_mr_zero = False
+        # Whether the SECURITY MODE COMMAND permits UIA1 alone (--iu-uia1-only).
+        self.iu_uia1_only = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
@@ -930,10 +949,10 @@ class Msc:
     def paging_cause(self, sub):
         """The RANAP Paging Cause (25.413 9.2.3.3) for what the subscriber is paged for:
         "terminating conversational call" for a call, "terminating low priority
-        signalling" for a short message or a supplementary service."""
+        signalling" for a short message or a supplementary service; none for a call where
+        --iu-paging-cause-calls-none plays the real MSC (the element is optional)."""
         cause = sub.paging_for
-        if self.faults.on('paging_cause_missing'):
-            print('PAGING: fault: no Paging Cause', flush=True)
+        if self.iu_paging_cause_calls_none and cause == ranap.PAGING_CONVERSATIONAL_CALL:
             return None
         if self.faults.on('paging_cause_wrong') and cause != ranap.PAGING_CONVERSATIONAL_CALL:
             print('PAGING: fault: the Paging Cause of a call for signalling', flush=True)
@@ -1089,7 +1108,12 @@ class MoCall:
             if self.msc.faults.on('mgcp_mdcx_recvonly'):
                 print('MGCP: fault: MDCX of the RAN side with mode recvonly', flush=True)
                 mode = 'recvonly'
-            sdp = mgcp.sdp(ip, port, faults=self.msc.faults)
+            if self.c.ran == 'utran' and self.msc.iu_rtp_iufp:
+                # The connection facing the RNC carries the Iu user plane framed in RTP
+                # (25.415, 29.414), as the real MSC names it.
+                sdp = mgcp.sdp(ip, port, pt=96, fmt='VND.3GPP.IUFP/16000', faults=self.msc.faults)
+            else:
+                sdp = mgcp.sdp(ip, port, faults=self.msc.faults)
             if self.msc.faults.on('mgcp_sdp_bounded'):
                 print('SDP: fault: the MDCX of the RAN side with a bounded session, t=3000000000 3000003600',
                       flush=True)

@@ -6,9 +6,10 @@ bearer capability of CALL PROCEEDING left out, half rate preferred where a
 full-rate codec comes first (ASSIGNMENT REQUEST, HANDOVER REQUEST, the MT
 SETUP's bearer capability, the one handed to call control), the RTP CREATE
 answer naming the connection towards the radio network, an SDP "IN IP6"
-with an IPv4 address, a packetisation period of 40 ms, and the HANDOVER
-REQUEST without its AoIP address, to another BSC and relayed to another
-MSC.  None has a subscriber: the runs that switch one on hold only the test
+with an IPv4 address, a packetisation period of 40 ms, the HANDOVER
+REQUEST without its AoIP address to another BSC, and the one relayed to
+another MSC with an address of UDP port 0 (there the address may be left
+out, --ho-relayed-no-aoip).  None has a subscriber: the runs that switch one on hold only the test
 cases that exercise it."""
 from scenarios import Scenario
 
@@ -69,10 +70,10 @@ SCENARIOS = [
              'HANDOVER REQUEST to the other BSC with half rate preferred where FR AMR comes first',
              r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST: Channel Type channel rate and type '
              r'0x0B \(full or half rate, half rate preferred\), expected full rate preferred'),
-    Scenario('ho_inter_msc_request_no_aoip', 'TC_ho_inter_msc_out', None,
-             'the HANDOVER REQUEST relayed to the other MSC without the AoIP transport layer address',
-             r'\[handover-request-aoip-address\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST: no AoIP '
-             r'Transport Layer Address, expected the media gateway.s'),
+    Scenario('ho_inter_msc_request_aoip_port_zero', 'TC_ho_inter_msc_out', None,
+             'the HANDOVER REQUEST relayed to the other MSC with an AoIP transport layer address of UDP port 0',
+             r'\[handover-request-aoip-address-relayed\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST: '
+             r'AoIP Transport Layer Address [0-9.]+:0, expected an address to send to'),
     Scenario('ho_inter_msc_request_half_rate', 'TC_ho_inter_msc_out', None,
              'the HANDOVER REQUEST relayed to the other MSC with half rate preferred where FR AMR comes first',
              r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER '

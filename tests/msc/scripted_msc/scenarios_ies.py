@@ -66,9 +66,9 @@ SCENARIOS = [
              'HANDOVER COMMAND: Cell Identifier .*, expected .*, the cell the HANDOVER REQUIRED asked for'),
     # HANDOVER REQUIRED REJECT (48.008 3.1.5, 3.2.2.5)
     Scenario('ies_ho_required_reject_cause', 'TC_ho_inter_bsc_unknown_cell', None,
-             'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x20 equipment failure',
-             'HANDOVER REQUIRED REJECT for a cell the MSC has no neighbour for: cause 0x20 .equipment failure., '
-             'expected 0x27 invalid cell'),
+             'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x0B handover successful',
+             'HANDOVER REQUIRED REJECT for a cell the MSC has no neighbour for: cause 0x0B .handover successful., '
+             'expected 0x27 invalid cell or 0x20 equipment failure or 0x21 no radio resource available'),
     Scenario('ies_ho_required_reject_after_failure', 'TC_ho_failure_handover_failure', None,
              'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE with cause 0x27 invalid cell',
              'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE: cause 0x27 .invalid cell., expected '
@@ -103,9 +103,10 @@ SCENARIOS = [
              'ASSIGNMENT REQUEST of a transparent data call asking for a non-transparent channel',
              'ASSIGNMENT REQUEST: Channel Type data rate 0x5., expected one of 0x1.'),
     # SECURITY MODE COMMAND (25.413 8.18)
-    Scenario('ies_smc_uia1_only', 'TC_iu_lu_imsi_auth3g_tmsi', None,
-             'SECURITY MODE COMMAND permitting UIA1 alone',
-             'SECURITY MODE COMMAND: Permitted Integrity Protection Algorithms .*, expected UIA1 .0. and UIA2 .1.'),
+    Scenario('ies_smc_uia1_twice', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             'SECURITY MODE COMMAND permitting UIA1 twice',
+             'SECURITY MODE COMMAND: Permitted Integrity Protection Algorithms .*, expected UIA1 .0. or UIA2 .1. or '
+             'both, each once'),
     Scenario('ies_smc_key_status_old', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'SECURITY MODE COMMAND with key status old after the authentication',
              'SECURITY MODE COMMAND: Key Status old, expected new'),

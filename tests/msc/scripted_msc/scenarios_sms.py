@@ -31,6 +31,11 @@ SCENARIOS = [
              'one paging attempt fewer for a stored short message than the SMS queue is set to',
              r'^\[sms-queue-paging-attempts\] MT short message whose paging failed: paging attempts 1 within '
              r'[0-9.]+ s, expected 2 '),
+    # The MT-Forward-SM answered with the request's SM-RP-MR, not the RP-DATA's the mobile got.
+    Scenario('gsup_mt_sms_res_request_mr', 'TC_gsup_mt_sms_ack', None,
+             "MT-forwardSM result with the request's SM-RP-MR instead of the RP-DATA's",
+             r'^\[gsup-echo\] GSUP MT_FORWARD_SM_RESULT: SM-RP-MR FF, expected [0-9A-F]{2}, the RP-Message Reference '
+             r'of the RP-DATA the mobile got \(24\.011 8\.2\.3\)$'),
     Scenario('gsup_mt_sms_err', 'TC_gsup_mt_sms_err', None,
              'MT-forwardSM result although the mobile answered RP-ERROR',
              'Unknown/unexpected GSUP received: '),

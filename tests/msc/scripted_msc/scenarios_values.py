@@ -99,10 +99,6 @@ SCENARIOS = [
     Scenario('sgs_lu_accept_lai', 'TC_sgsap_lu', None,
              'SGsAP LOCATION-UPDATE-ACCEPT for another location area than the one requested',
              r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, expected the requested .* \(29.118 8.9\)$'),
-    Scenario('paging_cause_missing', 'TC_iu_lu_and_mt_call', None,
-             'RANAP PAGING without the Paging Cause',
-             r'^\[paging-cause\] RANAP PAGING: no Paging Cause, expected terminating conversational call for a '
-             r'mobile-terminated call \(25\.413 8\.15\.2, 9\.2\.3\.3\)$'),
     Scenario('paging_cause_wrong', 'TC_iu_lu_and_mt_sms', None,
              'RANAP PAGING for a short message with the cause of a call',
              r'^\[paging-cause\] RANAP PAGING: Paging Cause terminating conversational call, expected terminating '

@@ -29,8 +29,11 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
 --crcx-before-setup-ind, --a-delay, --empty-identity-t3270,
 --unknown-ti-disconnect-release, --unknown-ti-rel-ind,
---ho-back-succeeded-over-e and --keep-classmark3 give behaviours in which real MSC releases
-and configurations differ; --emergency-number
+--ho-back-succeeded-over-e, --keep-classmark3 and the values 3GPP leaves to the MSC
+(--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
+--iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
+--iu-uia1-only) give behaviours in which real MSC releases and
+configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
 the suite refuses; --status-cause-without-ext-bit a recent release's STATUS
@@ -114,6 +117,25 @@ RELEASE_SWITCHES = [
     ('--keep-classmark3',
      "keep a subscriber's classmark 3 from one location update to the next and relay it in a later "
      "connection's HANDOVER REQUEST (default: forgotten at the next location update)"),
+    ('--ho-reject-no-radio-resource',
+     'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause 0x21 no '
+     'radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 leaves it to the MSC)'),
+    ('--ho-relayed-no-aoip',
+     'relay the HANDOVER REQUEST of an inter-MSC handover (GSUP E PREPARE HANDOVER REQUEST) without an AoIP '
+     'Transport Layer Address, whose address of this MSC\'s gateway means nothing to the other MSC\'s BSS '
+     '(default: the address of the call\'s connection, as to a BSC of this MSC)'),
+    ('--iu-paging-cause-calls-none',
+     'leave the optional Paging Cause out of the RANAP PAGING of a call, as the real MSC, which sends '
+     'terminating low priority signalling (4) for a short message (default: terminating conversational call)'),
+    ('--iu-rtp-iufp',
+     'name the Iu user plane framed in RTP in the SDP of the MDCX of an Iu call\'s connection facing the RNC, '
+     'a=rtpmap:96 VND.3GPP.IUFP/16000, as the real MSC (default: AMR, as on A)'),
+    ('--gsup-unsent-mr-zero',
+     'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, as the real '
+     'MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
+    ('--iu-uia1-only',
+     'permit UIA1 alone in the SECURITY MODE COMMAND, as an MSC set so does (default: UIA1 and UIA2; 25.413 '
+     '8.18.2 leaves the choice to the CN)'),
 ]
 
 

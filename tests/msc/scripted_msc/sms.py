@@ -842,7 +842,14 @@ class SmsCentre:
         fault_err = self.msc.faults.on('gsup_mt_sms_err', imsi)
 
         def report(rp_mr, outcome, cause):
-            rp_mr = mr if rp_mr is None else rp_mr
+            # The RP-DATA's reference, which this MSC assigned (24.011 8.2.3); where none went
+            # out (a paging that timed out) the request's, or 00 as the real MSC
+            # (--gsup-unsent-mr-zero).
+            if rp_mr is None:
+                rp_mr = 0 if self.msc.gsup_unsent_mr_zero else mr
+            elif self.msc.faults.on('gsup_mt_sms_res_request_mr', imsi):
+                print('SMS: fault: MT-forwardSM answer with the request\'s SM-RP-MR', flush=True)
+                rp_mr = mr
             if outcome == 'ack' or (outcome == 'error' and fault_err):
                 if outcome == 'error':
                     print('SMS: fault: MT-forwardSM result for an RP-ERROR', flush=True)
