@@ -442,10 +442,14 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
             call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
+    call_id = call.callref
+    if call.msc.faults.on('ies_ho_request_call_id_other'):
+        print('handover: fault: HANDOVER REQUEST naming another Call Identifier than the assignment', flush=True)
+        call_id += 1
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=call.ran_side, codecs=codecs,
-        call_id=call.callref, imsi=call.sub.imsi), inter_msc)
+        call_id=call_id, imsi=call.sub.imsi), inter_msc)
 
 
 async def _out_to_msc(call, ies, target_cell, name, serving):
