@@ -525,7 +525,11 @@ async def _back_from_msc(call, queue, remote, remote_cell):
             cause = bssmap.CAUSE_CALL_CONTROL
         msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
                                 bssmap.clear_command(cause)))
-        msc.gsup.send(e_message(E_CLOSE, imsi, LOCAL_NAME, remote))
+        close_name = LOCAL_NAME
+        if msc.faults.on('ho_inter_msc_close_other_name'):
+            print('handover: fault: E CLOSE with another Source Name than the dialogue began with', flush=True)
+            close_name = b'MSC-00-00-00-00-00-01\0'
+        msc.gsup.send(e_message(E_CLOSE, imsi, close_name, remote))
         await call.media_to(ack_ies)
         call.c, new.sub, call.sub.conn = new, call.sub, new
         return True

@@ -24,6 +24,11 @@ SCENARIOS = [
              "the CLEAR COMMAND for the other MSC's BSS, when the call comes back, with cause call control",
              r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old BSS after handover in the GSUP E FORWARD '
              r'ACCESS SIGNALLING REQUEST: cause 0x09 \(call control\), expected 0x0B handover successful'),
+    Scenario('ho_inter_msc_close_other_name', 'TC_ho_inter_msc_out', None,
+             'the E CLOSE that ends the inter-MSC dialogue with a Source Name other than its first message\'s',
+             r'^\[gsup-source-name\] GSUP E_CLOSE: Source Name 4D53432D30302D30302D30302D30302D30302D303100, expected '
+             r'4D53432D30302D30302D30302D30302D30302D303000, the MSC.s name in its first message of the inter-MSC '
+             r'dialogue$'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              'Timeout waiting for ClearCommand/Release'),
