@@ -175,7 +175,11 @@ async def authenticate(msc, c, imsi):
             c.kc = sub.kc
             return True
         print('A: fault: the key of CKSN %d not re-used' % sub.cksn, flush=True)
-    answer = await msc.hlr_request(imsi, gsup.sai_req(imsi))
+    domain = gsup.CN_DOMAIN_CS
+    if msc.faults.on('gsup_sai_ps_domain', imsi):
+        print('GSUP: fault: SendAuthInfo request with CN Domain PS', flush=True)
+        domain = gsup.CN_DOMAIN_PS
+    answer = await msc.hlr_request(imsi, gsup.sai_req(imsi, domain))
     vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
     umts = all(k in vec for k in ('autn', 'res', 'ck', 'ik'))
     if 'rand' not in vec or not (umts or 'sres' in vec):

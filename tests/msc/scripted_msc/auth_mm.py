@@ -207,7 +207,11 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
         if not umts and msc.faults.on('auth_gsm_with_autn'):
             print('A: fault: a GSM challenge with an AUTN', flush=True)
             autn = bytes(16)
-        c.send_dtap(dtap.auth_request(vec['rand'], autn))
+        cksn = 0
+        if msc.faults.on('auth_request_cksn_7'):
+            print('A: fault: AUTHENTICATION REQUEST with CKSN 7, no key', flush=True)
+            cksn = 7
+        c.send_dtap(dtap.auth_request(vec['rand'], autn, cksn))
         resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], T3260,
                                   'the AUTHENTICATION REQUEST')
         if resp is None:

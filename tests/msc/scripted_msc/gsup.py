@@ -72,8 +72,8 @@ def ul_req(imsi, domain=CN_DOMAIN_CS):
                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
-def sai_req(imsi):
-    return encode(SAI_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS])])
+def sai_req(imsi, domain=CN_DOMAIN_CS):
+    return encode(SAI_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [domain])])
 
 
 def auth_tuple(m):

@@ -447,10 +447,14 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
             call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
+    call_id = call.callref
+    if call.msc.faults.on('ies_ho_request_call_id_other'):
+        print('handover: fault: HANDOVER REQUEST naming another Call Identifier than the assignment', flush=True)
+        call_id += 1
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=aoip, codecs=codecs,
-        call_id=call.callref, imsi=call.sub.imsi), inter_msc)
+        call_id=call_id, imsi=call.sub.imsi), inter_msc)
 
 
 async def _out_to_msc(call, ies, target_cell, name, serving):
@@ -537,7 +541,11 @@ async def _back_from_msc(call, queue, remote, remote_cell):
             cause = bssmap.CAUSE_CALL_CONTROL
         msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
                                 bssmap.clear_command(cause)))
-        msc.gsup.send(e_message(E_CLOSE, imsi, LOCAL_NAME, remote))
+        close_name = LOCAL_NAME
+        if msc.faults.on('ho_inter_msc_close_other_name'):
+            print('handover: fault: E CLOSE with another Source Name than the dialogue began with', flush=True)
+            close_name = b'MSC-00-00-00-00-00-01\0'
+        msc.gsup.send(e_message(E_CLOSE, imsi, close_name, remote))
         await call.media_to(ack_ies)
         call.c, new.sub, call.sub.conn = new, call.sub, new
         return True

@@ -80,11 +80,19 @@ def _number(digits, ton=0, plan=1):
 RADIO_FR_ONLY, RADIO_DUAL_HR, RADIO_DUAL_FR = 1, 2, 3
 
 
-def bearer_cap(transfer=0, radio=RADIO_FR_ONLY, speech_ver=(0,)):
+# The data part of the bearer capability, ten ints after the speech versions, in the
+# structure's order.
+BCAP_DATA_FIELDS = ('rate_adaptation', 'sig_access', 'async', 'nr_stop_bits', 'nr_data_bits',
+                    'user_rate', 'parity', 'interm_rate', 'transp', 'modem_type')
+O_BCAP_DATA = O_BCAP + 52
+
+
+def bearer_cap(transfer=0, radio=RADIO_FR_ONLY, speech_ver=(0,), data=None):
     """A bearer capability as the structure carries it: the information transfer
     capability, the radio channel requirement and the speech versions (24.008 codes),
-    at most eight."""
-    return {'transfer': transfer, 'radio': radio, 'speech_ver': list(speech_ver)[:8]}
+    at most eight; for a data bearer its data part, a dict of BCAP_DATA_FIELDS."""
+    return {'transfer': transfer, 'radio': radio, 'speech_ver': list(speech_ver)[:8],
+            'data': dict(data or {})}
 
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
@@ -107,6 +115,8 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
         struct.pack_into('<5i', m, O_BCAP, bcap['transfer'], 0, 0, bcap['radio'], 0)
         vers = bcap['speech_ver'] + ([-1] if len(bcap['speech_ver']) < 8 else [])
         struct.pack_into('<%di' % len(vers), m, O_BCAP + 20, *vers)
+        if bcap.get('data'):
+            struct.pack_into('<10i', m, O_BCAP_DATA, *(bcap['data'].get(f, 0) for f in BCAP_DATA_FIELDS))
         fields |= F_BEARER_CAP
     if emergency:
         struct.pack_into('<i', m, O_EMERGENCY, 1)
@@ -187,7 +197,8 @@ def decode(buf):
             vers = list(struct.unpack_from('<8i', buf, O_BCAP + 20))
             vers = vers[:vers.index(-1)] if -1 in vers else vers
             m['transfer'] = transfer
-            m['bcap'] = bearer_cap(transfer, radio, vers)
+            data = dict(zip(BCAP_DATA_FIELDS, struct.unpack_from('<10i', buf, O_BCAP_DATA)))
+            m['bcap'] = bearer_cap(transfer, radio, vers, data if any(data.values()) else None)
         if fields & F_CALLED:
             m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
         if fields & F_CALLING:

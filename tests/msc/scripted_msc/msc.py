@@ -1062,6 +1062,31 @@ def _data_channel(bcap):
     return bssmap.data_channel(transparent, user_rate)
 
 
+def _mncc_bearer_data(bcap):
+    """The data part of the bearer capability as call control gets it from the mobile's
+    bearer capability (24.008 10.5.4.5 octets 5 to 6c): the codes of 24.008, but the stop
+    and data bits, which the MNCC structure counts (octet 6a bit 7: 1 or 2 stop bits, bit
+    5: 7 or 8 data bits).  An octet the mobile left out gives 0, as a real MSC's cleared
+    structure does."""
+    groups = _bcap_groups(bcap)
+    five = groups[2] if len(groups) > 2 else []
+    six = groups[3] if len(groups) > 3 else []
+    d = dict.fromkeys(mncc.BCAP_DATA_FIELDS, 0)
+    if five:
+        d['sig_access'], d['rate_adaptation'] = five[0] & 0x07, (five[0] >> 3) & 0x03
+    if six:
+        d['async'] = six[0] & 0x01
+    if len(six) > 1:
+        d['user_rate'] = six[1] & 0x0F
+        d['nr_data_bits'] = 7 + ((six[1] >> 4) & 0x01)
+        d['nr_stop_bits'] = 1 + ((six[1] >> 6) & 0x01)
+    if len(six) > 2:
+        d['parity'], d['interm_rate'] = six[2] & 0x07, (six[2] >> 5) & 0x03
+    if len(six) > 3:
+        d['modem_type'], d['transp'] = six[3] & 0x1F, (six[3] >> 5) & 0x03
+    return d
+
+
 class MoCall:
     """Call set-up towards call control and the media gateway (24.008 5.2.1,
     the MNCC primitives of 24.007 and the A interface assignment of 48.008
@@ -1157,7 +1182,11 @@ class MoCall:
         if self.msc.faults.on('mncc_setup_bcap_half_rate'):
             print('MNCC: fault: SETUP indication bearer capability with half rate preferred', flush=True)
             radio = mncc.RADIO_DUAL_HR
-        bcap = mncc.bearer_cap(self.itc, radio, self.bc_versions if self.itc == 0 else [])
+        data = _mncc_bearer_data(self.setup.get('bcap', b'')) if self.itc != 0 else None
+        if data and self.msc.faults.on('mncc_setup_bcap_user_rate_none'):
+            print('MNCC: fault: SETUP indication bearer capability with user rate none', flush=True)
+            data['user_rate'] = 0
+        bcap = mncc.bearer_cap(self.itc, radio, self.bc_versions if self.itc == 0 else [], data)
         called_type = mncc.UNKNOWN_E164
         if self.msc.faults.on('mncc_called_international'):
             print('MNCC: fault: SETUP indication called number of international type', flush=True)

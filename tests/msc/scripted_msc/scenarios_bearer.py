@@ -44,6 +44,11 @@ SCENARIOS = [
              r'^\[mncc-setup-bearer-cap\] MNCC SETUP indication: bearer capability information transfer '
              r'capability 0, radio 2 dual rate, half rate preferred, speech versions 4,2,0,5,1, expected the '
              r'mobile.s \(information transfer capability 0, radio 3 dual rate, full rate preferred'),
+    Scenario('mncc_setup_bcap_user_rate_none', 'TC_lu_and_mo_csd', None,
+             "the MNCC SETUP indication's bearer capability of a data call with user rate none, whatever the "
+             "mobile offered",
+             r'^14 deviations: \[mncc-setup-bearer-cap-data\] x14 MNCC SETUP indication: bearer capability data '
+             r'user_rate 0, expected 1 \(octet 6a user rate\), as the mobile offered them \(' + _MNCC),
     # -- the media towards call control and the media gateway --
     Scenario('mncc_rtp_create_ran_side', 'TC_lu_and_mo_call', None,
              "the RTP CREATE answer naming the gateway's connection towards the radio network",

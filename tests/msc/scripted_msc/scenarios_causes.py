@@ -54,4 +54,8 @@ SCENARIOS = [
              'GSUP UpdateLocation request of the CS subscriber with CN Domain PS',
              r'^\[gsup-cn-domain\] GSUP UPDATE_LOCATION_REQUEST: CN Domain PS, expected CS, the domain of the '
              r"MSC's subscriber$"),
+    Scenario('gsup_sai_ps_domain', 'TC_lu_auth_sai_err', None,
+             'GSUP SendAuthInfo request of the CS subscriber with CN Domain PS',
+             r'^\[gsup-cn-domain\] GSUP SEND_AUTH_INFO_REQUEST: CN Domain PS, expected CS, the domain of the '
+             r"MSC's subscriber$"),
 ]

@@ -30,6 +30,11 @@ SCENARIOS = [
              "HANDOVER SUCCEEDED relayed to the other MSC at its HANDOVER DETECT, besides the old BSS's",
              r'^\[handover-succeeded-new-side\] HANDOVER SUCCEEDED to the new side of the handover '
              r'\(the other MSC, whose BSS the mobile went to\)'),
+    Scenario('ho_inter_msc_close_other_name', 'TC_ho_inter_msc_out', None,
+             'the E CLOSE that ends the inter-MSC dialogue with a Source Name other than its first message\'s',
+             r'^\[gsup-source-name\] GSUP E_CLOSE: Source Name 4D53432D30302D30302D30302D30302D30302D303100, expected '
+             r'4D53432D30302D30302D30302D30302D30302D303000, the MSC.s name in its first message of the inter-MSC '
+             r'dialogue$'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              'Timeout waiting for ClearCommand/Release'),

@@ -93,6 +93,10 @@ SCENARIOS = [
     Scenario('ies_ass_req_kermux_cid', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing',
              'BSSAP bssmap.assignmentRequest: elements present that nothing of the test case calls for: kermuxCID'),
+    Scenario('ies_ho_request_call_id_other', 'TC_ho_inter_bsc', None,
+             'HANDOVER REQUEST naming another Call Identifier than the call\'s ASSIGNMENT REQUEST',
+             'HANDOVER REQUEST: Call Identifier [0-9A-F]{8}, expected [0-9A-F]{8}, the one the call.s ASSIGNMENT '
+             'REQUEST gave it'),
     Scenario('ies_ass_req_classmark_fixed', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST with a fixed Classmark Information 2, not the one the mobile gave',
              'ASSIGNMENT REQUEST: Classmark Information 2 3319A2, expected'),

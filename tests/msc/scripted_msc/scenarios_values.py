@@ -26,6 +26,15 @@ SCENARIOS = [
              "MNCC DISC, REL and REJ indications with #31 whatever cause the mobile gave",
              r'^\[mncc-rel-ind-cause-relayed\] MNCC REL indication after the mobile.s RELEASE: cause #31 '
              r'normal, unspecified, expected #16'),
+    Scenario('mt_setup_called_other', 'TC_lu_and_mt_call', None,
+             "the MT SETUP repeating a called number other than call control's",
+             r'^\[cc-setup-called-number\] CC SETUP to the mobile: called number 12345 type 1 plan 1, expected '
+             r'[0-9]+ type 1 plan 1, the number call control.s SETUP request named \(24\.008 9\.3\.23\.1, '
+             r'10\.5\.4\.7\)$'),
+    Scenario('sms_deliver_scts_month_13', 'TC_lu_and_mt_sms', None,
+             'SMS-DELIVER whose TP-SCTS names the month 13',
+             r'^\[sms-deliver-tp-scts\] SMS-DELIVER: TP-SCTS [0-9A-F]{14}: month octet 0x31, expected two decimal '
+             r'semi-octets each'),
     # -- the DTAP envelope --
     Scenario('dtap_lu_accept_sapi3', 'TC_lu_imsi_noauth_tmsi', None,
              'LOCATION UPDATING ACCEPT on SAPI 3, where only short messages travel',

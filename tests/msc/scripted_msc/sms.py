@@ -577,6 +577,11 @@ class SmsCentre:
                 print('SMS: fault: TP-UDL in octets', flush=True)
                 udl = len(pack_7bit(text))
             tpdu = deliver_tpdu(sender, text, udl=udl)
+            if self.msc.faults.on('sms_deliver_scts_month_13'):
+                print('SMS: fault: TP-SCTS with the month 13', flush=True)
+                # the month, the second octet of the time stamp after TP-OA, TP-PID and TP-DCS
+                at = 1 + len(tp_address(sender, TOA_INTERNATIONAL_ISDN)) + 2 + 1
+                tpdu = tpdu[:at] + bytes([0x31]) + tpdu[at + 1:]
             if self.msc.faults.on('sms_deliver_sri_unasked'):
                 print('SMS: fault: TP-SRI announces a status report nobody asked for', flush=True)
                 tpdu = bytes([tpdu[0] | 0x20]) + tpdu[1:]
