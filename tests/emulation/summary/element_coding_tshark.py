@@ -12,12 +12,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import tshark_frames  # noqa: E402
 
 READS_ON = {
-    # tshark takes the 3 octets that follow as the identity and says nothing of the length
-    'LOCATION UPDATING ACCEPT whose Mobile identity claims 5 octets where 3 follow',
-    # an element of another message type: tshark dissects it as that element
-    'LOCATION UPDATING ACCEPT with a Facility, which it does not have',
-    # a message that ends after its LAI: tshark shows what there is
-    'TMSI REALLOCATION COMMAND without its Mobile identity',
     # tshark's GSUP dissector knows no mandatory elements
     'GSUP PROC SS REQUEST without its Session State',
 }
