@@ -405,42 +405,43 @@ Fault sgsap_check(const uint8_t* p, size_t n) {
  * element beside the table is not judged here: a length that runs past the
  * message's end and a mandatory element missing are. */
 constexpr unsigned GS_IMSI = 0x01, GS_CAUSE = 0x02, GS_SESSION_ID = 0x30, GS_SESSION_STATE = 0x31,
-  GS_SM_RP_MR = 0x40, GS_SM_RP_DA = 0x41, GS_SM_RP_OA = 0x42, GS_SM_RP_UI = 0x43, GS_SM_RP_CAUSE = 0x44,
+  GS_SM_RP_MR = 0x40, GS_SM_RP_DA = 0x41, GS_SM_RP_OA = 0x42, GS_SM_RP_UI = 0x43,
   GS_SM_ALERT_RSN = 0x46, GS_IMEI = 0x50, GS_AN_APDU = 0x62;
 
 const std::vector<TlvMsg>& gsup_defs() {
   static const std::vector<TlvMsg> defs = {
-    {0x04, "GSUP UPDATE LOCATION REQUEST", {{GS_IMSI, "IMSI", true}}},
-    {0x08, "GSUP SEND AUTH INFO REQUEST", {{GS_IMSI, "IMSI", true}}},
-    {0x0B, "GSUP AUTH FAIL REPORT", {{GS_IMSI, "IMSI", true}}},
-    {0x0C, "GSUP PURGE MS REQUEST", {{GS_IMSI, "IMSI", true}}},
-    {0x11, "GSUP INSERT DATA ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
-    {0x12, "GSUP INSERT DATA RESULT", {{GS_IMSI, "IMSI", true}}},
-    {0x15, "GSUP DELETE DATA ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
-    {0x16, "GSUP DELETE DATA RESULT", {{GS_IMSI, "IMSI", true}}},
-    {0x1D, "GSUP LOCATION CANCEL ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
-    {0x1E, "GSUP LOCATION CANCEL RESULT", {{GS_IMSI, "IMSI", true}}},
-    {0x20, "GSUP PROC SS REQUEST",
+    {0x04, "UPDATE LOCATION REQUEST", {{GS_IMSI, "IMSI", true}}},
+    {0x08, "SEND AUTH INFO REQUEST", {{GS_IMSI, "IMSI", true}}},
+    {0x0B, "AUTH FAIL REPORT", {{GS_IMSI, "IMSI", true}}},
+    {0x0C, "PURGE MS REQUEST", {{GS_IMSI, "IMSI", true}}},
+    {0x11, "INSERT DATA ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
+    {0x12, "INSERT DATA RESULT", {{GS_IMSI, "IMSI", true}}},
+    {0x15, "DELETE DATA ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
+    {0x16, "DELETE DATA RESULT", {{GS_IMSI, "IMSI", true}}},
+    {0x1D, "LOCATION CANCEL ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
+    {0x1E, "LOCATION CANCEL RESULT", {{GS_IMSI, "IMSI", true}}},
+    {0x20, "PROC SS REQUEST",
      {{GS_IMSI, "IMSI", true}, {GS_SESSION_ID, "Session ID", true}, {GS_SESSION_STATE, "Session State", true}}},
-    {0x21, "GSUP PROC SS ERROR",
+    {0x21, "PROC SS ERROR",
      {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}, {GS_SESSION_ID, "Session ID", true},
       {GS_SESSION_STATE, "Session State", true}}},
-    {0x22, "GSUP PROC SS RESULT",
+    {0x22, "PROC SS RESULT",
      {{GS_IMSI, "IMSI", true}, {GS_SESSION_ID, "Session ID", true}, {GS_SESSION_STATE, "Session State", true}}},
-    {0x24, "GSUP MO FORWARD SM REQUEST",
+    {0x24, "MO FORWARD SM REQUEST",
      {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}, {GS_SM_RP_DA, "SM-RP-DA", true},
       {GS_SM_RP_OA, "SM-RP-OA", true}, {GS_SM_RP_UI, "SM-RP-UI", true}}},
-    {0x29, "GSUP MT FORWARD SM ERROR",
-     {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}, {GS_SM_RP_CAUSE, "SM-RP-Cause", true}}},
-    {0x2A, "GSUP MT FORWARD SM RESULT", {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}}},
-    {0x2C, "GSUP READY FOR SM REQUEST",
+    /* The error of the mobile station carries its SM-RP-Cause, one of the network a Cause:
+     * neither is mandatory alone. */
+    {0x29, "MT FORWARD SM ERROR", {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}}},
+    {0x2A, "MT FORWARD SM RESULT", {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}}},
+    {0x2C, "READY FOR SM REQUEST",
      {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}, {GS_SM_ALERT_RSN, "SM Alert Reason", true}}},
-    {0x30, "GSUP CHECK IMEI REQUEST", {{GS_IMSI, "IMSI", true}, {GS_IMEI, "IMEI", true}}},
-    {0x34, "GSUP E PREPARE HANDOVER REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
-    {0x38, "GSUP E PREPARE SUBSEQUENT HANDOVER REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
-    {0x44, "GSUP E FORWARD ACCESS SIGNALLING REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
-    {0x47, "GSUP E CLOSE", {{GS_IMSI, "IMSI", true}}},
-    {0x4B, "GSUP E ABORT", {{GS_IMSI, "IMSI", true}}},
+    {0x30, "CHECK IMEI REQUEST", {{GS_IMSI, "IMSI", true}, {GS_IMEI, "IMEI", true}}},
+    {0x34, "E PREPARE HANDOVER REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
+    {0x38, "E PREPARE SUBSEQUENT HANDOVER REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
+    {0x44, "E FORWARD ACCESS SIGNALLING REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
+    {0x47, "E CLOSE", {{GS_IMSI, "IMSI", true}}},
+    {0x4B, "E ABORT", {{GS_IMSI, "IMSI", true}}},
   };
   return defs;
 }
@@ -451,7 +452,11 @@ Fault gsup_check(const uint8_t* p, size_t n) {
   }
   for (const TlvMsg& m : gsup_defs()) {
     if (m.type == p[0]) {
-      return tlv_walk(m, p, n, 1, false, " (the HLR protocol's message definitions: every element TLV)");
+      Fault f = tlv_walk(m, p, n, 1, false, " (the HLR protocol's message definitions: every element TLV)");
+      if (f.found()) {
+        f.val = "GSUP_" + f.val;  /* the words get the interface from the caller */
+      }
+      return f;
     }
   }
   return {};
