@@ -387,18 +387,6 @@ const std::vector<TlvMsg>& sgsap_defs() {
   return defs;
 }
 
-Fault sgsap_check(const uint8_t* p, size_t n) {
-  if (n < 1) {
-    return {};
-  }
-  for (const TlvMsg& m : sgsap_defs()) {
-    if (m.type == p[0]) {
-      return tlv_walk(m, p, n, 1, true, " (29.118 8, 9.1)");
-    }
-  }
-  return {};
-}
-
 /* The HLR protocol's information elements and message types.  Its receivers
  * skip an element they do not know, and the MSC adds elements of its own to
  * some messages (the routing of inter-MSC ones, the Message Class), so an
@@ -446,20 +434,30 @@ const std::vector<TlvMsg>& gsup_defs() {
   return defs;
 }
 
-Fault gsup_check(const uint8_t* p, size_t n) {
+/* The message of the first octet's type, walked from its second octet; closed: an element the
+ * table does not list is a fault. */
+Fault tlv_check(const std::vector<TlvMsg>& defs, const uint8_t* p, size_t n, bool closed, const char* clause) {
   if (n < 1) {
     return {};
   }
-  for (const TlvMsg& m : gsup_defs()) {
+  for (const TlvMsg& m : defs) {
     if (m.type == p[0]) {
-      Fault f = tlv_walk(m, p, n, 1, false, " (the HLR protocol's message definitions: every element TLV)");
-      if (f.found()) {
-        f.val = "GSUP_" + f.val;  /* the words get the interface from the caller */
-      }
-      return f;
+      return tlv_walk(m, p, n, 1, closed, clause);
     }
   }
   return {};
+}
+
+Fault sgsap_check(const uint8_t* p, size_t n) {
+  return tlv_check(sgsap_defs(), p, n, true, " (29.118 8, 9.1)");
+}
+
+Fault gsup_check(const uint8_t* p, size_t n) {
+  Fault f = tlv_check(gsup_defs(), p, n, false, " (the HLR protocol's message definitions: every element TLV)");
+  if (f.found()) {
+    f.val = "GSUP_" + f.val;  /* the words get the interface from the caller */
+  }
+  return f;
 }
 
 Element__Coding::CodingFault to_ttcn(const Fault& f) {
