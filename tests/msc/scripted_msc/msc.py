@@ -479,7 +479,14 @@ class Msc:
         return struct.pack('>I', self.next_ref)[1:]
 
     def new_tmsi(self):
+        """The next TMSI of the VLR's range (23.003 2.4: the two top bits 00, 01 or 10)."""
+        if self.faults.on('tmsi_same_for_all'):
+            print('VLR: fault: the same TMSI for every subscriber', flush=True)
+            return struct.pack('>I', self.next_tmsi)
         self.next_tmsi += 1
+        if self.faults.on('tmsi_sgsn_range'):
+            print('VLR: fault: a TMSI with both top bits set, of the SGSN\'s range', flush=True)
+            return struct.pack('>I', 0xC0000000 | self.next_tmsi)
         return struct.pack('>I', self.next_tmsi)
 
     def subscriber(self, imsi):

@@ -26,4 +26,12 @@ SCENARIOS = [
     Scenario('ctrl_subscr_list_keeps_expired', 'TC_lu_and_expire_while_paging', None,
              'the CTRL subscriber list keeps a subscriber the VTY expired',
              r'^\[ctrl-subscriber-list-expired\] CTRL subscriber-list-active-v1 after the VTY.s expire'),
+    Scenario('tmsi_sgsn_range', 'TC_lu_imsi_noauth_tmsi', None,
+             "every TMSI the VLR allocates with both top bits set, of the SGSN's range",
+             r'^\[tmsi-reserved-range\] LOCATION UPDATING ACCEPT: TMSI 0xC[0-9A-F]{7} with the two top bits 11, '
+             r"the SGSN's range \(a P-TMSI\): the VLR's TMSIs have the two top bits 00, 01 or 10 \(23\.003 2\.4\)$"),
+    Scenario('tmsi_same_for_all', 'TC_multi_lu_and_mo_ussd', None,
+             'the same TMSI for every subscriber the VLR allocates one to',
+             r'\[tmsi-distinct\] LOCATION UPDATING ACCEPT: TMSI 0x[0-9A-F]{8} for IMSI [0-9]+, which is already the '
+             r'TMSI of IMSI [0-9]+ in this test case'),
 ]

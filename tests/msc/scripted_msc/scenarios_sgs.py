@@ -25,4 +25,8 @@ SCENARIOS = [
     Scenario('sgsap_lu_and_mt_call', 'TC_sgsap_lu_and_mt_call', 11827,
              'the CLEAR COMMAND that ends the CS fallback call lacks the CSFB Indication',
              'Tguard timeout'),
+    Scenario('sgs_lu_accept_sgs_cause', 'TC_sgsap_lu', None,
+             'SGsAP-LOCATION-UPDATE-ACCEPT with an SGs cause after its elements, which the message does not have',
+             r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of IEI 0x08 at octet [0-9]+, '
+             r'which the message type does not have \(29\.118 8, 9\.1\)$'),
 ]

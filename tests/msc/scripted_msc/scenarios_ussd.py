@@ -18,4 +18,15 @@ SCENARIOS = [
     Scenario('mt_ussd_for_unknown_subscr', 'TC_mt_ussd_for_unknown_subscr', None,
              'a session for an unknown IMSI refused with network failure, not IMSI unknown',
              '^GSUP PROC SS ERROR differs from the expected one: .*cause 17, expected 2'),
+    Scenario('ss_guard_cause_length_past_end', 'TC_lu_and_ss_session_timeout', None,
+             "the RELEASE COMPLETE at the session's guard with a Cause whose length claims 4 octets where 2 follow",
+             r"^\[element-coding\] DTAP SS RELEASE COMPLETE: Cause \(IEI 0x08\): length 4 runs past the message's end \(2 octets follow\) \(24\.007 11\.2\.1\.1, 11\.4, 11\.5\)$"),
+    Scenario('ss_abort_cause_length_past_end', 'TC_proc_ss_abort', None,
+             "the RELEASE COMPLETE at the HLR's abort with a Cause whose length claims 4 octets where 2 follow",
+             r"^\[element-coding\] DTAP SS RELEASE COMPLETE: Cause \(IEI 0x08\): length 4 runs past the message's end \(2 octets follow\) \(24\.007 11\.2\.1\.1, 11\.4, 11\.5\)$"),
+    Scenario('ss_abort_cause_value_ext_bit', 'TC_proc_ss_abort', None,
+             "the RELEASE COMPLETE at the HLR's abort with a Cause whose value octet has its extension bit 0",
+             r"^\[ss-release-cause\] SS RELEASE COMPLETE at the HLR's abort of the session: cause #31 .*, malformed "
+             r"\(extension bit 0 in the value octet, which must end the value\), expected none or a well-formed cause "
+             r"\(24\.080 2\.5, 24\.008 10\.5\.4\.11\)$"),
 ]

@@ -315,7 +315,12 @@ class SgsInterface:
             # another location area than the one asked for: the LAC one higher
             print('SGs: fault: LU ACCEPT for another LAI', flush=True)
             accepted = bytes(lai[:3]) + ((int.from_bytes(lai[3:5], 'big') + 1) & 0xFFFF).to_bytes(2, 'big')
-        a.send(sgsap.lu_accept(imsi, accepted, tmsi))
+        accept = sgsap.lu_accept(imsi, accepted, tmsi)
+        if self.faults.on('sgs_lu_accept_sgs_cause'):
+            # an SGs cause, which 29.118 8.9 does not give the accept, after its elements
+            print('SGs: fault: LOCATION-UPDATE-ACCEPT with an SGs cause', flush=True)
+            accept += bytes([sgsap.IE_SGS_CAUSE, 1, 0x01])
+        a.send(accept)
         if imsi in self.paging:
             # A paging that the update overtook goes out again, now that the
             # MME serves the subscriber anew.

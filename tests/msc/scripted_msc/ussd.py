@@ -35,6 +35,7 @@ IEI_SS_VERSION = 0x7F
 # Cause values of 24.008 10.5.4.11 in the MSC's RELEASE COMPLETE
 CAUSE_INVALID_TI = 81
 CAUSE_TIMER_EXPIRY = 102
+CAUSE_NORMAL_UNSPECIFIED = 31
 
 # GSUP ProcessSS
 PROC_SS_REQ, PROC_SS_ERR, PROC_SS_RES = 0x20, 0x21, 0x22
@@ -106,13 +107,23 @@ def register(tid, facility, ss_version=None):
     return ss(tid, 0, SS_REGISTER, body)
 
 
+def cause_past_end(value):
+    """A Cause whose length octet claims 4 octets where 2 follow: octet 3 and the value, no
+    diagnostic (a fault; 24.008 10.5.4.11)."""
+    return bytes([4, 0xE0, 0x80 | value])
+
+
 def facility(tid, flag, fac):
     return ss(tid, flag, SS_FACILITY, bytes([len(fac)]) + bytes(fac))
 
 
-def release_complete(tid, flag, fac=None, cause=None):
+def release_complete(tid, flag, fac=None, cause=None, cause_element=None):
+    """cause_element: the Cause's octets after its IEI as given (a faulty one), in place of
+    the well-formed element of cause."""
     body = b''
-    if cause is not None:
+    if cause_element is not None:
+        body += bytes([IEI_CAUSE]) + bytes(cause_element)
+    elif cause is not None:
         body += bytes([IEI_CAUSE]) + dtap.cc_cause(cause)
     if fac is not None:
         body += bssmap.tlv(IEI_FACILITY, fac)
@@ -206,7 +217,12 @@ class SsService:
     def _expire(self, s):
         print('SS: guard timer of session %s of %s expired' % (s.sid.hex(), s.sub.imsi), flush=True)
         if s.conn is not None:
-            s.conn.send_dtap(release_complete(s.tid, s.flag, cause=CAUSE_TIMER_EXPIRY))
+            element = None
+            if self.msc.faults.on('ss_guard_cause_length_past_end'):
+                print('SS: fault: RELEASE COMPLETE at the guard with a Cause of length 4, 2 octets after it',
+                      flush=True)
+                element = cause_past_end(CAUSE_TIMER_EXPIRY)
+            s.conn.send_dtap(release_complete(s.tid, s.flag, cause=CAUSE_TIMER_EXPIRY, cause_element=element))
         self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END, cause=GSUP_CAUSE_NETWORK_FAILURE))
         self._end(s)
 
@@ -354,7 +370,16 @@ class SsService:
         if m['type'] == PROC_SS_ERR:
             # the HLR aborts: the transaction is released without a Facility
             if s.conn is not None:
-                s.conn.send_dtap(release_complete(s.tid, s.flag))
+                element = None
+                if self.msc.faults.on('ss_abort_cause_length_past_end'):
+                    print('SS: fault: RELEASE COMPLETE at the abort with a Cause of length 4, 2 octets after it',
+                          flush=True)
+                    element = cause_past_end(CAUSE_NORMAL_UNSPECIFIED)
+                elif self.msc.faults.on('ss_abort_cause_value_ext_bit'):
+                    print('SS: fault: RELEASE COMPLETE at the abort with a Cause whose value octet has '
+                          'its extension bit 0', flush=True)
+                    element = bytes([2, 0xE0, CAUSE_NORMAL_UNSPECIFIED])
+                s.conn.send_dtap(release_complete(s.tid, s.flag, cause_element=element))
             self._end(s)
             return
         if m['type'] != PROC_SS_REQ:
