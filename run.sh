@@ -243,8 +243,8 @@ stopped=0
 trap 'stopped=1' INT TERM
 # The executor's output goes to console.log; the terminal gets a line per test case.
 echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
-ttcn3_start "$exe" run.cfg "$@" 2>&1 < /dev/null \
-  | tool progress "$exec_dir" "$logs" "$module" || status=$?
+# Where the main component dies, the test cases it had not run yet start again.
+tool execute "$exec_dir" "$logs" "$module" "$exe" run.cfg "$@" || status=$?
 tool capture-stop "$exec_dir"
 tool merge "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0

@@ -38,12 +38,15 @@ def progress_line(n, total, name, verdict, seconds, reason, accepted='', shard=N
 
 
 def run(console_path, results_path, total, offset, qualify, part='executor', out=sys.stdout,
-        src=sys.stdin, follower=None, shard=None):
+        src=sys.stdin, follower=None, shard=None, ignore_sigint=True, unfinished=None):
     """Reads the executor's output from src to its end. qualify(tc) gives the test
     case's full name (Module.TC); follower (deviations.Follower) the deviations of the
-    component logs since the last test case ended."""
+    component logs since the last test case ended; unfinished(tc), where given, the verdict
+    and reason of a test case that started and did not finish (None: the run was stopped in
+    it)."""
     # An interrupted run still reads the executor's last words and writes them down.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    if ignore_sigint:
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
     n = offset
     started = {}
     with open(console_path, 'a', encoding='utf-8', errors='replace') as console, \
@@ -69,15 +72,18 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
                 out.write(progress_line(n, total, name, verdict, now - begun, reason,
                                         accepted_text(met), shard) + '\n')
                 out.flush()
-        # A test case that started and never finished: the run was stopped in it.
+        # A test case that started and never finished: the run was stopped in it, or the
+        # executor died in it.
         for tc, begun in started.items():
             n += 1
             name = qualify(tc)
             now = time.time()
-            results.write(json.dumps({'name': name, 'verdict': 'stopped',
-                                      'reason': 'the run was stopped during this test case',
+            verdict, reason = (unfinished(tc) if unfinished else None) or \
+                ('stopped', 'the run was stopped during this test case')
+            results.write(json.dumps({'name': name, 'verdict': verdict, 'reason': reason,
                                       'start': begun, 'end': now, 'part': part}) + '\n')
-            out.write(progress_line(n, total, name, 'stopped', now - begun, '', shard=shard) + '\n')
+            out.write(progress_line(n, total, name, verdict, now - begun,
+                                    '' if verdict == 'stopped' else reason, shard=shard) + '\n')
     if n == offset:
         # Nothing ran: what the executor said instead is the reason.
         with open(console_path, encoding='utf-8', errors='replace') as f:
