@@ -590,12 +590,19 @@ async def on_required(call, required):
     ack_ies = _ack_elements(ack)
     if bssmap.IE_L3_INFO not in ack_ies:
         refusal = 'target failure' if ack and ack[0] == HANDOVER_FAILURE else 'target silent'
-        old.send(handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
-                                                                                   CAUSE_EQUIPMENT_FAILURE)))
+        reject = handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
+                                                                                   CAUSE_EQUIPMENT_FAILURE))
+        if not msc.ho_failure_reject_after_clear:
+            old.send(reject)
         if ack and ack[0] == HANDOVER_FAILURE and msc.faults.on('ho_failure_kept', call.sub.imsi):
             print('handover: fault: the target connection kept after its HANDOVER FAILURE', flush=True)
             return True
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
+        if msc.ho_failure_reject_after_clear:
+            # well after the clear, as a loaded path delivers it: the target's handler has
+            # seen its connection end by then
+            await asyncio.sleep(1.0)
+            old.send(reject)
         return True
     old.send(ie_faults.handover_command(msc.faults, handover_command(
         ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])), cgi(old.ho_cell or _cgi_of(old))))

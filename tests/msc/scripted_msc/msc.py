@@ -400,6 +400,10 @@ class Msc:
         # resource available, as the real MSC, instead of 0x27 invalid cell
         # (--ho-reject-no-radio-resource).
         self.ho_reject_no_radio_resource = False
+        # Whether a failed handover clears the target's connection before it sends the serving
+        # BSC its HANDOVER REQUIRED REJECT (--ho-failure-reject-after-clear): 48.008 3.1.5.2.2
+        # orders neither, and over two SCCP connections they come in either order.
+        self.ho_failure_reject_after_clear = False
         # Whether the HANDOVER REQUEST relayed to another MSC leaves the AoIP address out
         # (--ho-relayed-no-aoip).
         self.ho_relayed_no_aoip = False

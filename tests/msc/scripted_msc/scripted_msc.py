@@ -117,6 +117,10 @@ RELEASE_SWITCHES = [
     ('--keep-classmark3',
      "keep a subscriber's classmark 3 from one location update to the next and relay it in a later "
      "connection's HANDOVER REQUEST (default: forgotten at the next location update)"),
+    ('--ho-failure-reject-after-clear',
+     "after a handover that failed (the target's HANDOVER FAILURE or silence), clear the target's connection "
+     "first and send the serving BSC its HANDOVER REQUIRED REJECT after it, as a real MSC's two connections "
+     "may deliver them (default: the REJECT first)"),
     ('--ho-reject-no-radio-resource',
      'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause 0x21 no '
      'radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 leaves it to the MSC)'),
