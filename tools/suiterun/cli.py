@@ -237,7 +237,10 @@ def parse(argv):
     if a.form != 'merge':
         # The configurations first, as run.sh reads them.
         a.args = cfgs + names
-        why = unknown_testcases(names, defined_testcases()) if names else []
+        # A part of a run (SUITE_LOGS_DIR) takes the names its plan cut from the configurations'
+        # control parts, whose module need not be one of msc/.
+        checked = names and not os.environ.get('SUITE_LOGS_DIR')
+        why = unknown_testcases(names, defined_testcases()) if checked else []
         if why:
             raise Refused('\n'.join(why))
     return a

@@ -162,7 +162,7 @@ def sent(seq):
     return [(n, i) for d, n, i in seq if d == 'tx' and n not in IGNORED]
 
 
-def compare(real_seq, ours, prefix=False, until=None, peer_timed=None):
+def compare(real_seq, ours, prefix=False, until=None, peer_timed=None, unasked=None):
     """[(interface, diff lines)] for each interface on which the scripted
     MSC's sequence of sent messages differs from the real MSC's; empty when
     they agree.  prefix: the recording ended early (the suite's side broke
@@ -173,12 +173,24 @@ def compare(real_seq, ours, prefix=False, until=None, peer_timed=None):
     of these messages goes out when a peer on another interface asks for it
     (a CALL PROCEEDING when call control sends its request), so that its
     place among the others follows the peers' timing: it must be sent as
-    often as the real MSC sent it, wherever it stands."""
+    often as the real MSC sent it, wherever it stands; unasked {interface:
+    names}: messages the MSC sends when a peer asks for them that the
+    recording's peer never asked for (the CONNECT ACKNOWLEDGE of a call to
+    the mobile, after call control's SETUP COMPLETE request): the recording
+    must hold none, and the scripted MSC's are left out."""
     out = []
     until = until or {}
     peer_timed = peer_timed or {}
+    unasked = unasked or {}
     for iface in sorted(set(real_seq) | set(ours)):
         r, o = sent(real_seq.get(iface, [])), sent(ours.get(iface, []))
+        skipped = unasked.get(iface, ())
+        held = sorted({n for n, _ in r if n in skipped})
+        if held:
+            out.append((iface, ['%s: the real MSC sent it, where the recording was said to ask for none' % n
+                                for n in held]))
+            continue
+        o = [x for x in o if x[0] not in skipped]
         if iface in until:
             names = [n for n, _ in r]
             if until[iface] not in names:

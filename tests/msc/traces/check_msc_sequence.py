@@ -76,6 +76,19 @@ def main():
     check(diffs == [('a', ['%s: the real MSC sent it 1 times, the scripted MSC 0' % proceeding])],
           'a-mo-call.pcap: a missing CALL PROCEEDING is caught where its place follows the peers\' '
           'timing: %s' % diffs)
+    # A message the recording's peer never asked for: the scripted MSC's is left out, and a
+    # recording that holds one is caught.
+    seq = msc_sequence.real(os.path.join(sys.argv[1], 'a-mt-call.pcap'))
+    connect_ack = 'SCCP 0x06 / CC 0x0f'
+    items = seq['a']
+    extra = dict(seq, a=items[:-1] + [('tx', connect_ack, 'Connect Acknowledge')] + items[-1:])
+    unasked = {'a': {connect_ack}}
+    check(msc_sequence.compare(seq, extra) != [] and msc_sequence.compare(seq, extra, unasked=unasked) == [],
+          'a-mt-call.pcap: a CONNECT ACKNOWLEDGE the recording lacks is caught, and not where the '
+          'recording\'s call control never asked for it')
+    diffs = msc_sequence.compare(extra, seq, unasked=unasked)
+    check(diffs == [('a', ['%s: the real MSC sent it, where the recording was said to ask for none' % connect_ack])],
+          'a-mt-call.pcap: a recording that holds the message said to be unasked is caught: %s' % diffs)
     sys.exit(1 if failures else 0)
 
 
