@@ -88,7 +88,6 @@ class WaitingCall:
         used = {call.ti for call in msc.calls.values() if call.c is c} | set(getattr(c, 'waiting_calls', {}))
         self.ti = next(0x08 | v for v in range(7) if 0x08 | v not in used)
         self.released_by_cc = False
-        self.was_active = False
 
     async def run(self):
         c, msc = self.c, self.msc
@@ -131,7 +130,6 @@ class WaitingCall:
         elif t == dtap.CC_ALERTING:
             msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
         elif t == dtap.CC_CONNECT:
-            self.was_active = True
             msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref, connected=self.sub.msisdn or None))
         elif t == dtap.CC_DISCONNECT:
             msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=m.get('cause', 16)))

@@ -1127,7 +1127,6 @@ class MoCall:
         self.rtp_create_asked = False
         self.rtp_created = False  # RTP CREATE answered
         self.crcx_refused = False  # the gateway's answer to the last CRCX was an error
-        self.was_active = False  # the call became active (24.008 5.2: CONNECT acknowledged)
         self.released_towards_cc = False  # call control got the call's REL indication
         # call control's messages held until the assignment's outcome
         # (--assignment-failure-rel-ind-at-once)
@@ -1475,7 +1474,6 @@ class MoCall:
         if m['pd'] != dtap.PD_CC:
             return True
         if m['type'] == dtap.CC_CONNECT_ACK:
-            self.was_active = True
             msc.mncc.send(mncc.signal(mncc.SETUP_COMPL_IND, self.callref))
         elif m['type'] == dtap.CC_DISCONNECT:
             self.stop_t310()
