@@ -15,7 +15,11 @@ c_fields_free where the procedure does not determine it) and when the logs canno
 the scripted-MSC tests first, as ./test.sh does) or when some runs of the plan left none:
 the fields those runs judge would count as unjudged.
 
-  fields_full_run.py <source dir> <build dir> <work dir>"""
+  fields_full_run.py <source dir> <build dir> <work dir> [--open IFACE]
+
+With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
+that some message had claimed only or unjudged: the counts of such messages and a test case
+with the value seen there."""
 import glob
 import os
 import sys
@@ -27,8 +31,23 @@ from suiterun import fields, logs, scripted  # noqa: E402
 SKIP = 77
 
 
+def print_open(cov, iface):
+    """Each field of iface's message types that a message had claimed only or unjudged."""
+    for (i, name), paths in sorted(cov.by_case.items()):
+        if iface not in ('*', i):
+            continue
+        for path, cases in sorted(paths.items()):
+            claimed = sum(r[3] for r in cases.values())
+            unjudged = sum(r[4] for r in cases.values())
+            if claimed or unjudged:
+                tc, row = next((tc, r) for tc, r in sorted(cases.items()) if r[3] or r[4])
+                print('open: %s %s %s: %d claimed only, %d unjudged (e.g. %s = %s)'
+                      % (i, name, path, claimed, unjudged, tc, row[5]))
+
+
 def main():
     src, build, work = sys.argv[1:4]
+    open_iface = sys.argv[5] if len(sys.argv) > 5 and sys.argv[4] == '--open' else None
     groups, _ = scripted.plan(build)
     found, missing = [], []
     for g in groups:
@@ -62,6 +81,8 @@ def main():
     if cov.unknown_checks:
         print('checks without rows in c_check_fields: ' + ', '.join(sorted(cov.unknown_checks)))
     print('every field: %s' % page)
+    if open_iface:
+        print_open(cov, open_iface)
     for e in cov.errors:
         print('unreadable: %s' % e)
     if cov.errors:
