@@ -23,6 +23,7 @@
  * An element is named by its standard name and IEI, so that the reason reads
  * like a protocol analyser's line. */
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -460,6 +461,199 @@ Fault gsup_check(const uint8_t* p, size_t n) {
   return f;
 }
 
+/* ---------------------------------------------------------------------- */
+/* MNCC (the suite's convention: the MSC's socket structures)              */
+/* ---------------------------------------------------------------------- */
+
+/* MNCC has no elements of its own: each message is one fixed C structure of its type
+ * (protocols/mncc/MNCC_EncDec.cc gives the layout), little-endian 32-bit words,
+ * zero-terminated character arrays, enumerations whose code points the MNCC definitions
+ * list.  A message the codec still reads may break that structure where the codec reads
+ * leniently: its length outside what its type allows, a text that runs to the end of its
+ * array without its NUL, an enumeration outside its code points, a length word outside its
+ * array.  The faults named here, beside those of the other interfaces:
+ *   no-nul      a zero-terminated text whose array holds no NUL
+ *   enum-range  an enumeration outside the code points its type lists */
+constexpr size_t MN_SIG_FIELDS = 8, MN_SIG_BCAP = 12, MN_SIG_CALLED = 104, MN_SIG_CALLING = 156,
+  MN_SIG_REDIRECTING = 208, MN_SIG_CONNECTED = 260, MN_SIG_CAUSE = 312, MN_SIG_USERUSER = 380,
+  MN_SIG_FACILITY = 516, MN_SIG_SSVERSION = 656, MN_SIG_IMSI = 816, MN_SIG_SIZE = 1876,
+  MN_RTP_FAMILY = 8, MN_RTP_SDP = 144, MN_RTP_SIZE = 1168, MN_HELLO_SIZE = 32, MN_FRAME_HDR = 8,
+  MN_SDP_LEN = 1024, MN_BCAP_DATA = 52, MN_NUM_NUMBER = 16, MN_NUM_NUMBER_LEN = 33;
+
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+/* The socket's message types the MSC sends or answers, by their word. */
+const char* mncc_type_name(uint32_t t) {
+  static const char* const sig[] = {
+    "MNCC_SETUP_REQ", "MNCC_SETUP_IND", "MNCC_SETUP_RSP", "MNCC_SETUP_CNF", "MNCC_SETUP_COMPL_REQ",
+    "MNCC_SETUP_COMPL_IND", "MNCC_CALL_CONF_IND", "MNCC_CALL_PROC_REQ", "MNCC_PROGRESS_REQ", "MNCC_ALERT_REQ",
+    "MNCC_ALERT_IND", "MNCC_NOTIFY_REQ", "MNCC_NOTIFY_IND", "MNCC_DISC_REQ", "MNCC_DISC_IND", "MNCC_REL_REQ",
+    "MNCC_REL_IND", "MNCC_REL_CNF", "MNCC_FACILITY_REQ", "MNCC_FACILITY_IND", "MNCC_START_DTMF_IND",
+    "MNCC_START_DTMF_RSP", "MNCC_START_DTMF_REJ", "MNCC_STOP_DTMF_IND", "MNCC_STOP_DTMF_RSP", "MNCC_MODIFY_REQ",
+    "MNCC_MODIFY_IND", "MNCC_MODIFY_RSP", "MNCC_MODIFY_CNF", "MNCC_MODIFY_REJ", "MNCC_HOLD_IND", "MNCC_HOLD_CNF",
+    "MNCC_HOLD_REJ", "MNCC_RETRIEVE_IND", "MNCC_RETRIEVE_CNF", "MNCC_RETRIEVE_REJ", "MNCC_USERINFO_REQ",
+    "MNCC_USERINFO_IND", "MNCC_REJ_REQ", "MNCC_REJ_IND", "MNCC_PROGRESS_IND", "MNCC_CALL_PROC_IND",
+    "MNCC_CALL_CONF_REQ", "MNCC_START_DTMF_REQ", "MNCC_STOP_DTMF_REQ", "MNCC_HOLD_REQ", "MNCC_RETRIEVE_REQ"};
+  static const char* const media[] = {"MNCC_BRIDGE", "MNCC_FRAME_RECV", "MNCC_FRAME_DROP", "MNCC_LCHAN_MODIFY",
+                                      "MNCC_RTP_CREATE", "MNCC_RTP_CONNECT", "MNCC_RTP_FREE"};
+  static const char* const frames[] = {"GSM_TCHF_FRAME", "GSM_TCHF_FRAME_EFR", "GSM_TCHH_FRAME", "GSM_TCH_FRAME_AMR"};
+  if (t >= 257 && t <= 303) return sig[t - 257];
+  if (t >= 512 && t <= 518) return media[t - 512];
+  if (t >= 768 && t <= 771) return frames[t - 768];
+  if (t == 1023) return "GSM_BAD_FRAME";
+  if (t == 1024) return "MNCC_SOCKET_HELLO";
+  return nullptr;
+}
+
+const char* const MN_CLAUSE = " (the suite's convention on MNCC: the MSC's socket structures)";
+
+bool mn_in(int32_t v, const std::vector<int32_t>& codes) {
+  for (int32_t c : codes) {
+    if (v == c) return true;
+  }
+  return false;
+}
+
+/* The enumerations of a signal structure's field at off, each against its code points. */
+struct MnEnum {
+  const char* field;   /* the path below the message, as the fault's value names it */
+  size_t off;
+  std::vector<int32_t> codes;
+};
+
+Fault mn_enums(const std::string& msg, const uint8_t* p, const std::vector<MnEnum>& enums) {
+  for (const MnEnum& e : enums) {
+    int32_t v = int32_t(le32(p + e.off));
+    if (!mn_in(v, e.codes)) {
+      return fault(msg, e.field, "enum-range", std::string(e.field) + " " + std::to_string(v) +
+                   ", a code point its enumeration does not list" + MN_CLAUSE);
+    }
+  }
+  return {};
+}
+
+/* A char[cap] at off that must hold its NUL within what the message has of it. */
+Fault mn_text(const std::string& msg, const char* field, const uint8_t* p, size_t n, size_t off, size_t cap) {
+  size_t room = off < n ? std::min(cap, n - off) : 0;
+  for (size_t i = 0; i < room; i++) {
+    if (p[off + i] == 0) return {};
+  }
+  return fault(msg, field, "no-nul", std::string(field) + " without its terminating NUL within its " +
+               std::to_string(cap) + "-octet array" + MN_CLAUSE);
+}
+
+Fault mn_number(const std::string& msg, const std::string& name, const uint8_t* p, size_t n, size_t off) {
+  std::vector<MnEnum> e = {
+    {nullptr, off + 0, {0, 1, 2, 3, 4}}, {nullptr, off + 4, {0, 1, 3, 4, 8, 9, 11, 15}},
+    {nullptr, off + 8, {0, 1, 2, 3}}, {nullptr, off + 12, {0, 1, 2, 3}}};
+  static const char* const parts[] = {"number_type", "plan", "presence", "screen"};
+  std::vector<std::string> names;
+  for (size_t i = 0; i < e.size(); i++) names.push_back(name + "." + parts[i]);
+  for (size_t i = 0; i < e.size(); i++) e[i].field = names[i].c_str();
+  Fault f = mn_enums(msg, p, e);
+  if (f.found()) return f;
+  std::string num = name + ".number";
+  return mn_text(msg, num.c_str(), p, n, off + MN_NUM_NUMBER, MN_NUM_NUMBER_LEN);
+}
+
+Fault mn_signal(const std::string& msg, const uint8_t* p, size_t n, size_t sdp_off, size_t max) {
+  if (n < sdp_off + 1 || n > max) {
+    return fault(msg, "length", "length-range", "a message of " + std::to_string(n) + " octets, expected " +
+                 std::to_string(sdp_off + 1) + " (to the SDP text's NUL) to " + std::to_string(max) +
+                 ", the socket's message size" + MN_CLAUSE);
+  }
+  uint32_t fields = le32(p + MN_SIG_FIELDS);
+  Fault f;
+  if (fields & 0x0001) {
+    size_t d = MN_SIG_BCAP + MN_BCAP_DATA;
+    f = mn_enums(msg, p, {{"bearer_cap.data.rate_adaptation", d + 0, {0, 1, 2, 3}},
+                          {"bearer_cap.data.sig_access", d + 4, {0, 1, 2, 3, 4, 5, 6}},
+                          {"bearer_cap.data.user_rate", d + 20, {0, 1, 2, 3, 4, 5, 6, 7}},
+                          {"bearer_cap.data.parity", d + 24, {0, 2, 3, 4, 5}},
+                          {"bearer_cap.data.interm_rate", d + 28, {0, 2, 3}},
+                          {"bearer_cap.data.transp", d + 32, {0, 1, 2, 3}},
+                          {"bearer_cap.data.modem_type", d + 36, {0, 1, 2, 3, 4, 5, 6, 7, 8}}});
+    if (f.found()) return f;
+  }
+  const struct { uint32_t bit; const char* name; size_t off; } numbers[] = {
+    {0x0002, "called", MN_SIG_CALLED}, {0x0004, "calling", MN_SIG_CALLING},
+    {0x0008, "redirecting", MN_SIG_REDIRECTING}, {0x0010, "connected", MN_SIG_CONNECTED}};
+  for (const auto& num : numbers) {
+    if (fields & num.bit) {
+      f = mn_number(msg, num.name, p, n, num.off);
+      if (f.found()) return f;
+    }
+  }
+  if (fields & 0x0020) {
+    f = mn_enums(msg, p, {{"cause.location", MN_SIG_CAUSE + 0, {0, 1, 2, 3, 4, 5, 7, 10}},
+                          {"cause.coding", MN_SIG_CAUSE + 4, {0, 1, 2, 3}}});
+    if (f.found()) return f;
+    int32_t diag = int32_t(le32(p + MN_SIG_CAUSE + 20));
+    if (diag < 0 || diag > 32) {
+      return fault(msg, "cause.diag", "length-range", "cause diagnostics length " + std::to_string(diag) +
+                   ", expected 0 to 32, its array's" + MN_CLAUSE);
+    }
+  }
+  if (fields & 0x0040) {
+    f = mn_text(msg, "useruser.info", p, n, MN_SIG_USERUSER + 4, 129);
+    if (f.found()) return f;
+  }
+  const struct { uint32_t bit; const char* name; size_t off; } blocks[] = {
+    {0x0200, "facility", MN_SIG_FACILITY}, {0x0400, "ssversion", MN_SIG_SSVERSION}};
+  for (const auto& b : blocks) {
+    int32_t len = int32_t(le32(p + b.off));
+    if ((fields & b.bit) && (len < 0 || len > 128)) {
+      return fault(msg, std::string(b.name) + ".len", "length-range", std::string(b.name) + " length " +
+                   std::to_string(len) + ", expected 0 to 128, its array's" + MN_CLAUSE);
+    }
+  }
+  f = mn_text(msg, "imsi", p, n, MN_SIG_IMSI, 16);
+  if (f.found()) return f;
+  /* a message that ends before the SDP text's array is full holds its NUL (the length rule) */
+  if (n >= sdp_off + MN_SDP_LEN) {
+    return mn_text(msg, "sdp", p, n, sdp_off, MN_SDP_LEN);
+  }
+  return {};
+}
+
+Fault mncc_check(const uint8_t* p, size_t n, int version, size_t max) {
+  if (n < 4) {
+    return fault("MNCC", "msg_type", "length-past-end", "a message of " + std::to_string(n) +
+                 " octets, without a message type" + MN_CLAUSE);
+  }
+  uint32_t t = le32(p);
+  const char* name = mncc_type_name(t);
+  if (name == nullptr) {
+    return fault("MNCC", "msg_type", "enum-range", "message type " + std::to_string(t) +
+                 ", which no MNCC message has" + MN_CLAUSE);
+  }
+  std::string msg = name;
+  if (t == 1024) {
+    return n < MN_HELLO_SIZE ? fault(msg, "length", "length-range", "a message of " + std::to_string(n) +
+                                     " octets, expected 32 at least" + MN_CLAUSE) : Fault{};
+  }
+  if (t == 1023 || (t >= 768 && t <= 771)) {
+    return n < MN_FRAME_HDR ? fault(msg, "length", "length-range", "a message of " + std::to_string(n) +
+                                    " octets, expected its 8-octet header at least" + MN_CLAUSE) : Fault{};
+  }
+  if (t >= 516 && t <= 518) {
+    if (n < MN_RTP_SIZE || n > max) {
+      return fault(msg, "length", "length-range", "a message of " + std::to_string(n) + " octets, expected " +
+                   std::to_string(MN_RTP_SIZE) + " to " + std::to_string(max) + ", the socket's message size" +
+                   MN_CLAUSE);
+    }
+    uint16_t family = uint16_t(p[MN_RTP_FAMILY] | p[MN_RTP_FAMILY + 1] << 8);
+    if (family != 0 && family != 2 && family != 10) {
+      return fault(msg, "address_family", "enum-range", "address family " + std::to_string(family) +
+                   ", expected AF_INET (2) or AF_INET6 (10)" + MN_CLAUSE);
+    }
+    return mn_text(msg, "sdp", p, n, MN_RTP_SDP, MN_SDP_LEN);
+  }
+  return mn_signal(msg, p, n, version >= 8 ? 850 : 834, max);
+}
+
 Element__Coding::CodingFault to_ttcn(const Fault& f) {
   return Element__Coding::CodingFault(CHARSTRING(f.val.c_str()), CHARSTRING(f.reason.c_str()));
 }
@@ -474,6 +668,12 @@ CodingFault f__coding__dtap(const OCTETSTRING& l3) {
 
 CodingFault f__coding__sgsap(const OCTETSTRING& msg) {
   return to_ttcn(sgsap_check(static_cast<const uint8_t*>(msg), static_cast<size_t>(msg.lengthof())));
+}
+
+CodingFault f__coding__mncc(const OCTETSTRING& msg, const INTEGER& version, const INTEGER& msg_size) {
+  size_t max = msg_size.is_native() && (int)msg_size > 0 ? size_t((int)msg_size) : MN_SIG_SIZE;
+  int v = version.is_native() ? (int)version : 8;
+  return to_ttcn(mncc_check(static_cast<const uint8_t*>(msg), static_cast<size_t>(msg.lengthof()), v, max));
 }
 
 CodingFault f__coding__gsup(const OCTETSTRING& msg) {

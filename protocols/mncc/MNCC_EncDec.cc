@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,20 @@ INTEGER from_u32(uint32_t v)
 	return i;
 }
 
+/* An enumeration as the peer wrote it; a code point its type does not list is read as the
+ * type's first (0), so that the rest of the message decodes: the element coding walk
+ * (Element_Coding f_coding_mncc) names the fault on the message's octets. */
+template <class E> E dec_enum(int32_t v)
+{
+	return E::is_valid_enum(v) ? E(v) : E(0);
+}
+
+/* The octets of each message decoded, oldest first, until the emulation that received it
+ * takes them for the element coding walk (f_mncc_take_raw); a reader that never takes them
+ * keeps only the latest. */
+std::deque<std::vector<unsigned char>> mncc_raw;
+constexpr size_t RAW_KEPT = 1024;
+
 void check_max_size(const Reader &r, const char *what, size_t max)
 {
 	if (r.size() > max)
@@ -322,14 +337,14 @@ MNCC__Types::MNCC__bearer__cap dec_bcap(const Reader &r, size_t off)
 			break;
 	}
 	size_t o = off + BCAP_DATA;
-	MNCC__bearer__cap__data d(GSM48__bcap__ra(r.i32(o + 0)),
-				  GSM48__bcap__sig__access(r.i32(o + 4)),
+	MNCC__bearer__cap__data d(dec_enum<GSM48__bcap__ra>(r.i32(o + 0)),
+				  dec_enum<GSM48__bcap__sig__access>(r.i32(o + 4)),
 				  r.i32(o + 8), r.i32(o + 12), r.i32(o + 16),
-				  GSM48__bcap__user__rate(r.i32(o + 20)),
-				  GSM48__bcap__parity(r.i32(o + 24)),
-				  GSM48__bcap__interm__rate(r.i32(o + 28)),
-				  GSM48__bcap__transp(r.i32(o + 32)),
-				  GSM48__bcap__modem__type(r.i32(o + 36)));
+				  dec_enum<GSM48__bcap__user__rate>(r.i32(o + 20)),
+				  dec_enum<GSM48__bcap__parity>(r.i32(o + 24)),
+				  dec_enum<GSM48__bcap__interm__rate>(r.i32(o + 28)),
+				  dec_enum<GSM48__bcap__transp>(r.i32(o + 32)),
+				  dec_enum<GSM48__bcap__modem__type>(r.i32(o + 36)));
 	return MNCC__bearer__cap(r.i32(off + BCAP_TRANSFER), r.i32(off + BCAP_MODE),
 				 r.i32(off + BCAP_CODING), r.i32(off + BCAP_RADIO),
 				 r.i32(off + BCAP_SPEECH_CTM), sv, d);
@@ -347,10 +362,10 @@ void enc_number(Writer &w, size_t off, const MNCC__Types::MNCC__number &n)
 MNCC__Types::MNCC__number dec_number(const Reader &r, size_t off)
 {
 	using namespace MNCC__Types;
-	return MNCC__number(GSM48__type__of__number(r.i32(off + NUM_TYPE)),
-			    GSM48__num__plan__ind(r.i32(off + NUM_PLAN)),
-			    GSM48__present__ind(r.i32(off + NUM_PRESENT)),
-			    GSM48__screening__ind(r.i32(off + NUM_SCREEN)),
+	return MNCC__number(dec_enum<GSM48__type__of__number>(r.i32(off + NUM_TYPE)),
+			    dec_enum<GSM48__num__plan__ind>(r.i32(off + NUM_PLAN)),
+			    dec_enum<GSM48__present__ind>(r.i32(off + NUM_PRESENT)),
+			    dec_enum<GSM48__screening__ind>(r.i32(off + NUM_SCREEN)),
 			    r.text(off + NUM_NUMBER, NUM_NUMBER_LEN));
 }
 
@@ -498,12 +513,12 @@ MNCC__Types::MNCC__PDU__Signal dec_signal(const Reader &r)
 		s.connected() = dec_number(r, SIG_CONNECTED);
 	if (fields & F_CAUSE) {
 		int32_t diag_len = r.i32(SIG_CAUSE + CAUSE_DIAG_LEN);
-		/* A length beyond the 32-octet array would read the next block. */
+		/* A length beyond the 32-octet array would read the next block: read as none
+		 * (the element coding walk names it). */
 		if (diag_len < 0 || diag_len > (int32_t)CAUSE_DIAG_MAX)
-			TTCN_error("MNCC decoder: cause diagnostics length %d outside 0 to %zu",
-				   diag_len, CAUSE_DIAG_MAX);
-		s.cause() = MNCC__cause(GSM48__cause__loc(r.i32(SIG_CAUSE + CAUSE_LOCATION)),
-					GSM48__cause__coding(r.i32(SIG_CAUSE + CAUSE_CODING)),
+			diag_len = 0;
+		s.cause() = MNCC__cause(dec_enum<GSM48__cause__loc>(r.i32(SIG_CAUSE + CAUSE_LOCATION)),
+					dec_enum<GSM48__cause__coding>(r.i32(SIG_CAUSE + CAUSE_CODING)),
 					r.i32(SIG_CAUSE + CAUSE_REC), r.i32(SIG_CAUSE + CAUSE_REC_VAL),
 					r.i32(SIG_CAUSE + CAUSE_VALUE),
 					OCTETSTRING(diag_len, r.at(SIG_CAUSE + CAUSE_DIAG, diag_len)));
@@ -597,10 +612,8 @@ MNCC__Types::MNCC__PDU__Rtp dec_rtp(const Reader &r)
 	bool v6;
 	if (family == FAMILY_INET6)
 		v6 = true;
-	else if (family == FAMILY_INET || family == 0)
+	else /* AF_INET, none, or one the element coding walk names: read as IPv4 */
 		v6 = false;
-	else
-		TTCN_error("MNCC decoder: RTP message with unknown address family %u", family);
 	OCTETSTRING ip = v6 ? OCTETSTRING(16, r.at(RTP_ADDR_V6, 16)) : OCTETSTRING(4, r.at(RTP_ADDR_V4, 4));
 	const unsigned char *pp = r.at(RTP_ADDR_PORT, 2);
 	int port = (pp[0] << 8) | pp[1];
@@ -673,8 +686,26 @@ OCTETSTRING enc__MNCC__PDU(const MNCC__PDU &pdu)
 	}
 }
 
+OCTETSTRING f__mncc__take__raw()
+{
+	if (mncc_raw.empty())
+		return OCTETSTRING(0, nullptr);
+	std::vector<unsigned char> v = std::move(mncc_raw.front());
+	mncc_raw.pop_front();
+	return OCTETSTRING((int)v.size(), v.data());
+}
+
+INTEGER f__mncc__msg__size()
+{
+	return INTEGER((int)mncc_msg_size);
+}
+
 MNCC__PDU dec__MNCC__PDU(const OCTETSTRING &stream)
 {
+	if (mncc_raw.size() >= RAW_KEPT)
+		mncc_raw.pop_front();
+	const unsigned char *raw = (const unsigned char *)stream;
+	mncc_raw.emplace_back(raw, raw + stream.lengthof());
 	Reader r((const unsigned char *)stream, stream.lengthof());
 	if (r.size() < 4)
 		TTCN_error("MNCC decoder: message of %zu octets holds no message type", r.size());

@@ -1487,9 +1487,14 @@ class MoCall:
                 # a message structure reused without clearing it: another call's subscriber left in it
                 print('MNCC: fault: REL indication with another subscriber\'s IMSI', flush=True)
                 stale_imsi = '001010000000001'
+            location = 1
+            if msc.faults.on('mncc_cause_location_reserved'):
+                # a location code point the cause's coding does not list
+                print('MNCC: fault: REL indication with cause location 6', flush=True)
+                location = 6
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31),
-                                      imsi=stale_imsi))
+                                      imsi=stale_imsi, cause_location=location))
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:

@@ -72,6 +72,11 @@ SCENARIOS = [
              'structure reused uncleared',
              r'^\[mncc-unused-fields\] MNCC_REL_IND: imsi 001010000000001, expected the fields the message does '
              r'not use empty'),
+    Scenario('mncc_cause_location_reserved', 'TC_lu_and_mt_call', None,
+             "the MNCC REL indication after the mobile's RELEASE with a cause location of 6, a code point the "
+             'MNCC definitions do not list',
+             r'^\[element-coding\] MNCC_REL_IND: cause.location 6, a code point its enumeration does not list '
+             r'\(the suite.s convention on MNCC: the MSC.s socket structures\)$'),
     Scenario('mncc_rtp_create_frame_type', 'TC_mt_t310', None,
              'the MNCC RTP CREATE answer with the frame type of GSM full rate while its SDP offers AMR',
              r'^\[mncc-rtp-payload\] MNCC RTP CREATE answer: frame type 768, expected 771 GSM_TCH_FRAME_AMR of its '

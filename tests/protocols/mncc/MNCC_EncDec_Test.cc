@@ -436,11 +436,13 @@ TEST_F(MnccCodec, cause_diagnostics_limited_to_32_octets_both_ways)
 	EXPECT_EQ(error_of([&] { enc__MNCC__PDU(signal_pdu(MNCC__MsgType::MNCC__DISC__REQ, s)); }),
 		  "MNCC diagnostics length 33 too long");
 
+	/* A length beyond the array is read as no diagnostics: the element coding walk names it. */
 	for (int32_t len : { -1, 33, 0x7fffffff }) {
 		m.fields = 0x0020;
 		m.cause.diag_len = len;
-		EXPECT_NE(error_of([&] { dec__MNCC__PDU(as_octets(m)); })
-				  .find("cause diagnostics length"), std::string::npos) << len;
+		MNCC__PDU p;
+		EXPECT_EQ(error_of([&] { p = dec__MNCC__PDU(as_octets(m)); }), "") << len;
+		EXPECT_EQ(p.u().signal().cause()().diag().lengthof(), 0) << len;
 	}
 }
 
@@ -535,9 +537,9 @@ TEST_F(MnccCodec, rtp_address_family_port_and_sdp)
 	EXPECT_FALSE((bool)r.is__ipv6());
 	EXPECT_EQ(r.ip().lengthof(), 4);
 
-	m.addr.ss_family = 1; /* AF_UNIX: no RTP address */
-	EXPECT_NE(error_of([&] { dec__MNCC__PDU(as_octets(m)); }).find("unknown address family 1"),
-		  std::string::npos);
+	m.addr.ss_family = 1; /* AF_UNIX: no RTP address, read as IPv4 (the element coding walk names it) */
+	r = dec__MNCC__PDU(as_octets(m)).u().rtp();
+	EXPECT_FALSE((bool)r.is__ipv6());
 
 	u.rtp().ip() = OCTETSTRING(5, (const unsigned char *)"\x0a\x00\x00\x01\x02");
 	EXPECT_NE(error_of([&] { enc__MNCC__PDU(MNCC__PDU(MNCC__MsgType::MNCC__RTP__CONNECT, u)); })
@@ -846,13 +848,30 @@ TEST_F(MnccCodec, padded_messages_decode_and_truncated_ones_are_refused)
 	}
 }
 
-TEST_F(MnccCodec, out_of_range_enumerations_are_refused_by_name)
+/* A message type no message has is refused: nothing could route the message.  Any other
+ * enumeration outside its code points is read as its type's first, 0, so that the rest of the
+ * message decodes (the element coding walk, Element_Coding f_coding_mncc, names the fault). */
+TEST_F(MnccCodec, out_of_range_message_types_are_refused_by_name)
+{
+	struct Row { const char *name; uint32_t type; };
+	const Row rows[] = {
+		{ "message type 600", 600 },
+		{ "message type 256", 256 },
+		{ "message type with the top bit", 0x80000101 },
+	};
+	for (const Row &row : rows) {
+		signal_v8 m;
+		memset(&m, 0, sizeof m);
+		m.msg_type = row.type;
+		std::string err = error_of([&] { dec__MNCC__PDU(as_octets(m)); });
+		EXPECT_NE(err.find("enumerated type @MNCC_Types.MNCC_MsgType"), std::string::npos) << row.name << ": " << err;
+	}
+}
+
+TEST_F(MnccCodec, out_of_range_enumerations_are_read_as_their_first)
 {
 	struct Row { const char *name; std::function<void(signal_v8 &)> set; const char *type; };
 	const Row rows[] = {
-		{ "message type 600", [](signal_v8 &m) { m.msg_type = 600; }, "MNCC_MsgType" },
-		{ "message type 256", [](signal_v8 &m) { m.msg_type = 256; }, "MNCC_MsgType" },
-		{ "message type with the top bit", [](signal_v8 &m) { m.msg_type = 0x80000101; }, "MNCC_MsgType" },
 		{ "parity 1", [](signal_v8 &m) { m.fields = 1; m.bearer_cap.parity = 1; }, "GSM48_bcap_parity" },
 		{ "intermediate rate 1", [](signal_v8 &m) { m.fields = 1; m.bearer_cap.interm_rate = 1; },
 		  "GSM48_bcap_interm_rate" },
@@ -869,9 +888,13 @@ TEST_F(MnccCodec, out_of_range_enumerations_are_refused_by_name)
 		memset(&m, 0, sizeof m);
 		m.msg_type = 257;
 		row.set(m);
-		std::string err = error_of([&] { dec__MNCC__PDU(as_octets(m)); });
-		EXPECT_NE(err.find(std::string("enumerated type @MNCC_Types.") + row.type), std::string::npos)
-			<< row.name << ": " << err;
+		MNCC__PDU p;
+		EXPECT_EQ(error_of([&] { p = dec__MNCC__PDU(as_octets(m)); }), "") << row.name << " (" << row.type << ")";
+		signal_v8 zero;
+		memset(&zero, 0, sizeof zero);
+		zero.msg_type = 257;
+		zero.fields = m.fields;
+		EXPECT_TRUE(p == dec__MNCC__PDU(as_octets(zero))) << row.name << ": read as 0";
 	}
 	/* All-zero indicators and bearer data are all named values. */
 	signal_v8 m;
