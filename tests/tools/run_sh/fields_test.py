@@ -323,12 +323,28 @@ declared = {r.name for r in fields.Tables().checks}
 # A check that compares through f_cmp_value, f_cmp_present or f_cmp_absent says what it
 # compared of each message, and declares nothing.
 comparing = set()
+sources = []
 for d in ('handler', 'msc', 'emulation'):
     for root, _, files in os.walk(os.path.join(sys.argv[1], d)):
         for f in files:
             if f.endswith('.ttcn'):
                 with open(os.path.join(root, f), encoding='utf-8') as fh:
-                    comparing |= set(re.findall(r'\bf_cmp_(?:value|present|absent)\([^,]+,\s*"([\w-]+)"', fh.read()))
+                    sources.append(fh.read())
+                comparing |= set(re.findall(r'\bf_cmp_(?:value|present|absent)\([^,]+,\s*"([\w-]+)"', sources[-1]))
+# A check shared by several messages (the Channel Type of an ASSIGNMENT REQUEST and of a
+# HANDOVER REQUEST) takes its deviation's name as a charstring parameter that it hands to
+# the helpers: the names its callers give it as literals compare as well.
+forwarding = set()
+for text in sources:
+    for m in re.finditer(r'\bfunction\s+(\w+)\s*\(([^)]*)\)', text):
+        body = text[m.end():text.find('\nfunction ', m.end()) % (len(text) + 1)]
+        for p in re.findall(r'charstring\s+(\w+)', m.group(2)):
+            if re.search(r'\bf_cmp_(?:value|values|present|absent)\([^,]+,\s*%s\s*,' % p, body):
+                forwarding.add(m.group(1))
+for text in sources:
+    for fn in forwarding:
+        for m in re.finditer(r'(?<!function )\b%s\s*\(([^;]*)' % fn, text):
+            comparing |= set(re.findall(r'"([a-z0-9]+(?:-[a-z0-9]+)+)"', m.group(1)))
 check('gsup-cn-domain' in comparing and not comparing & declared,
       'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
 declared |= comparing
