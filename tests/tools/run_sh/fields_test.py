@@ -288,6 +288,32 @@ check('some in 1: MSC_Tests.TC_one (2 of 3, = \'0001001\'B)' in html_unescape(te
       'none in 1: MSC_Tests.TC_two (claimed = \'0001001\'B)' in html_unescape(text),
       'fields.html: per field, the test cases where some or none of its messages had it judged, with a value')
 
+# A message another one carries (the BSSAP message of a GSUP AN-APDU) has its own line after
+# its carrier's: its fields are judged in it, and the carrier's octets of it are free.
+carried_table = os.path.join(work, 'MSC_Fields_carried.ttcn')
+with open(carried_table, 'w') as f:
+    f.write('module MSC_Fields {\n'
+            'const FreeFields c_fields_free := {\n'
+            '  { "GSUP", "*", "ies[*].val.an_apdu.pdu", "carries a message of its own" }\n'
+            '};\n'
+            'const CheckFieldsList c_check_fields := {\n'
+            '};\n'
+            '}\n')
+FAS = (STAMP + "SUITE-RX|GSUP|{ msg_type := KERV_GSUP_MSGT_E_FORWARD_ACCESS_SIGNALLING_REQUEST (96), ies := { { tag := "
+       "KERV_GSUP_AN_APDU_IE (98), len := 8, val := { an_apdu := { proto := KERV_GSUP_AN_PROTO_48006 (1), pdu := "
+       "'00042004010B'O } } } } }")
+cov = fields.Coverage(fields.Tables(carried_table))
+cov.add_lines([ided(FAS, 1, 40), ided(CLEAR_COMMAND, 2, 41),
+               STAMP + '"SUITE-COMPARED|clear-cause-after-handover|BSSAP|41|v:cause"'], 'MSC_Tests.TC_carried.log')
+cov.mark()
+carried = cov.by_case[('BSSAP', 'bssmap.clearCommand')].get('pdu.bssmap.clearCommand.cause.causeValue', {})
+carrier = cov.by_case[('GSUP', 'KERV_GSUP_MSGT_E_FORWARD_ACCESS_SIGNALLING_REQUEST')].get(
+    'ies[*].val.an_apdu.pdu', {})
+check(carried.get('MSC_Tests.TC_carried', [])[:5] == [1, 1, 0, 0, 0] and
+      carrier.get('MSC_Tests.TC_carried', [])[:5] == [1, 0, 1, 0, 0] and cov.orphans == 0 and
+      cov.message_totals()[0] == 2,
+      "a carried message: judged in its own line, its carrier's octets free (%s, %s)" % (carried, carrier))
+
 # --- the tables of the tree ---------------------------------------------------------------
 # The checks with rows that are no deviation: those that call f_checked with a name of their own.
 CHECKS_OF_THEIR_OWN = set()
@@ -324,12 +350,28 @@ declared = {r.name for r in fields.Tables().checks}
 # f_cmp_* that takes the check's name second, as DTAP_CC_Checks f_cmp_cc_cause) says what it
 # compared of each message, and declares nothing.
 comparing = set()
+sources = []
 for d in ('handler', 'msc', 'emulation'):
     for root, _, files in os.walk(os.path.join(sys.argv[1], d)):
         for f in files:
             if f.endswith('.ttcn'):
                 with open(os.path.join(root, f), encoding='utf-8') as fh:
-                    comparing |= set(re.findall(r'\bf_cmp_\w+\([^,]+,\s*"([\w-]+)"', fh.read()))
+                    sources.append(fh.read())
+                comparing |= set(re.findall(r'\bf_cmp_\w+\([^,]+,\s*"([\w-]+)"', sources[-1]))
+# A check shared by several messages (the Channel Type of an ASSIGNMENT REQUEST and of a
+# HANDOVER REQUEST) takes its deviation's name as a charstring parameter that it hands to
+# the helpers: the names its callers give it as literals compare as well.
+forwarding = set()
+for text in sources:
+    for m in re.finditer(r'\bfunction\s+(\w+)\s*\(([^)]*)\)', text):
+        body = text[m.end():text.find('\nfunction ', m.end()) % (len(text) + 1)]
+        for p in re.findall(r'charstring\s+(\w+)', m.group(2)):
+            if re.search(r'\bf_cmp_\w+\([^,]+,\s*%s\s*,' % p, body):
+                forwarding.add(m.group(1))
+for text in sources:
+    for fn in forwarding:
+        for m in re.finditer(r'(?<!function )\b%s\s*\(([^;]*)' % fn, text):
+            comparing |= set(re.findall(r'"([a-z0-9]+(?:-[a-z0-9]+)+)"', m.group(1)))
 check('gsup-cn-domain' in comparing and not comparing & declared,
       'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
 declared |= comparing
