@@ -488,18 +488,23 @@ Fault sgsap_check(const uint8_t* p, size_t n) {
 
 const char* const c_gsup_clause = " (the HLR protocol's message definitions: every element TLV)";
 
+/* The table of a GSUP message type, nullptr for a type without one. */
+const TlvMsg* gsup_def(unsigned type) {
+  for (const TlvMsg& m : gsup_defs()) {
+    if (m.type == type) {
+      return &m;
+    }
+  }
+  return nullptr;
+}
+
 /* A GSUP message: a type without a table has its lengths walked alone. */
 Fault gsup_check(const uint8_t* p, size_t n) {
   if (n < 1) {
     return {};
   }
   Fault f;
-  const TlvMsg* def = nullptr;
-  for (const TlvMsg& m : gsup_defs()) {
-    if (m.type == p[0]) {
-      def = &m;
-    }
-  }
+  const TlvMsg* def = gsup_def(p[0]);
   if (def != nullptr) {
     f = tlv_walk(*def, p, n, 1, true, c_gsup_clause);
   } else {
@@ -520,12 +525,7 @@ std::string gsup_rest(const uint8_t* p, size_t n) {
     return r;
   }
   r += static_cast<char>(p[0]);
-  const TlvMsg* def = nullptr;
-  for (const TlvMsg& m : gsup_defs()) {
-    if (m.type == p[0]) {
-      def = &m;
-    }
-  }
+  const TlvMsg* def = gsup_def(p[0]);
   size_t at = 1;
   while (at + 1 < n) {
     unsigned iei = p[at];

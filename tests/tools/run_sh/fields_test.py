@@ -320,7 +320,7 @@ for row, want in BAD:
 # Every deviation's check declares the fields it looks at (a check of the procedure, none).
 from suiterun import deviations  # noqa: E402
 declared = {r.name for r in fields.Tables().checks}
-# A check that compares through f_cmp_value, f_cmp_present or f_cmp_absent says what it
+# A check that compares through f_cmp_value(s), f_cmp_present or f_cmp_absent says what it
 # compared of each message, and declares nothing.
 comparing = set()
 for d in ('handler', 'msc', 'emulation'):
@@ -328,7 +328,7 @@ for d in ('handler', 'msc', 'emulation'):
         for f in files:
             if f.endswith('.ttcn'):
                 with open(os.path.join(root, f), encoding='utf-8') as fh:
-                    comparing |= set(re.findall(r'\bf_cmp_(?:value|present|absent)\([^,]+,\s*"([\w-]+)"', fh.read()))
+                    comparing |= set(re.findall(r'\bf_cmp_(?:values?|present|absent)\([^,]+,\s*"([\w-]+)"', fh.read()))
 check('gsup-cn-domain' in comparing and not comparing & declared,
       'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
 declared |= comparing
