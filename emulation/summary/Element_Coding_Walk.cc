@@ -388,50 +388,84 @@ const std::vector<TlvMsg>& sgsap_defs() {
   return defs;
 }
 
-/* The HLR protocol's information elements and message types.  Its receivers
- * skip an element they do not know, and the MSC adds elements of its own to
- * some messages (the routing of inter-MSC ones, the Message Class), so an
- * element beside the table is not judged here: a length that runs past the
- * message's end and a mandatory element missing are. */
-constexpr unsigned GS_IMSI = 0x01, GS_CAUSE = 0x02, GS_SESSION_ID = 0x30, GS_SESSION_STATE = 0x31,
-  GS_SM_RP_MR = 0x40, GS_SM_RP_DA = 0x41, GS_SM_RP_OA = 0x42, GS_SM_RP_UI = 0x43,
-  GS_SM_ALERT_RSN = 0x46, GS_IMEI = 0x50, GS_AN_APDU = 0x62;
+/* The HLR protocol's information elements and message types: each message type the MSC sends
+ * with the elements it has, mandatory and optional, and beside them the elements every message
+ * may carry (the Message Class, and the Source and Destination Name that route a message
+ * through a relay).  An element beside these is one the message type does not have. */
+constexpr unsigned GS_IMSI = 0x01, GS_CAUSE = 0x02, GS_HLR_NUMBER = 0x09, GS_MESSAGE_CLASS = 0x0A,
+  GS_RAND = 0x20, GS_AUTS = 0x26, GS_CN_DOMAIN = 0x28, GS_SUPPORTED_RAT = 0x29, GS_CURRENT_RAT = 0x2A,
+  GS_SESSION_ID = 0x30, GS_SESSION_STATE = 0x31, GS_SS_INFO = 0x35,
+  GS_SM_RP_MR = 0x40, GS_SM_RP_DA = 0x41, GS_SM_RP_OA = 0x42, GS_SM_RP_UI = 0x43, GS_SM_RP_CAUSE = 0x44,
+  GS_SM_ALERT_RSN = 0x46, GS_IMEI = 0x50, GS_NUM_VECTORS = 0x52, GS_SOURCE_NAME = 0x60,
+  GS_DESTINATION_NAME = 0x61, GS_AN_APDU = 0x62, GS_CAUSE_RR = 0x63, GS_CAUSE_BSSAP = 0x64, GS_CAUSE_SM = 0x65;
+
+std::vector<TlvMsg> gsup_with_common(std::vector<TlvMsg> defs) {
+  for (TlvMsg& m : defs) {
+    m.ies.push_back({GS_MESSAGE_CLASS, "Message Class", false});
+    m.ies.push_back({GS_SOURCE_NAME, "Source Name", false});
+    m.ies.push_back({GS_DESTINATION_NAME, "Destination Name", false});
+  }
+  return defs;
+}
 
 const std::vector<TlvMsg>& gsup_defs() {
-  static const std::vector<TlvMsg> defs = {
-    {0x04, "UPDATE LOCATION REQUEST", {{GS_IMSI, "IMSI", true}}},
-    {0x08, "SEND AUTH INFO REQUEST", {{GS_IMSI, "IMSI", true}}},
-    {0x0B, "AUTH FAIL REPORT", {{GS_IMSI, "IMSI", true}}},
-    {0x0C, "PURGE MS REQUEST", {{GS_IMSI, "IMSI", true}}},
-    {0x11, "INSERT DATA ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
-    {0x12, "INSERT DATA RESULT", {{GS_IMSI, "IMSI", true}}},
-    {0x15, "DELETE DATA ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
-    {0x16, "DELETE DATA RESULT", {{GS_IMSI, "IMSI", true}}},
-    {0x1D, "LOCATION CANCEL ERROR", {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}}},
-    {0x1E, "LOCATION CANCEL RESULT", {{GS_IMSI, "IMSI", true}}},
-    {0x20, "PROC SS REQUEST",
-     {{GS_IMSI, "IMSI", true}, {GS_SESSION_ID, "Session ID", true}, {GS_SESSION_STATE, "Session State", true}}},
-    {0x21, "PROC SS ERROR",
-     {{GS_IMSI, "IMSI", true}, {GS_CAUSE, "Cause", true}, {GS_SESSION_ID, "Session ID", true},
-      {GS_SESSION_STATE, "Session State", true}}},
-    {0x22, "PROC SS RESULT",
-     {{GS_IMSI, "IMSI", true}, {GS_SESSION_ID, "Session ID", true}, {GS_SESSION_STATE, "Session State", true}}},
+  const TlvIe imsi{GS_IMSI, "IMSI", true};
+  const TlvIe cause{GS_CAUSE, "Cause", true};
+  const TlvIe cn_domain{GS_CN_DOMAIN, "CN Domain", false};
+  const TlvIe session_id{GS_SESSION_ID, "Session ID", true};
+  const TlvIe session_state{GS_SESSION_STATE, "Session State", true};
+  const TlvIe ss_info{GS_SS_INFO, "SS Info", false};
+  const TlvIe sm_rp_mr{GS_SM_RP_MR, "SM-RP-MR", true};
+  const TlvIe e_cause{GS_CAUSE, "Cause", false};
+  const TlvIe e_cause_rr{GS_CAUSE_RR, "RR Cause", false};
+  const TlvIe e_cause_bssap{GS_CAUSE_BSSAP, "BSSAP Cause", false};
+  const TlvIe e_cause_sm{GS_CAUSE_SM, "Session Management Cause", false};
+  const TlvIe an_apdu{GS_AN_APDU, "AN-APDU", true};
+  const TlvIe an_apdu_opt{GS_AN_APDU, "AN-APDU", false};
+  static const std::vector<TlvMsg> defs = gsup_with_common({
+    {0x04, "UPDATE LOCATION REQUEST",
+     {imsi, cn_domain, {GS_SUPPORTED_RAT, "Supported RAT Types", false}, {GS_CURRENT_RAT, "Current RAT Type", false}}},
+    {0x08, "SEND AUTH INFO REQUEST",
+     {imsi, cn_domain, {GS_AUTS, "AUTS", false}, {GS_RAND, "RAND", false},
+      {GS_NUM_VECTORS, "Number of Vectors Requested", false}, {GS_CURRENT_RAT, "Current RAT Type", false}}},
+    {0x0B, "AUTH FAIL REPORT", {imsi, cn_domain}},
+    {0x0C, "PURGE MS REQUEST", {imsi, cn_domain, {GS_HLR_NUMBER, "HLR Number", false}}},
+    {0x11, "INSERT DATA ERROR", {imsi, cause}},
+    {0x12, "INSERT DATA RESULT", {imsi}},
+    {0x15, "DELETE DATA ERROR", {imsi, cause}},
+    {0x16, "DELETE DATA RESULT", {imsi}},
+    {0x1D, "LOCATION CANCEL ERROR", {imsi, cause}},
+    {0x1E, "LOCATION CANCEL RESULT", {imsi, cn_domain}},
+    {0x20, "PROC SS REQUEST", {imsi, session_id, session_state, ss_info}},
+    {0x21, "PROC SS ERROR", {imsi, cause, session_id, session_state, ss_info}},
+    {0x22, "PROC SS RESULT", {imsi, session_id, session_state, ss_info}},
     {0x24, "MO FORWARD SM REQUEST",
-     {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}, {GS_SM_RP_DA, "SM-RP-DA", true},
-      {GS_SM_RP_OA, "SM-RP-OA", true}, {GS_SM_RP_UI, "SM-RP-UI", true}}},
-    /* The error of the mobile station carries its SM-RP-Cause, one of the network a Cause:
-     * neither is mandatory alone. */
-    {0x29, "MT FORWARD SM ERROR", {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}}},
-    {0x2A, "MT FORWARD SM RESULT", {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}}},
-    {0x2C, "READY FOR SM REQUEST",
-     {{GS_IMSI, "IMSI", true}, {GS_SM_RP_MR, "SM-RP-MR", true}, {GS_SM_ALERT_RSN, "SM Alert Reason", true}}},
-    {0x30, "CHECK IMEI REQUEST", {{GS_IMSI, "IMSI", true}, {GS_IMEI, "IMEI", true}}},
-    {0x34, "E PREPARE HANDOVER REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
-    {0x38, "E PREPARE SUBSEQUENT HANDOVER REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
-    {0x44, "E FORWARD ACCESS SIGNALLING REQUEST", {{GS_IMSI, "IMSI", true}, {GS_AN_APDU, "AN-APDU", true}}},
-    {0x47, "E CLOSE", {{GS_IMSI, "IMSI", true}}},
-    {0x4B, "E ABORT", {{GS_IMSI, "IMSI", true}}},
-  };
+     {imsi, sm_rp_mr, {GS_SM_RP_DA, "SM-RP-DA", true}, {GS_SM_RP_OA, "SM-RP-OA", true},
+      {GS_SM_RP_UI, "SM-RP-UI", true}}},
+    /* The error of the mobile station carries its SM-RP-Cause (and may its RP-ERROR's user data),
+     * one of the network a Cause: neither is mandatory alone.  An answer to a request that opened
+     * a session repeats its Session ID and State. */
+    {0x29, "MT FORWARD SM ERROR",
+     {imsi, sm_rp_mr, e_cause, {GS_SM_RP_CAUSE, "SM-RP-Cause", false}, {GS_SM_RP_UI, "SM-RP-UI", false},
+      {GS_SESSION_ID, "Session ID", false}, {GS_SESSION_STATE, "Session State", false}}},
+    {0x2A, "MT FORWARD SM RESULT",
+     {imsi, sm_rp_mr, {GS_SM_RP_UI, "SM-RP-UI", false}, {GS_SESSION_ID, "Session ID", false},
+      {GS_SESSION_STATE, "Session State", false}}},
+    {0x2C, "READY FOR SM REQUEST", {imsi, sm_rp_mr, {GS_SM_ALERT_RSN, "SM Alert Reason", true}}},
+    {0x30, "CHECK IMEI REQUEST", {imsi, {GS_IMEI, "IMEI", true}}},
+    {0x34, "E PREPARE HANDOVER REQUEST", {imsi, an_apdu}},
+    {0x35, "E PREPARE HANDOVER ERROR", {imsi, e_cause, e_cause_rr, e_cause_bssap, e_cause_sm, an_apdu_opt}},
+    {0x36, "E PREPARE HANDOVER RESULT", {imsi, an_apdu_opt}},
+    {0x38, "E PREPARE SUBSEQUENT HANDOVER REQUEST", {imsi, an_apdu}},
+    {0x39, "E PREPARE SUBSEQUENT HANDOVER ERROR",
+     {imsi, e_cause, e_cause_rr, e_cause_bssap, e_cause_sm, an_apdu_opt}},
+    {0x3A, "E PREPARE SUBSEQUENT HANDOVER RESULT", {imsi, an_apdu_opt}},
+    {0x3C, "E SEND END SIGNAL REQUEST", {imsi, an_apdu}},
+    {0x40, "E PROCESS ACCESS SIGNALLING REQUEST", {imsi, an_apdu}},
+    {0x44, "E FORWARD ACCESS SIGNALLING REQUEST", {imsi, an_apdu}},
+    {0x47, "E CLOSE", {imsi}},
+    {0x4B, "E ABORT", {imsi, e_cause, e_cause_rr, e_cause_bssap, e_cause_sm}},
+  });
   return defs;
 }
 
@@ -453,8 +487,30 @@ Fault sgsap_check(const uint8_t* p, size_t n) {
   return tlv_check(sgsap_defs(), p, n, true, " (29.118 8, 9.1)");
 }
 
+const char* const c_gsup_clause = " (the HLR protocol's message definitions: every element TLV)";
+
+/* The table of a GSUP message type, nullptr for a type without one. */
+const TlvMsg* gsup_def(unsigned type) {
+  for (const TlvMsg& m : gsup_defs()) {
+    if (m.type == type) {
+      return &m;
+    }
+  }
+  return nullptr;
+}
+
+/* A GSUP message: a type without a table has its lengths walked alone. */
 Fault gsup_check(const uint8_t* p, size_t n) {
-  Fault f = tlv_check(gsup_defs(), p, n, false, " (the HLR protocol's message definitions: every element TLV)");
+  if (n < 1) {
+    return {};
+  }
+  Fault f;
+  const TlvMsg* def = gsup_def(p[0]);
+  if (def != nullptr) {
+    f = tlv_walk(*def, p, n, 1, true, c_gsup_clause);
+  } else {
+    f = tlv_walk(TlvMsg{p[0], ("message type " + hex2(p[0])).c_str(), {}}, p, n, 1, false, c_gsup_clause);
+  }
   if (f.found()) {
     f.val = "GSUP_" + f.val;  /* the words get the interface from the caller */
   }
@@ -654,6 +710,35 @@ Fault mncc_check(const uint8_t* p, size_t n, int version, size_t max) {
   return mn_signal(msg, p, n, version >= 8 ? 850 : 834, max);
 }
 
+/* The octets of a GSUP message without the elements the walk finds wrong: an element whose
+ * length runs past the message's end is cut off with what follows, one the message type does
+ * not have left out; the rest as it came, for the codec to read what still decodes. */
+std::string gsup_rest(const uint8_t* p, size_t n) {
+  std::string r;
+  if (n < 1) {
+    return r;
+  }
+  r += static_cast<char>(p[0]);
+  const TlvMsg* def = gsup_def(p[0]);
+  size_t at = 1;
+  while (at + 1 < n) {
+    unsigned iei = p[at];
+    unsigned len = p[at + 1];
+    if (at + 2 + len > n) {
+      break;
+    }
+    bool known = def == nullptr;
+    for (size_t k = 0; def != nullptr && k < def->ies.size(); k++) {
+      known = known || def->ies[k].iei == iei;
+    }
+    if (known) {
+      r.append(reinterpret_cast<const char*>(p + at), 2 + len);
+    }
+    at += 2 + len;
+  }
+  return r;
+}
+
 Element__Coding::CodingFault to_ttcn(const Fault& f) {
   return Element__Coding::CodingFault(CHARSTRING(f.val.c_str()), CHARSTRING(f.reason.c_str()));
 }
@@ -678,6 +763,11 @@ CodingFault f__coding__mncc(const OCTETSTRING& msg, const INTEGER& version, cons
 
 CodingFault f__coding__gsup(const OCTETSTRING& msg) {
   return to_ttcn(gsup_check(static_cast<const uint8_t*>(msg), static_cast<size_t>(msg.lengthof())));
+}
+
+OCTETSTRING f__coding__gsup__rest(const OCTETSTRING& msg) {
+  std::string r = gsup_rest(static_cast<const uint8_t*>(msg), static_cast<size_t>(msg.lengthof()));
+  return OCTETSTRING(static_cast<int>(r.size()), reinterpret_cast<const unsigned char*>(r.data()));
 }
 
 }  // namespace Element__Coding

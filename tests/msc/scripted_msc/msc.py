@@ -766,7 +766,16 @@ class Msc:
                 # plan octet (extension bit set), then the digits.
                 self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
                                                                 else msisdn)
-            self.gsup.send(gsup.isd_res(imsi))
+            res = gsup.isd_res(imsi)
+            if self.faults.on('gsup_isd_res_length_past_end', imsi):
+                print('GSUP: fault: INSERT DATA RESULT whose Message Class claims 4 octets where 1 follows',
+                      flush=True)
+                res = res[:-2] + bytes([4]) + res[-1:]
+            if self.faults.on('gsup_isd_res_not_in_type', imsi):
+                print('GSUP: fault: INSERT DATA RESULT with a Cause, which the message type does not have',
+                      flush=True)
+                res = res + bytes([gsup.IE_CAUSE, 1, 17])
+            self.gsup.send(res)
         elif m['type'] in ussd.GSUP_TYPES:
             self.ss.on_gsup(m)
         elif m['type'] in (gsup.PURGE_RES, gsup.PURGE_ERR):

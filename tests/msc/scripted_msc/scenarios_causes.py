@@ -58,4 +58,12 @@ SCENARIOS = [
              'GSUP SendAuthInfo request of the CS subscriber with CN Domain PS',
              r'^\[gsup-cn-domain\] GSUP SEND_AUTH_INFO_REQUEST: CN Domain PS, expected CS, the domain of the '
              r"MSC's subscriber$"),
+    Scenario('gsup_isd_res_length_past_end', 'TC_lu_imsi_noauth_tmsi', None,
+             'GSUP InsertSubscriberData result whose Message Class claims 4 octets where 1 follows',
+             r"^\[element-coding\] GSUP INSERT DATA RESULT: Message Class \(IEI 0x0A\): length 4 runs past the "
+             r"message's end \(1 octets follow\) \(the HLR protocol's message definitions: every element TLV\)$"),
+    Scenario('gsup_isd_res_not_in_type', 'TC_lu_imsi_noauth_tmsi', None,
+             'GSUP InsertSubscriberData result with a Cause, which the message type does not have',
+             r'^\[element-coding\] GSUP INSERT DATA RESULT: the element of IEI 0x02 at octet [0-9]+, which the '
+             r"message type does not have \(the HLR protocol's message definitions: every element TLV\)$"),
 ]
