@@ -19,7 +19,8 @@
  * The tables hold the message types the MSC sends on each interface, from the
  * standards' message definitions: 24.008 9.2 (MM), 9.3 (CC), 24.080 2 (SS),
  * 24.011 7.2 (CP) with the element formats of 24.007 11.2.1.1 (type 1 to 4);
- * 29.118 8 and 9 for SGsAP; the HLR protocol's message definitions for GSUP.
+ * 29.118 8 and 9 for SGsAP; 48.008 3.2.1 and 3.2.2 for BSSMAP; the HLR
+ * protocol's message definitions for GSUP.
  * An element is named by its standard name and IEI, so that the reason reads
  * like a protocol analyser's line. */
 
@@ -739,6 +740,200 @@ std::string gsup_rest(const uint8_t* p, size_t n) {
   return r;
 }
 
+/* ---------------------------------------------------------------------- */
+/* BSSMAP (48.008 3.2.1, 3.2.2)                                            */
+/* ---------------------------------------------------------------------- */
+
+/* Every BSSMAP element has its identifier first; then, by the element,
+ * a value of fixed length (TV, T when the identifier is all), or a one-octet
+ * length and the value (TLV), or a two-octet length and the value (TL16).
+ * The message type names the elements it has, mandatory or not, and each
+ * element's form; a mandatory element may occur more than once (HANDOVER
+ * REQUEST's two Cell Identifiers: serving and target). */
+enum class BFmt { T, TV, TLV, TL16 };
+
+struct BssIe {
+  unsigned iei;
+  const char* name;
+  BFmt fmt;
+  unsigned fixed;     /* TV: the value's octets after the identifier */
+  unsigned times;     /* mandatory: how often at least; 0 for an optional element */
+};
+
+struct BssMsg {
+  unsigned type;
+  const char* name;
+  std::vector<BssIe> ies;
+};
+
+/* 48.008 3.2.2.1: the element identifiers, with the forms of 3.2.2.x.  The
+ * MSC's own extension elements (0xF0 its multiplex support in RESET and
+ * RESET ACKNOWLEDGE, 0xF1 the multiplex CID) are read as the codec reads them. */
+const BssIe b_cic {0x01, "Circuit Identity Code", BFmt::TV, 2, 0};
+const BssIe b_cause {0x04, "Cause", BFmt::TLV, 0, 0};
+const BssIe b_cell_id {0x05, "Cell Identifier", BFmt::TLV, 0, 0};
+const BssIe b_priority {0x06, "Priority", BFmt::TLV, 0, 0};
+const BssIe b_l3_header {0x07, "Layer 3 Header Information", BFmt::TLV, 0, 0};
+const BssIe b_imsi {0x08, "IMSI", BFmt::TLV, 0, 0};
+const BssIe b_tmsi {0x09, "TMSI", BFmt::TLV, 0, 0};
+const BssIe b_encryption {0x0A, "Encryption Information", BFmt::TLV, 0, 0};
+const BssIe b_channel_type {0x0B, "Channel Type", BFmt::TLV, 0, 0};
+const BssIe b_cm2 {0x12, "Classmark Information Type 2", BFmt::TLV, 0, 0};
+const BssIe b_cm3 {0x13, "Classmark Information Type 3", BFmt::TLV, 0, 0};
+const BssIe b_interference {0x14, "Interference Band To Be Used", BFmt::TV, 1, 0};
+const BssIe b_l3_info {0x17, "Layer 3 Information", BFmt::TLV, 0, 0};
+const BssIe b_dtx {0x19, "Downlink DTX Flag", BFmt::TV, 1, 0};
+const BssIe b_cell_list {0x1A, "Cell Identifier List", BFmt::TLV, 0, 0};
+const BssIe b_cm1 {0x1D, "Classmark Information Type 1", BFmt::TV, 1, 0};
+const BssIe b_cipher_resp {0x23, "Cipher Response Mode", BFmt::TV, 1, 0};
+const BssIe b_channel_needed {0x24, "Channel Needed", BFmt::TV, 1, 0};
+const BssIe b_chosen_alg {0x2C, "Chosen Encryption Algorithm", BFmt::TV, 1, 0};
+const BssIe b_current_chan {0x31, "Current Channel Type 1", BFmt::TV, 1, 0};
+const BssIe b_talker_flag {0x35, "Talker Flag", BFmt::T, 0, 0};
+const BssIe b_group_call_ref {0x37, "Group Call Reference", BFmt::TLV, 0, 0};
+const BssIe b_emlpp {0x38, "eMLPP Priority", BFmt::TV, 1, 0};
+const BssIe b_config_evo {0x39, "Configuration Evolution Indication", BFmt::TV, 1, 0};
+const BssIe b_old_to_new {0x3A, "Old BSS to New BSS Information", BFmt::TLV, 0, 0};
+const BssIe b_lsa_info {0x3D, "LSA Information", BFmt::TLV, 0, 0};
+const BssIe b_lsa_suppr {0x3F, "LSA Access Control Suppression", BFmt::TV, 1, 0};
+const BssIe b_speech_version {0x40, "Speech Version", BFmt::TV, 1, 0};
+const BssIe b_apdu {0x49, "APDU", BFmt::TL16, 0, 0};
+const BssIe b_service_ho {0x50, "Service Handover", BFmt::TLV, 0, 0};
+const BssIe b_rnc_umts {0x51, "Source RNC to target RNC transparent information (UMTS)", BFmt::TLV, 0, 0};
+const BssIe b_rnc_cdma {0x52, "Source RNC to target RNC transparent information (cdma2000)", BFmt::TLV, 0, 0};
+const BssIe b_new_to_old {0x61, "New BSS to Old BSS Information", BFmt::TLV, 0, 0};
+const BssIe b_sna {0x64, "SNA Access Information", BFmt::TLV, 0, 0};
+const BssIe b_paging_info {0x67, "Paging Information", BFmt::TV, 1, 0};
+const BssIe b_talker_prio {0x6B, "Talker Priority", BFmt::TV, 1, 0};
+const BssIe b_aoip_tla {0x7C, "AoIP Transport Layer Address", BFmt::TLV, 0, 0};
+const BssIe b_codec_list {0x7D, "Speech Codec List", BFmt::TLV, 0, 0};
+const BssIe b_call_id {0x7F, "Call Identifier", BFmt::TV, 4, 0};
+const BssIe b_a_selector {0x81, "A-Interface Selector for RESET", BFmt::TV, 1, 0};
+const BssIe b_kc128 {0x83, "Kc128", BFmt::TV, 16, 0};
+const BssIe b_gcr {0x89, "Global Call Reference", BFmt::TLV, 0, 0};
+const BssIe b_lcls_config {0x8A, "LCLS-Configuration", BFmt::TV, 1, 0};
+const BssIe b_lcls_csc {0x8B, "LCLS-Connection-Status-Control", BFmt::TV, 1, 0};
+const BssIe b_lcls_cnn {0x8C, "LCLS-Correlation-Not-Needed", BFmt::T, 0, 0};
+const BssIe b_csfb {0x8F, "CSFB Indication", BFmt::T, 0, 0};
+const BssIe b_srvcc {0x90, "CS to PS SRVCC", BFmt::T, 0, 0};
+const BssIe b_enb {0x91, "Source eNB to target eNB transparent information", BFmt::TLV, 0, 0};
+const BssIe b_selected_plmn {0x94, "Selected PLMN ID", BFmt::TV, 3, 0};
+const BssIe b_last_eutran_plmn {0x95, "Last used E-UTRAN PLMN ID", BFmt::TV, 3, 0};
+const BssIe b_mux_support {0xF0, "Multiplex support", BFmt::T, 0, 0};
+const BssIe b_mux_cid {0xF1, "Multiplex CID", BFmt::TV, 1, 0};
+
+BssIe must(BssIe ie, unsigned times = 1) {
+  ie.times = times;
+  return ie;
+}
+
+/* 48.008 3.2.1: the messages of the MSC, by message type (3.2.2.1). */
+const std::vector<BssMsg>& bssmap_defs() {
+  static const std::vector<BssMsg> defs = {
+    {0x01, "ASSIGNMENT REQUEST",
+     {must(b_channel_type), b_l3_header, b_priority, b_cic, b_dtx, b_interference, b_cm2, b_group_call_ref,
+      b_talker_flag, b_config_evo, b_lsa_suppr, b_service_ho, b_encryption, b_talker_prio, b_aoip_tla,
+      b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config, b_lcls_csc, b_lcls_cnn, b_mux_cid}},
+    /* A Classmark Information Type 1 or Type 2 is mandatory; which one is the MSC's. */
+    {0x10, "HANDOVER REQUEST",
+     {must(b_channel_type), must(b_encryption), must(b_cell_id, 2), must(b_cause), b_cm1, b_cm2, b_priority,
+      b_cic, b_dtx, b_interference, b_cm3, b_current_chan, b_speech_version, b_group_call_ref, b_talker_flag,
+      b_config_evo, b_chosen_alg, b_old_to_new, b_lsa_info, b_lsa_suppr, b_service_ho, b_imsi, b_rnc_umts,
+      b_rnc_cdma, b_sna, b_talker_prio, b_aoip_tla, b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config,
+      b_lcls_csc, b_lcls_cnn, b_srvcc, b_enb, b_csfb, b_selected_plmn, b_last_eutran_plmn, b_mux_cid}},
+    {0x13, "HANDOVER COMMAND", {must(b_l3_info), b_cell_id, b_new_to_old, b_talker_prio}},
+    {0x15, "HANDOVER SUCCEEDED", {}},
+    {0x1A, "HANDOVER REQUIRED REJECT", {must(b_cause), b_new_to_old, b_talker_prio}},
+    {0x20, "CLEAR COMMAND", {must(b_cause), b_l3_header, b_csfb}},
+    {0x2A, "CONNECTION ORIENTED INFORMATION", {must(b_apdu)}},
+    {0x2F, "COMMON ID", {must(b_imsi), b_sna, b_selected_plmn, b_last_eutran_plmn}},
+    {0x30, "RESET", {must(b_cause), b_a_selector, b_mux_support}},
+    {0x31, "RESET ACKNOWLEDGE", {b_a_selector, b_mux_support}},
+    {0x52, "PAGING", {must(b_imsi), must(b_cell_list), b_tmsi, b_channel_needed, b_emlpp, b_paging_info}},
+    {0x53, "CIPHER MODE COMMAND", {must(b_encryption), b_l3_header, b_cipher_resp, b_kc128}},
+    {0x58, "CLASSMARK REQUEST", {b_talker_prio}},
+  };
+  return defs;
+}
+
+const char* const c_bssmap_clause = " (48.008 3.2.1, 3.2.2)";
+
+std::string bss_label(const BssIe& ie) {
+  return std::string(ie.name) + " (IEI " + hex2(ie.iei) + ")";
+}
+
+/* The BSSMAP message p[0 .. n): its message type first. */
+Fault bssmap_check(const uint8_t* p, size_t n) {
+  if (n < 1) {
+    return {};
+  }
+  const BssMsg* m = nullptr;
+  for (const BssMsg& d : bssmap_defs()) {
+    if (d.type == p[0]) {
+      m = &d;
+      break;
+    }
+  }
+  if (m == nullptr) {
+    return {};
+  }
+  std::vector<unsigned> seen(m->ies.size(), 0);
+  size_t at = 1;
+  while (at < n) {
+    unsigned iei = p[at];
+    size_t k = 0;
+    while (k < m->ies.size() && m->ies[k].iei != iei) {
+      k++;
+    }
+    if (k == m->ies.size()) {
+      return fault(m->name, "IEI " + hex2(iei), "not-in-type",
+                   "an element of IEI " + hex2(iei) + " at octet " + std::to_string(at + 1) +
+                   ", which the message type does not have" + c_bssmap_clause);
+    }
+    const BssIe& ie = m->ies[k];
+    size_t head = 1;
+    size_t len = 0;
+    switch (ie.fmt) {
+    case BFmt::T:
+      break;
+    case BFmt::TV:
+      len = ie.fixed;
+      if (at + 1 + len > n) {
+        return fault(m->name, ie.name, "length-past-end",
+                     bss_label(ie) + ": " + std::to_string(len) + " value octets, the message ends after " +
+                     std::to_string(n - at - 1) + c_bssmap_clause);
+      }
+      break;
+    case BFmt::TLV:
+    case BFmt::TL16:
+      head = ie.fmt == BFmt::TLV ? 2 : 3;
+      if (at + head > n) {
+        return fault(m->name, ie.name, "length-past-end",
+                     bss_label(ie) + ": no length octet, the message ends" + c_bssmap_clause);
+      }
+      len = ie.fmt == BFmt::TLV ? p[at + 1] : (static_cast<size_t>(p[at + 1]) << 8 | p[at + 2]);
+      if (at + head + len > n) {
+        return fault(m->name, ie.name, "length-past-end",
+                     bss_label(ie) + ": length " + std::to_string(len) + " runs past the message's end (" +
+                     std::to_string(n - at - head) + (n - at - head == 1 ? " octet follows)" : " octets follow)") +
+                     c_bssmap_clause);
+      }
+      break;
+    }
+    seen[k]++;
+    at += head + len;
+  }
+  for (size_t k = 0; k < m->ies.size(); k++) {
+    if (seen[k] < m->ies[k].times) {
+      std::string how = m->ies[k].times > 1 ? " (" + std::to_string(m->ies[k].times) + " times, " +
+                                                  std::to_string(seen[k]) + " there)" : "";
+      return fault(m->name, m->ies[k].name, "missing",
+                   "mandatory " + bss_label(m->ies[k]) + how + " missing" + c_bssmap_clause);
+    }
+  }
+  return {};
+}
+
 Element__Coding::CodingFault to_ttcn(const Fault& f) {
   return Element__Coding::CodingFault(CHARSTRING(f.val.c_str()), CHARSTRING(f.reason.c_str()));
 }
@@ -768,6 +963,10 @@ CodingFault f__coding__gsup(const OCTETSTRING& msg) {
 OCTETSTRING f__coding__gsup__rest(const OCTETSTRING& msg) {
   std::string r = gsup_rest(static_cast<const uint8_t*>(msg), static_cast<size_t>(msg.lengthof()));
   return OCTETSTRING(static_cast<int>(r.size()), reinterpret_cast<const unsigned char*>(r.data()));
+}
+
+CodingFault f__coding__bssmap(const OCTETSTRING& msg) {
+  return to_ttcn(bssmap_check(static_cast<const uint8_t*>(msg), static_cast<size_t>(msg.lengthof())));
 }
 
 }  // namespace Element__Coding

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The octets of Element_Coding_Test.ttcn as tshark's dissectors read them (DTAP, SGsAP over
-SCTP, GSUP in IPA over TCP): a row the walk finds well formed dissects without a malformed
+SCTP, GSUP in IPA over TCP, BSSMAP behind its BSSAP header): a row the walk finds well formed dissects without a malformed
 packet or an expert note, warning or error, and a row with a coding fault is one tshark
 calls malformed or notes, except the rows listed in READS_ON, where tshark's dissector reads on
 past the fault without a word (the walk is stricter there, as the message definitions are)."""
@@ -14,6 +14,15 @@ import tshark_frames  # noqa: E402
 READS_ON = {
     # tshark's GSUP dissector knows no mandatory elements
     'GSUP PROC SS REQUEST without its Session State',
+    # tshark's BSSMAP dissector does not miss these mandatory elements when the message ends
+    'CLEAR COMMAND without its Cause',
+    'COMMON ID without its IMSI',
+    'PAGING without its Cell Identifier List',
+}
+# Rows whose structure is right but whose value tshark reads on into and notes (an APDU's
+# octets as a positioning protocol message): only a malformed packet counts for them.
+VALUE_NOTED = {
+    'CONNECTION ORIENTED INFORMATION with its APDU',
 }
 NOTE = 4194304  # expert severity "note" (tshark's "Extraneous Data"); "warning" 6291456, "error" 8388608
 
@@ -34,6 +43,8 @@ WAYS = [
     ('f_dtap_cases', lambda m: m, ['-l', '147'],
      ['-o', 'uat:user_dlts:"User 0 (DLT=147)","gsm_a_dtap","0","","0",""']),
     ('f_sgsap_cases', lambda m: m, ['-S', '29118,29118,0'], []),
+    ('f_bssmap_cases', lambda m: bytes([0, len(m)]) + m, ['-l', '147'],
+     ['-o', 'uat:user_dlts:"User 0 (DLT=147)","bssap","0","","0",""']),
     ('f_gsup_cases', ipa_gsup, ['-T', '4222,4222'], ['-d', 'tcp.port==4222,gsm_ipa']),
 ]
 failed = 0
@@ -46,7 +57,7 @@ for func, wrap, text2pcap_args, tshark_args in WAYS:
                                 ['_ws.expert.message'])
     for (name, msg), row in zip(cases, rows):
         severities = [int(v) for v in row['_ws.expert.severity'].split(',') if v]
-        flagged = bool(row['_ws.malformed']) or any(v >= NOTE for v in severities)
+        flagged = bool(row['_ws.malformed']) or (name not in VALUE_NOTED and any(v >= NOTE for v in severities))
         want = faulty[name] and name not in READS_ON
         if flagged != want:
             failed += 1

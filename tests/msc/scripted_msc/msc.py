@@ -605,7 +605,11 @@ class Msc:
                   flush=True)
             csfb = False
         cause, csfb = self.clear_faults(c, cause, csfb)
-        c.send(bssmap.clear_command(cause, csfb=csfb))
+        if self.faults.on('clear_cause_length_past_end'):
+            print('A: fault: CLEAR COMMAND with a Cause of length 4, 1 octet after it', flush=True)
+            c.send(bssmap.bssmap(bytes([bssmap.CLEAR_COMMAND, bssmap.IE_CAUSE, 4, cause])))
+        else:
+            c.send(bssmap.clear_command(cause, csfb=csfb))
         await c.recv_bssmap(bssmap.CLEAR_COMPLETE)
         if c.released:
             return

@@ -181,4 +181,9 @@ SCENARIOS = [
     Scenario('ies_asci_uplink_ack_emergency', 'TC_complete_vgcs', None,
              'UPLINK REQUEST ACKNOWLEDGE indicating an emergency',
              'UPLINK REQUEST ACKNOWLEDGE: Emergency Set Indication, expected none'),
+    # The element structure of a BSSMAP message (48.008 3.2.2), walked before any value check
+    Scenario('clear_cause_length_past_end', 'TC_lu_imsi_noauth_tmsi', None,
+             "CLEAR COMMAND with a Cause whose length claims 4 octets where 1 follows",
+             r"^\[element-coding\] BSSMAP CLEAR COMMAND: Cause \(IEI 0x04\): length 4 runs past the message's end "
+             r"\(1 octet follows\) \(48\.008 3\.2\.1, 3\.2\.2\)$"),
 ]
