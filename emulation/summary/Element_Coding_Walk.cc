@@ -804,7 +804,7 @@ const BssIe b_rnc_cdma {0x52, "Source RNC to target RNC transparent information 
 const BssIe b_new_to_old {0x61, "New BSS to Old BSS Information", BFmt::TLV, 0, 0};
 const BssIe b_sna {0x64, "SNA Access Information", BFmt::TLV, 0, 0};
 const BssIe b_paging_info {0x67, "Paging Information", BFmt::TV, 1, 0};
-const BssIe b_talker_prio {0x6B, "Talker Priority", BFmt::TV, 1, 0};
+const BssIe b_talker_prio {0x6A, "Talker Priority", BFmt::TV, 1, 0};
 const BssIe b_aoip_tla {0x7C, "AoIP Transport Layer Address", BFmt::TLV, 0, 0};
 const BssIe b_codec_list {0x7D, "Speech Codec List", BFmt::TLV, 0, 0};
 const BssIe b_call_id {0x7F, "Call Identifier", BFmt::TV, 4, 0};
@@ -842,7 +842,7 @@ const std::vector<BssMsg>& bssmap_defs() {
       b_rnc_cdma, b_sna, b_talker_prio, b_aoip_tla, b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config,
       b_lcls_csc, b_lcls_cnn, b_srvcc, b_enb, b_csfb, b_selected_plmn, b_last_eutran_plmn, b_mux_cid}},
     {0x13, "HANDOVER COMMAND", {must(b_l3_info), b_cell_id, b_new_to_old, b_talker_prio}},
-    {0x15, "HANDOVER SUCCEEDED", {}},
+    {0x15, "HANDOVER SUCCEEDED", {b_talker_prio}},
     {0x1A, "HANDOVER REQUIRED REJECT", {must(b_cause), b_new_to_old, b_talker_prio}},
     {0x20, "CLEAR COMMAND", {must(b_cause), b_l3_header, b_csfb}},
     {0x2A, "CONNECTION ORIENTED INFORMATION", {must(b_apdu)}},

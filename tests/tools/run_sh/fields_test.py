@@ -320,6 +320,8 @@ CHECKS_OF_THEIR_OWN = set()
 # SMPP: the emulation's routing of a response by its sequence number, of a deliver_sm or an
 # alert_notification by the address its handler registered.
 CHECKS_OF_THEIR_OWN |= {'smpp-response-seq', 'smpp-routed-by-address'}
+# The LOCATION UPDATING ACCEPT's identity where a TMSI was to come: its absence ends the test case.
+CHECKS_OF_THEIR_OWN |= {'lu-accept-tmsi-allocated'}
 names = fields.codec_names()
 problems = fields.table_problems(fields.Tables(), names)
 check(not problems, 'handler/MSC_Fields.ttcn: every row names an interface, message type and fields the codecs '
@@ -347,7 +349,8 @@ for row, want in BAD:
 from suiterun import deviations  # noqa: E402
 declared = {r.name for r in fields.Tables().checks}
 # A check that compares through f_cmp_value, f_cmp_present or f_cmp_absent (or a judge named
-# f_cmp_* that takes the check's name second, as DTAP_CC_Checks f_cmp_cc_cause) says what it
+# f_cmp_* that takes the check's name second, as DTAP_CC_Checks f_cmp_cc_cause, or an
+# emulation's f_compared, as the element coding's walks) says what it
 # compared of each message, and declares nothing.
 comparing = set()
 sources = []
@@ -357,7 +360,7 @@ for d in ('handler', 'msc', 'emulation'):
             if f.endswith('.ttcn'):
                 with open(os.path.join(root, f), encoding='utf-8') as fh:
                     sources.append(fh.read())
-                comparing |= set(re.findall(r'\bf_cmp_\w+\([^,]+,\s*"([\w-]+)"', sources[-1]))
+                comparing |= set(re.findall(r'\bf_(?:cmp_\w+|compared)\([^,]+,\s*"([\w-]+)"', sources[-1]))
 # A check shared by several messages (the Channel Type of an ASSIGNMENT REQUEST and of a
 # HANDOVER REQUEST) takes its deviation's name as a charstring parameter that it hands to
 # the helpers: the names its callers give it as literals compare as well.
@@ -368,14 +371,20 @@ for text in sources:
         for p in re.findall(r'charstring\s+(\w+)', m.group(2)):
             if re.search(r'\bf_cmp_\w+\([^,]+,\s*%s\s*,' % p, body):
                 forwarding.add(m.group(1))
+# (of a call's literals, those that name a deviation: the others are values and texts)
+forwarded = set()
 for text in sources:
     for fn in forwarding:
         for m in re.finditer(r'(?<!function )\b%s\s*\(([^;]*)' % fn, text):
-            comparing |= set(re.findall(r'"([a-z0-9]+(?:-[a-z0-9]+)+)"', m.group(1)))
+            forwarded |= set(re.findall(r'"([a-z0-9]+(?:-[a-z0-9]+)+)"', m.group(1)))
+known = deviations.known_names()
+comparing |= forwarded & set(known)
 check('gsup-cn-domain' in comparing and not comparing & declared,
       'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
+# No check claims a field: the rows left are the checks of the procedure, which judge none.
+claims = [r.name for r in fields.Tables().checks if r.iface != fields.NO_FIELD or r.paths]
+check(not claims, 'c_check_fields claims no field of a message (rows with fields: %s)' % ', '.join(claims))
 declared |= comparing
-known = deviations.known_names()
 check(set(known) <= declared and declared <= set(known) | CHECKS_OF_THEIR_OWN,
       'c_check_fields has rows of every deviation of c_deviations, and of no other check%s%s'
       % (''.join('\n      no rows: ' + n for n in known if n not in declared),
