@@ -706,6 +706,18 @@ class Coverage:
                         none += 1
         return every, some, none
 
+    def open_fields(self):
+        """[(interface, message type, path, messages, test cases, a value seen)] of every
+        field that some message left unjudged (or claimed only) in its own message."""
+        got = []
+        for (iface, name), paths in sorted(self.by_case.items()):
+            for path, cases in sorted(paths.items()):
+                tcs = sorted(tc for tc, r in cases.items() if r[3] or r[4])
+                if tcs:
+                    got.append((iface, name, path, sum(cases[tc][3] + cases[tc][4] for tc in tcs), tcs,
+                                cases[tcs[0]][5]))
+        return got
+
     def summary_line(self):
         """run.sh's line at the end of the run: the fields of the messages."""
         n = self.message_totals()

@@ -6,12 +6,12 @@ build/test-logs/<run>/, each run's lines cut into its test cases by their time s
 Prints run.sh's closing line (the fields of each message), the older measure by message
 type, the counts by interface and the message types with most unjudged fields, and writes
 the page of every field to <work dir>/fields.html.  It fails when a field of a message
-type is unjudged over the whole run (the measure by message type: the checks that still
-declare their fields in c_check_fields judge no message of their own, so the measure of
-each message cannot be the gate yet) (it
-lists each with the value seen: write the check that judges it, or its row in
-c_fields_free where the procedure does not determine it) and when the logs cannot be read
-(a line of the suite's that does not parse).  It is skipped when no run left logs (run
+is unjudged in that message (no comparison or matched template judged it there, and no row
+of c_fields_free makes it free: it lists each field with the value seen, the count of such
+messages and their test cases; write the check that judges it at the site that takes the
+message, or its row in c_fields_free where the procedure does not determine it) and when
+the logs cannot be read (a line of the
+suite's that does not parse).  It is skipped when no run left logs (run
 the scripted-MSC tests first, as ./test.sh does) or when some runs of the plan left none:
 the fields those runs judge would count as unjudged.
 
@@ -87,17 +87,19 @@ def main():
         print('unreadable: %s' % e)
     if cov.errors:
         return 1
-    unjudged = [(t.iface, t.name, path, f) for t in cov.types.values()
-                for path, f in sorted(t.fields.items()) if f.state == 'unjudged']
+    unjudged = cov.open_fields()
     if not unjudged:
         return 0
     if missing:
-        print('not judged on a partial plan: %d fields unjudged, but the runs without logs may '
-              'judge them' % len(unjudged))
+        print('not judged on a partial plan: %d fields of messages unjudged, but the runs without logs may '
+              'judge them' % sum(u[3] for u in unjudged))
         return SKIP
-    print('unjudged fields (no check judged them, and no row of c_fields_free makes them free):')
-    for iface, name, path, f in sorted(unjudged, key=lambda u: u[:3]):
-        print('  %s %s %s = %s' % (iface, name, path, f.sample))
+    print('unjudged fields of messages (no check judged them in their message, and no row of c_fields_free '
+          'makes them free):')
+    for iface, name, path, n, tcs, sample in unjudged:
+        print('  %s %s %s = %s: %d message%s in %s' % (iface, name, path, sample, n, '' if n == 1 else 's',
+                                                     ', '.join(tcs[:5]) + (' and %d more' % (len(tcs) - 5)
+                                                                           if len(tcs) > 5 else '')))
     return 1
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The gate of CI's field coverage (fields_full_run.py) on a build folder made here: it
-fails on an unjudged field, naming it with the value seen; passes when every field of the
-runs' messages is judged; and is skipped, saying why, when a run of the plan left no logs.
+fails on a field unjudged in a message, naming it with the value seen, also where another
+message of its type had it judged; passes when every field of every message is judged; and is skipped, saying why, when a run of the plan left no logs.
 
   fields_gate_test.py <source dir>"""
 import os
@@ -19,13 +19,14 @@ STAMP = '2026/Dec/28 06:24:06.470940 22 USER '
 RESET_ACK = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator := 1, "
              "pdu := { bssmap := { resetAck := { messageType := '31'O (\"1\"), a_InterfaceSelectorForReset := omit, "
              "kermuxSupport := omit } } } }")
-# A template that constrains every field of that RESET ACKNOWLEDGE, and one that leaves
-# its A-interface selector open.
-JUDGED_ALL = (STAMP + "SUITE-JUDGED|BSSAP|\"f_bssap_reset\"|{ discriminator := '0'B, spare := '0000000'B, "
-              "dlci := omit, lengthIndicator := 1, pdu := { bssmap := { resetAck := { messageType := '31'O "
-              "(\"1\"), a_InterfaceSelectorForReset := omit, kermuxSupport := omit } } } }")
-JUDGED_OPEN = JUDGED_ALL.replace('a_InterfaceSelectorForReset := omit', 'a_InterfaceSelectorForReset := *')
-
+RESET_ACK_1 = RESET_ACK.replace('SUITE-RX|BSSAP|', 'SUITE-RX|BSSAP|1#7|')
+RESET_ACK_2 = RESET_ACK.replace('SUITE-RX|BSSAP|', 'SUITE-RX|BSSAP|2#7|')
+# A template that constrains every field of that RESET ACKNOWLEDGE, matched by the message of
+# digest 7, and one that leaves its A-interface selector open.
+MATCHED_ALL = (STAMP + "SUITE-MATCHED|BSSAP|7|\"f_bssap_reset\"|{ discriminator := '0'B, spare := '0000000'B, "
+               "dlci := omit, lengthIndicator := 1, pdu := { bssmap := { resetAck := { messageType := '31'O "
+               "(\"1\"), a_InterfaceSelectorForReset := omit, kermuxSupport := omit } } } }")
+MATCHED_OPEN = MATCHED_ALL.replace('a_InterfaceSelectorForReset := omit', 'a_InterfaceSelectorForReset := *')
 
 def run(runs, logs):
     """fields_full_run.py on a build folder with the given runs (name: whether it left a
@@ -51,15 +52,22 @@ def run(runs, logs):
         return p.returncode, p.stdout + p.stderr
 
 
-rc, out = run({'a': True}, [RESET_ACK, JUDGED_OPEN])
+FIELD = '  BSSAP bssmap.resetAck pdu.bssmap.resetAck.a_InterfaceSelectorForReset = omit: '
+rc, out = run({'a': True}, [RESET_ACK_1, MATCHED_OPEN])
 check(rc == 1, 'an unjudged field fails the gate') or print(out)
-check('  BSSAP bssmap.resetAck pdu.bssmap.resetAck.a_InterfaceSelectorForReset = omit\n' in out,
-      'the gate names the unjudged field and the value seen') or print(out)
+check(FIELD in out and ': 1 message in ' in out,
+      'the gate names the unjudged field, the value seen, the count of messages and their test case') or print(out)
 
-rc, out = run({'a': True}, [RESET_ACK, JUDGED_ALL])
-check(rc == 0 and 'unjudged fields' not in out, 'every field judged passes') or print(out)
+# The field is judged in the first message and not in the second, alike: judged for its
+# message type, unjudged in a message of its own.
+rc, out = run({'a': True}, [RESET_ACK_1, MATCHED_ALL, RESET_ACK_2])
+check(rc == 1 and FIELD in out and 'fields by message type: 7 of 7 judged' in out,
+      'a field judged in one message and not in another like it fails the gate') or print(out)
 
-rc, out = run({'a': True, 'b': False}, [RESET_ACK, JUDGED_OPEN])
+rc, out = run({'a': True}, [RESET_ACK_1, MATCHED_ALL, RESET_ACK_2, MATCHED_ALL])
+check(rc == 0 and 'unjudged fields' not in out, 'every field of every message judged passes') or print(out)
+
+rc, out = run({'a': True, 'b': False}, [RESET_ACK_1, MATCHED_OPEN])
 check(rc == 77, 'a run without logs skips the gate') or print(out)
 check('runs without logs may judge them' in out and 'without logs: b' in out,
       'the skip says why') or print(out)
