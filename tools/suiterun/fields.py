@@ -57,6 +57,7 @@ TYPES = {
     'MNCC': ('=', 'msg_type'),
     'MGCP': ('=', 'line.verb'),
     'SMPP': ['body', '?'],
+    'SS': ('component', None),
 }
 INTERFACES = list(TYPES)
 # Lists whose elements a field of theirs names, so that each element is a field of its
@@ -75,11 +76,69 @@ def _value_name(text):
     return re.sub(r'\s*\(-?\d+\)$', '', t)
 
 
+# Where an SS component (one of a facility's, 24.080 3.6) names its operation, by kind.
+SS_OPCODE = {'invoke': 'opcode.local', 'returnResult': 'result.opcode.local'}
+SS_OPERATION_FILES = ['protocols/ss/SS_Operations.asn', 'protocols/map/MAP_SupplementaryServiceOperations.asn',
+                      'protocols/map/MAP_MobileServiceOperations.asn']
+_ss_operations = {}
+
+
+def ss_operations(root=config.ROOT):
+    """{local code: name} of the operations an SS facility carries (SS_Protocol.asn's
+    Supported-SS-Operations), as the ASN.1 modules define them."""
+    got = _ss_operations.get(root)
+    if got is None:
+        text = ''
+        for f in SS_OPERATION_FILES:
+            with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
+                text += re.sub(r'--.*?(--|$)', ' ', fh.read(), flags=re.M)
+        codes = {}
+        for m in re.finditer(r'([a-z][\w-]*)\s+OPERATION\s*::=', text):
+            rest = text[m.end():]
+            nxt = re.search(r'OPERATION\s*::=', rest)
+            c = re.search(r'CODE\s+local\s*:\s*(-?\d+)', rest[:nxt.start()] if nxt else rest)
+            if c:
+                codes[int(c.group(1))] = m.group(1)
+        with open(os.path.join(root, 'protocols/ss/SS_Protocol.asn'), encoding='utf-8', errors='replace') as fh:
+            m = re.search(r'Supported-SS-Operations\s+OPERATION\s*::=\s*\{([^}]*)\}', fh.read())
+        supported = set(re.findall(r'[A-Za-z][\w-]*', m.group(1))) if m else set()
+        got = _ss_operations[root] = {c: n for c, n in codes.items() if n in supported}
+    return got
+
+
+def _ss_types(leaves):
+    """An SS component's type: its kind, and the operation it names ("invoke.unstructuredSS-
+    Notify", "returnResult.processUnstructuredSS-Request", "returnResult" without a result,
+    "returnError", "reject"), with the kind's record as its own."""
+    out = []
+    for path, text in leaves:
+        parts = notation.components(path)
+        if not parts or parts[0].startswith('['):
+            continue
+        kind = parts[0]
+        if len(parts) == 1 and notation.is_free(text.strip()):
+            return [(ANY, '')]
+        op = SS_OPCODE.get(kind)
+        name = kind
+        if op is not None:
+            code = next((t.strip() for p, t in leaves if p == kind + '.' + op), None)
+            if code is not None and notation.is_free(code):
+                return [(ANY, '')]
+            if code is not None:
+                name = kind + '.' + ss_operations().get(int(code), code) if re.match(r'^-?\d+$', code) else \
+                    kind + '.' + code
+        if (name, kind) not in out:
+            out.append((name, kind))
+    return out or [(ANY, '')]
+
+
 def message_types(iface, leaves):
     """[(type, prefix)] of a value's or a template's leaves [(path, text)]: the message
     types it is of (several for a template whose type is a value list, [(ANY, '')] for one
     that leaves it open), each with the path of its own record."""
     rule = TYPES[iface]
+    if rule[0] == 'component':
+        return _ss_types(leaves)
     if isinstance(rule, tuple):
         want = rule[1]
         out = []
@@ -963,6 +1022,11 @@ SOURCES = {
     'MNCC': (['protocols/mncc/MNCC_Types.ttcn'], ('enumerated', 'MNCC_MsgType', '')),
     'MGCP': (['protocols/mgcp/MGCP_Types.ttcn', 'protocols/sdp/SDP_Types.ttcn'], ('verbs', None, '')),
     'SMPP': (['protocols/smpp/SMPP_Types.ttcn'], ('union', 'SMPP_operation_body', '')),
+    'SS': (['protocols/ss/SS_Types.ttcn', 'protocols/ss/SS_PDU_Defs.asn', 'protocols/ss/SS_DataTypes.asn',
+            'protocols/map/Remote_Operations_Generic_ROS_PDUs.asn',
+            'protocols/map/Remote_Operations_Information_Objects.asn', 'protocols/map/MAP_SS_DataTypes.asn',
+            'protocols/map/MAP_CommonDataTypes.asn', 'protocols/map/MAP_ER_DataTypes.asn'],
+           ('components', 'SS_Component', '')),
 }
 # The verb is a charstring to the MGCP codec: the commands of RFC 3435 2.3.
 MGCP_VERBS = ['EPCF', 'CRCX', 'MDCX', 'DLCX', 'RQNT', 'NTFY', 'AUEP', 'AUCX', 'RSIP']
@@ -1010,12 +1074,19 @@ def codec_names(root=config.ROOT):
                 text += _strip_comments(fh.read()) if f.endswith('.ttcn') else \
                     re.sub(r'--.*?(--|$)', ' ', fh.read(), flags=re.M)
         names = set()
-        if how == 'procedures':
-            types = {n[0].lower() + n[1:].replace('-', '_') for n in re.findall(
-                r'(?:INITIATING MESSAGE|SUCCESSFUL OUTCOME|UNSUCCESSFUL OUTCOME|OUTCOME)\s+([A-Z][\w-]*)', text)}
+        if how in ('procedures', 'components'):
+            # The fields of the ASN.1 types, and the types as an open type's alternatives.
             names |= {n[0].lower() + n[1:].replace('-', '_') for n in re.findall(r'^\s*([A-Z][\w-]*)\s*::=', text,
                                                                                   flags=re.M)}
             names |= {n.replace('-', '_') for n in re.findall(r'^\s*([a-z][\w-]*)\s+[A-Z(]', text, flags=re.M)}
+        if how == 'components':
+            names |= {n.replace('-', '_') for n in re.findall(r'^\s*([a-z][\w-]*)\s+\[', text, flags=re.M)}
+            kinds = [a for _, a in _items(_bodies(text, 'union').get(name, ''))]
+            types = set(kinds) | {k + '.' + n for k in kinds if k in SS_OPCODE for n in ss_operations(root).values()}
+            names |= {'present_', 'local', 'global'}
+        elif how == 'procedures':
+            types = {n[0].lower() + n[1:].replace('-', '_') for n in re.findall(
+                r'(?:INITIATING MESSAGE|SUCCESSFUL OUTCOME|UNSUCCESSFUL OUTCOME|OUTCOME)\s+([A-Z][\w-]*)', text)}
             names |= {'value_', 'id', 'criticality', 'protocolIEs', 'protocolExtensions', 'extensionValue',
                       'initiatingMessage', 'successfulOutcome', 'unsuccessfulOutcome', 'outcome'}
         elif how == 'verbs':

@@ -309,15 +309,17 @@ check(cause[:5] == [3, 3, 0, 0, 0] and spare[:5] == [3, 1, 0, 0, 2] and cov.orph
 
 # A message another one carries (the BSSAP message of a GSUP AN-APDU) has its own line after
 # its carrier's: its fields are judged in it, and the carrier's octets of it are free.
-carried_table = os.path.join(work, 'MSC_Fields_carried.ttcn')
-with open(carried_table, 'w') as f:
-    f.write('module MSC_Fields {\n'
-            'const FreeFields c_fields_free := {\n'
-            '  { "GSUP", "*", "ies[*].val.an_apdu.pdu", "carries a message of its own" }\n'
-            '};\n'
-            'const CheckFieldsList c_check_fields := {\n'
-            '};\n'
-            '}\n')
+def free_table(name, rows):
+    """A table of free fields alone, written to the work dir: its path."""
+    path = os.path.join(work, name)
+    with open(path, 'w') as f:
+        f.write('module MSC_Fields {\nconst FreeFields c_fields_free := {\n' + ',\n'.join(rows) +
+                '\n};\nconst CheckFieldsList c_check_fields := {\n};\n}\n')
+    return path
+
+
+carried_table = free_table('MSC_Fields_carried.ttcn',
+                           ['{ "GSUP", "*", "ies[*].val.an_apdu.pdu", "carries a message of its own" }'])
 FAS = (STAMP + "SUITE-RX|GSUP|{ msg_type := KERV_GSUP_MSGT_E_FORWARD_ACCESS_SIGNALLING_REQUEST (96), ies := { { tag := "
        "KERV_GSUP_AN_APDU_IE (98), len := 8, val := { an_apdu := { proto := KERV_GSUP_AN_PROTO_48006 (1), pdu := "
        "'00042004010B'O } } } } }")
@@ -332,6 +334,47 @@ check(carried.get('MSC_Tests.TC_carried', [])[:5] == [1, 1, 0, 0, 0] and
       carrier.get('MSC_Tests.TC_carried', [])[:5] == [1, 0, 1, 0, 0] and cov.orphans == 0 and
       cov.message_totals()[0] == 2,
       "a carried message: judged in its own line, its carrier's octets free (%s, %s)" % (carried, carrier))
+
+# The components of an SS facility are messages of their own too, one line each after their
+# carrier's, typed by their kind and the operation they name; the carrier's octets are free.
+ss_table = free_table('MSC_Fields_ss.ttcn', [
+    '{ "DTAP", "*", "/msgs.ss.*.facility.facilityInformation", "carries messages of its own" }',
+    '{ "*", "*", "**.elementIdentifier", "the codec\'s" }', '{ "*", "*", "**.lengthIndicator", "the codec\'s" }'])
+SS_REGISTER = (STAMP + "SUITE-RX|DTAP|{ discriminator := '1011'B, tiOrSkip := { transactionId := { tio := '000'B, "
+               "tiFlag := '0'B } }, msgs := { ss := { register := { messageType := '111011'B, nsd := '00'B, facility "
+               ":= { elementIdentifier := '1C'O, lengthIndicator := 25, facilityInformation := "
+               "'A11702010102013D300F04010F040A4BF77BBC06ADDDEFF11A'O }, ssVersionIndicator := omit } } } }")
+SS_NOTIFY = (STAMP + "SUITE-RX|SS|{ invoke := { invokeId := { present_ := 1 }, linkedId := omit, opcode := { local := "
+             "61 }, argument := { uSSD_Arg := { ussd_DataCodingScheme := '0F'O, ussd_String := "
+             "'4BF77BBC06ADDDEFF11A'O, alertingPattern := omit, msisdn := omit } } } }")
+SS_EMPTY_RESULT = STAMP + "SUITE-RX|SS|{ returnResult := { invokeId := { present_ := 1 }, result := omit } }"
+SS_MATCHED = (STAMP + "SUITE-MATCHED|SS|52|\"f_ussd_mt_dialogue\"|{ invoke := { invokeId := { present_ := 1 }, "
+              "linkedId := omit, opcode := { local := 61 }, argument := { uSSD_Arg := { ussd_DataCodingScheme := "
+              "'0F'O, ussd_String := '4BF77BBC06ADDDEFF11A'O, alertingPattern := omit, msisdn := omit } } } }")
+check(fields.message_types('SS', notation.paths(fields.parse_line(SS_NOTIFY)[1][1])) ==
+      [('invoke.unstructuredSS-Notify', 'invoke')] and
+      fields.message_types('SS', notation.paths(fields.parse_line(SS_EMPTY_RESULT)[1][1])) ==
+      [('returnResult', 'returnResult')],
+      'an SS component: typed by its kind and its operation')
+cov = fields.Coverage(fields.Tables(ss_table))
+cov.add_lines([ided(SS_REGISTER, 1, 51), ided(SS_NOTIFY, 2, 52), ided(SS_EMPTY_RESULT, 3, 53), SS_MATCHED],
+              'MSC_Tests.TC_ss.log')
+cov.mark()
+notify = cov.by_case[('SS', 'invoke.unstructuredSS-Notify')]
+result = cov.by_case[('SS', 'returnResult')]
+facility = cov.by_case[('DTAP', 'ss.register')]['msgs.ss.register.facility.facilityInformation']['MSC_Tests.TC_ss']
+check(sorted(notify) == ['invoke.argument.uSSD_Arg.alertingPattern', 'invoke.argument.uSSD_Arg.msisdn',
+                         'invoke.argument.uSSD_Arg.ussd_DataCodingScheme', 'invoke.argument.uSSD_Arg.ussd_String',
+                         'invoke.invokeId.present_', 'invoke.linkedId', 'invoke.opcode.local'] and
+      all(r['MSC_Tests.TC_ss'][:5] == [1, 1, 0, 0, 0] for r in notify.values()) and
+      all(r['MSC_Tests.TC_ss'][:5] == [1, 0, 0, 0, 1] for r in result.values()) and
+      facility[:5] == [1, 0, 1, 0, 0] and cov.orphans == 0 and cov.message_totals()[0] == 3,
+      "an SS facility's components: each judged in its own line, the carrier's octets free (%s, %s, %s)"
+      % (notify, result, facility))
+names = fields.codec_names()
+check('invoke.processUnstructuredSS-Request' in names['SS'][0] and 'returnError' in names['SS'][0] and
+      {'ussd_DataCodingScheme', 'ussd_String', 'invokeId', 'errcode', 'uSSD_Arg'} <= names['SS'][1],
+      "the SS components' types and fields as the protocol modules define them")
 
 # --- the tables of the tree ---------------------------------------------------------------
 # The checks with rows that are no deviation: those that call f_checked with a name of their own.
