@@ -320,6 +320,8 @@ async def _expired(call, name):
         # 5.2.2.3.1 (T303), 5.2.1.6 (T313): clearing towards the mobile with
         # #102, towards call control with #18 for the unanswered SETUP.
         cause = CAUSE_NO_USER_RESPONDING if name == 'T303' else CAUSE_RECOVERY_ON_TIMER_EXPIRY
+        if name == 'T303' and call.msc.faults.on('cc_t303_mncc_cause'):
+            cause = CAUSE_RECOVERY_ON_TIMER_EXPIRY
         _tell_mncc_released(call, mncc.REL_IND, cause)
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         return True

@@ -22,6 +22,10 @@ SCENARIOS = [
     Scenario('cc_t303_cause', 'TC_cc_t303_expiry', 3503,
              "the DISCONNECT at T303 expiry with the timer's digits over its cause value, as a newer release",
              '[[]cc-cause-t303[]] CC DISCONNECT at T303 expiry: cause malformed .*, value #51, expected #102'),
+    Scenario('cc_t303_mncc_cause', 'TC_cc_t303_expiry', None,
+             'the MNCC REL indication of T303 with #102 instead of #18 no user responding',
+             r'^\[mncc-rel-ind-cause-t303\] MNCC REL indication at T303 expiry: cause #102 recovery on '
+             r'timer expiry, expected #18'),
     Scenario('cc_t313_cause', 'TC_cc_t313_expiry', 3504,
              "the DISCONNECT at T313 expiry with the timer's digits over its cause value, as a newer release",
              '[[]cc-cause-t313[]] CC DISCONNECT at T313 expiry: cause malformed .*, value #51, expected #102'),
