@@ -264,6 +264,7 @@ def parse_submit_sm(body):
         j = body.index(b'\0', i)
         return body[i:j].decode(errors='replace'), j + 1
     service, i = take_cstr(0)
+    source_ton, source_npi = body[i], body[i + 1]
     i += 2
     source, i = take_cstr(i)
     i += 2
@@ -274,7 +275,8 @@ def parse_submit_sm(body):
     _, i = take_cstr(i)
     i += 4
     n = body[i]
-    return {'source': source, 'dest': dest, 'esm_class': esm_class,
+    return {'source': source, 'source_ton': source_ton, 'source_npi': source_npi,
+            'dest': dest, 'esm_class': esm_class,
             'short_message': bytes(body[i + 1:i + 1 + n])}
 
 
@@ -904,7 +906,10 @@ class SmsCentre:
                 st = 0 if outcome == 'ack' else ESME_RINVDSTADR
                 self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, st, seq, msg_id))
         ud = sm['short_message']
-        tpdu = sms_deliver(sm['source'], 0x81, len(ud), ud)
+        # TP-OA is the originator as the ESME named it: SMPP's TON and NPI
+        # values are those of 23.040 9.1.2.5, the extension bit set on top.
+        toa = 0x80 | (sm['source_ton'] & 0x07) << 4 | sm['source_npi'] & 0x0f
+        tpdu = sms_deliver(sm['source'], toa, len(ud), ud)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
         self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report, built=True))
