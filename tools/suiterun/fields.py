@@ -11,7 +11,10 @@ and the older lines that judge a message type rather than a message:
     SUITE-JUDGED|<interface>|"<check>"|<template>  a template it was matched against
     "SUITE-CHECKED|<check>[|<interface>|<message type>|<path> ...]"   a value check ran
 A judgement of a digest is of the last message of that digest received before it in the
-test case (messages of one digest are alike).  A template judges the fields it constrains
+test case that this judgement (its check and its paths) has not judged yet, else of the last
+one: messages of one digest are alike, and where several handlers each take one of them (the
+same message to each of several subscribers), each handler's judgement is of a message of
+its own.  A template judges the fields it constrains
 (notation.judged); a comparison of kind "v" the fields at its paths, one of kind "p" only
 whether they are there: a field it finds present stays unjudged for its value.  The older
 lines judge, for every message of their type in their test case, the fields the template
@@ -432,7 +435,7 @@ class Coverage:
                     if f[2] is not None:
                         m = Message(t, h, f[2])
                         case['msgs'].append(m)
-                        case['last'][(f[0], f[2])] = m
+                        case['last'].setdefault((f[0], f[2]), []).append(m)
                 elif kind == 'matched':
                     self._add_matched(case, *f)
                 elif kind == 'compared':
@@ -482,25 +485,32 @@ class Coverage:
             got = self._tmpl_cache[(iface, text)] = (message_types(iface, [(p, t) for p, t, j in leaves]), judged)
         return got
 
-    def _add_matched(self, case, iface, digest, check, text):
-        m = case['last'].get((iface, digest))
-        if m is None:
+    def _judged_message(self, case, iface, digest, judgement):
+        """The message of the digest a judgement is of (see the module's text), which
+        records it; None (an orphan) where the test case had none."""
+        ms = case['last'].get((iface, digest))
+        if not ms:
             self.orphans += 1
-            return
+            return None
+        m = next((m for m in reversed(ms) if judgement not in m.own), ms[-1])
+        m.own.append(judgement)
+        return m
+
+    def _add_matched(self, case, iface, digest, check, text):
         _, judged = self._template(iface, text)
         keys = frozenset(_key(p) for p in judged)
-        m.own.append(('t', check, keys))
+        m = self._judged_message(case, iface, digest, ('t', check, keys))
+        if m is None:
+            return
         # Over the run, the template judges the type that matched it.
         d = self.judged.setdefault((iface, m.type.name), {})
         for k in keys:
             d.setdefault(k, set()).add('template in ' + check)
 
     def _add_compared(self, case, check, iface, digest, kinds):
-        m = case['last'].get((iface, digest))
+        m = self._judged_message(case, iface, digest, ('c', check, kinds))
         if m is None:
-            self.orphans += 1
             return
-        m.own.append(('c', check, kinds))
         # Over the run, as a value check's line that names its paths.
         rows = self.compared.setdefault(check, [])
         entry = (iface, m.type.name, tuple(p for _, p in kinds))

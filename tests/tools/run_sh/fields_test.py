@@ -288,6 +288,25 @@ check('some in 1: MSC_Tests.TC_one (2 of 3, = \'0001001\'B)' in html_unescape(te
       'none in 1: MSC_Tests.TC_two (claimed = \'0001001\'B)' in html_unescape(text),
       'fields.html: per field, the test cases where some or none of its messages had it judged, with a value')
 
+# Two handlers each take one of two CLEAR COMMANDs alike and judge it: each judgement is of a
+# message of its own, so both are judged; a third judgement of the same check finds none left
+# and is of the last, and another check's judgement still is of the last.
+cov = fields.Coverage(tables)
+cov.add_lines([ided(CLEAR_COMMAND, 1, 5), ided(CLEAR_COMMAND, 2, 5),
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|5|v:cause"',
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|5|v:cause"',
+               ided(CLEAR_COMMAND, 3, 5),
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|5|v:cause"',
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|5|v:cause"',
+               STAMP + '"SUITE-COMPARED|clear-spare|BSSAP|5|v:/spare"'], 'MSC_Tests.TC_many.log')
+cov.mark()
+clear = cov.by_case[('BSSAP', 'bssmap.clearCommand')]
+cause = clear['pdu.bssmap.clearCommand.cause.causeValue']['MSC_Tests.TC_many']
+spare = clear['spare']['MSC_Tests.TC_many']
+check(cause[:5] == [3, 3, 0, 0, 0] and spare[:5] == [3, 1, 0, 0, 2] and cov.orphans == 0,
+      'messages alike judged by several handlers: each judgement of one check pairs with a message '
+      'it has not judged yet: cause %s, spare %s' % (cause, spare))
+
 # A message another one carries (the BSSAP message of a GSUP AN-APDU) has its own line after
 # its carrier's: its fields are judged in it, and the carrier's octets of it are free.
 carried_table = os.path.join(work, 'MSC_Fields_carried.ttcn')
