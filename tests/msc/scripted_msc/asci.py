@@ -511,6 +511,9 @@ class GroupMedia:
             except ValueError:
                 pass
         sdp = mgcp.sdp(self.bss[0], self.bss[1], 3, 'GSM/8000') if self.bss else None
+        if self.msc.faults.on('mgcp_group_mdcx_recvonly'):
+            print('MGCP: fault: the group call\'s MDCX with mode recvonly instead of %s' % mode, flush=True)
+            mode = 'recvonly'
         self.pending.append(asyncio.get_running_loop().create_task(self.msc.mgcp.command(
             'MDCX', self.ep, [('C', self.call_id), ('I', self.conn), ('M', mode)], sdp)))
 

@@ -3,6 +3,7 @@ of the PDUs it sends the ESME over SMPP (sms.py): each fault sends one value
 wrong that the MSC otherwise sends as RFC 3435 and RFC 4566 fix it, or on
 SMPP as the suite's convention has it: the RAN side's MDCX with mode
 recvonly, or with a bounded session in its SDP, the DLCX of another call id,
+a group call's MDCX with mode recvonly,
 a deliver_sm with a validity period, an alert_notification whose source NPI
 is unknown.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
@@ -21,6 +22,10 @@ SCENARIOS = [
              "every DLCX of a call with another call id than the call's",
              r'\[mgcp-call-id\] x2 DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the call.s, as its first command '
              r'gave it \(RFC 3435 2\.1\.2, 2\.3\)'),
+    Scenario('mgcp_group_mdcx_recvonly', 'TC_complete_vgcs', None,
+             "every MDCX of a group call's connection with the connection mode recvonly",
+             r"\[mgcp-connection-mode\] (x[0-9]+ )?MDCX: mode recvonly, expected a mode that sends the group.s "
+             r"speech \(sendonly, sendrecv, confrnce or an extension mode\) \(RFC 3435 2\.3, 3\.2\.2\)"),
     Scenario('smpp_deliver_sm_validity', 'TC_smpp_mo_sms_rp_error', None,
              'the deliver_sm of a mobile-originated SMS with a validity period',
              r'^\[smpp-deliver-sm-fields\] SMPP deliver_sm: validity_period "000002000000000R", expected NULL, '
