@@ -1,6 +1,6 @@
 """Which fields of the MSC's messages the suite judged in a run: every field of every
 message the MSC sent, marked judged (by which checks, in that message), free (with the
-reason of handler/MSC_Fields.ttcn c_fields_free) or unjudged; and, as before, every field
+reason in a FreeFields table of handler/) or unjudged; and, as before, every field
 path of every message type over the whole run.
 
 Read from a run's merged test case logs, the lines of emulation/summary/Field_Coverage.ttcn:
@@ -344,8 +344,10 @@ def _const_body(text, name):
 
 
 class FreeRow:
-    def __init__(self, iface, msg, path, reason):
-        self.iface, self.msg, self.path, self.reason = iface, msg, path, reason
+    """A free field: its interface, message type, path and reason; where names its table and row."""
+
+    def __init__(self, iface, msg, path, reason, where='a free row'):
+        self.iface, self.msg, self.path, self.reason, self.where = iface, msg, path, reason, where
 
     def __repr__(self):
         return 'FreeRow(%s %s %s)' % (self.iface, self.msg, self.path)
@@ -357,20 +359,36 @@ class CheckRow:
 
 
 class Tables:
-    """c_fields_free and c_check_fields of handler/MSC_Fields.ttcn."""
+    """The free fields and c_check_fields: c_check_fields and the shared rows of c_fields_free
+    in handler/MSC_Fields.ttcn, and each message type's rows in the FreeFields table beside its
+    judges (every "const FreeFields" of the modules of handler/).  A path other than the
+    default reads that one file alone."""
 
     def __init__(self, path=TABLE):
-        with open(path, encoding='utf-8', errors='replace') as f:
-            text = _strip_comments(f.read())
-        consts = {m.group(1): _ttcn_value(m.group(2), {})
-                  for m in re.finditer(r'\bconst\s+charstring\s+(\w+)\s*:=\s*((?:"(?:[^"]|"")*"\s*&?\s*)+);',
-                                       text)}
+        paths = [path]
+        if path == TABLE:
+            here = os.path.dirname(TABLE)
+            paths += sorted(os.path.join(here, f) for f in os.listdir(here)
+                            if f.endswith('.ttcn') and os.path.join(here, f) != TABLE)
+        texts = []
+        for p in paths:
+            with open(p, encoding='utf-8', errors='replace') as f:
+                texts.append((os.path.basename(p), _strip_comments(f.read())))
+        consts = {}
+        for _, text in texts:
+            consts.update({m.group(1): _ttcn_value(m.group(2), {})
+                           for m in re.finditer(r'\bconst\s+charstring\s+(\w+)\s*:=\s*((?:"(?:[^"]|"")*"\s*&?\s*)+);',
+                                                text)})
         self.free = []
-        for row in _ttcn_value(_const_body(text, 'c_fields_free'), consts):
-            if len(row) != 4 or not all(isinstance(x, str) for x in row):
-                raise Unreadable('a row of c_fields_free is not { interface, message, path, reason }: %r' % row)
-            self.free.append(FreeRow(*row))
+        for _, text in texts:
+            for name in re.findall(r'\bconst\s+FreeFields\s+(\w+)\s*:=', text):
+                for k, row in enumerate(_ttcn_value(_const_body(text, name), consts)):
+                    if len(row) != 4 or not all(isinstance(x, str) for x in row):
+                        raise Unreadable('a row of %s is not { interface, message, path, reason }: %r'
+                                         % (name, row))
+                    self.free.append(FreeRow(*row, where='%s row %d' % (name, k + 1)))
         self.checks = []
+        text = texts[0][1]
         for row in _ttcn_value(_const_body(text, 'c_check_fields'), consts):
             if len(row) != 4 or not isinstance(row[3], list):
                 raise Unreadable('a row of c_check_fields is not { check, interface, message, { paths } }: %r'
@@ -1135,10 +1153,10 @@ def table_problems(tables, names=None):
                 continue
             if not any(part in names[i][1] for i in ifaces):
                 out.append('%s: no type of %s has a field %s' % (what, iface, part))
-    for k, r in enumerate(tables.free):
-        row('c_fields_free row %d (%s)' % (k + 1, r.path), r.iface, r.msg, r.path)
+    for r in tables.free:
+        row('%s (%s)' % (r.where, r.path), r.iface, r.msg, r.path)
         if not r.reason.strip():
-            out.append('c_fields_free row %d (%s): no reason' % (k + 1, r.path))
+            out.append('%s (%s): no reason' % (r.where, r.path))
     for k, r in enumerate(tables.checks):
         if (r.iface, r.msg) == (NO_FIELD, NO_FIELD):
             if r.paths:

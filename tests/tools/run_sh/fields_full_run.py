@@ -6,10 +6,10 @@ build/test-logs/<run>/, each run's lines cut into its test cases by their time s
 Prints run.sh's closing line (the fields of each message), the older measure by message
 type, the counts by interface and the message types with most unjudged fields, and writes
 the page of every field to <work dir>/fields.html.  It fails when a field of a message
-is unjudged in that message (no comparison or matched template judged it there, and no row
-of c_fields_free makes it free: it lists each field with the value seen, the count of such
+is unjudged in that message (no comparison or matched template judged it there, and no free
+row makes it free: it lists each field with the value seen, the count of such
 messages and their test cases; write the check that judges it at the site that takes the
-message, or its row in c_fields_free where the procedure does not determine it) and when
+message, or its free row, in the FreeFields table beside its message type's judges in handler/, where the procedure does not determine it) and when
 the logs cannot be read (a line of the
 suite's that does not parse).  It is skipped when no run left logs (run
 the scripted-MSC tests first, as ./test.sh does) or when some runs of the plan left none:
@@ -94,7 +94,7 @@ def main():
         print('not judged on a partial plan: %d fields of messages unjudged, but the runs without logs may '
               'judge them' % sum(u[3] for u in unjudged))
         return SKIP
-    print('unjudged fields of messages (no check judged them in their message, and no row of c_fields_free '
+    print('unjudged fields of messages (no check judged them in their message, and no free row '
           'makes them free):')
     for iface, name, path, n, tcs, sample in unjudged:
         print('  %s %s %s = %s: %d message%s in %s' % (iface, name, path, sample, n, '' if n == 1 else 's',

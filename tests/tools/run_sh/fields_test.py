@@ -386,8 +386,13 @@ CHECKS_OF_THEIR_OWN |= {'smpp-response-seq', 'smpp-routed-by-address'}
 CHECKS_OF_THEIR_OWN |= {'lu-accept-tmsi-allocated'}
 names = fields.codec_names()
 problems = fields.table_problems(fields.Tables(), names)
-check(not problems, 'handler/MSC_Fields.ttcn: every row names an interface, message type and fields the codecs '
+check(not problems, 'the free rows of handler/ and c_check_fields: every row names an interface, message type and fields the codecs '
                     'define%s' % ''.join('\n      ' + p for p in problems))
+# The free rows live beside their message type's judges: the tables of every module of handler/
+# are read, each row named by its table.
+where = {r.where.split(' row ')[0] for r in fields.Tables().free}
+check({'c_fields_free', 'c_bssap_free_assignment_request', 'c_dtap_free_cc_setup', 'c_ranap_free_every',
+       'c_mncc_free_setup_ind'} <= where, 'the free rows of each judge module are read: %s' % sorted(where))
 BAD = [
     (fields.FreeRow('BSSAP', 'bssmap.clearCommand', 'cause.causeValue', 'x'), None),
     (fields.FreeRow('BSSAB', '*', 'x', 'x'), 'no interface BSSAB'),
@@ -411,7 +416,7 @@ for row, want in BAD:
 from suiterun import deviations  # noqa: E402
 declared = {r.name for r in fields.Tables().checks}
 # A check that compares through f_cmp_value, f_cmp_present or f_cmp_absent (or a judge named
-# f_cmp_* that takes the check's name second, as DTAP_CC_Checks f_cmp_cc_cause, or an
+# f_cmp_* that takes the check's name second, as DTAP_Checks f_cmp_cc_cause, or an
 # emulation's f_compared, as the element coding's walks) says what it
 # compared of each message, and declares nothing.
 comparing = set()
