@@ -973,7 +973,8 @@ def index_section(cov):
 <h3>By message type over the run</h3>
 <p class="fields-summary">%d of %d fields judged, %d of them free; %d unjudged in %d message types.  A field is
 judged by a check that looked at it (a template's constrained field, a value check's declared fields), or
-free where its value is not determined by the procedure (handler/MSC_Fields.ttcn); <a href="%s">every
+free where its value is not determined by the procedure (its row in the FreeFields table of its message type,
+handler/&lt;interface&gt;_Checks.ttcn); <a href="%s">every
 field</a> with its check or reason.</p>
 <table class="fields"><thead><tr><th>interface</th><th>message types</th><th>fields</th><th>checked</th>
 <th>free</th><th>unjudged</th></tr></thead><tbody>
