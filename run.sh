@@ -21,7 +21,7 @@
 # --accept NAME[,NAME...] (repeatable), --accept-file FILE (one a line, "#" comments): the
 #   deviations of the MSC to accept (handler/MSC_Deviations.ttcn names them), "NAME" for every
 #   value of that check, "NAME=VALUE" for that value alone; they join those that the
-#   configuration's MSC_Tests.mp_accepted_deviations holds.  A name no check knows is refused
+#   configuration's MSC_Settings.mp_accepted_deviations holds.  A name no check knows is refused
 #   before anything is built.  At the end run.sh names each deviation seen with its test
 #   cases, the accepted ones apart, and each accepted entry that no test case met.
 # --write-accept FILE: writes the deviations the run saw to FILE as NAME=VALUE lines, and the
@@ -224,9 +224,12 @@ cd "$exec_dir"
 # join the list that file sets.
 accept_cfg=$(tool accept-setup "$cfg" "$exec_dir")
 [ -z "$accept_cfg" ] || accept_cfg="\"$accept_cfg\""
+# A configuration that names a setting by its old module (MSC_Tests.mp_x) runs from a copy
+# that names it MSC_Settings.mp_x; a line names each such setting.
+user_cfg=$(tool settings-compat "$cfg" "$exec_dir")
 cat > run.cfg <<CFG
 [INCLUDE]
-"$cfg"
+"$user_cfg"
 $accept_cfg
 [LOGGING]
 LoggerPlugins := { LegacyLogger := "LegacyLogger", JUnitLogger := "libjunitlogger2" }

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The shipped configurations against the settings their test cases read.
 
-Every setting of the suite is a module parameter of msc/MSC_Tests.ttcn.  A test module's
+Every setting of the suite is a module parameter of msc/MSC_Settings.ttcn.  A test module's
 test cases read a setting directly or through the functions and altsteps they call (the
 behaviour modules, MSC_Common); a user who copies the module's shipped configuration must
 find each of them there (but those of LEFT_TO_DEFAULT), and nothing that none of them reads.  This check follows the
 calls of each module's test cases and control part through the definitions of msc/*.ttcn
 (by name: a name defined in two modules stands for both, which can only add settings),
-and compares the module parameters of MSC_Tests that they reach with the lines
-`MSC_Tests.mp_x := ...` of the configuration.  The handler modules lie below msc/ and
+and compares the module parameters of MSC_Settings that they reach with the lines
+`MSC_Settings.mp_x := ...` of the configuration.  The handler modules lie below msc/ and
 cannot read them.
 
     check_cfg_settings.py SOURCE_DIR [MODULE=CFG ...]
@@ -25,7 +25,7 @@ _DEF = re.compile(r'^(?:private\s+|public\s+|friend\s+)?'
                   r'\s+(\w+)', re.M)
 _CONTROL = re.compile(r'^control\s*\{', re.M)
 _WORD = re.compile(r'\b[A-Za-z_]\w*\b')
-_CFG_SETTING = re.compile(r'^\s*MSC_Tests\.(mp_\w+)\s*:=', re.M)
+_CFG_SETTING = re.compile(r'^\s*MSC_Settings\.(mp_\w+)\s*:=', re.M)
 
 # What a shipped configuration leaves at the module's default on purpose, and why.
 LEFT_TO_DEFAULT = {
@@ -70,7 +70,7 @@ def testcases(text):
 
 
 def settings_read(src, module):
-    """The module parameters of MSC_Tests that the test cases and the control part of
+    """The module parameters of MSC_Settings that the test cases and the control part of
     module reach."""
     msc = os.path.join(src, 'msc')
     bodies = {}
@@ -79,7 +79,7 @@ def settings_read(src, module):
         if name.endswith('.ttcn'):
             with open(os.path.join(msc, name)) as f:
                 texts[name[:-5]] = strip_comments_and_strings(f.read())
-    params = module_parameters(texts['MSC_Tests'])
+    params = module_parameters(texts['MSC_Settings'])
     for mod, text in texts.items():
         for name, body in definitions(text):
             key = name if name != 'control' else mod + '.control'

@@ -13,6 +13,7 @@ import argparse
 import difflib
 import glob
 import os
+import sys
 import re
 import shlex
 
@@ -229,6 +230,10 @@ def parse(argv):
         raise Refused('--merge needs the logs folders of the shards')
     cfgs = [x for x in a.args if x.endswith('.cfg')]
     names = [x for x in a.args if not x.endswith('.cfg')]
+    for k, name in enumerate(names):
+        if name in expect.MOVED:
+            sys.stderr.write('run.sh: test case %s is now %s\n' % (name, expect.MOVED[name]))
+            names[k] = expect.MOVED[name]
     if a.form == 'list' and names:
         raise Refused('--list takes configurations (config.cfg), not %s' % ', '.join(names))
     if a.form == 'scripted' and cfgs:

@@ -50,7 +50,7 @@ def settings(text, section):
     return out
 
 
-def _module_defaults(module='MSC_Tests'):
+def _module_defaults(module='MSC_Settings'):
     path = os.path.join(ROOT, 'msc', module + '.ttcn')
     try:
         src = open(path, encoding='utf-8', errors='replace').read()
@@ -214,3 +214,64 @@ def roles(path, env=None):
     r.msc_ports.setdefault(29118, 'MME')
     r.sctp = True
     return r
+
+
+# The settings were module parameters of MSC_Tests until they got a module of their own,
+# MSC_Settings; a configuration written before still names them MSC_Tests.mp_x, which the
+# executor no longer knows.
+_OLD_SETTING = re.compile(r'(?<![\w.])MSC_Tests\.(mp_\w+)')
+
+
+def settings_renamed(cfg, out_dir):
+    """(the configuration to run, [old setting names]): where cfg or a file it includes names
+    a setting by its old module, a copy of each of those files in out_dir with the new name,
+    their [INCLUDE] entries pointing at the copies or at the files they name; else cfg."""
+    renamed, copies = [], {}
+
+    def uses_old(path, seen=()):
+        text = preflight.read_config(path)
+        found = _OLD_SETTING.findall(text)
+        for name in found:
+            if name not in renamed:
+                renamed.append(name)
+        here = os.path.dirname(path)
+        inner = False
+        for head, body in re.findall(r'^\s*\[(\w+)\](.*?)(?=^\s*\[\w+\]|\Z)', text, flags=re.M | re.S):
+            if head in ('INCLUDE', 'ORDERED_INCLUDE'):
+                for name in re.findall(r'"([^"]+)"', body):
+                    target = os.path.normpath(os.path.join(here, name))
+                    if target not in seen and os.path.isfile(target) and uses_old(target, seen + (path,)):
+                        inner = True
+        return bool(found) or inner
+
+    def copy(path):
+        if path in copies:
+            return copies[path]
+        here = os.path.dirname(path)
+        out = os.path.join(out_dir, '%d-%s' % (len(copies), os.path.basename(path)))
+        copies[path] = out
+        text = open(path, encoding='utf-8', errors='replace').read()
+
+        def include(m):
+            target = os.path.normpath(os.path.join(here, m.group(1)))
+            if os.path.isfile(target) and uses_old(target):
+                target = copy(target)
+            return '"%s"' % target
+
+        def section(m):
+            if m.group(1) not in ('INCLUDE', 'ORDERED_INCLUDE'):
+                return m.group(0)
+            return m.group(0)[:m.end(1) + 1 - m.start(0)] + \
+                re.sub(r'"([^"]+)"', include, m.group(0)[m.end(1) + 1 - m.start(0):])
+        text = re.sub(r'^\s*\[(\w+)\](.*?)(?=^\s*\[\w+\]|\Z)', section, text, flags=re.M | re.S)
+        with open(out, 'w') as f:
+            f.write(_OLD_SETTING.sub(r'MSC_Settings.\1', text))
+        return out
+
+    try:
+        if not uses_old(cfg):
+            return cfg, []
+    except (OSError, preflight.Unreadable):
+        return cfg, []
+    os.makedirs(out_dir, exist_ok=True)
+    return copy(cfg), renamed

@@ -11,14 +11,14 @@ builds anything and the table stays the one list.
 The user accepts entries "NAME" (every value of that check) or "NAME=VALUE" (the one
 value, as the deviation's value field gives it).  run.sh takes them from --accept and
 --accept-file, and joins them to those that the configuration sets itself in
-MSC_Tests.mp_accepted_deviations."""
+MSC_Settings.mp_accepted_deviations."""
 import os
 import re
 
 from . import config, logs
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
-PARAM = 'MSC_Tests.mp_accepted_deviations'
+PARAM = 'MSC_Settings.mp_accepted_deviations'
 TAG = 'SUITE-DEVIATION|'
 NAME = re.compile(r'[a-z0-9][a-z0-9-]*$')
 # f_deviation_value drops these from a value, and blanks become "_": a value with one of
@@ -85,11 +85,11 @@ def from_file(path, shown=None):
 
 
 def from_config(cfg):
-    """[(entry, source)] of MSC_Tests.mp_accepted_deviations in the configuration and the
+    """[(entry, source)] of MSC_Settings.mp_accepted_deviations in the configuration and the
     files it includes (":=" sets the list, "&=" adds to it), as the executor reads them."""
     body = re.sub(r'(?m)(//|#).*$', '', config._section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
     out = []
-    for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
+    for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Settings|MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
                                 body):
         entries = [(e, '%s of %s' % (PARAM, os.path.basename(cfg)))
                    for e in re.findall(r'"([^"]*)"', items)]

@@ -46,7 +46,15 @@ def junit_verdict(case):
 
 
 def _junit(path):
-    return {full: junit_verdict(case) for full, case in junit_testcases(path)}
+    return {MOVED.get(full, full): junit_verdict(case) for full, case in junit_testcases(path)}
+
+
+# Test cases that moved to the module of the test cases that run them, by their names before:
+# an expectation or a command line that names one so means it under its new name.
+MOVED = {
+    # run by MSC_Tests_Iu alone, which imports no test module
+    'MSC_Tests.TC_reset_two_1iu': 'MSC_Tests_Iu.TC_reset_two_1iu',
+}
 
 
 def _lines(path, text):
@@ -59,7 +67,7 @@ def _lines(path, text):
         if len(parts) != 2 or '.' not in parts[0] or parts[1] not in VERDICTS:
             raise Unreadable('%s:%d: expected "Module.TC_name verdict" (verdict one of %s), got "%s"'
                              % (path, k, ', '.join(VERDICTS), raw.strip()))
-        out[parts[0]] = parts[1]
+        out[MOVED.get(parts[0], parts[0])] = parts[1]
     return out
 
 

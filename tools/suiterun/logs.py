@@ -143,7 +143,7 @@ STATSD_CHECK = re.compile(r'(?:EXP match: |EXP mismatch: |Ignoring metric mismat
                           r'\{ name := "([^"]+)"|Timeout waiting for (\S+) \(min: ')
 
 
-# A counter of the MSC outside the table of MSC_Tests.mp_stat_counters that moved while the
+# A counter of the MSC outside the table of MSC_Settings.mp_stat_counters that moved while the
 # test case's handlers ran (handler/MSC_Stat_Counters.ttcn): SUITE-STAT-MOVED|<name>|<move>.
 STAT_MOVED = re.compile(r'SUITE-STAT-MOVED\|([^|"]+)\|([-+]?\d+)')
 

@@ -243,7 +243,7 @@ def write_page(out_dir, c, roles, capture_note):
                     % ((': %s' % e(capture_note)) if capture_note else ''))
     if c.get('stat_moved'):
         body.insert(0, '<h2>Counters outside the table that moved</h2>\n<p>Not judged: the MSC\'s counters '
-                    'that MSC_Tests.mp_stat_counters leaves out, as far as they moved while the handlers '
+                    'that MSC_Settings.mp_stat_counters leaves out, as far as they moved while the handlers '
                     'ran.</p>\n<ul class="stat-moved">%s</ul>'
                     % ''.join('<li><code>%s</code> %s</li>' % (html.escape(n), html.escape(m))
                               for n, m in c['stat_moved']))

@@ -10,7 +10,7 @@ SCENARIOS = [
              'an IMSI DETACH INDICATION naming the allocated TMSI finds no subscriber (the VLR looks the '
              'detach up by IMSI only): the subscriber stays attached, no PURGE MS',
              r'^Tguard timeout \([0-9]+ s\) waiting for PURGE MS REQUEST on GSUP in f_tc_imsi_detach_by_alloc_tmsi; '
-             r'without the purge (MSC_Tests.mp_imsi_detach_purge false): ^2 deviations: \[imsi-detach-by-tmsi\] '
+             r'without the purge (MSC_Settings.mp_imsi_detach_purge false): ^2 deviations: \[imsi-detach-by-tmsi\] '
              r'.*; \[imsi-detach-mt-call\] '),
     Scenario('sgs_lu_accept_no_tmsi', 'TC_sgsap_lu', None,
              'SGsAP-LOCATION-UPDATE-ACCEPT without the new TMSI although TMSIs are allocated',

@@ -233,6 +233,19 @@ def testcase_part():
         if not ok:
             shown(what, rc, out, err)
 
+    # A test case that moved to the module that runs it, by its name before: one line names
+    # its new name and it is no unknown name (the misspelt one beside it is the refusal).
+    what = 'a test case by the name it had before it moved'
+    rc, out, err, touched = run_sh(iu, 'MSC_Tests.TC_reset_two_1iu', 'MSC_Tests.TC_lu_imsi_rejct')
+    lines = err.splitlines()
+    ok = check(rc == 2 and len(lines) == 2
+               and lines[0] == 'run.sh: test case MSC_Tests.TC_reset_two_1iu is now MSC_Tests_Iu.TC_reset_two_1iu'
+               and 'MSC_Tests.TC_lu_imsi_rejct' in lines[1] and 'TC_reset_two_1iu' not in lines[1],
+               '%s: status %d, %s' % (what, rc, '; '.join(lines)))
+    ok = untouched(what, touched) and ok
+    if not ok:
+        shown(what, rc, out, err)
+
 
 def readme_part():
     rc, text, err, touched = run_sh('--help')

@@ -57,15 +57,15 @@ def write(name, text):
 # includes; ":=" sets the list, "&=" adds to it.
 write('more.cfg', '[MODULE_PARAMETERS]\n*.mp_accepted_deviations &= { "sms-deliver-tp-mms=1" }\n')
 cfg = write('user.cfg', '[INCLUDE]\n"more.cfg"\n[MODULE_PARAMETERS]\n'
-                        '# MSC_Tests.mp_accepted_deviations := { "commented-out" }\n'
-                        'MSC_Tests.mp_accepted_deviations := {\n  "clear-cause", // the old BSS\n'
-                        '  "iu-release-cause=15"\n}\nMSC_Tests.mp_other := 1\n')
+                        '# MSC_Settings.mp_accepted_deviations := { "commented-out" }\n'
+                        'MSC_Settings.mp_accepted_deviations := {\n  "clear-cause", // the old BSS\n'
+                        '  "iu-release-cause=15"\n}\nMSC_Settings.mp_other := 1\n')
 got = [e for e, _ in deviations.from_config(cfg)]
 check(got == ['clear-cause', 'iu-release-cause=15', 'sms-deliver-tp-mms=1'],
       'the configuration\'s entries, its included file\'s after its own: %s' % got)
-write('reset.cfg', '[MODULE_PARAMETERS]\nMSC_Tests.mp_accepted_deviations := { "paging-tmsi" }\n')
+write('reset.cfg', '[MODULE_PARAMETERS]\nMSC_Settings.mp_accepted_deviations := { "paging-tmsi" }\n')
 cfg = write('user2.cfg', '[INCLUDE]\n"reset.cfg"\n[MODULE_PARAMETERS]\n'
-                         'MSC_Tests.mp_accepted_deviations := { "clear-cause" }\n')
+                         'MSC_Settings.mp_accepted_deviations := { "clear-cause" }\n')
 got = [e for e, _ in deviations.from_config(cfg)]
 check(got == ['paging-tmsi'], 'an included file\'s ":=" replaces the list: %s' % got)
 

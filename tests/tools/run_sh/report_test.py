@@ -220,7 +220,7 @@ check(p.returncode == 0 and line_of(out, IU_TC)[0] == 'pass' and
 for own, given in (('sms-deliver-tp-mms', 'iu-release-cause'), ('iu-release-cause', 'sms-deliver-tp-mms')):
     own_cfg = os.path.join(WORK, 'iu-own.cfg')
     with open(own_cfg, 'w') as f:
-        f.write(open(iu_cfg).read() + '[MODULE_PARAMETERS]\nMSC_Tests.mp_accepted_deviations := '
+        f.write(open(iu_cfg).read() + '[MODULE_PARAMETERS]\nMSC_Settings.mp_accepted_deviations := '
                 '{ "%s" }\n' % own)
     rc, out = run_sh('--accept', given, own_cfg, IU_TC)
     check(rc == 0 and line_of(out, IU_TC) == ('pass', cut('accepted: ' + DEV_REASON)) and
