@@ -430,14 +430,18 @@ for d in ('handler', 'msc', 'emulation'):
                 comparing |= set(re.findall(r'\bf_(?:cmp_\w+|compared)\([^,]+,\s*"([\w-]+)"', sources[-1]))
 # A check shared by several messages (the Channel Type of an ASSIGNMENT REQUEST and of a
 # HANDOVER REQUEST) takes its deviation's name as a charstring parameter that it hands to
-# the helpers: the names its callers give it as literals compare as well.
+# the helpers: the names its callers give it as literals compare as well, and so does the
+# literal default of that parameter (the ASSIGNMENT REQUEST's name, where the caller gives none).
 forwarding = set()
+defaults = set()
 for text in sources:
-    for m in re.finditer(r'\bfunction\s+(\w+)\s*\(([^)]*)\)', text):
+    # (a parameter list may hold parentheses of its own: "template (omit) X x")
+    for m in re.finditer(r'\bfunction\s+(\w+)\s*\(((?:[^()]|\([^()]*\))*)\)', text):
         body = text[m.end():text.find('\nfunction ', m.end()) % (len(text) + 1)]
         for p in re.findall(r'charstring\s+(\w+)', m.group(2)):
             if re.search(r'\bf_cmp_\w+\([^,]+,\s*%s\s*,' % p, body):
                 forwarding.add(m.group(1))
+                defaults |= set(re.findall(r'charstring\s+%s\s*:=\s*"([\w-]+)"' % p, m.group(2)))
 # (of a call's literals, those that name a deviation: the others are values and texts)
 forwarded = set()
 for text in sources:
@@ -445,7 +449,7 @@ for text in sources:
         for m in re.finditer(r'(?<!function )\b%s\s*\(([^;]*)' % fn, text):
             forwarded |= set(re.findall(r'"([a-z0-9]+(?:-[a-z0-9]+)+)"', m.group(1)))
 known = deviations.known_names()
-comparing |= forwarded & set(known)
+comparing |= (forwarded | defaults) & set(known)
 check('gsup-cn-domain' in comparing and not comparing & declared,
       'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
 # No check claims a field: the rows left are the checks of the procedure, which judge none.
