@@ -2,8 +2,9 @@
 
 A check of the suite that finds a value the MSC chose wrong records a named deviation
 and logs it as one line (handler/MSC_Deviations.ttcn, c_deviation_log_tag):
-    SUITE-DEVIATION|<name>|<value>|<accepted or deviation>|[<name>] <reason>
-in a component log as the runtime writes a charstring it logs, quoted, with \\" and \\\\.
+    SUITE-DEVIATION|<name>|<value>|<accepted or deviation>|<check>|[<name>] <reason>
+(<check>, the place of the check that found it, "BSSMAP_Checks.ttcn:721(function:f_x)";
+a line of a suite before it has none) in a component log as the runtime writes a charstring it logs, quoted, with \\" and \\\\.
 The names a check may give are the first fields of that module's table c_deviations:
 this module reads them from there, so that run.sh refuses an unknown name before it
 builds anything and the table stays the one list.
@@ -21,6 +22,8 @@ TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
 PARAM = 'MSC_Settings.mp_accepted_deviations'
 TAG = 'SUITE-DEVIATION|'
 NAME = re.compile(r'[a-z0-9][a-z0-9-]*$')
+# The check's place ahead of the reason, which starts with "[<name>]".
+CHECK = re.compile(r'([^|\[]*\.ttcn:\d+\([^)|]*\))\|')
 # f_deviation_value drops these from a value, and blanks become "_": a value with one of
 # them can never be seen.
 NOT_IN_VALUE = ' \t#,|'
@@ -131,11 +134,12 @@ def cfg_text(entries):
 class Deviation:
     """One deviation as a test case's log gives it: time (seconds since the epoch, None
     where the line has no time stamp), name, value, accepted, reason (with its name in
-    brackets first)."""
+    brackets first), check (the place of the check that found it, '' where the line has
+    none)."""
 
-    def __init__(self, time, name, value, accepted, reason):
-        self.time, self.name, self.value, self.accepted, self.reason = \
-            time, name, value, accepted, reason
+    def __init__(self, time, name, value, accepted, reason, check=''):
+        self.time, self.name, self.value, self.accepted, self.reason, self.check = \
+            time, name, value, accepted, reason, check
 
     def entry(self):
         return '%s=%s' % (self.name, self.value)
@@ -157,7 +161,11 @@ def parse(line):
     if len(parts) != 4 or parts[2] not in ('accepted', 'deviation'):
         return None
     name, value, state, reason = parts
-    return Deviation(logs.stamp(line), name, value, state == 'accepted', reason)
+    check = ''
+    m = CHECK.match(reason)
+    if m:
+        check, reason = m.group(1), reason[m.end():]
+    return Deviation(logs.stamp(line), name, value, state == 'accepted', reason, check)
 
 
 def _recorded(lines):

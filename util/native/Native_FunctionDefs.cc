@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 namespace Native__Functions {
 
@@ -132,6 +133,40 @@ CHARSTRING f__clock__text()
   char buf[16];
   snprintf(buf, sizeof buf, "%02d:%02d:%02d.%d", t.tm_hour, t.tm_min, t.tm_sec, (int)(tv.tv_usec / 100000));
   return CHARSTRING(buf);
+}
+
+// The runtime writes the stack outermost first, "a.ttcn:1(testcase:TC_x)->b.ttcn:2(function:f_y)";
+// a place's file is the text before its last ':' ahead of the parenthesis.
+CHARSTRING f__caller__outside(const CHARSTRING& file)
+{
+  char *stack = TTCN_Location::print_location(TRUE, TRUE, TRUE);
+  std::string text = stack != nullptr ? stack : "";
+  Free(stack);
+  std::string own = c_text(file);
+  own = own.substr(own.find_last_of('/') == std::string::npos ? 0 : own.find_last_of('/') + 1);
+  std::vector<std::string> places;
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t next = text.find("->", pos);
+    if (next == std::string::npos) next = text.size();
+    places.push_back(text.substr(pos, next - pos));
+    pos = next + 2;
+  }
+  for (size_t k = places.size(); k-- > 0;) {
+    const std::string& place = places[k];
+    size_t paren = place.find('(');
+    std::string where = place.substr(0, paren);
+    size_t colon = where.rfind(':');
+    std::string path = colon == std::string::npos ? where : where.substr(0, colon);
+    size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!base.empty() && base != own) {
+      size_t slash_in_place = place.find_last_of('/', paren == std::string::npos ? place.size() : paren);
+      std::string shown = slash_in_place == std::string::npos ? place : place.substr(slash_in_place + 1);
+      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      return CHARSTRING(shown.size(), shown.data());
+    }
+  }
+  return CHARSTRING("");
 }
 
 }  // namespace Native__Functions

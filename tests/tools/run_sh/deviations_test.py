@@ -23,16 +23,20 @@ STAMP = '2026/Dec/27 21:42:08.511734 49 USER '
 R15 = '[iu-release-cause] IU RELEASE COMMAND: cause 15, expected 83 (25.413 8.5.2)'
 R15_TWICE = '[iu-release-cause] x2 IU RELEASE COMMAND: cause 15, expected 83 (25.413 8.5.2)'
 
-# (what, log line, (name, value, accepted, reason) or None)
+# (what, log line, (name, value, accepted, reason, check) or None)
 LINES = [
+    ('the check that found it, ahead of the reason',
+     STAMP + '"SUITE-DEVIATION|clear-cause|0x20|deviation|BSSMAP_Checks.ttcn:721(function:f_clear_verify)|'
+     '[clear-cause] a|b"',
+     ('clear-cause', '0x20', False, '[clear-cause] a|b', 'BSSMAP_Checks.ttcn:721(function:f_clear_verify)')),
     ('a logged charstring, its quote and backslash escaped',
      STAMP + r'"SUITE-DEVIATION|cc-setup-calling-number|type0/plan1|deviation|[cc-setup-calling-number] '
      r'number \"12345\" a\\b"',
-     ('cc-setup-calling-number', 'type0/plan1', False, '[cc-setup-calling-number] number "12345" a\\b')),
+     ('cc-setup-calling-number', 'type0/plan1', False, '[cc-setup-calling-number] number "12345" a\\b', '')),
     ('an accepted one, as a literal logs it', STAMP + 'SUITE-DEVIATION|iu-release-cause|15|accepted|' + R15,
-     ('iu-release-cause', '15', True, R15)),
+     ('iu-release-cause', '15', True, R15, '')),
     ('a reason that holds the separator', STAMP + '"SUITE-DEVIATION|clear-cause|0x20|deviation|[clear-cause] a|b"',
-     ('clear-cause', '0x20', False, '[clear-cause] a|b')),
+     ('clear-cause', '0x20', False, '[clear-cause] a|b', '')),
     ('another state than accepted or deviation', STAMP + '"SUITE-DEVIATION|clear-cause|0x20|maybe|[clear-cause] x"',
      None),
     ('the verdict that names the deviation', STAMP + 'setverdict(fail): inconc -> fail reason: ""' + R15 + '""',
@@ -40,7 +44,7 @@ LINES = [
 ]
 for what, line, want in LINES:
     d = deviations.parse(line)
-    got = d and (d.name, d.value, d.accepted, d.reason)
+    got = d and (d.name, d.value, d.accepted, d.reason, d.check)
     check(got == want and (d is None or d.time is not None), 'a log line, %s: %s' % (what, got))
 
 work = tempfile.mkdtemp(prefix='deviations-test-')
