@@ -798,6 +798,7 @@ const BssIe b_lsa_info {0x3D, "LSA Information", BFmt::TLV, 0, 0};
 const BssIe b_lsa_suppr {0x3F, "LSA Access Control Suppression", BFmt::TV, 1, 0};
 const BssIe b_speech_version {0x40, "Speech Version", BFmt::TV, 1, 0};
 const BssIe b_apdu {0x49, "APDU", BFmt::TL16, 0, 0};
+const BssIe b_segmentation {0x4F, "Segmentation", BFmt::TLV, 0, 0};
 const BssIe b_service_ho {0x50, "Service Handover", BFmt::TLV, 0, 0};
 const BssIe b_rnc_umts {0x51, "Source RNC to target RNC transparent information (UMTS)", BFmt::TLV, 0, 0};
 const BssIe b_rnc_cdma {0x52, "Source RNC to target RNC transparent information (cdma2000)", BFmt::TLV, 0, 0};
@@ -807,6 +808,7 @@ const BssIe b_paging_info {0x67, "Paging Information", BFmt::TV, 1, 0};
 const BssIe b_talker_prio {0x6A, "Talker Priority", BFmt::TV, 1, 0};
 const BssIe b_aoip_tla {0x7C, "AoIP Transport Layer Address", BFmt::TLV, 0, 0};
 const BssIe b_codec_list {0x7D, "Speech Codec List", BFmt::TLV, 0, 0};
+const BssIe b_codec {0x7E, "Speech Codec", BFmt::TLV, 0, 0};
 const BssIe b_call_id {0x7F, "Call Identifier", BFmt::TV, 4, 0};
 const BssIe b_a_selector {0x81, "A-Interface Selector for RESET", BFmt::TV, 1, 0};
 const BssIe b_kc128 {0x83, "Kc128", BFmt::TV, 16, 0};
@@ -834,18 +836,20 @@ const std::vector<BssMsg>& bssmap_defs() {
      {must(b_channel_type), b_l3_header, b_priority, b_cic, b_dtx, b_interference, b_cm2, b_group_call_ref,
       b_talker_flag, b_config_evo, b_lsa_suppr, b_service_ho, b_encryption, b_talker_prio, b_aoip_tla,
       b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config, b_lcls_csc, b_lcls_cnn, b_mux_cid}},
-    /* A Classmark Information Type 1 or Type 2 is mandatory; which one is the MSC's. */
+    /* A Classmark Information Type 1 or Type 2 is mandatory; which one is the MSC's.  The
+     * Speech Codec is the one the MSC chose (Speech Codec (MSC Chosen)). */
     {0x10, "HANDOVER REQUEST",
      {must(b_channel_type), must(b_encryption), must(b_cell_id, 2), must(b_cause), b_cm1, b_cm2, b_priority,
       b_cic, b_dtx, b_interference, b_cm3, b_current_chan, b_speech_version, b_group_call_ref, b_talker_flag,
       b_config_evo, b_chosen_alg, b_old_to_new, b_lsa_info, b_lsa_suppr, b_service_ho, b_imsi, b_rnc_umts,
       b_rnc_cdma, b_sna, b_talker_prio, b_aoip_tla, b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config,
-      b_lcls_csc, b_lcls_cnn, b_srvcc, b_enb, b_csfb, b_selected_plmn, b_last_eutran_plmn, b_mux_cid}},
+      b_lcls_csc, b_lcls_cnn, b_srvcc, b_enb, b_csfb, b_selected_plmn, b_last_eutran_plmn, b_codec, b_mux_cid}},
     {0x13, "HANDOVER COMMAND", {must(b_l3_info), b_cell_id, b_new_to_old, b_talker_prio}},
     {0x15, "HANDOVER SUCCEEDED", {b_talker_prio}},
     {0x1A, "HANDOVER REQUIRED REJECT", {must(b_cause), b_new_to_old, b_talker_prio}},
     {0x20, "CLEAR COMMAND", {must(b_cause), b_l3_header, b_csfb}},
-    {0x2A, "CONNECTION ORIENTED INFORMATION", {must(b_apdu)}},
+    /* an APDU too long for one message comes in segments, each with its Segmentation */
+    {0x2A, "CONNECTION ORIENTED INFORMATION", {must(b_apdu), b_segmentation}},
     {0x2F, "COMMON ID", {must(b_imsi), b_sna, b_selected_plmn, b_last_eutran_plmn}},
     {0x30, "RESET", {must(b_cause), b_a_selector, b_mux_support}},
     {0x31, "RESET ACKNOWLEDGE", {b_a_selector, b_mux_support}},

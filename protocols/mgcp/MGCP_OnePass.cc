@@ -229,7 +229,8 @@ bool sdp_attributes(Lines &in, OPTIONAL<SDP__Types::SDP__attribute__list> &out)
 	return sdp_lines(in, "a=", out, sdp_attribute);
 }
 
-/* m=<media> <port> <proto> <fmt> ... */
+/* m=<media> <port>[/<number of ports>] <proto> <fmt> ... (RFC 4566 5.14; SDP_media_port's
+ * SEPARATOR('/') splits the two numbers) */
 bool sdp_media_field(const Line &l, SDP__Types::SDP__media__field &m)
 {
 	const Line v{l.b + 2, l.e};
@@ -244,13 +245,20 @@ bool sdp_media_field(const Line &l, SDP__Types::SDP__media__field &m)
 		fe[i] = w;
 		q = w + 1;
 	}
+	const char *slash = static_cast<const char *>(std::memchr(f[1], '/', fe[1] - f[1]));
 	int port;
-	if (!number(f[1], fe[1], port)) {
+	int count = 0;
+	if (!number(f[1], slash != nullptr ? slash : fe[1], port) ||
+	    (slash != nullptr && !number(slash + 1, fe[1], count))) {
 		return false;
 	}
 	m.media() = str(f[0], fe[0]);
 	m.ports().port__number() = port;
-	m.ports().num__of__ports() = OMIT_VALUE;
+	if (slash != nullptr) {
+		m.ports().num__of__ports() = count;
+	} else {
+		m.ports().num__of__ports() = OMIT_VALUE;
+	}
 	m.transport() = str(f[2], fe[2]);
 	SDP__Types::SDP__fmt__list fmts(NULL_VALUE);
 	int k = 0;

@@ -23,6 +23,10 @@ READS_ON = {
 # octets as a positioning protocol message): only a malformed packet counts for them.
 VALUE_NOTED = {
     'CONNECTION ORIENTED INFORMATION with its APDU',
+    'CONNECTION ORIENTED INFORMATION with an APDU\'s first segment',
+    # tshark 4.0's HANDOVER REQUEST ends at the Codec List's release: the later elements (the
+    # Speech Codec, CSFB Indication, the PLMN ids) are "extraneous data" to it
+    'HANDOVER REQUEST with the Speech Codec the MSC chose',
 }
 NOTE = 4194304  # expert severity "note" (tshark's "Extraneous Data"); "warning" 6291456, "error" 8388608
 

@@ -488,6 +488,9 @@ class Msc:
             print('VLR: fault: the same TMSI for every subscriber', flush=True)
             return struct.pack('>I', self.next_tmsi)
         self.next_tmsi += 1
+        if self.faults.on('tmsi_all_ones'):
+            print('VLR: fault: the all-ones TMSI, which is no valid TMSI', flush=True)
+            return b'\xff\xff\xff\xff'
         if self.faults.on('tmsi_sgsn_range'):
             print('VLR: fault: a TMSI with both top bits set, of the SGSN\'s range', flush=True)
             return struct.pack('>I', 0xC0000000 | self.next_tmsi)

@@ -49,7 +49,7 @@ SCENARIOS = [
              r'0x0{32}, expected none: AUTN goes with a UMTS challenge alone \(24\.008 9\.2\.2\.1\)$'),
     Scenario('auth_request_cksn_7', 'TC_lu_auth_2G_fail', None, 'an AUTHENTICATION REQUEST whose CKSN is 7, no key',
              r'^\[auth-request-cksn\] AUTHENTICATION REQUEST: CKSN 7 \(no key is available\), expected one of 0 to '
-             r'6, the sequence number the network gives the new key \(24\.008 4\.3\.2\.2, 10\.5\.1\.2\)$'),
+             r'6, the sequence number the network gives the new key \(24\.008 4\.3\.2\.1, 10\.5\.1\.2\)$'),
     Scenario('auth_reject_res_2g', 'TC_lu_auth_reject_sres', 3400, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
     Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
     Scenario('auth_reject_tmsi_res', 'TC_lu_tmsi_auth_reject_sres', 3402, _NO_AUTH_REJECT,

@@ -29,7 +29,12 @@ SCENARIOS = [
     Scenario('tmsi_sgsn_range', 'TC_lu_imsi_noauth_tmsi', None,
              "every TMSI the VLR allocates with both top bits set, of the SGSN's range",
              r'^\[tmsi-reserved-range\] LOCATION UPDATING ACCEPT: TMSI 0xC[0-9A-F]{7} with the two top bits 11, '
-             r"the SGSN's range \(a P-TMSI\): the VLR's TMSIs have the two top bits 00, 01 or 10 \(23\.003 2\.4\)$"),
+             r"the SGSN's range \(a P-TMSI\): the VLR's TMSIs have the two top bits 00, 01 or 10 where an SGSN "
+             r"serves the area too \(23\.003 2\.4\)$"),
+    Scenario('tmsi_all_ones', 'TC_lu_imsi_noauth_tmsi', None,
+             'the all-ones TMSI, which is no valid TMSI, for every subscriber',
+             r'^\[tmsi-reserved-range\] LOCATION UPDATING ACCEPT: TMSI 0xFFFFFFFF, all ones, which is no valid TMSI '
+             r'\(23\.003 2\.4\)$'),
     Scenario('tmsi_same_for_all', 'TC_multi_lu_and_mo_ussd', None,
              'the same TMSI for every subscriber the VLR allocates one to',
              r'\[tmsi-distinct\] LOCATION UPDATING ACCEPT: TMSI 0x[0-9A-F]{8} for IMSI [0-9]+, which is already the '

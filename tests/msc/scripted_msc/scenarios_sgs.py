@@ -9,11 +9,11 @@ SCENARIOS = [
     Scenario('sgs_reset_ack_vlr_name', 'TC_sgsap_reset', None,
              "the MME's RESET-INDICATION is acknowledged with another VLR's name",
              r"^\[sgs-vlr-name\] SGsAP-RESET-ACK of the VLR: VLR Name vlr[.]other[.]net, expected the VLR's name "
-             r'vlr[.]example[.]net \(29[.]118 8[.]16, 9[.]4[.]22\)$'),
+             r'vlr[.]example[.]net \(29[.]118 8[.]15, 9[.]4[.]22\)$'),
     Scenario('sgs_reset_ack_mme_name', 'TC_sgsap_reset', None,
              "the MME's RESET-INDICATION is acknowledged with the MME's name beside the VLR's",
              r"^\[sgs-vlr-name\] SGsAP-RESET-ACK of the VLR: MME Name .*, expected none: the VLR's names the VLR "
-             r'alone \(29[.]118 8[.]16\)$'),
+             r'alone \(29[.]118 8[.]15\)$'),
     Scenario('sgs_paging_ss_code', 'TC_sgsap_paging_rej', None,
              'the SGsAP-PAGING-REQUEST of a CS call carries an SS Code',
              r'^\[sgs-paging-service-elements\] SGsAP-PAGING-REQUEST for a CS call or a short message with an SS '
