@@ -176,6 +176,12 @@ class Counters:
         self._calls_end(st)
         st.ss.clear()
 
+    def moved(self, old, new):
+        """A handover: the calls of the old connection go on on the new one."""
+        src, dst = self._state(old), self._state(new)
+        dst.calls.update(src.calls)
+        src.calls.clear()
+
     def release(self, c):
         """The MSC releases the connection (CLEAR COMMAND, on Iu its IU
         RELEASE COMMAND): the request not accepted is rejected, the location
