@@ -204,6 +204,10 @@ async def cipher(c):
     msc = c.link.msc
     permitted = msc.policy.mask() & getattr(c, 'mobile_a5', request_a5_mask(c.request))
     if permitted & ~0x01 == 0 or getattr(c, 'kc', None) is None:
+        if not permitted & 0x01:
+            # No CIPHER MODE COMMAND can be built: the update is rejected.
+            msc.counters.uncounted(c, 'loc_update_resp.failed', 'stat_lu_reject_no_cm_uncounted',
+                                   'the LOCATION UPDATING REJECT without a CIPHER MODE COMMAND')
         return bool(permitted & 0x01)
     kc = c.kc
     if c.sub is not None and msc.faults.on('auth_options_3', c.sub.imsi):

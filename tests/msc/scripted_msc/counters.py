@@ -2,38 +2,43 @@
 reported by stp.StatsReporter as "<prefix>msc.0.<group>.<name>" (counters:
 each one's increase since the last report) and "<prefix>net.0.msc.<gauge>".
 
-Each counts where the MSC's procedure decides, as its messages on the
-connection show it:
+Each counts where the MSC's procedure decides, as its own descriptions of the
+counters say:
 - loc_update_type.<type>: a LOCATION UPDATING REQUEST by its updating type
   (24.008 10.5.3.5; the reserved value under none), an IMSI DETACH
   INDICATION as "detach", as the request comes, whatever its outcome;
-  loc_update_resp.completed / .failed: each LOCATION UPDATING ACCEPT / REJECT.
-- cm_service_request, paging_resp, cm_re_establish_request .accepted: the
-  request's access accepted: its CM SERVICE ACCEPT, or the ciphering's
-  completion, which stands for it (CIPHER MODE COMPLETE, SECURITY MODE
-  COMPLETE), and for a paging response also the first CC, SMS or SS message
-  on the connection, or the connection's end without a rejection (the MSC
-  took the subscriber, as for a silent call); .rejected: its CM SERVICE
-  REJECT or AUTHENTICATION REJECT.  A CM service or re-establishment request
-  still open at the connection's end counts neither way.
-- sms.submitted: an RP-DATA from the mobile; .delivered: its RP-ACK to one
-  of the MSC's; .rp_err_mem / .rp_err_other: its RP-ERROR with cause 22 /
-  another; .no_receiver: the MSC's RP-ERROR #1 (unassigned number).
+  loc_update_resp.completed: the ACCEPT without a new TMSI, or the TMSI
+  REALLOCATION COMPLETE after one with; .failed: the REJECT, or the
+  connection released before the update completed (T3250, T3270).
+- cm_service_request, paging_resp, cm_re_establish_request: once for the
+  connection, by the request that opened it; .accepted when the access is
+  accepted (the CM SERVICE ACCEPT, the ciphering's completion that stands for
+  it, or the MSC going on with the connection: an assignment, a CC, SMS or SS
+  message), .rejected when the MSC ends the connection before that (its CM
+  SERVICE REJECT, AUTHENTICATION REJECT or CLEAR COMMAND).  A second request
+  on the connection counts neither way.
+- sms.submitted: an RP-DATA from the mobile; .delivered: the MSC's RP-DATA to
+  it, a delivery attempt; .rp_err_mem / .rp_err_other: its RP-ERROR with
+  cause 22 / another; .no_receiver: the MSC's RP-ERROR #1 (unassigned number).
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
   CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
-  call to the mobile (sent once call control completed the call);
-  .complete / .incomplete: a call's end (RELEASE COMPLETE either way, or its
-  connection's) after it was active / before.
-- nc_ss.mo_requests / .mt_requests: the REGISTER of the mobile / to it;
-  .mo_established / .mt_established: the other side's first message in it.
+  call to the mobile; .complete / .incomplete: an active call left its state
+  by a DISCONNECT (either side) / any other way.  A call never active counts
+  neither.
+- nc_ss.mo_requests: an SS message of the mobile on a TI without a
+  transaction; .mt_established: the MSC's REGISTER to the mobile; the GSUP
+  side's (ussd.py): .mo_established, the REGISTER forwarded to the HLR,
+  .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session.
 - bssmap.cipher_mode_complete / .cipher_mode_reject: the BSS's answer.
 - the gauges active_calls and active_nc_ss: the calls active now, the SS
   transactions open now.
 
 The faults of scenarios_stats.py move one under another procedure's name, or
-not at all, or twice."""
+not at all, or twice; the stat_* faults without "_as_" play where the real
+MSC does not count as its description says (uncounted(): a reject or an SMS
+the MSC leaves out)."""
 
 import dtap
 
@@ -50,29 +55,34 @@ NAMES = (['loc_update_type.%s' % t for t in ('attach', 'normal', 'periodic', 'de
          ['nc_ss.%s' % n for n in ('mo_requests', 'mo_established', 'mt_requests', 'mt_established')] +
          ['bssmap.cipher_mode_reject', 'bssmap.cipher_mode_complete'])
 
-CIPHER_MODE_COMPLETE, CIPHER_MODE_REJECT, CLEAR_COMMAND = 0x55, 0x59, 0x20
+CIPHER_MODE_COMPLETE, CIPHER_MODE_REJECT, CLEAR_COMMAND, ASSIGNMENT_REQUEST = 0x55, 0x59, 0x20, 0x01
 
 
 class ConnCounts:
     """What one connection has open: the request whose outcome is due, the
-    calls and SS transactions by (TI, allocated by the mobile)."""
+    location update ("open", or "tmsi" once accepted with a new TMSI), the
+    calls and SS transactions by (TI, allocated by the mobile), and the
+    counts a fault leaves out (uncounted())."""
 
     def __init__(self):
         self.pending = None
+        self.lu = None
         self.calls = {}
         self.ss = {}
+        self.skip = set()
 
 
 class Counters:
     def __init__(self, msc):
         self.msc = msc
         self.counts = {name: 0 for name in NAMES}
+        self.peak = {}
 
     def reset(self):
         for name in self.counts:
             self.counts[name] = 0
 
-    def gauges(self, links):
+    def _current(self, links):
         calls = ss = 0
         for link in links:
             for c in link.conns.values():
@@ -82,14 +92,28 @@ class Counters:
                     ss += len(st.ss)
         return {'active_calls': calls, 'active_nc_ss': ss}
 
+    def sample(self):
+        """Keeps each gauge's largest value since the last report."""
+        for k, v in self._current(self.msc.links).items():
+            self.peak[k] = max(self.peak.get(k, 0), v)
+
+    def gauges(self, links):
+        """Each gauge as the real MSC reports it: the largest value of the
+        reporting period, a call that ended since the last report still
+        counted; the period starts anew at the current values."""
+        now = self._current(links)
+        out = {k: max(v, self.peak.get(k, 0)) for k, v in now.items()}
+        self.peak = dict(now)
+        return out
+
     def count(self, name):
         faults = self.msc.faults
         if name == 'cm_service_request.accepted' and faults.on('stat_cm_serv_as_paging_resp'):
             print('counters: fault: an accepted CM SERVICE REQUEST also counted as an accepted paging response',
                   flush=True)
             self.counts['paging_resp.accepted'] += 1
-        if name == 'bssmap.cipher_mode_complete' and faults.on('stat_cipher_complete_uncounted'):
-            print('counters: fault: a CIPHER MODE COMPLETE not counted', flush=True)
+        if name.startswith('bssmap.cipher_mode_') and faults.on('stat_cipher_complete_uncounted'):
+            print('counters: fault: a CIPHER MODE COMPLETE or REJECT not counted', flush=True)
             return
         if name == 'loc_update_type.periodic' and faults.on('lu_counter_periodic_as_normal'):
             print('MM: fault: a periodic location update counted as normal', flush=True)
@@ -106,6 +130,26 @@ class Counters:
             n = 2
         self.counts[name] += n
 
+    def uncounted(self, c, name, fault, what):
+        """With the fault on, the next count of name on connection c is left
+        out, as the real MSC leaves out what a test then names."""
+        if self.msc.faults.on(fault):
+            print('counters: fault: %s not counted as %s' % (what, name), flush=True)
+            self._state(c).skip.add(name)
+
+    def take_back(self, name, fault, what):
+        """With the fault on, a count already made is taken back: the real
+        MSC counts the event at a later step that this one does not reach."""
+        if self.msc.faults.on(fault):
+            print('counters: fault: %s not counted as %s' % (what, name), flush=True)
+            self.counts[name] -= 1
+
+    def _count_on(self, st, name):
+        if name in st.skip:
+            st.skip.discard(name)
+            return
+        self.count(name)
+
     @staticmethod
     def _state(c):
         st = getattr(c, 'stat', None)
@@ -115,19 +159,53 @@ class Counters:
 
     def _resolve(self, st, accepted):
         if st.pending is not None:
-            self.count('%s.%s' % (st.pending, 'accepted' if accepted else 'rejected'))
+            self._count_on(st, '%s.%s' % (st.pending, 'accepted' if accepted else 'rejected'))
         st.pending = None
 
-    def finish(self, c):
-        """The connection ends (the MSC clears it, or it is gone)."""
-        st = self._state(c)
-        if st.pending == 'paging_resp':
-            self._resolve(st, True)
-        st.pending = None
+    def _calls_end(self, st):
         for active in st.calls.values():
-            self.count('call.complete' if active else 'call.incomplete')
+            if active:
+                self.count('call.incomplete')
         st.calls.clear()
+
+    def finish(self, c):
+        """The connection is gone: what the MSC did not decide on it counts
+        neither way, its active calls end incomplete."""
+        st = self._state(c)
+        st.pending = st.lu = None
+        self._calls_end(st)
         st.ss.clear()
+
+    def moved(self, old, new):
+        """A handover: the calls of the old connection go on on the new one."""
+        src, dst = self._state(old), self._state(new)
+        dst.calls.update(src.calls)
+        src.calls.clear()
+
+    def release(self, c):
+        """The MSC releases the connection (CLEAR COMMAND, on Iu its IU
+        RELEASE COMMAND): the request not accepted is rejected, the location
+        update not completed failed."""
+        st = self._state(c)
+        self._resolve(st, False)
+        if st.lu is not None:
+            st.lu = None
+            self._count_on(st, 'loc_update_resp.failed')
+        self._calls_end(st)
+        st.ss.clear()
+
+    def initial(self, c, l3):
+        """The request that opened the connection, the one it counts for."""
+        st = self._state(c)
+        if len(l3) >= 2:
+            pd, mt = l3[0] & 0x0F, l3[1] & 0x3F
+            if pd == PD_RR and l3[1] == dtap.RR_PAGING_RESPONSE:
+                st.pending = 'paging_resp'
+            elif pd == PD_MM and mt == dtap.MM_CM_SERV_REQUEST:
+                st.pending = 'cm_service_request'
+            elif pd == PD_MM and mt == dtap.MM_CM_REEST_REQUEST:
+                st.pending = 'cm_re_establish_request'
+        self.l3(c, l3, False)
 
     def uplink(self, c, item):
         """What the BSS or RNC sends on the connection, as its queue gets it."""
@@ -144,9 +222,9 @@ class Counters:
             self.count('bssmap.cipher_mode_reject')
 
     def ciphered(self, c):
-        st = self._state(c)
-        if st.pending is not None:
-            self._resolve(st, True)
+        """The access accepted: the ciphering completed, or (a silent call)
+        the MSC took the subscriber."""
+        self._resolve(self._state(c), True)
 
     def downlink(self, c, bssap_pdu):
         """What the MSC sends on the connection, BSSAP as it goes out."""
@@ -154,7 +232,15 @@ class Counters:
         if len(pdu) >= 3 and pdu[0] == 0x01:
             self.l3(c, pdu[3:], True)
         elif len(pdu) >= 3 and pdu[0] == 0x00 and pdu[2] == CLEAR_COMMAND:
-            self.finish(c)
+            self.release(c)
+        elif len(pdu) >= 3 and pdu[0] == 0x00 and pdu[2] == ASSIGNMENT_REQUEST:
+            self._resolve(self._state(c), True)
+
+    @staticmethod
+    def _lu_accept_tmsi(l3):
+        """The LOCATION UPDATING ACCEPT's Mobile Identity (IEI 17 after the
+        LAI, 24.008 9.2.13) is a TMSI, which the mobile confirms."""
+        return len(l3) >= 10 and l3[7] == 0x17 and l3[9] & 0x07 == 4
 
     def l3(self, c, l3, from_msc):
         if len(l3) < 2:
@@ -163,37 +249,40 @@ class Counters:
         pd, mt = l3[0] & 0x0F, l3[1] & 0x3F
         ti, flag = (l3[0] >> 4) & 0x07, bool(l3[0] & 0x80)
         mo = from_msc == flag
-        if pd == PD_RR and not from_msc and l3[1] == dtap.RR_PAGING_RESPONSE:
-            st.pending = 'paging_resp'
-        elif pd == PD_MM and not from_msc:
+        if pd == PD_MM and not from_msc:
             if mt == dtap.MM_LU_REQUEST and len(l3) >= 3:
+                st.lu = 'open'
                 kind = LU_TYPES.get(l3[2] & 0x03)
                 if kind is not None:
                     self.count('loc_update_type.' + kind)
             elif mt == dtap.MM_IMSI_DETACH:
                 self.count('loc_update_type.detach')
-            elif mt == dtap.MM_CM_SERV_REQUEST:
-                st.pending = 'cm_service_request'
-            elif mt == 0x28:
-                st.pending = 'cm_re_establish_request'
-        elif pd == PD_MM:
-            if mt == 0x02:
+            elif mt == dtap.MM_TMSI_REALLOC_COMPLETE and st.lu == 'tmsi':
+                st.lu = None
                 self.count('loc_update_resp.completed')
-            elif mt == 0x04:
-                self.count('loc_update_resp.failed')
+        elif pd == PD_MM:
+            if mt == 0x02 and st.lu is not None:
+                if self._lu_accept_tmsi(l3):
+                    st.lu = 'tmsi'
+                else:
+                    st.lu = None
+                    self.count('loc_update_resp.completed')
+            elif mt == 0x04 and st.lu is not None:
+                st.lu = None
+                self._count_on(st, 'loc_update_resp.failed')
             elif mt == 0x21:
                 self._resolve(st, True)
             elif mt in (0x22, 0x11):
                 self._resolve(st, False)
         elif pd in (PD_CC, PD_SS, PD_SMS):
-            if from_msc and st.pending == 'paging_resp':
+            if from_msc:
                 self._resolve(st, True)
             if pd == PD_CC:
                 self._cc(st, mt, (ti, mo), mo, from_msc)
             elif pd == PD_SS:
                 self._ss(st, mt, (ti, mo), mo, from_msc)
             else:
-                self._sms(l3, from_msc)
+                self._sms(st, l3, from_msc)
 
     def _cc(self, st, mt, key, mo, from_msc):
         if mt in (0x05, 0x0E):
@@ -206,8 +295,14 @@ class Counters:
             self._active(st, key)
         elif mt == 0x0F and not mo and from_msc:
             self._active(st, key)
-        elif mt == 0x2A and key in st.calls:
-            self.count('call.complete' if st.calls.pop(key) else 'call.incomplete')
+        elif mt == 0x25 and key in st.calls:
+            # DISCONNECT: the active call leaves its state completed
+            if st.calls.pop(key):
+                self.count('call.complete')
+        elif mt in (0x2D, 0x2A) and key in st.calls:
+            # RELEASE or RELEASE COMPLETE without a DISCONNECT before
+            if st.calls.pop(key):
+                self.count('call.incomplete')
 
     def _active(self, st, key):
         """The MSC connects the call: the mobile acknowledged its CONNECT, or
@@ -215,31 +310,41 @@ class Counters:
         if key in st.calls and not st.calls[key]:
             st.calls[key] = True
             self.count('call.active')
+            self.sample()
 
     def _ss(self, st, mt, key, mo, from_msc):
-        if mt == 0x3B and key not in st.ss and mo != from_msc:
-            st.ss[key] = False
-            self.count('nc_ss.mo_requests' if mo else 'nc_ss.mt_requests')
-            return
         if key not in st.ss:
-            return
-        if not st.ss[key] and mo == from_msc:
+            if not from_msc and mo:
+                self.count('nc_ss.mo_requests')
+            elif from_msc and not mo and mt == 0x3B:
+                self.count('nc_ss.mt_established')
+            else:
+                return
             st.ss[key] = True
-            self.count('nc_ss.mo_established' if mo else 'nc_ss.mt_established')
+            self.sample()
         if mt == 0x2A:
             del st.ss[key]
 
-    def _sms(self, l3, from_msc):
+    def ss_forwarded(self):
+        """The mobile's REGISTER forwarded to the HLR (a PROCESS_SS_REQUEST
+        that opens a session)."""
+        self.count('nc_ss.mo_established')
+
+    def ss_mt_request(self):
+        """The HLR's PROCESS_SS_REQUEST for a session the MSC does not know."""
+        self.count('nc_ss.mt_requests')
+
+    def _sms(self, st, l3, from_msc):
         if l3[1] != 0x01 or len(l3) < 4:
             return
         mti = l3[3] & 0x07
         cause = l3[6] & 0x7F if len(l3) >= 7 else None
         if not from_msc:
             if mti == 0:
-                self.count('sms.submitted')
-            elif mti == 2:
-                self.count('sms.delivered')
+                self._count_on(st, 'sms.submitted')
             elif mti == 4:
                 self.count('sms.rp_err_mem' if cause == 22 else 'sms.rp_err_other')
+        elif mti == 1:
+            self.count('sms.delivered')
         elif mti == 5 and cause == 1:
             self.count('sms.no_receiver')

@@ -624,5 +624,6 @@ async def on_required(call, required):
     if not moved:
         await call.media_to(ack_ies)
     call.c, new.sub, call.sub.conn = new, call.sub, new
+    msc.counters.moved(old, new)
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
     return True

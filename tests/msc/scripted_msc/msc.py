@@ -545,7 +545,7 @@ class Msc:
             return
         c.request = m
         handover.note_classmarks(c, handover.request_classmarks(m))
-        self.counters.l3(c, l3, False)
+        self.counters.initial(c, l3)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
             if m['mi'][0] in ('imei', 'other'):
@@ -807,6 +807,10 @@ class Msc:
             if self.faults.on('cmserv_reject_cause'):
                 print('A: fault: CM SERVICE REJECT #17 for the unknown %s' % (m['mi'],), flush=True)
                 cause = dtap.CAUSE_NETWORK_FAILURE
+            if m['mi'][0] == 'imei':
+                # an emergency call by IMEI refused before any subscriber procedure
+                self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_early_uncounted',
+                                        'the CM SERVICE REJECT of an emergency call by IMEI')
             c.send_dtap(dtap.cm_serv_reject(cause))
             await self.clear(c)
             return
@@ -815,12 +819,16 @@ class Msc:
         handover.bind_classmarks(c, sub)
         refused = self.asci.refusal_cause(sub, m['service'])
         if refused is not None:
+            self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_early_uncounted',
+                                    'the CM SERVICE REJECT of a refused group call or LCS')
             c.send_dtap(dtap.cm_serv_reject(refused))
             await self.clear(c)
             return
         # The subscriber is known: its IMSI goes to the BSC first (48.008
         # 3.1.17), as a real MSC sends it before the accept.
         if not await self.mm_common(c, sub):
+            self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_hlr_uncounted',
+                                    "the CM SERVICE REJECT after the HLR's error or timeout")
             c.send_dtap(dtap.cm_serv_reject(auth.reject_cause(c)))
             await self.clear(c)
             return

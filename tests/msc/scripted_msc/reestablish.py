@@ -37,6 +37,8 @@ async def on_request(msc, c, l3):
         sub = None
     call = next((k for k in msc.calls.values() if sub is not None and k.sub is sub), None)
     if call is None:
+        msc.counters.uncounted(c, 'cm_re_establish_request.rejected', 'stat_reest_reject_uncounted',
+                               'the CM RE-ESTABLISHMENT REJECT for an unknown subscriber')
         c.send_dtap(dtap.cm_serv_reject(CAUSE_CALL_CANNOT_BE_IDENTIFIED))
         await msc.clear(c)
         return

@@ -26,8 +26,27 @@ SCENARIOS = [
              'every accepted CM SERVICE REQUEST also counted as an accepted paging response',
              r'^\[stat-counter\] StatsD msc\.0\.paging_resp\.accepted moved \+1 while the handlers saw 0 of its '
              r'event \(PAGING RESPONSE accepted\), expected \+0'),
+    # Where the real MSC does not count as its own description of the counter says: the
+    # suite names it (stat-counter), the default counts as the description has it.
     Scenario('stat_cipher_complete_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_13', None,
-             'a CIPHER MODE COMPLETE counted under no counter',
+             'a CIPHER MODE COMPLETE or REJECT counted under no counter',
              r'^\[stat-counter\] StatsD msc\.0\.bssmap\.cipher_mode_complete moved \+0 while the handlers saw 1 of '
              r'its event \(CIPHER MODE COMPLETE\), expected \+1'),
+    Scenario('stat_cm_serv_reject_early_uncounted', 'TC_cm_serv_req_vgcs_reject', None,
+             'a CM SERVICE REJECT before any subscriber procedure (an emergency call by IMEI, a group '
+             'call or LCS refused) not counted as a rejected CM SERVICE REQUEST',
+             r'\[stat-counter\] StatsD msc\.0\.cm_service_request\.rejected moved \+0 while the handlers saw 1'),
+    # No test case drives a CM SERVICE REQUEST into an HLR's error or silence.
+    Scenario('stat_cm_serv_reject_hlr_uncounted', None, None,
+             "a CM SERVICE REJECT after the HLR's error or timeout not counted as a rejected CM SERVICE REQUEST",
+             r'\[stat-counter\] StatsD msc\.0\.cm_service_request\.rejected moved \+0'),
+    Scenario('stat_reest_reject_uncounted', 'TC_cm_reest_req_reject', None,
+             'a CM RE-ESTABLISHMENT REJECT for an unknown subscriber not counted',
+             r'\[stat-counter\] StatsD msc\.0\.cm_re_establish_request\.rejected moved \+0 while the handlers saw 1'),
+    Scenario('stat_lu_reject_no_cm_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_1_no_cm', None,
+             'the LOCATION UPDATING REJECT after a CIPHER MODE COMMAND could not be built not counted as failed',
+             r'\[stat-counter\] StatsD msc\.0\.loc_update_resp\.failed moved \+0 while the handlers saw 1'),
+    Scenario('stat_sms_gsup_uncounted', 'TC_gsup_mo_sms', None,
+             'an SMS forwarded over GSUP not counted as submitted',
+             r'\[stat-counter\] StatsD msc\.0\.sms\.submitted moved \+0 while the handlers saw 1'),
 ]

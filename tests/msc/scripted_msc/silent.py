@@ -57,6 +57,8 @@ def vty_command(msc, words):
 async def hold(msc, c, sub):
     """The connection of a silent call: nothing asked of the mobile, the
     connection cleared when the call is stopped or the BSC asks for it."""
+    # The subscriber's access is accepted: its paging response counts so.
+    msc.counters.ciphered(c)
     if sub.silent is not None and sub.silent.session is not None:
         sub.silent.session.unasked(UNASKED_SUCCESS)
     if msc.faults.on('silent_call_start_stop', sub.imsi):

@@ -744,6 +744,7 @@ class SmsCentre:
             print('SMS: fault: RP-ERROR for a message that was taken', flush=True)
             return RP_CAUSE_NETWORK_OUT_OF_ORDER
         if self.over_gsup:
+            self.msc.counters.take_back('sms.submitted', 'stat_sms_gsup_uncounted', 'an SMS forwarded over GSUP')
             return await self._mo_over_gsup(sub, rp)
         if self.smpp is not None:
             esme = next((e for e in self.smpp.writers if e in self.esme_default_route), None)

@@ -272,6 +272,8 @@ class SsService:
             print('SS: fault: the session of %s opened as a continuation' % s.sub.imsi, flush=True)
             state = STATE_CONTINUE
         self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, state, m['facility']))
+        if state == STATE_BEGIN:
+            self.msc.counters.ss_forwarded()
 
     def _stray(self, c, m):
         """A message for a transaction this MSC does not have: released, with
@@ -360,6 +362,8 @@ class SsService:
             print('GSUP: ProcessSS without IMSI or session id dropped', flush=True)
             return
         s = self.sessions.get((imsi, sid))
+        if s is None and m['type'] == PROC_SS_REQ:
+            self.msc.counters.ss_mt_request()
         if s is None:
             if m['type'] == PROC_SS_REQ and state == STATE_BEGIN:
                 self._begin_mt(imsi, sid, info)
