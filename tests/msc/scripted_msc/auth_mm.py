@@ -52,6 +52,10 @@ CAUSE_MAC_FAILURE = 0x14
 CAUSE_SYNCH_FAILURE = 0x15
 CAUSE_CONGESTION = 0x16
 CAUSE_GSM_AUTH_UNACCEPTABLE = 0x17
+CAUSE_SERVICE_OUT_OF_ORDER = 0x22
+# Not a cause of 10.5.3.6: the newer release's reject of an abandoned request after it ignored
+# CM SERVICE ABORT; the mobile reads it as #34.
+CAUSE_UNDEFINED_188 = 188
 
 # GSUP elements of a re-synchronisation request
 GSUP_IE_RAND = 0x20
@@ -64,8 +68,9 @@ NO_AUTH_REJECT = ('auth_reject_res_2g', 'auth_reject_res_3g', 'auth_reject_tmsi_
 CONN_GUARD_SCENARIOS = ('t3260_2g', 't3260_3g', 't3270', 'iu_t3260', 'iu_t3270',
                         'conn_guard_tmsi_realloc', 'iu_conn_guard_tmsi_realloc',
                         'conn_guard_lu_by_imei', 'iu_conn_guard_lu_by_imei')
+REJECT_188 = ('cm_serv_abort_reject_188', 'iu_cm_serv_abort_reject_188')
 NO_CM_SERV_ABORT = ('cm_serv_abort_mo_call', 'cm_serv_abort_sms', 'cm_serv_abort_ss',
-                    'iu_cm_serv_abort_mo_call', 'iu_cm_serv_abort_sms', 'iu_cm_serv_abort_ss')
+                    'iu_cm_serv_abort_mo_call', 'iu_cm_serv_abort_sms', 'iu_cm_serv_abort_ss') + REJECT_188
 # The implicit detach at T3212 itself; the VLR that keeps the cell of the attach.
 DETACH_AT_T3212 = ('implicit_detach', 'iu_implicit_detach')
 KEEPS_OLD_CELL = ('lu_normal_other_la', 'iu_lu_normal_other_la')
@@ -141,12 +146,16 @@ async def await_mobile(msc, c, types, t3gpp, what):
     None returned when the caller does that itself.  Under the newer
     release's connection guard the wait ends at the guard instead, with a
     reject #22 and the release.  CM SERVICE ABORT during the wait aborts the
-    establishment (4.5.1.7)."""
+    establishment (4.5.1.7); the newer release ignores it and, as its
+    recording shows, rejects the request at the timer's expiry (with #188,
+    which 10.5.3.6 does not define: a fault of its own; else #34, the cause
+    the mobile reads it as)."""
     guard = deviates(msc, CONN_GUARD_SCENARIOS, c)
     limit = t3gpp
     if guard:
         limit = guard_left(msc, c)
     wanted = list(types) + [MM_CM_SERV_ABORT]
+    ignored = False
     end_at = time.monotonic() + limit
     while True:
         m = await c.recv_dtap(dtap.PD_MM, wanted, timeout=max(0.0, end_at - time.monotonic()))
@@ -156,12 +165,18 @@ async def await_mobile(msc, c, types, t3gpp, what):
             return m
         if deviates(msc, NO_CM_SERV_ABORT, c):
             print('MM: fault: unknown message CM SERVICE ABORT, ignored', flush=True)
+            ignored = True
             continue
         print('MM: CM SERVICE ABORT: establishment aborted, connection released', flush=True)
         await end(msc, c)
     if guard:
         print('MM: fault: connection set-up guard expired during %s: reject #22' % what, flush=True)
         await end(msc, c, CAUSE_CONGESTION)
+    if ignored:
+        cause = CAUSE_UNDEFINED_188 if deviates(msc, REJECT_188, c) else CAUSE_SERVICE_OUT_OF_ORDER
+        print('MM: fault: no answer to %s after the ignored abort: request rejected with #%d' % (what, cause),
+              flush=True)
+        await end(msc, c, cause)
     print('MM: no answer to %s: procedure aborted, connection released' % what, flush=True)
     return None
 

@@ -7,7 +7,9 @@ understood, and its connection set-up guard, which rejects with #22 5 s after
 the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire.  The guard's
 scenarios of test cases whose subscribers other scenarios use, or whose
 mobile names no known identity (an unknown TMSI), have no subscriber: they
-apply to every connection."""
+apply to every connection; so has the ignored abort whose request is then
+rejected with #188, as the recording of that release shows, beside the
+ignored abort of the same test case that rejects with #34."""
 from scenarios import Scenario
 
 
@@ -31,6 +33,11 @@ _T3250 = ('^\\[t3250-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after the 
 NO_ABORT_FAULT = 'CM SERVICE ABORT not understood, ignored (the newer release)'
 NO_ABORT = ('^\\[cm-serv-abort\\] no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
              'aborted and the connection released[)]$')
+REJECT_188_FAULT = (NO_ABORT_FAULT + ', and the abandoned request rejected with #188 at T3260\'s expiry, a cause '
+                    '24.008 10.5.3.6 does not define (the newer release)')
+REJECT_188 = ('^2 deviations: ' + NO_ABORT[1:-1] + '. \\[cm-serv-reject-cause-defined\\] CM SERVICE REJECT: cause #188 '
+              '[(]unassigned[)], expected one 24[.]008 10[.]5[.]3[.]6 defines [(]a mobile takes any other for #34 service '
+              'option temporarily out of order[)]$')
 _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
@@ -82,6 +89,7 @@ SCENARIOS = [
              NO_ABORT_FAULT, NO_ABORT),
     Scenario('cm_serv_abort_ss', 'TC_cm_serv_abort_ss', 3432,
              NO_ABORT_FAULT, NO_ABORT),
+    Scenario('cm_serv_abort_reject_188', 'TC_cm_serv_abort_mo_call', None, REJECT_188_FAULT, REJECT_188),
 ]
 DETACH_AT_T3212_FAULT = ('the subscriber detached when T3212 runs out, without the mobile reachable timer\'s '
                          'margin (the newer release)')

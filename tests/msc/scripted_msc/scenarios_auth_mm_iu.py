@@ -6,12 +6,13 @@ Command); each fault plays the deviation its A twin plays, and the test case
 must fail for the same reason, but for the VLR's location area, which over
 Iu the VLR record alone shows."""
 from scenarios import Scenario
-from scenarios_auth_mm import DETACH_AT_T3212_FAULT, DETACHED_EARLY, NO_ABORT, NO_ABORT_FAULT
+from scenarios_auth_mm import DETACH_AT_T3212_FAULT, DETACHED_EARLY, NO_ABORT, NO_ABORT_FAULT, REJECT_188, REJECT_188_FAULT
 
 SCENARIOS = [
     Scenario('iu_cm_serv_abort_mo_call', 'TC_iu_cm_serv_abort_mo_call', 3480, NO_ABORT_FAULT, NO_ABORT),
     Scenario('iu_cm_serv_abort_sms', 'TC_iu_cm_serv_abort_sms', 3481, NO_ABORT_FAULT, NO_ABORT),
     Scenario('iu_cm_serv_abort_ss', 'TC_iu_cm_serv_abort_ss', 3482, NO_ABORT_FAULT, NO_ABORT),
+    Scenario('iu_cm_serv_abort_reject_188', 'TC_iu_cm_serv_abort_mo_call', None, REJECT_188_FAULT, REJECT_188),
     Scenario('iu_lu_normal_other_la', 'TC_iu_lu_normal_other_la', 3491,
              'the VLR keeps the location area of the attach after a normal update over Iu from another one',
              '^show subscriber imsi [0-9]+ shows mismatching LAC in the VLR part, expecting: LAC / cell ID: 24 '
