@@ -1293,12 +1293,18 @@ class MoCall:
         self.ran_side = await self.crcx()
         if self.ran_side is not None and mgcp.usable(self.ran_side):
             return True
-        print('A: the RAN side CRCX before the SETUP indication failed or is unusable: call released towards '
-              'the mobile', flush=True)
+        await self._release_before_indication('the RAN side')
+        return False
+
+    async def _release_before_indication(self, side):
+        """The call released before call control heard of it, whose CRCX for side the
+        gateway refused, left unanswered or gave no usable address: towards the mobile
+        alone (CC RELEASE #47, the connection cleared)."""
+        print('A: the %s CRCX before the SETUP indication failed or is unusable: call released towards '
+              'the mobile' % side, flush=True)
         self.c.send_dtap(dtap.release(self.ti, call_control.CAUSE_RESOURCES_UNAVAILABLE, location=0x1))
         await self.msc.clear(self.c)
         await self.release_all()
-        return False
 
     async def start_assignment(self):
         """The call's connections at the media gateway, in the order of the
@@ -1348,11 +1354,7 @@ class MoCall:
         or gave no usable address releases the call before call control heard of it:
         towards the mobile alone (CC RELEASE #47, the connection cleared)."""
         if self.cn_side is None or not mgcp.usable(self.cn_side):
-            print('A: the core network side CRCX failed before the SETUP indication: call released towards '
-                  'the mobile', flush=True)
-            self.c.send_dtap(dtap.release(self.ti, call_control.CAUSE_RESOURCES_UNAVAILABLE, location=0x1))
-            await self.msc.clear(self.c)
-            await self.release_all()
+            await self._release_before_indication('core network side')
             return False
         ran_crcx = asyncio.ensure_future(self.crcx())
         await asyncio.sleep(SETUP_IND_AFTER_CN_CRCX)
