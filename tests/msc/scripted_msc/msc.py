@@ -1248,7 +1248,7 @@ class MoCall:
     async def run(self):
         if self.msc.crcx_before_setup_ind and not await self.crcx_before_setup_ind():
             return
-        if self.msc.setup_ind_after_cn_crcx:
+        if self.msc.setup_ind_after_cn_crcx and self.msc.crcx_order == 'cn-first':
             # The SETUP indication once the core network side's connection gave the call its
             # RTP address (start_assignment), as a real MSC.
             if await self.start_assignment():
