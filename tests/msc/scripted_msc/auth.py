@@ -243,7 +243,9 @@ async def wait_setup(c, sub, first, timeout=5.0):
     in time (the connection set-up guard, timeout) or the BSC asks for the
     clearing.  A further CM SERVICE REQUEST
     that names another subscriber is rejected (24.008 4.5.1.1: the identity
-    belongs to the connection)."""
+    belongs to the connection), with #3 illegal MS as a real MSC, or with
+    --other-identity-imsi-unknown #4 IMSI unknown in VLR: Annex G.1 fits both."""
+    msc = c.link.msc
     def want(item):
         got = first(item)
         if got is not None:
@@ -256,7 +258,13 @@ async def wait_setup(c, sub, first, timeout=5.0):
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
             mi = m.get('mi', (None, None))
             if mi != ('imsi', sub.imsi) and mi != ('tmsi', sub.tmsi):
-                c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_IMSI_UNKNOWN_IN_VLR))
+                cause = dtap.CAUSE_ILLEGAL_MS
+                if msc.other_identity_imsi_unknown:
+                    cause = dtap.CAUSE_IMSI_UNKNOWN_IN_VLR
+                if msc.faults.on('cm_serv_other_identity_cause'):
+                    print('A: fault: CM SERVICE REJECT #17 for another subscriber\'s identity', flush=True)
+                    cause = dtap.CAUSE_NETWORK_FAILURE
+                c.send_dtap(dtap.cm_serv_reject(cause))
         return None
     got = await c.recv_first(want, timeout)
     return None if got is _CLEAR_REQUESTED else got

@@ -246,6 +246,13 @@ async def on_ran(call, item):
             call.c.send_dtap(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE))
             s.unknown_released.add(m['ti'])
             return True
+        if m['type'] == dtap.CC_STATUS_ENQUIRY and call.msc.unknown_ti_status_answer:
+            # 5.5.3.1 answers every STATUS ENQUIRY, and Q.931 5.8.3.2 a) excepts it from the
+            # clearing of an unknown call: STATUS #30 in the null state, as a real MSC.
+            print('A: STATUS ENQUIRY of the unknown transaction %d: STATUS #30, state 0' % m['ti'], flush=True)
+            call.c.send_dtap(dtap.status(m['ti'], CAUSE_RESPONSE_TO_STATUS_ENQUIRY, 0,
+                                         call.msc.status_cause_without_ext_bit))
+            return True
         # 8.3.1 a: answered on the transaction the message named, the flag
         # inverted as for any answer (cc_mt).
         call.c.send_dtap(dtap.release_complete(m['ti'], CAUSE_INVALID_TI))

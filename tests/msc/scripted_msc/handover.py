@@ -527,20 +527,29 @@ async def _back_from_msc(call, queue, remote, remote_cell):
         if got and got[0] == HANDOVER_DETECT:
             if msc.ho_back_succeeded_over_e:
                 # The old BSS of the hand-back is the other MSC's: it hears that the mobile
-                # reached the target cell (48.008 3.2.1.13), as a real MSC tells it.
+                # reached the target cell (48.008 3.2.1.13), here as early as the DETECT.
                 msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
                                         handover_succeeded()))
             got = await recv_types(new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
         if not got or got[0] != HANDOVER_COMPLETE:
             await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
             continue
-        # Back: the other MSC releases its BSS, and the dialogue ends.
-        cause = CAUSE_HANDOVER_SUCCESSFUL
+        # Back.  As a real MSC: the HANDOVER SUCCEEDED for the other MSC's BSS, the old one,
+        # and the E CLOSE, on which the other MSC releases that BSS itself (23.009).  An older
+        # release (--ho-back-clear-over-e) tells it to clear its BSS in a CLEAR COMMAND first.
+        clear_cause = None
+        if msc.ho_back_clear_over_e:
+            clear_cause = CAUSE_HANDOVER_SUCCESSFUL
         if msc.faults.on('ho_back_clear_cause_call_control'):
             print('HO: fault: the other MSC told to clear its BSS for call control', flush=True)
-            cause = bssmap.CAUSE_CALL_CONTROL
-        msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
-                                bssmap.clear_command(cause)))
+            clear_cause = bssmap.CAUSE_CALL_CONTROL
+        if clear_cause is None and not msc.ho_back_succeeded_over_e:
+            succeeded = ie_faults.handover_succeeded(msc.faults, handover_succeeded(),
+                                                     'ho_back_succeeded_talker_priority')
+            msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote, succeeded))
+        if clear_cause is not None:
+            msc.gsup.send(e_message(E_FORWARD_ACCESS_SIGNALLING_REQUEST, imsi, LOCAL_NAME, remote,
+                                    bssmap.clear_command(clear_cause)))
         close_name = LOCAL_NAME
         if msc.faults.on('ho_inter_msc_close_other_name'):
             print('handover: fault: E CLOSE with another Source Name than the dialogue began with', flush=True)

@@ -170,11 +170,11 @@ def handover_request(faults, msg, inter_msc=False):
     return msg
 
 
-def handover_succeeded(faults, msg):
+def handover_succeeded(faults, msg, fault='ies_ho_succeeded_talker_priority'):
     """HANDOVER SUCCEEDED (48.008 3.2.1.13) of a point-to-point call with a voice group
-    call's Talker Priority."""
-    if faults.on('ies_ho_succeeded_talker_priority'):
-        print('handover: fault: HANDOVER SUCCEEDED with a Talker Priority', flush=True)
+    call's Talker Priority, where fault is on."""
+    if faults.on(fault):
+        print('handover: fault: HANDOVER SUCCEEDED with a Talker Priority (%s)' % fault, flush=True)
         # a TV element: no length octet
         return bssmap.bssmap(bytes(msg[2:2 + msg[1]]) + bytes([IE_TALKER_PRIORITY, 0x01]))
     return msg

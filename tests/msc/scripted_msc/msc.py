@@ -35,6 +35,8 @@ T_ANSWER = 5.0
 # Seconds by which --assignment-before-setup-ind holds back a call's MNCC SETUP
 # indication after its ASSIGNMENT REQUEST, so that the BSC has that first.
 SETUP_IND_AFTER_ASSIGNMENT = 0.3
+# How long after sending the RAN side's CRCX a real MSC's SETUP indication follows (55 ms seen).
+SETUP_IND_AFTER_CN_CRCX = 0.05
 # MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
 OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
@@ -379,6 +381,10 @@ class Msc:
         # of the call, its refusal releasing the call towards the mobile alone
         # (--crcx-before-setup-ind).
         self.crcx_before_setup_ind = False
+        # Whether a mobile-originated call's MNCC SETUP indication waits for the core network
+        # side's connection at the gateway, sent while the RAN side's CRCX is pending, as a
+        # real MSC sends it (--setup-ind-after-cn-crcx).
+        self.setup_ind_after_cn_crcx = False
         # Whether a DISCONNECT of a transaction the MSC has no call for gets a RELEASE #47 on
         # that transaction, as a real MSC release answers it, instead of 24.008 8.3.1 a)'s
         # RELEASE COMPLETE #81 (--unknown-ti-disconnect-release).
@@ -387,10 +393,21 @@ class Msc:
         # indication for a call reference it never had, as a real MSC release does
         # (--unknown-ti-rel-ind).
         self.unknown_ti_rel_ind = False
-        # Whether the hand-back of an inter-MSC handover relays a HANDOVER SUCCEEDED to the
-        # other MSC, whose BSS is the old one, at this MSC's BSC's HANDOVER DETECT, as a real
-        # MSC does (--ho-back-succeeded-over-e).
+        # Whether a STATUS ENQUIRY of such a transaction is answered with STATUS #30 in the
+        # null state, as a real MSC does (--unknown-ti-status-answer).
+        self.unknown_ti_status_answer = False
+        # Whether the hand-back of an inter-MSC handover relays the HANDOVER SUCCEEDED to the
+        # other MSC, whose BSS is the old one, already at this MSC's BSC's HANDOVER DETECT
+        # (--ho-back-succeeded-over-e; by default at its HANDOVER COMPLETE, as a real MSC).
         self.ho_back_succeeded_over_e = False
+        # Whether the hand-back ends with a CLEAR COMMAND for the other MSC's BSS in an E
+        # FORWARD ACCESS SIGNALLING REQUEST before the E CLOSE, as an older release does
+        # (--ho-back-clear-over-e; by default the HANDOVER SUCCEEDED and the E CLOSE alone).
+        self.ho_back_clear_over_e = False
+        # Whether a further CM SERVICE REQUEST naming another subscriber on an established
+        # connection is rejected with #4 instead of the real MSC's #3
+        # (--other-identity-imsi-unknown).
+        self.other_identity_imsi_unknown = False
         # Whether the VLR keeps a subscriber's classmark 3 from one location update to the
         # next, and so relays it in the HANDOVER REQUEST of a later connection that gave
         # none, as a real MSC does (48.008 3.2.1.8 lets the MSC include one it received):
@@ -1127,8 +1144,13 @@ class MoCall:
     the MNCC primitives of 24.007 and the A interface assignment of 48.008
     3.1.1), then the release by either side."""
 
+    # Whether call control knows the call before the MSC tells it anything (it set it up).
+    CC_STARTS = False
+
     def __init__(self, msc, c, sub, setup):
         self.msc, self.c, self.sub, self.setup = msc, c, sub, setup
+        # call control heard of the call: only then is it owed the call's release
+        self.indicated = self.CC_STARTS
         self.ti = setup['ti'] & 0x07
         self.callref = msc.next_callref
         msc.next_callref += 1
@@ -1229,19 +1251,30 @@ class MoCall:
                            calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type,
                            called_type=called_type)
 
+    def indicate(self):
+        """The MNCC SETUP indication: call control now knows the call."""
+        self.msc.mncc.send(self.setup_indication())
+        self.indicated = True
+
     async def run(self):
         if self.msc.crcx_before_setup_ind and not await self.crcx_before_setup_ind():
+            return
+        if self.msc.setup_ind_after_cn_crcx and self.msc.crcx_order == 'cn-first':
+            # The SETUP indication once the core network side's connection gave the call its
+            # RTP address (start_assignment), as a real MSC.
+            if await self.start_assignment():
+                await self.serve()
             return
         if self.msc.assignment_failure_rel_ind_at_once:
             # The channel asked for, call control told at once: a BSS that refuses the
             # channel at once has the call released towards call control a few ms after it
             # heard of it, before it answered.
             if await self.start_assignment():
-                self.msc.mncc.send(self.setup_indication())
+                self.indicate()
                 await self.serve()
             return
         if not self.msc.assignment_before_setup_ind:
-            self.msc.mncc.send(self.setup_indication())
+            self.indicate()
             if self.msc.faults.on('ran_released_before_assignment'):
                 print('A: fault: the call released right after the SETUP indication, no ASSIGNMENT REQUEST',
                       flush=True)
@@ -1258,7 +1291,7 @@ class MoCall:
         if not await self.start_assignment():
             return
         await asyncio.sleep(SETUP_IND_AFTER_ASSIGNMENT)
-        self.msc.mncc.send(self.setup_indication())
+        self.indicate()
         await self.serve()
 
     async def crcx_before_setup_ind(self):
@@ -1269,14 +1302,20 @@ class MoCall:
         heard of it; False then."""
         self.assigning = True
         self.ran_side = await self.crcx()
-        if self.ran_side is not None:
+        if self.ran_side is not None and mgcp.usable(self.ran_side):
             return True
-        print('A: the RAN side CRCX before the SETUP indication failed: call released towards the mobile',
-              flush=True)
+        await self._release_before_indication('the RAN side')
+        return False
+
+    async def _release_before_indication(self, side):
+        """The call released before call control heard of it, whose CRCX for side the
+        gateway refused, left unanswered or gave no usable address: towards the mobile
+        alone (CC RELEASE #47, the connection cleared)."""
+        print('A: the %s CRCX before the SETUP indication failed or is unusable: call released towards '
+              'the mobile' % side, flush=True)
         self.c.send_dtap(dtap.release(self.ti, call_control.CAUSE_RESOURCES_UNAVAILABLE, location=0x1))
         await self.msc.clear(self.c)
         await self.release_all()
-        return False
 
     async def start_assignment(self):
         """The call's connections at the media gateway, in the order of the
@@ -1284,12 +1323,19 @@ class MoCall:
         False when the call went instead."""
         c, msc = self.c, self.msc
         self.assigning = True
+        ran_crcx_made = False
         if msc.crcx_order == 'cn-first':
             self.cn_side = await self.crcx(ran_side=False)
-            if self.cn_side is None:
+            if msc.setup_ind_after_cn_crcx and not self.indicated:
+                if not await self._indicate_with_cn_side():
+                    return False
+                ran_crcx_made = True
+            elif self.cn_side is None:
                 await self.bearer_failed()
                 return False
-        ran_side = self.ran_side = self.ran_side or await self.crcx()
+        if not ran_crcx_made:
+            self.ran_side = self.ran_side or await self.crcx()
+        ran_side = self.ran_side
         if ran_side is None:
             await self.bearer_failed()
             return False
@@ -1310,6 +1356,21 @@ class MoCall:
         else:
             c.send(ie_faults.assignment_request(msc.faults, bssmap.assignment_request(
                 ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs)))
+        return True
+
+    async def _indicate_with_cn_side(self):
+        """--setup-ind-after-cn-crcx: the core network side's connection made, call control
+        hears of the call while the RAN side's CRCX is pending, as a real MSC tells it once
+        the RTP address is known.  A core network side the gateway refused, left unanswered
+        or gave no usable address releases the call before call control heard of it:
+        towards the mobile alone (CC RELEASE #47, the connection cleared)."""
+        if self.cn_side is None or not mgcp.usable(self.cn_side):
+            await self._release_before_indication('core network side')
+            return False
+        ran_crcx = asyncio.ensure_future(self.crcx())
+        await asyncio.sleep(SETUP_IND_AFTER_CN_CRCX)
+        self.indicate()
+        self.ran_side = await ran_crcx
         return True
 
     async def bearer_failed(self):
@@ -1357,9 +1418,12 @@ class MoCall:
 
     async def release_in_setup(self, cause, why):
         """The call given up before it was connected: released towards the
-        mobile and call control (24.008 5.4.2); the caller ends the call."""
+        mobile and call control (24.008 5.4.2), which is owed it once it heard
+        of the call; the caller ends the call."""
         print('A: %s: call released, cause %d' % (why, cause), flush=True)
         self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
+        if not self.indicated and self.msc.setup_ind_after_cn_crcx:
+            return
         self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
         self.released_towards_cc = True
         held, self.held_mncc = self.held_mncc, []
@@ -1554,6 +1618,8 @@ class MtCall(MoCall):
     assignment once call control asks for its RTP stream, the mobile's
     CONNECT as SETUP confirmation; the release as for a mobile-originated
     call."""
+
+    CC_STARTS = True
 
     # How long the subscriber may take to answer the paging.
     T_PAGING = 10.0

@@ -30,6 +30,12 @@ SCENARIOS = [
              "HANDOVER SUCCEEDED relayed to the other MSC at its HANDOVER DETECT, besides the old BSS's",
              r'^\[handover-succeeded-new-side\] HANDOVER SUCCEEDED to the new side of the handover '
              r'\(the other MSC, whose BSS the mobile went to\)'),
+    # The hand-back's HANDOVER SUCCEEDED for the other MSC's BSS with an element of a voice
+    # group call: judged as the one on the A interface.
+    Scenario('ho_back_succeeded_talker_priority', 'TC_ho_inter_msc_out', None,
+             "the HANDOVER SUCCEEDED relayed to the other MSC at the hand-back with a Talker Priority",
+             r'^\[bssmap-unasked-elements\] BSSAP bssmap\.handoverSucceeded: elements present that nothing of the '
+             r'test case calls for: talkerPriority'),
     Scenario('ho_inter_msc_close_other_name', 'TC_ho_inter_msc_out', None,
              'the E CLOSE that ends the inter-MSC dialogue with a Source Name other than its first message\'s',
              r'^\[gsup-source-name\] GSUP E_CLOSE: Source Name 4D53432D30302D30302D30302D30302D30302D303100, expected '

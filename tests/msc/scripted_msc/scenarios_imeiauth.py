@@ -17,6 +17,12 @@ SCENARIOS = [
     Scenario('auth_options_3', 'TC_auth_options_3', 42303,
              'CIPHER MODE COMMAND with a key that is not the Kc of the HLR\'s vector',
              '^CIPHER MODE COMMAND on BSC 0 differs from the expected one: encryptionInformation[.]key'),
+    # The CM SERVICE REJECT for another subscriber's identity on an established connection
+    # with a cause that names neither the identity nor the VLR.
+    Scenario('cm_serv_other_identity_cause', 'TC_cm_serv_wrong_mi', None,
+             'a further CM SERVICE REQUEST naming another subscriber rejected with #17 network failure',
+             r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for an IMSI the VLR does not know, on another '
+             r"subscriber's connection: cause #17 \(network failure\), expected #3 "),
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
              '^Unknown/unexpected BSSAP received: '),

@@ -27,9 +27,10 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
---crcx-before-setup-ind, --a-delay, --empty-identity-t3270,
---unknown-ti-disconnect-release, --unknown-ti-rel-ind,
---ho-back-succeeded-over-e, --keep-classmark3 and the values 3GPP leaves to the MSC
+--crcx-before-setup-ind, --setup-ind-after-cn-crcx, --a-delay, --empty-identity-t3270,
+--unknown-ti-disconnect-release, --unknown-ti-rel-ind, --unknown-ti-status-answer,
+--ho-back-succeeded-over-e, --ho-back-clear-over-e, --other-identity-imsi-unknown,
+--keep-classmark3 and the values 3GPP leaves to the MSC
 (--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
 --iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
 --iu-uia1-only) give behaviours in which real MSC releases and
@@ -100,6 +101,11 @@ RELEASE_SWITCHES = [
      "create a mobile-originated call's RAN side connection at the media gateway before call control hears "
      "of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and CLEAR "
      "COMMAND at once)"),
+    ('--setup-ind-after-cn-crcx',
+     "send a mobile-originated call's MNCC SETUP indication once the core network side's connection at the "
+     "media gateway gave it an RTP address, while the RAN side's CRCX is pending, as the real MSC; a core "
+     "network side refused, unanswered or without a usable address releases the call towards the mobile "
+     "alone, call control never having heard of it (default: the indication before any CRCX)"),
     ('--empty-identity-t3270',
      'leave T3270 running after an identity response that names no IMSI and release the connection at its '
      'expiry without a LOCATION UPDATING REJECT (default: the answer stops T3270, the connection set-up '
@@ -111,9 +117,19 @@ RELEASE_SWITCHES = [
      'tell call control of the end of a transaction the MSC has no call for (after its RELEASE COMPLETE #81, '
      "or the mobile's RELEASE COMPLETE to its RELEASE) with an MNCC REL indication #81 for a call reference "
      'of its own that call control never had'),
+    ('--unknown-ti-status-answer',
+     'answer a STATUS ENQUIRY of a transaction the MSC has no call for with STATUS #30 and call state 0 (null), '
+     'as a real MSC (24.008 5.5.3.1, Q.931 5.8.3.2 a); default: RELEASE COMPLETE #81, 24.008 8.3.1 a))'),
     ('--ho-back-succeeded-over-e',
-     "at the HANDOVER DETECT of the hand-back of an inter-MSC handover, relay a HANDOVER SUCCEEDED to the "
-     "other MSC, whose BSS is the old one, in an E FORWARD ACCESS SIGNALLING REQUEST before its CLEAR COMMAND"),
+     "relay the HANDOVER SUCCEEDED of the hand-back of an inter-MSC handover to the other MSC, whose BSS is "
+     "the old one, already at the HANDOVER DETECT (default: at the HANDOVER COMPLETE, as the real MSC)"),
+    ('--ho-back-clear-over-e',
+     "end the hand-back of an inter-MSC handover with a CLEAR COMMAND for the other MSC's BSS in an E FORWARD "
+     "ACCESS SIGNALLING REQUEST before the E CLOSE, as an older release (default: the HANDOVER SUCCEEDED and "
+     "the E CLOSE alone, on which the other MSC releases its BSS, as the real MSC)"),
+    ('--other-identity-imsi-unknown',
+     "reject a further CM SERVICE REQUEST that names another subscriber on an established connection with #4 "
+     "IMSI unknown in VLR (default: #3 illegal MS, as the real MSC; 24.008 Annex G.1 fits both)"),
     ('--keep-classmark3',
      "keep a subscriber's classmark 3 from one location update to the next and relay it in a later "
      "connection's HANDOVER REQUEST (default: forgotten at the next location update)"),

@@ -65,6 +65,8 @@ ESM_MODE_MASK, ESM_MODE_TRANSACTION = 0x03, 0x02
 # The MSC's own service centre, the originator of the SMS that it stores.
 SMSC_ADDR = '447785016005'
 TOA_INTERNATIONAL_ISDN = 0x91
+# type of number and numbering plan unknown (23.040 9.1.2.5): an address given as digits alone
+TOA_UNKNOWN = 0x80
 
 # How long the MSC waits for the mobile's CP-ACK after its RP answer (the
 # mobile's CP-ACK and RP answer to an MT message are waited for until the
@@ -153,11 +155,11 @@ def sms_deliver(sender, toa, udl, ud, more=False):
     return bytes([first]) + tp_address(sender, toa) + bytes([0, 0]) + scts() + bytes([udl]) + ud
 
 
-def deliver_tpdu(sender, text, more=False, udl=None):
+def deliver_tpdu(sender, text, more=False, udl=None, toa=TOA_INTERNATIONAL_ISDN):
     """SMS-DELIVER of a text in the 7-bit default alphabet: TP-UDL counts its
     septets (23.040 9.2.3.16) unless udl is given."""
     ud = pack_7bit(text)
-    return sms_deliver(sender, TOA_INTERNATIONAL_ISDN, len(text) if udl is None else udl, ud, more)
+    return sms_deliver(sender, toa, len(text) if udl is None else udl, ud, more)
 
 
 def with_mms(tpdu, more):
@@ -578,11 +580,13 @@ class SmsCentre:
             if self.msc.faults.on('sms_deliver_udl_octets'):
                 print('SMS: fault: TP-UDL in octets', flush=True)
                 udl = len(pack_7bit(text))
-            tpdu = deliver_tpdu(sender, text, udl=udl)
+            # The VTY gives the sender's digits alone: as a real MSC, TP-OA names type of
+            # number and numbering plan unknown.
+            tpdu = deliver_tpdu(sender, text, udl=udl, toa=TOA_UNKNOWN)
             if self.msc.faults.on('sms_deliver_scts_month_13'):
                 print('SMS: fault: TP-SCTS with the month 13', flush=True)
                 # the month, the second octet of the time stamp after TP-OA, TP-PID and TP-DCS
-                at = 1 + len(tp_address(sender, TOA_INTERNATIONAL_ISDN)) + 2 + 1
+                at = 1 + len(tp_address(sender, TOA_UNKNOWN)) + 2 + 1
                 tpdu = tpdu[:at] + bytes([0x31]) + tpdu[at + 1:]
             if self.msc.faults.on('sms_deliver_sri_unasked'):
                 print('SMS: fault: TP-SRI announces a status report nobody asked for', flush=True)
