@@ -320,5 +320,8 @@ def expire_unreachable(msc):
             print('MM: fault: SendAuthInfo instead of the purge of %s' % sub.imsi, flush=True)
             msc.gsup.send(gsup.sai_req(sub.imsi))
         elif msc.gsup:
-            msc.gsup.send(gsup.purge_ms_req(sub.imsi))
+            empty = msc.faults.on('purge_empty_hlr_number')
+            if empty:
+                print('MM: fault: PURGE MS of %s with an empty HLR Number' % sub.imsi, flush=True)
+            msc.gsup.send(gsup.purge_ms_req(sub.imsi, empty))
             sub.purged = True

@@ -23,6 +23,7 @@ NAMES = {UL_REQ: 'UpdateLocation Request', UL_ERR: 'UpdateLocation Error',
 IE_IMSI = 0x01
 IE_CAUSE = 0x02
 IE_MSISDN = 0x08
+IE_HLR_NUMBER = 0x09
 IE_MSG_CLASS = 0x0A
 IE_CN_DOMAIN = 0x28
 # Inside an authentication tuple
@@ -84,9 +85,13 @@ def auth_tuple(m):
     return {name: inner[tag] for tag, name in AUTH_TUPLE_IES.items() if tag in inner}
 
 
-def purge_ms_req(imsi):
-    return encode(PURGE_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS]),
-                              (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+def purge_ms_req(imsi, empty_hlr_number=False):
+    """PURGE MS for the circuit-switched domain; empty_hlr_number adds the HLR Number element
+    without octets, as a release did that filled it from an HLR that never sent one."""
+    ies = [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS])]
+    if empty_hlr_number:
+        ies.append((IE_HLR_NUMBER, b''))
+    return encode(PURGE_REQ, ies + [(IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
 def isd_res(imsi):

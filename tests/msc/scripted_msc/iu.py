@@ -135,9 +135,13 @@ class IuConn(core.AConn):
         if self.link.msc.faults.on('ies_rab_port'):
             print('Iu: fault: RAB binding id with port %d, not the gateway\'s %d' % (port + 2, port), flush=True)
             port += 2
+        packed = ipaddress.ip_address(ip).packed
+        if self.link.msc.faults.on('ies_rab_address_reversed'):
+            print('Iu: fault: RAB Transport Layer Address %s in reversed byte order' % ip, flush=True)
+            packed = packed[::-1]
         params, user_plane = self.rab_speech_parameters()
         self.send_ranap(ranap.rab_assignment_request(
-            1, ranap.nsap_ipv4(ipaddress.ip_address(ip).packed), struct.pack('>HH', port, 0),
+            1, ranap.nsap_ipv4(packed), struct.pack('>HH', port, 0),
             params, user_plane))
 
     def rab_speech_parameters(self):

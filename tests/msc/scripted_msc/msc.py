@@ -24,6 +24,7 @@ import mgcp
 import mncc
 import ranap
 import reestablish
+import sgs
 import sccp
 import silent
 import ussd
@@ -945,7 +946,7 @@ class Msc:
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
             self.assign_tmsi = False
-        refused = self.policy.configure(node, line)
+        refused = self.policy.configure(node, line) or sgs.configure(self.faults, node, line)
         if refused:
             return [refused]
         self.imei_mode.configure(node, line)

@@ -102,6 +102,12 @@ SCENARIOS.append(Scenario(
     'implicit_detach_others_asked', 'TC_lu_implicit_detach', None,
     'the VLR asks the HLR for the authentication of each subscriber it expires instead of purging it',
     "^emulation/gsup/GSUP_Emulation[.]ttcn:[0-9]+: Couldn't find GsupExpect for incoming imsi 262420000000001$"))
+# A PURGE MS with an element the procedure gave no value: the HLR never sent an HLR Number.
+SCENARIOS.append(Scenario(
+    'purge_empty_hlr_number', 'TC_lu_implicit_detach', None,
+    'the PURGE MS of every subscriber the VLR expires carries an empty HLR Number element',
+    '^\\[gsup-empty-element\\] GSUP PURGE_MS_REQUEST: element HLR_NUMBER_IE empty, expected it left out where '
+    'the procedure gave it no value$'))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
     'the VLR keeps the cell of the attach after a normal update from another location area',

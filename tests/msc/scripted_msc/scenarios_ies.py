@@ -143,6 +143,9 @@ SCENARIOS = [
     Scenario('ies_rab_port', 'TC_iu_lu_and_mo_call', None,
              'RAB ASSIGNMENT REQUEST naming a port the media gateway did not give',
              'RAB ASSIGNMENT REQUEST: Transport Layer Address .* port .*, expected the media gateway\'s'),
+    Scenario('ies_rab_address_reversed', 'TC_iu_lu_and_mt_call', None,
+             "RAB ASSIGNMENT REQUEST naming the gateway's address in reversed byte order",
+             'RAB ASSIGNMENT REQUEST: Transport Layer Address .* port .*, expected the media gateway\'s'),
     # Group calls (44.068, 44.069, 48.008)
     Scenario('ies_asci_no_callref_cause', 'TC_no_callref', None,
              'TERMINATION of an unknown group call reference with cause 17 network failure',

@@ -1,5 +1,6 @@
 """The VLR reset procedure on SGs (sgs.py): the VLR's RESET-INDICATION that
-the MME leaves unanswered, repeated at Ts11 as many times as Ns11 says."""
+the MME leaves unanswered, repeated at Ts11 as many times as Ns11 says: the
+test case sets Ns11 one above the MSC's configured value (counter ns11)."""
 from scenarios import Scenario
 
 SCENARIOS = [
@@ -7,7 +8,11 @@ SCENARIOS = [
              'the VLR sends its RESET-INDICATION once and never repeats it unacknowledged',
              'no second SGsAP-RESET-INDICATION within [0-9.]+ s after the unanswered first'),
     Scenario('sgsap_vlr_reset_extra_repeat', 'TC_sgsap_vlr_reset_ns11', None,
-             'the unanswered RESET-INDICATION repeated once more than Ns11 says, three times',
-             r'^\[sgs-reset-indication-repetitions\] SGsAP-RESET-INDICATION left unanswered: repeated 3 times at '
-             r'Ts11, expected Ns11 2 times \(3 in all\) and then no more \(29\.118 5\.7\.1'),
+             'the unanswered RESET-INDICATION repeated once more than Ns11 says',
+             r'^\[sgs-reset-indication-repetitions\] SGsAP-RESET-INDICATION left unanswered: repeated 4 times at '
+             r'Ts11, expected Ns11 3 times \(4 in all\) and then no more \(29\.118 5\.7\.1'),
+    Scenario('sgs_ns11_ignored', 'TC_sgsap_vlr_reset_ns11', None,
+             '"counter ns11 N" of node sgs accepted and ignored: the VLR repeats as often as before',
+             r'^\[sgs-reset-indication-repetitions\] SGsAP-RESET-INDICATION left unanswered: repeated 2 times at '
+             r'Ts11, expected Ns11 3 times \(4 in all\) and then no more \(29\.118 5\.7\.1'),
 ]

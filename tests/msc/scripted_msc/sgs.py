@@ -41,8 +41,23 @@ SERVICE_CS_CALL = 1
 # the MME's RESET-ACK), in seconds; scripted_msc.py --sgs-timer Ts11=SECONDS shortens it
 # for a quick run.  3GPP leaves the value to the operator.
 TIMERS = {'Ts11': 4.0}
-# How often the VLR repeats an unacknowledged RESET-INDICATION (its counter Ns11).
-NS11 = 2
+# How often the VLR repeats an unacknowledged RESET-INDICATION (its counter Ns11), as
+# "counter ns11 N" in node sgs sets it.
+COUNTERS = {'Ns11': 2}
+
+
+def configure(faults, node, line):
+    """The sgs node's counter setting: "counter ns11 N" (0 to 255 here)."""
+    words = line.split()
+    if node != 'config-sgs' or words[:2] != ['counter', 'ns11'] or len(words) != 3:
+        return None
+    if not words[2].isdigit() or int(words[2]) > 255:
+        return '% Unknown command.'
+    if faults.on('sgs_ns11_ignored'):
+        print('SGs: fault: "%s" accepted and ignored, Ns11 stays %d' % (line, COUNTERS['Ns11']), flush=True)
+        return None
+    COUNTERS['Ns11'] = int(words[2])
+    return None
 
 
 class Association:
@@ -224,7 +239,7 @@ class SgsInterface:
         if self.faults.on('sgsap_vlr_reset_no_repeat', imsi):
             print('SGs: fault: the RESET-INDICATION is never repeated', flush=True)
             return
-        repeats = NS11
+        repeats = COUNTERS['Ns11']
         if self.faults.on('sgsap_vlr_reset_extra_repeat', imsi):
             print('SGs: fault: the RESET-INDICATION repeated once more than Ns11 says', flush=True)
             repeats += 1

@@ -28,6 +28,7 @@ NODES = {
     ('config', 'cs7 instance 0'): 'config-cs7',
     ('config', 'smpp'): 'config-smpp',
     ('config', 'mncc-int'): 'config-mncc-int',
+    ('config', 'sgs'): 'config-sgs',
     ('config', 'log stderr'): 'config-log',
     ('config-smpp', 'esme'): 'config-smpp-esme',
     ('config-cs7', 'asp'): 'config-cs7-asp',
