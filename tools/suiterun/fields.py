@@ -38,7 +38,7 @@ import html
 import os
 import re
 
-from . import config, notation
+from . import config, notation, ttcn_source
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Fields.ttcn')
 RX, JUDGED, CHECKED = 'SUITE-RX|', 'SUITE-JUDGED|', 'SUITE-CHECKED|'
@@ -302,45 +302,11 @@ def _ttcn_value(text, consts):
     return value()
 
 
-def _strip_comments(text):
-    out, i, n = [], 0, len(text)
-    while i < n:
-        if text.startswith('/*', i):
-            j = text.find('*/', i + 2)
-            i = n if j < 0 else j + 2
-            out.append(' ')
-        elif text.startswith('//', i):
-            j = text.find('\n', i)
-            i = n if j < 0 else j
-        elif text[i] == '"':
-            j = i + 1
-            while j < n and not (text[j] == '"' and not text.startswith('""', j)):
-                j += 2 if text.startswith('""', j) else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        else:
-            out.append(text[i])
-            i += 1
-    return ''.join(out)
-
-
 def _const_body(text, name):
-    m = re.search(r'\b%s\s*:=\s*\{' % re.escape(name), text)
-    if not m:
-        raise Unreadable('no table %s' % name)
-    depth, i = 0, m.end() - 1
-    in_str = False
-    for j in range(i, len(text)):
-        c = text[j]
-        if c == '"':
-            in_str = not in_str
-        elif not in_str and c == '{':
-            depth += 1
-        elif not in_str and c == '}':
-            depth -= 1
-            if depth == 0:
-                return text[i:j + 1]
-    raise Unreadable('table %s does not end' % name)
+    body = ttcn_source.const_body(text, name)
+    if body is None:
+        raise Unreadable('no table %s, or it does not end' % name)
+    return body
 
 
 class FreeRow:
@@ -373,7 +339,7 @@ class Tables:
         texts = []
         for p in paths:
             with open(p, encoding='utf-8', errors='replace') as f:
-                texts.append((os.path.basename(p), _strip_comments(f.read())))
+                texts.append((os.path.basename(p), ttcn_source.strip_comments(f.read())))
         consts = {}
         for _, text in texts:
             consts.update({m.group(1): _ttcn_value(m.group(2), {})
@@ -1090,8 +1056,7 @@ def codec_names(root=config.ROOT):
         text = ''
         for f in files:
             with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
-                text += _strip_comments(fh.read()) if f.endswith('.ttcn') else \
-                    re.sub(r'--.*?(--|$)', ' ', fh.read(), flags=re.M)
+                text += ttcn_source.strip_comments(fh.read(), asn=not f.endswith('.ttcn'))
         names = set()
         if how in ('procedures', 'components'):
             # The fields of the ASN.1 types, and the types as an open type's alternatives.
