@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The README's list of deviations names exactly the deviations of the table
-c_deviations in MSC_Deviations.ttcn, each once: a row added to the table
-without its line in the README, or a line left for a row that went, fails.
+"""The list of deviations of doc/deviations.md names exactly the deviations of
+the table c_deviations in MSC_Deviations.ttcn, each once: a row added to the
+table without its line in the page, or a line left for a row that went, fails.
 Each line ends with the row's fixes column, "; fixed)" or "; permitted)".
 
-    check_deviation_names.py <MSC_Deviations.ttcn> <README.md>"""
+    check_deviation_names.py <MSC_Deviations.ttcn> <doc/deviations.md>"""
 import os
 import re
 import sys
@@ -14,19 +14,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from suiterun import deviations  # noqa: E402
 
 
-def readme_names(readme):
-    start = readme.index('\n## Deviations\n')
-    end = readme.find('\n## ', start + 1)
-    section = readme[start:end if end >= 0 else len(readme)]
-    return re.findall(r'^- `([^`]+)`: ', section, re.M)
+def page_names(page):
+    return re.findall(r'^- `([^`]+)`: ', page, re.M)
 
 
-def readme_fixes(readme):
-    """{name: "fixed" or "permitted"} as the lines of the README's list end."""
-    start = readme.index('\n## Deviations\n')
-    end = readme.find('\n## ', start + 1)
-    section = readme[start:end if end >= 0 else len(readme)]
-    return dict(re.findall(r'^- `([^`]+)`: .*; (fixed|permitted)\)$', section, re.M))
+def page_fixes(page):
+    """{name: "fixed" or "permitted"} as the lines of the page's list end."""
+    return dict(re.findall(r'^- `([^`]+)`: .*; (fixed|permitted)\)$', page, re.M))
 
 
 def table_fixes(path):
@@ -41,22 +35,22 @@ def twice(names):
 
 def main():
     table = deviations.known_names(sys.argv[1])
-    listed = readme_names(open(sys.argv[2]).read())
+    listed = page_names(open(sys.argv[2]).read())
     problems = []
-    for what, names in (('the table', table), ('the README', listed)):
+    for what, names in (('the table', table), ('the page', listed)):
         if twice(names):
             problems.append('%s names twice: %s' % (what, ', '.join(twice(names))))
     missing = sorted(set(table) - set(listed))
     if missing:
-        problems.append('the README does not list: %s' % ', '.join(missing))
+        problems.append('doc/deviations.md does not list: %s' % ', '.join(missing))
     extra = sorted(set(listed) - set(table))
     if extra:
-        problems.append('the README lists what the table does not hold: %s' % ', '.join(extra))
-    fixes, shown = table_fixes(sys.argv[1]), readme_fixes(open(sys.argv[2]).read())
+        problems.append('doc/deviations.md lists what the table does not hold: %s' % ', '.join(extra))
+    fixes, shown = table_fixes(sys.argv[1]), page_fixes(open(sys.argv[2]).read())
     wrong = sorted(n for n in set(table) & set(listed) if shown.get(n) != fixes.get(n))
     if wrong:
-        problems.append('the README does not end with the table\'s fixed or permitted: %s' %
-                        ', '.join('%s (table %s, README %s)' % (n, fixes.get(n), shown.get(n)) for n in wrong))
+        problems.append('doc/deviations.md does not end with the table\'s fixed or permitted: %s' %
+                        ', '.join('%s (table %s, page %s)' % (n, fixes.get(n), shown.get(n)) for n in wrong))
     if not table:
         problems.append('no deviation found in the table')
     if problems:

@@ -19,6 +19,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
+from suiterun import ttcn_source  # noqa: E402
+
 # A definition at the top level of a module, at the start of its line.
 _DEF = re.compile(r'^(?:private\s+|public\s+|friend\s+)?'
                   r'(?:function|altstep|testcase|template(?:\s*\([^)]*\))?\s+[\w.]+|const\s+[\w.]+(?:\s+[\w.]+)?)'
@@ -34,12 +37,6 @@ LEFT_TO_DEFAULT = {
     'mp_msc_baseline': "the commands f_init puts back, the module's own list; a user changes it only "
                        "where the MSC words one of them otherwise",
 }
-
-
-def strip_comments_and_strings(text):
-    """The source with its comments and string literals blanked out."""
-    return re.sub(r'/\*.*?\*/|//[^\n]*|"(?:[^"\\]|\\.)*"',
-                  lambda m: ' ' if m.group(0)[0] != '"' else '""', text, flags=re.S)
 
 
 def module_parameters(text):
@@ -78,7 +75,7 @@ def settings_read(src, module):
     for name in sorted(os.listdir(msc)):
         if name.endswith('.ttcn'):
             with open(os.path.join(msc, name)) as f:
-                texts[name[:-5]] = strip_comments_and_strings(f.read())
+                texts[name[:-5]] = ttcn_source.strip_comments(f.read(), strings=False)
     params = module_parameters(texts['MSC_Settings'])
     for mod, text in texts.items():
         for name, body in definitions(text):

@@ -17,7 +17,7 @@ import sys
 import re
 import shlex
 
-from . import config, deviations, expect, shards
+from . import config, deviations, expect, shards, ttcn_source
 
 PROG = './run.sh'
 # The forms of the command line, as the usage shows them (argparse prefixes "usage: ").
@@ -109,11 +109,10 @@ def help_text():
 
 def defined_testcases(root=config.ROOT):
     """{module: [test case...]} of the test modules in msc/, from their sources."""
-    strip = config._load_tool('run-ttcn-test').strip_comments_and_strings
     out = {}
     for path in sorted(glob.glob(os.path.join(root, 'msc', '*.ttcn'))):
         with open(path, encoding='utf-8', errors='replace') as f:
-            text = strip(f.read())
+            text = ttcn_source.strip_comments(f.read(), strings=False)
         m = re.search(r'\bmodule\s+(\w+)', text)
         tcs = re.findall(r'\btestcase\s+(\w+)\s*\(', text)
         if m and tcs:

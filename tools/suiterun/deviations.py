@@ -16,7 +16,7 @@ MSC_Settings.mp_accepted_deviations."""
 import os
 import re
 
-from . import config, logs
+from . import config, logs, ttcn_source
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
 PARAM = 'MSC_Settings.mp_accepted_deviations'
@@ -37,11 +37,10 @@ def known_names(path=TABLE):
     """The names of c_deviations in its order."""
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
-    text = re.sub(r'/\*.*?\*/|//[^\n]*', '', text, flags=re.S)
-    m = re.search(r'\bc_deviations\s*:=\s*\{(.*?)\n\s*\}\s*;', text, flags=re.S)
-    if not m:
+    body = ttcn_source.const_body(ttcn_source.strip_comments(text), 'c_deviations')
+    if body is None:
         raise Refused('%s has no table c_deviations' % path)
-    return re.findall(r'\{\s*"([^"]+)"\s*,', m.group(1))
+    return re.findall(r'\{\s*"([^"]+)"\s*,', body)
 
 
 # --- what the user accepts -------------------------------------------------------------

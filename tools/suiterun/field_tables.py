@@ -1,0 +1,150 @@
+"""The tables of the field coverage as the source writes them: the free fields of each
+message type (every "const FreeFields" of handler/), the checks of handler/MSC_Fields.ttcn
+c_check_fields, and the path patterns their rows use."""
+import os
+import re
+
+from . import config, notation, ttcn_source
+
+TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Fields.ttcn')
+
+
+# --- the tables ------------------------------------------------------------------------
+
+class Unreadable(Exception):
+    pass
+
+
+def _ttcn_value(text, consts):
+    """A TTCN-3 constant's value of nested braces, charstrings ("a" & "b") and charstring
+    constants, as nested lists of str."""
+    toks = re.findall(r'"(?:[^"]|"")*"|[{},&]|[A-Za-z_]\w*|\S', text)
+    pos = [0]
+
+    def value():
+        t = toks[pos[0]]
+        if t == '{':
+            pos[0] += 1
+            items = []
+            if toks[pos[0]] == '}':
+                pos[0] += 1
+                return items
+            while True:
+                items.append(value())
+                t = toks[pos[0]]
+                pos[0] += 1
+                if t == '}':
+                    return items
+                if t != ',':
+                    raise Unreadable('expected "," or "}", found %r' % t)
+        s = ''
+        while True:
+            t = toks[pos[0]]
+            pos[0] += 1
+            if t.startswith('"'):
+                s += t[1:-1].replace('""', '"')
+            elif t in consts:
+                s += consts[t]
+            else:
+                raise Unreadable('not a charstring: %r' % t)
+            if pos[0] < len(toks) and toks[pos[0]] == '&':
+                pos[0] += 1
+                continue
+            return s
+    return value()
+
+
+def _const_body(text, name):
+    body = ttcn_source.const_body(text, name)
+    if body is None:
+        raise Unreadable('no table %s, or it does not end' % name)
+    return body
+
+
+class FreeRow:
+    """A free field: its interface, message type, path and reason; where names its table and row."""
+
+    def __init__(self, iface, msg, path, reason, where='a free row'):
+        self.iface, self.msg, self.path, self.reason, self.where = iface, msg, path, reason, where
+
+    def __repr__(self):
+        return 'FreeRow(%s %s %s)' % (self.iface, self.msg, self.path)
+
+
+class CheckRow:
+    def __init__(self, name, iface, msg, paths):
+        self.name, self.iface, self.msg, self.paths = name, iface, msg, paths
+
+
+class Tables:
+    """The free fields and c_check_fields: c_check_fields and the shared rows of c_fields_free
+    in handler/MSC_Fields.ttcn, and each message type's rows in the FreeFields table beside its
+    judges (every "const FreeFields" of the modules of handler/).  A path other than the
+    default reads that one file alone."""
+
+    def __init__(self, path=TABLE):
+        paths = [path]
+        if path == TABLE:
+            here = os.path.dirname(TABLE)
+            paths += sorted(os.path.join(here, f) for f in os.listdir(here)
+                            if f.endswith('.ttcn') and os.path.join(here, f) != TABLE)
+        texts = []
+        for p in paths:
+            with open(p, encoding='utf-8', errors='replace') as f:
+                texts.append((os.path.basename(p), ttcn_source.strip_comments(f.read())))
+        consts = {}
+        for _, text in texts:
+            consts.update({m.group(1): _ttcn_value(m.group(2), {})
+                           for m in re.finditer(r'\bconst\s+charstring\s+(\w+)\s*:=\s*((?:"(?:[^"]|"")*"\s*&?\s*)+);',
+                                                text)})
+        self.free = []
+        for _, text in texts:
+            for name in re.findall(r'\bconst\s+FreeFields\s+(\w+)\s*:=', text):
+                for k, row in enumerate(_ttcn_value(_const_body(text, name), consts)):
+                    if len(row) != 4 or not all(isinstance(x, str) for x in row):
+                        raise Unreadable('a row of %s is not { interface, message, path, reason }: %r'
+                                         % (name, row))
+                    self.free.append(FreeRow(*row, where='%s row %d' % (name, k + 1)))
+        self.checks = []
+        text = texts[0][1]
+        for row in _ttcn_value(_const_body(text, 'c_check_fields'), consts):
+            if len(row) != 4 or not isinstance(row[3], list):
+                raise Unreadable('a row of c_check_fields is not { check, interface, message, { paths } }: %r'
+                                 % row)
+            self.checks.append(CheckRow(*row))
+
+    def rows_of(self, name):
+        return [r for r in self.checks if r.name == name]
+
+
+# --- patterns --------------------------------------------------------------------------
+
+def _pattern_regex(parts):
+    """A regular expression over a path's components joined by "." (with a "." after the
+    last one) that a path matches when the pattern, or a field above it, is the path's
+    own or one of its beginnings."""
+    out = ''
+    for p in parts:
+        if p == '**':
+            out += r'(?:[^.]+\.)*'
+        elif p == '*':
+            out += r'[^.]+\.'
+        elif p == '[*]':
+            out += r'\[[^\]]*\]\.'
+        else:
+            out += re.escape(p) + r'\.'
+    return re.compile(out)
+
+
+def full_pattern(path, prefix):
+    """A table's path as components from the message's root: "/" is the root, and a path
+    that begins with "**" is anywhere in the message."""
+    if path.startswith('/'):
+        return notation.components(path[1:])
+    if path.startswith('**'):
+        return notation.components(path)
+    return notation.components(prefix) + notation.components(path)
+
+
+def _key(path):
+    return '.'.join(notation.components(path)) + '.'

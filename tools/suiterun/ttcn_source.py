@@ -1,0 +1,91 @@
+"""The suite's own TTCN-3 and ASN.1 sources read as text, for the tools that look into them
+(the deviation table, the free fields, the settings a configuration must name, the imports
+of the layering check, the test cases of a control part).
+
+One reader, so that every tool sees the same source: a comment is what the compiler takes
+for one, and nothing inside a string literal starts or ends one.  A TTCN-3 charstring
+doubles a quote inside it (two quotes stand for one); a backslash in it is an ordinary
+character, so a literal that ends in a backslash ends where a backslash-escaping reader
+would not.  ASN.1 comments run from "--" to the next "--" or the end of the line, and
+"/* */" as in TTCN-3.
+
+A comment leaves the line breaks it spanned (a single blank where it spanned none), so that
+a line of the stripped text is the same line of the file and patterns anchored at a line's
+start still hold."""
+import re
+
+_QUOTE = '"'
+
+
+def _string_end(text, i):
+    """The index just past the literal that starts with the quote at i (the end of the text
+    where it does not end)."""
+    n = len(text)
+    j = i + 1
+    while j < n:
+        if text[j] == _QUOTE:
+            if text.startswith('""', j):
+                j += 2
+                continue
+            return j + 1
+        j += 1
+    return n
+
+
+def _blank(comment):
+    breaks = comment.count('\n')
+    return '\n' * breaks if breaks else ' '
+
+
+def strip_comments(text, strings=True, asn=False):
+    """The source without its comments; string literals kept as they are (strings) or left
+    as empty literals ""; asn reads ASN.1's "--" comments instead of TTCN-3's "//"."""
+    out, i, n = [], 0, len(text)
+    line_comment = '--' if asn else '//'
+    while i < n:
+        c = text[i]
+        if text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append(_blank(text[i:j]))
+            i = j
+        elif text.startswith(line_comment, i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            if asn:
+                k = text.find('--', i + 2, j)
+                j = j if k < 0 else k + 2
+            out.append(' ')
+            i = j
+        elif c == _QUOTE:
+            j = _string_end(text, i)
+            out.append(text[i:j] if strings else '""')
+            i = j
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def const_body(text, name):
+    """The braces of the value assigned to name ("name := { ... }") in a source without
+    comments, braces inside string literals not counted; None where there is none or it
+    does not end."""
+    m = re.search(r'\b%s\s*:=\s*\{' % re.escape(name), text)
+    if not m:
+        return None
+    depth, i, n = 0, m.end() - 1, len(text)
+    j = i
+    while j < n:
+        c = text[j]
+        if c == _QUOTE:
+            j = _string_end(text, j)
+            continue
+        if c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                return text[i:j + 1]
+        j += 1
+    return None
