@@ -88,7 +88,7 @@ def main():
         found = {(TC,) + ELEMENT}
         rows, errors = table(tmp, [])
         check(verdict(found, rows, errors) == 1, 'a difference that no row explains fails the comparison')
-        row = 'MSC_Tests.TC_fix* | bssmap | BSSMAP 0x20: element 0x8f * | recording | the fixture\'s reason'
+        row = 'MSC_Tests.TC_other MSC_Tests.TC_fix* | bssmap | BSSMAP 0x20: element 0x8f * | recording | the fixture\'s reason'
         rows, errors = table(tmp, [row])
         check(errors == [] and verdict(found, rows) == 0 and rows[0].used == 1,
               'a row explains the difference (patterns for the test case and the difference): the comparison passes')

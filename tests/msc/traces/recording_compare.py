@@ -27,18 +27,21 @@ text) triple; the order of messages shows as a missing and an extra one.
 
 The table of differences (recording_differences.txt) gives each known
 difference its reason.  A row is
-  <test case pattern> | <interface> | <difference pattern> | <kind> | <reason>
-with shell patterns (fnmatch) for the test case (Module.TC) and the difference;
+  <test case patterns> | <interface> | <difference pattern> | <kind> | <reason>
+with shell patterns (fnmatch) for the test cases (Module.TC, several apart by
+blanks) and the difference;
 kind is one of KINDS.  The comparison fails on a difference no row explains,
 and on a row that explains none (so the table stays honest), except a row of
 kind "timing", whose difference comes and goes with the machine's load.
 
   recording_compare.py --recordings DIR --table FILE --run MODULE=LOGDIR...
-                       [--only PATTERN]... [--counts]
+                       [--only PATTERN]... [--counts] [--write-rows FILE]
 LOGDIR is an every-testcase run's logs folder (tests/msc/every-testcase keeps
 each shard's frames there as shard-<n>.frames.jsonl, beside shard-<n>/ with
 the main component's log, whose timestamps cut the frames into test cases).
---counts prints how many test cases each difference touches, most first."""
+--counts prints how many test cases each difference touches, most first;
+--write-rows writes a row for each difference no row explains, one per
+difference with its test cases, kind not-aligned, for a reason to be given."""
 import argparse
 import concurrent.futures
 import fnmatch
@@ -51,6 +54,12 @@ import subprocess
 import sys
 import tempfile
 import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+
+import msc_sequence  # noqa: E402
 
 # The recordings' ports: the MSC's own M3UA association (each M3UA message is
 # seen a second time between the suite and the STP), the HLR's GSUP port, the
@@ -111,8 +120,9 @@ def _values(row, field):
     return [x for x in v.split(',') if x] if v else []
 
 
-def _tshark_rows(pcap):
+def _tshark_rows(pcap, decode_as=()):
     out = subprocess.run(['tshark', '-n', '-r', pcap, '-o', 'tcp.analyze_sequence_numbers:FALSE'] + DECODE_AS +
+                         list(decode_as) +
                          ['-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=a', '-E', 'aggregator=,'] +
                          sum([['-e', f] for f in FIELDS], []),
                          capture_output=True, text=True, check=True).stdout
@@ -214,17 +224,9 @@ _WRAP = {
 def _decode_frames(iface, frames):
     t2p, decode_as, transport = _WRAP[iface]
     with tempfile.TemporaryDirectory() as tmp:
-        txt, pcap = os.path.join(tmp, 'in.txt'), os.path.join(tmp, 'f.pcap')
-        with open(txt, 'w') as f:
-            for fr in frames:
-                msg = bytes.fromhex(fr['hex'])
-                # text2pcap takes the direction from an I or O before each dump.
-                f.write('O\n' if fr['dir'] == 'tx' else 'I\n')
-                for i in range(0, len(msg), 16):
-                    f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-                f.write('\n')
-        subprocess.run(['text2pcap', '-q', '-D'] + t2p + [txt, pcap], check=True)
-        rows = _tshark_rows(pcap)
+        pcap = os.path.join(tmp, 'f.pcap')
+        msc_sequence.write_pcap(frames, t2p, pcap)
+        rows = _tshark_rows(pcap, decode_as)
     if len(rows) != len(frames):
         raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(frames), iface))
     return [messages(row, transport) for row in rows]
@@ -339,8 +341,8 @@ class Row:
         self.used = 0
 
     def explains(self, tc, iface, diff):
-        return (fnmatch.fnmatchcase(tc, self.tc) and (self.iface == '*' or self.iface == iface) and
-                fnmatch.fnmatchcase(diff, self.diff))
+        return (any(fnmatch.fnmatchcase(tc, p) for p in self.tc.split()) and
+                (self.iface == '*' or self.iface == iface) and fnmatch.fnmatchcase(diff, self.diff))
 
 
 def read_table(path):
@@ -435,6 +437,7 @@ def main(argv):
     ap.add_argument('--run', action='append', default=[], help='MODULE=LOGDIR of an every-testcase run')
     ap.add_argument('--only', action='append', default=[])
     ap.add_argument('--counts', action='store_true')
+    ap.add_argument('--write-rows')
     args = ap.parse_args(argv)
     runs = {}
     for r in args.run:
@@ -446,6 +449,13 @@ def main(argv):
         runs.update(ci_runs(module, logdir))
     rows, errors = read_table(args.table)
     found = compare_all(args.recordings, runs, args.only)
+    if args.write_rows:
+        by = {}
+        for tc, iface, diff in judge(found, rows)[0]:
+            by.setdefault((iface, diff), []).append(tc)
+        with open(args.write_rows, 'w') as f:
+            for (iface, diff), tcs in sorted(by.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+                f.write('%s | %s | %s | not-aligned | (%d test cases)\n' % (' '.join(sorted(tcs)), iface, diff, len(tcs)))
     return report(found, rows, errors, args.counts, stale_check=not args.only)
 
 
