@@ -72,6 +72,8 @@ SGS_PORT = '29118'
 
 KINDS = {
     'switch': "the scripted MSC plays a fault or a switch in CI's run for that test case",
+    'ci-run': "CI's every-testcase run does not play the test case as far as the recording (its configuration: "
+              "no SCTP, no StatsD, a shortened guard)",
     'timing': "a timing CI does not control (the message comes or not with the peers' timing)",
     'allocated': 'a value the MSC allocates',
     'recording': "the recording's run differs from CI's (its configuration, its peers, its MSC's deviation)",
