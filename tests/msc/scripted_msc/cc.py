@@ -105,12 +105,15 @@ def mt_setup(call):
     if call.msc.faults.on('mt_setup_speech_version_twice'):
         print('CC: fault: SETUP bearer capability offering FR3 twice', flush=True)
         versions = versions[:-1] + (0x04,)
-    called = None
+    # As a real MSC does, the SETUP repeats the number call control called (24.008 9.3.23.1
+    # lets the network include the Called Party BCD Number).
+    called = getattr(call, 'called', '') or None
+    called_type = getattr(call, 'called_type', (1, 1))
     if call.msc.faults.on('mt_setup_called_other'):
         print('CC: fault: SETUP with a Called Party BCD Number call control did not name', flush=True)
         called = '12345'
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
-                                      speech_versions=versions, called=called))
+                                      speech_versions=versions, called=called, called_type=called_type))
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 

@@ -253,15 +253,15 @@ def call_proceeding(ti, bcap=None):
 
 
 def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
-                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None):
+                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1)):
     """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
     coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
     HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
     type, plan and presentation call control gave (10.5.4.9); octet 3a only
     when presentation is not simply allowed.  A number whose presentation is
     restricted (24.081 CLIR) is not shown: the element carries no digits.  called, where
-    given, is a Called Party BCD Number after it, international E.164 (10.5.4.7), which
-    the network may repeat."""
+    given, is a Called Party BCD Number after it, of called_type's type and plan (10.5.4.7),
+    which the network may repeat."""
     digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
     bcap = bearer_cap(0, speech_versions, radio=radio)
     octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
@@ -272,7 +272,7 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     number += digits
     body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + bytes([IEI_CALLING_BCD, len(number)]) + number
     if called is not None:
-        called_number = bytes([0x91]) + bcd.encode(called)
+        called_number = bytes([0x80 | ((called_type[0] & 0x07) << 4) | (called_type[1] & 0x0F)]) + bcd.encode(called)
         body += bytes([IEI_CALLED_BCD, len(called_number)]) + called_number
     return cc_mt(ti, CC_SETUP, body)
 

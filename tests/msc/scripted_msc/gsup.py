@@ -74,7 +74,9 @@ def ul_req(imsi, domain=CN_DOMAIN_CS):
 
 
 def sai_req(imsi, domain=CN_DOMAIN_CS):
-    return encode(SAI_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [domain])])
+    # The message class as in every request of subscriber management, as a real MSC sends it.
+    return encode(SAI_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [domain]),
+                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
 def auth_tuple(m):
@@ -100,7 +102,8 @@ def isd_res(imsi):
 
 
 def loc_cancel_res(imsi):
-    return encode(LOC_CANCEL_RES, [(IE_IMSI, imsi_tbcd(imsi)),
+    # A real MSC names the CN domain of the cancelled location (its VLR's: circuit switched).
+    return encode(LOC_CANCEL_RES, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS]),
                                    (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 

@@ -202,6 +202,7 @@ def decode(buf):
             m['bcap'] = bearer_cap(transfer, radio, vers, data if any(data.values()) else None)
         if fields & F_CALLED:
             m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
+            m['called_ton'], m['called_plan'] = struct.unpack_from('<2i', buf, O_CALLED)
         if fields & F_CALLING:
             m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 49])
             m['calling_ton'], m['calling_plan'], m['calling_pres'], m['calling_screen'] = \

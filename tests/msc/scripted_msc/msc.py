@@ -1660,6 +1660,9 @@ class MtCall(MoCall):
         self.callref = req['callref']
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.calling = req.get('calling', '')
+        # The number call control called, which a real MSC repeats in the SETUP to the mobile.
+        self.called = req.get('called', '')
+        self.called_type = (req.get('called_ton', 1), req.get('called_plan', 1))
         # as call control gave it: type of number, plan, presentation, screening
         self.calling_type = (req.get('calling_ton', 1), req.get('calling_plan', 1),
                              req.get('calling_pres', 0), req.get('calling_screen', 0))

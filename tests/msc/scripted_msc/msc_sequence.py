@@ -119,6 +119,22 @@ _WRAP = {
 }
 
 
+def write_pcap(frames, t2p, pcap):
+    """The logged frames as a capture, wrapped by text2pcap's options t2p."""
+    txt = pcap + '.txt'
+    with open(txt, 'w') as f:
+        for fr in frames:
+            msg = bytes.fromhex(fr['hex'])
+            # text2pcap takes the direction of each frame from an I or O in
+            # front of its dump: O for what the MSC sent.
+            f.write('O\n' if fr['dir'] == 'tx' else 'I\n')
+            for i in range(0, len(msg), 16):
+                f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
+            f.write('\n')
+    # (text2pcap writes a ruler of dashes to stderr for each frame even with -q.)
+    subprocess.run(['text2pcap', '-q', '-D'] + t2p + [txt, pcap], check=True, capture_output=True)
+
+
 def scripted(frames):
     """The same of the scripted MSC's logged frames (both directions)."""
     seq = {}
@@ -128,17 +144,7 @@ def scripted(frames):
             continue
         with tempfile.TemporaryDirectory() as tmp:
             pcap = os.path.join(tmp, 'f.pcap')
-            # text2pcap takes the direction of each frame from an I or O in
-            # front of its dump: O for what the MSC sent.
-            txt = os.path.join(tmp, 'in.txt')
-            with open(txt, 'w') as f:
-                for fr in mine:
-                    msg = bytes.fromhex(fr['hex'])
-                    f.write('O\n' if fr['dir'] == 'tx' else 'I\n')
-                    for i in range(0, len(msg), 16):
-                        f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
-                    f.write('\n')
-            subprocess.run(['text2pcap', '-q', '-D'] + t2p + [txt, pcap], check=True)
+            write_pcap(mine, t2p, pcap)
             rows = _rows(pcap, decode_as)
         if len(rows) != len(mine):
             raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(mine), iface))

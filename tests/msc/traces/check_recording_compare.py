@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The comparison of CI's runs with a real MSC's recordings (recording_compare.py)
+on two tiny fixtures: fixtures/MSC_Tests.TC_fixture.pcapng, two frames of a
+real MSC's recording (an UPDATE LOCATION request to the HLR, and a CLEAR
+COMMAND with its Cause and the CSFB Indication of 48.008 3.2.1.21), with its
+MNCC messages; and a scripted MSC's run of the same test case written here,
+frames logged as every-testcase keeps them beside the main component's log
+that cuts them into test cases.  Each row of CASES changes the run: the
+differences it must find, and whether a table row explains them.
+
+  check_recording_compare.py"""
+import os
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
+
+import recording_compare as rc  # noqa: E402
+from check_scripted_msc import check, failures  # noqa: E402
+
+TC = 'MSC_Tests.TC_fixture'
+# 16:00:05 UTC, inside the test case's window of the log below.
+T = 1798560005
+LOG = ('16:00:00.000000 TESTCASE MSC_Tests.ttcn:1 Test case TC_fixture started.\n'
+       '16:00:10.000000 TESTCASE MSC_Tests.ttcn:1 Test case TC_fixture finished. Verdict: pass\n')
+# The recording's UPDATE LOCATION request, as an IPA frame (GSUP 4: IMSI, CN domain, ...)
+UL = '0012ee0504010862420200001128f72801020a0101'
+# CLEAR COMMAND in an SCCP DT1 over IPA: Cause 0x09 and the CSFB Indication (0x8f), as the
+# recording's; and the same without the CSFB Indication.
+CLEAR_CSFB = '000efd06000001000107' + '000520040109' + '8f'
+CLEAR = '000dfd06000001000106' + '000420040109'
+HELLO = '00040000' + '08000000'
+
+SAME = [('gsup', UL), ('a', CLEAR_CSFB), ('mncc', HELLO)]
+ELEMENT = ('bssmap', 'BSSMAP 0x20: element 0x8f only in the recording')
+CASES = [
+    # (name, the run's frames, the differences expected)
+    ('the same messages', SAME, set()),
+    ('an element left out', [('gsup', UL), ('a', CLEAR), ('mncc', HELLO)], {ELEMENT}),
+    ('a message left out', [('a', CLEAR_CSFB), ('mncc', HELLO)], {('gsup', 'missing GSUP 4')}),
+    ('a message added', SAME + [('a', CLEAR_CSFB)], {('bssmap', 'extra BSSMAP 0x20')}),
+    ('MNCC HELLO left out', SAME[:2], {('mncc', 'missing MNCC_SOCKET_HELLO')}),
+    ('two messages swapped', [('a', CLEAR_CSFB), ('gsup', UL), ('mncc', HELLO)], set()),
+]
+
+
+def run_of(tmp, frames):
+    """An every-testcase logs folder holding the frames of one shard."""
+    logdir = tempfile.mkdtemp(dir=tmp)
+    os.makedirs(os.path.join(logdir, 'shard-0'))
+    with open(os.path.join(logdir, 'shard-0', 'MSC_Tests-MTC.log'), 'w') as f:
+        f.write(LOG)
+    with open(os.path.join(logdir, 'shard-0.frames.jsonl'), 'w') as f:
+        for i, (iface, hexs) in enumerate(frames):
+            f.write('{"t": %.3f, "iface": "%s", "dir": "tx", "hex": "%s"}\n' % (T + i * 0.1, iface, hexs))
+        # What the MSC received and what came after the test case's end stay out.
+        f.write('{"t": %.3f, "iface": "a", "dir": "rx", "hex": "%s"}\n' % (T, CLEAR))
+        f.write('{"t": %.3f, "iface": "a", "dir": "tx", "hex": "%s"}\n' % (T + 60, CLEAR))
+    return logdir
+
+
+def table(tmp, rows):
+    path = os.path.join(tmp, 'table-%d.txt' % len(os.listdir(tmp)))
+    with open(path, 'w') as f:
+        f.write('# a comment\n\n' + ''.join(r + '\n' for r in rows))
+    return rc.read_table(path)
+
+
+def verdict(found, rows, errors=()):
+    with open(os.devnull, 'w') as null:
+        return rc.report(found, rows, list(errors), out=null)
+
+
+def main():
+    os.environ['TZ'] = 'UTC'
+    time.tzset()
+    fixtures = os.path.join(HERE, 'fixtures')
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, frames, expected in CASES:
+            runs = rc.ci_runs('MSC_Tests', run_of(tmp, frames))
+            found = rc.compare_all(fixtures, runs)
+            want = {(TC, i, d) for i, d in expected}
+            check(found == want, '%s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
+        found = {(TC,) + ELEMENT}
+        rows, errors = table(tmp, [])
+        check(verdict(found, rows, errors) == 1, 'a difference that no row explains fails the comparison')
+        row = 'MSC_Tests.TC_other MSC_Tests.TC_fix* | bssmap | BSSMAP 0x20: element 0x8f * | recording | the fixture\'s reason'
+        rows, errors = table(tmp, [row])
+        check(errors == [] and verdict(found, rows) == 0 and rows[0].used == 1,
+              'a row explains the difference (patterns for the test case and the difference): the comparison passes')
+        stale = 'MSC_Tests.* | gsup | missing GSUP 4 | not-aligned | a difference gone'
+        rows, errors = table(tmp, [row, stale])
+        unexplained, stale_rows = rc.judge(found, rows)
+        check(verdict(found, rows) == 1 and [r.lineno for r in stale_rows] == [4],
+              'a row that explains no difference any more fails the comparison, naming its line')
+        rows, errors = table(tmp, [row, stale.replace('not-aligned', 'timing')])
+        check(verdict(found, rows) == 0, 'a row of a timing difference may find none')
+        rows, errors = table(tmp, ['MSC_Tests.* | gsup | x | because | y', 'MSC_Tests.* | gsup | x'])
+        check(len(errors) == 2 and verdict(set(), rows, errors) == 1,
+              'a row of an unknown kind or without its five fields is refused: %s' % errors)
+        runs = rc.ci_runs('MSC_Tests', run_of(tmp, SAME))
+        runs['MSC_Tests.TC_not_recorded'] = {}
+        check(rc.compare_all(fixtures, runs) == {('MSC_Tests.TC_not_recorded', '*', 'no recording of the test case')},
+              'a test case that ran in CI without a recording is a difference')
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""Compares, test case by test case, what the scripted MSC sent in CI's run with
+what a real MSC sent in its recording of the same test case
+(run-2026-12-29/<Module>.<TC>.pcapng and .mncc.txt of the traces).
+
+Both sides are decoded by tshark (the scripted MSC's frames, which it logs with
+--frames, wrapped into a capture with text2pcap) and brought to one form: per
+interface (bssmap, dtap, ranap, sgsap, gsup including the E messages, mgcp,
+smpp, mncc) the sequence of the messages the MSC sent, each as its type and
+the set of elements present in it:
+  bssmap  BSSMAP message type, element identifiers (48.008 3.2.2)
+  dtap    protocol and message type (MM, CC, SS, SMS with the RP type inside,
+          RR, GCC, BCC), identifiers of the optional elements (24.008 10.5)
+  ranap   procedure code and PDU kind, protocol IE identifiers (25.413 9.3)
+  sgsap   message type, element identifiers (29.118 9.2)
+  gsup    message type, IE identifiers
+  mgcp    verb or response code, parameter lines (RFC 3435 3.2.2), and SDP
+  smpp    command, optional parameter tags (SMPP 3.4 5.3)
+  mncc    message type (the recording's MNCC messages come from the suite's
+          log, which names their type and call reference only)
+A difference is one of: a message the real MSC sent that the scripted MSC did
+not ("missing X"), one the scripted MSC sent that the real MSC did not
+("extra X"), an element present in the one and not in the other
+("X: element E only in the recording" / "... only in CI's run"), and a test
+case that ran on one side only.  Each difference is a (test case, interface,
+text) triple; the order of messages shows as a missing and an extra one.
+
+The table of differences (recording_differences.txt) gives each known
+difference its reason.  A row is
+  <test case patterns> | <interface> | <difference pattern> | <kind> | <reason>
+with shell patterns (fnmatch) for the test cases (Module.TC, several apart by
+blanks) and the difference;
+kind is one of KINDS.  The comparison fails on a difference no row explains,
+and on a row that explains none (so the table stays honest), except a row of
+kind "timing", whose difference comes and goes with the machine's load.
+
+  recording_compare.py --recordings DIR --table FILE --run MODULE=LOGDIR...
+                       [--only PATTERN]... [--counts] [--write-rows FILE]
+LOGDIR is an every-testcase run's logs folder (tests/msc/every-testcase keeps
+each shard's frames there as shard-<n>.frames.jsonl, beside shard-<n>/ with
+the main component's log, whose timestamps cut the frames into test cases).
+--counts prints how many test cases each difference touches, most first;
+--write-rows writes a row for each difference no row explains, one per
+difference with its test cases, kind not-aligned, for a reason to be given."""
+import argparse
+import concurrent.futures
+import fnmatch
+import glob
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
+sys.path.insert(0, os.path.join(HERE, '..', '..'))
+
+import msc_sequence  # noqa: E402
+
+# The recordings' ports: the MSC's own M3UA association (each M3UA message is
+# seen a second time between the suite and the STP), the HLR's GSUP port, the
+# media gateway's MGCP port, the MSC's SMPP and SGs ports.
+MSC_ASP_PORT = '1905'
+HLR_PORT = '4222'
+MGW_PORTS = ('2427', '2437')
+SMPP_PORT = '2775'
+SGS_PORT = '29118'
+
+KINDS = {
+    'switch': "the scripted MSC plays a fault or a switch in CI's run for that test case",
+    'ci-run': "CI's every-testcase run does not play the test case as far as the recording (its configuration: "
+              "no SCTP, no StatsD, a shortened guard)",
+    'timing': "a timing CI does not control (the message comes or not with the peers' timing)",
+    'allocated': 'a value the MSC allocates',
+    'recording': "the recording's run differs from CI's (its configuration, its peers, its MSC's deviation)",
+    'other-branch': 'changed on another branch',
+    'not-aligned': 'the scripted MSC does not play it yet (to be aligned)',
+}
+
+INTERFACES = ('bssmap', 'dtap', 'ranap', 'sgsap', 'gsup', 'mgcp', 'smpp', 'mncc')
+
+MGCP_PARAMS = ['rspack', 'bearerinfo', 'callid', 'connectionid', 'secondconnectionid', 'notifiedentity',
+               'requestid', 'localconnectionoptions', 'connectionmode', 'reqevents', 'signalreq',
+               'restartmethod', 'restartdelay', 'digitmap', 'observedevents', 'connectionparam',
+               'reasoncode', 'eventstates', 'specificendpointid', 'secondendpointid', 'reqinfo',
+               'quarantinehandling', 'detectedevents', 'capabilities', 'extension', 'extensioncritical']
+DTAP_TYPES = (('gsm_a.dtap.msg_mm_type', 'MM'), ('gsm_a.dtap.msg_cc_type', 'CC'),
+              ('gsm_a.dtap.msg_ss_type', 'SS'), ('gsm_a.dtap.msg_sms_type', 'SMS'),
+              ('gsm_a.dtap.msg_rr_type', 'RR'), ('gsm_a.dtap.msg_gcc_type', 'GCC'),
+              ('gsm_a.dtap.msg_bcc_type', 'BCC'))
+FIELDS = (['frame.number', 'sctp.srcport', 'sctp.dstport', 'tcp.srcport', 'tcp.dstport', 'udp.srcport',
+           'udp.dstport', 'm3ua.protocol_data_opc', 'gsm_a.bssmap.msgtype', 'gsm_a.bssmap.elem_id'] +
+          [f for f, _ in DTAP_TYPES] +
+          ['gsm_a.rp.msg_type', 'gsm_a.dtap.elem_id', 'ranap.procedureCode', 'ranap.RANAP_PDU', 'ranap.id',
+           'sgsap.msg_type', 'sgsap.elem_id', 'gsup.msg_type', 'gsup.ie.iei', 'mgcp.req.verb',
+           'mgcp.rsp.rspcode'] + ['mgcp.param.' + p for p in MGCP_PARAMS] +
+          ['sdp.version', 'smpp.command_id', 'smpp.opt_param_tag', '_ws.col.Info'])
+PDU_KIND = {'0': 'initiating', '1': 'successful', '2': 'unsuccessful', '3': 'outcome'}
+DECODE_AS = ['-d', 'udp.port==2437,mgcp', '-d', 'tcp.port==4222,gsm_ipa', '-d', 'tcp.port==2775,smpp',
+             '-d', 'sctp.port==29118,sgsap']
+
+# MNCC message types of interface version 8 by the names the suite's log gives them.
+MNCC_TYPES = {
+    0x101: 'SETUP_REQ', 0x102: 'SETUP_IND', 0x103: 'SETUP_RSP', 0x104: 'SETUP_CNF', 0x105: 'SETUP_COMPL_REQ',
+    0x106: 'SETUP_COMPL_IND', 0x107: 'CALL_CONF_IND', 0x108: 'CALL_PROC_REQ', 0x109: 'PROGRESS_REQ',
+    0x10A: 'ALERT_REQ', 0x10B: 'ALERT_IND', 0x10C: 'NOTIFY_REQ', 0x10D: 'NOTIFY_IND', 0x10E: 'DISC_REQ',
+    0x10F: 'DISC_IND', 0x110: 'REL_REQ', 0x111: 'REL_IND', 0x112: 'REL_CNF', 0x113: 'FACILITY_REQ',
+    0x114: 'FACILITY_IND', 0x115: 'START_DTMF_IND', 0x116: 'START_DTMF_RSP', 0x117: 'START_DTMF_REJ',
+    0x118: 'STOP_DTMF_IND', 0x119: 'STOP_DTMF_RSP', 0x11A: 'MODIFY_REQ', 0x11B: 'MODIFY_IND',
+    0x11C: 'MODIFY_RSP', 0x11D: 'MODIFY_CNF', 0x11E: 'MODIFY_REJ', 0x11F: 'HOLD_IND', 0x120: 'HOLD_CNF',
+    0x121: 'HOLD_REJ', 0x122: 'RETRIEVE_IND', 0x123: 'RETRIEVE_CNF', 0x124: 'RETRIEVE_REJ',
+    0x125: 'USERINFO_REQ', 0x126: 'USERINFO_IND', 0x127: 'REJ_REQ', 0x128: 'REJ_IND',
+    0x204: 'RTP_CREATE', 0x205: 'RTP_CONNECT', 0x206: 'RTP_FREE', 0x400: 'SOCKET_HELLO'}
+
+
+def _values(row, field):
+    v = row.get(field, '')
+    return [x for x in v.split(',') if x] if v else []
+
+
+def _tshark_rows(pcap, decode_as=()):
+    out = subprocess.run(['tshark', '-n', '-r', pcap, '-o', 'tcp.analyze_sequence_numbers:FALSE'] + DECODE_AS +
+                         list(decode_as) +
+                         ['-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=a', '-E', 'aggregator=,'] +
+                         sum([['-e', f] for f in FIELDS], []),
+                         capture_output=True, text=True, check=True).stdout
+    return [dict(zip(FIELDS, line.split('\t'))) for line in out.splitlines()]
+
+
+def _info(row):
+    info = row.get('_ws.col.Info', '')
+    # "SACK (Ack=1, Arwnd=106496) DT1 (BSSMAP) ..." of an SCTP packet bundling both
+    while info.startswith('SACK (') and ') ' in info:
+        info = info.split(') ', 1)[1]
+    return info.strip()
+
+
+def messages(row, transport):
+    """[(interface, type, elements)] of the MSC's messages in one decoded frame;
+    transport: 'ran' (BSSAP or RANAP over SCCP), 'gsup', 'mgcp', 'smpp', 'sgs'.
+    A frame that carries another protocol inside (an E message's BSSMAP, an
+    SGs message's NAS PDU, a HANDOVER COMMAND's RR message) counts as its outer
+    message only."""
+    out = []
+    if transport == 'ran':
+        if row['gsm_a.bssmap.msgtype']:
+            out.append(('bssmap', 'BSSMAP ' + _values(row, 'gsm_a.bssmap.msgtype')[0],
+                        frozenset(_values(row, 'gsm_a.bssmap.elem_id'))))
+        if row['ranap.procedureCode']:
+            kind = _values(row, 'ranap.RANAP_PDU')
+            out.append(('ranap', 'RANAP %s %s' % (_values(row, 'ranap.procedureCode')[0],
+                                                  PDU_KIND.get(kind[0] if kind else '', '?')),
+                        frozenset(_values(row, 'ranap.id'))))
+        if not row['gsm_a.bssmap.msgtype']:
+            for field, what in DTAP_TYPES:
+                if row[field]:
+                    name = '%s %s' % (what, _values(row, field)[0])
+                    if row['gsm_a.rp.msg_type']:
+                        name += ' / RP ' + _values(row, 'gsm_a.rp.msg_type')[0]
+                    out.append(('dtap', name, frozenset(_values(row, 'gsm_a.dtap.elem_id'))))
+                    break
+    elif transport == 'gsup' and row['gsup.msg_type']:
+        out.append(('gsup', 'GSUP ' + _values(row, 'gsup.msg_type')[0], frozenset(_values(row, 'gsup.ie.iei'))))
+    elif transport == 'mgcp' and (row['mgcp.req.verb'] or row['mgcp.rsp.rspcode']):
+        name = 'MGCP ' + (row['mgcp.req.verb'] or row['mgcp.rsp.rspcode'])
+        elems = {p for p in MGCP_PARAMS if row['mgcp.param.' + p]}
+        if row['sdp.version']:
+            elems.add('sdp')
+        out.append(('mgcp', name, frozenset(elems)))
+    elif transport == 'smpp' and row['smpp.command_id']:
+        for cmd in _values(row, 'smpp.command_id'):
+            out.append(('smpp', 'SMPP ' + cmd, frozenset(_values(row, 'smpp.opt_param_tag'))))
+    elif transport == 'sgs' and row['sgsap.msg_type']:
+        out.append(('sgsap', 'SGsAP ' + _values(row, 'sgsap.msg_type')[0],
+                    frozenset(_values(row, 'sgsap.elem_id'))))
+    return [(i, n, e, _info(row)) for i, n, e in out]
+
+
+def _add(seq, msgs):
+    for iface, name, elems, info in msgs:
+        seq.setdefault(iface, []).append((name, elems, info))
+
+
+def recording(pcap):
+    """{interface: [(type, elements, tshark's summary)]} of what the real MSC
+    sent in a recording, its MNCC messages from the .mncc.txt beside it."""
+    seq = {}
+    for row in _tshark_rows(pcap):
+        if row['m3ua.protocol_data_opc']:
+            # Only the hop at the MSC's own association, from the MSC.
+            if row['sctp.srcport'] == MSC_ASP_PORT:
+                _add(seq, messages(row, 'ran'))
+        elif row['sctp.srcport'] == SGS_PORT:
+            _add(seq, messages(row, 'sgs'))
+        elif row['tcp.dstport'] == HLR_PORT:
+            _add(seq, messages(row, 'gsup'))
+        elif row['tcp.srcport'] == SMPP_PORT:
+            _add(seq, messages(row, 'smpp'))
+        elif row['udp.dstport'] in MGW_PORTS:
+            _add(seq, messages(row, 'mgcp'))
+    mncc = pcap[:-len('.pcapng')] + '.mncc.txt'
+    if os.path.exists(mncc):
+        for line in open(mncc):
+            parts = line.split()
+            if len(parts) >= 3 and parts[1] == 'MSC->CC':
+                seq.setdefault('mncc', []).append((parts[2], frozenset(), ' '.join(parts[2:])))
+    return seq
+
+
+# text2pcap wrapping of the scripted MSC's frames per interface it logs them on:
+# its own side and the peer's of a made-up connection.
+_WRAP = {
+    'a': (['-T', '5000,40000'], ['-d', 'tcp.port==5000,gsm_ipa'], 'ran'),
+    'iu': (['-T', '5001,40001'], ['-d', 'tcp.port==5001,gsm_ipa'], 'ran'),
+    'gsup': (['-T', '40002,4222'], [], 'gsup'),
+    'mgcp': (['-u', '40003,2427'], [], 'mgcp'),
+    'smpp': (['-T', '2775,40005'], [], 'smpp'),
+    'sgs': (['-S', '29118,40006,0'], [], 'sgs'),
+}
+
+
+def _decode_frames(iface, frames):
+    t2p, decode_as, transport = _WRAP[iface]
+    with tempfile.TemporaryDirectory() as tmp:
+        pcap = os.path.join(tmp, 'f.pcap')
+        msc_sequence.write_pcap(frames, t2p, pcap)
+        rows = _tshark_rows(pcap, decode_as)
+    if len(rows) != len(frames):
+        raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(frames), iface))
+    return [messages(row, transport) for row in rows]
+
+
+def mncc_name(octets):
+    (kind,) = struct.unpack_from('<I', octets, 0)
+    return 'MNCC_' + MNCC_TYPES.get(kind, '0x%x' % kind)
+
+
+def scripted(frames):
+    """{test case: {interface: [(type, elements, summary)]}} of the scripted
+    MSC's logged frames, each frame given to the test case named in its 'tc'."""
+    by_iface = {}
+    for fr in frames:
+        if fr['dir'] == 'tx' and (fr['iface'] in _WRAP or fr['iface'] == 'mncc'):
+            by_iface.setdefault(fr['iface'], []).append(fr)
+    decoded = []
+    for iface, mine in by_iface.items():
+        if iface == 'mncc':
+            decoded += [(fr, [('mncc', mncc_name(bytes.fromhex(fr['hex'])), frozenset(), '')]) for fr in mine]
+        else:
+            decoded += [(fr, [(i, n, e, s) for i, n, e, s in msgs])
+                        for fr, msgs in zip(mine, _decode_frames(iface, mine))]
+    decoded.sort(key=lambda x: x[0]['t'])
+    out = {}
+    for fr, msgs in decoded:
+        _add(out.setdefault(fr['tc'], {}), msgs)
+    return out
+
+
+_TC_LINE = re.compile(r'^(\d\d):(\d\d):(\d\d\.\d+) .*?Test case (\w+) (started|finished)')
+
+
+def windows(shard_dir, module):
+    """[(Module.TC, start, end)] of the test cases in a shard's logs, in
+    seconds of the day (the log's local time)."""
+    out, started = [], {}
+    for path in sorted(glob.glob(os.path.join(shard_dir, '*MTC*.log')) +
+                       glob.glob(os.path.join(shard_dir, '*mtc*.log'))):
+        for line in open(path, errors='replace'):
+            m = _TC_LINE.match(line)
+            if not m:
+                continue
+            t = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+            if m.group(5) == 'started':
+                started[m.group(4)] = t
+            elif m.group(4) in started:
+                out.append(('%s.%s' % (module, m.group(4)), started.pop(m.group(4)), t))
+    return sorted(set(out), key=lambda w: w[1])
+
+
+def _day_seconds(epoch):
+    lt = time.localtime(epoch)
+    return lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec + (epoch % 1)
+
+
+def ci_runs(module, logdir):
+    """{Module.TC: {interface: [...]}} of an every-testcase run's logs folder."""
+    out = {}
+    for frames_path in sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl'))):
+        shard = os.path.join(logdir, os.path.basename(frames_path).split('.')[0])
+        wins = windows(shard, module)
+        frames = []
+        for line in open(frames_path):
+            if not line.strip():
+                continue
+            fr = json.loads(line)
+            t = _day_seconds(fr['t'])
+            for tc, start, end in wins:
+                if start <= t <= end:
+                    fr['tc'] = tc
+                    frames.append(fr)
+                    break
+        seqs = scripted(frames)
+        for tc, _, _ in wins:
+            out[tc] = seqs.get(tc, {})
+    return out
+
+
+def _diff_seq(real, ours):
+    """The differences of one interface's two sequences of (type, elements, _)."""
+    import difflib
+    out = set()
+    sm = difflib.SequenceMatcher(None, [n for n, _, _ in real], [n for n, _, _ in ours], autojunk=False)
+    for op, a1, a2, b1, b2 in sm.get_opcodes():
+        if op == 'equal':
+            for (name, re_, _), (_, oe, _) in zip(real[a1:a2], ours[b1:b2]):
+                for e in sorted(re_ - oe):
+                    out.add('%s: element %s only in the recording' % (name, e))
+                for e in sorted(oe - re_):
+                    out.add("%s: element %s only in CI's run" % (name, e))
+            continue
+        for name, _, _ in real[a1:a2]:
+            out.add('missing ' + name)
+        for name, _, _ in ours[b1:b2]:
+            out.add('extra ' + name)
+    return out
+
+
+def differences(real, ours):
+    """{(interface, text)} between a recording's and a run's sequences."""
+    out = set()
+    for iface in INTERFACES:
+        out |= {(iface, d) for d in _diff_seq(real.get(iface, []), ours.get(iface, []))}
+    return out
+
+
+class Row:
+    def __init__(self, lineno, tc, iface, diff, kind, reason):
+        self.lineno, self.tc, self.iface, self.diff, self.kind, self.reason = lineno, tc, iface, diff, kind, reason
+        self.used = 0
+
+    def explains(self, tc, iface, diff):
+        return (any(fnmatch.fnmatchcase(tc, p) for p in self.tc.split()) and
+                (self.iface == '*' or self.iface == iface) and fnmatch.fnmatchcase(diff, self.diff))
+
+
+def read_table(path):
+    rows, errors = [], []
+    for n, line in enumerate(open(path), 1):
+        line = line.rstrip('\n')
+        if not line.strip() or line.lstrip().startswith('#'):
+            continue
+        parts = [p.strip() for p in line.split('|')]
+        if len(parts) != 5 or not all(parts):
+            errors.append('%s:%d: a row has five fields, none empty: %s' % (path, n, line))
+            continue
+        if parts[3] not in KINDS:
+            errors.append('%s:%d: kind %r is none of %s' % (path, n, parts[3], ', '.join(KINDS)))
+            continue
+        if parts[1] != '*' and parts[1] not in INTERFACES:
+            errors.append('%s:%d: interface %r is none of %s' % (path, n, parts[1], ', '.join(INTERFACES)))
+            continue
+        rows.append(Row(n, *parts))
+    return rows, errors
+
+
+def judge(found, rows):
+    """(unexplained differences, rows that explain none) of found
+    {(tc, iface, text)}; each difference counts against the first row that
+    explains it."""
+    unexplained = []
+    for tc, iface, diff in sorted(found):
+        row = next((r for r in rows if r.explains(tc, iface, diff)), None)
+        if row:
+            row.used += 1
+        else:
+            unexplained.append((tc, iface, diff))
+    stale = [r for r in rows if not r.used and r.kind != 'timing']
+    return unexplained, stale
+
+
+def compare_all(recordings, runs, only=()):
+    """{(tc, iface, text)} over every recorded test case (and every one that
+    ran in CI of a module recorded), runs {Module.TC: sequences}."""
+    pcaps = {os.path.basename(p)[:-len('.pcapng')]: p
+             for p in glob.glob(os.path.join(recordings, '*.pcapng'))}
+    modules = {tc.split('.')[0] for tc in runs}
+    names = sorted(tc for tc in set(pcaps) | set(runs)
+                   if tc.split('.')[0] in modules and (not only or any(fnmatch.fnmatchcase(tc, o) for o in only)))
+    found = set()
+    todo = [tc for tc in names if tc in pcaps and tc in runs]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        reals = dict(zip(todo, pool.map(lambda tc: recording(pcaps[tc]), todo)))
+    for tc in names:
+        if tc not in pcaps:
+            found.add((tc, '*', 'no recording of the test case'))
+        elif tc not in runs:
+            found.add((tc, '*', "the test case did not run in CI's run"))
+        else:
+            found |= {(tc, i, d) for i, d in differences(reals[tc], runs[tc])}
+    return found
+
+
+def report(found, rows, errors, counts=False, out=sys.stdout, stale_check=True):
+    """Prints the unexplained differences and the stale rows (a partial
+    comparison, stale_check False, cannot tell those); 1 when there are any."""
+    unexplained, stale = judge(found, rows)
+    stale = stale if stale_check else []
+    for e in errors:
+        print('FAIL  ' + e, file=out)
+    if counts:
+        by = {}
+        for tc, iface, diff in found:
+            by.setdefault((iface, diff), set()).add(tc)
+        for (iface, diff), tcs in sorted(by.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+            print('%4d  %-7s %s   (%s)' % (len(tcs), iface, diff, ', '.join(sorted(tcs)[:3]) +
+                                           (', ...' if len(tcs) > 3 else '')), file=out)
+    for tc, iface, diff in unexplained:
+        print('FAIL  %s | %s | %s: no row of the table explains it' % (tc, iface, diff), file=out)
+    for r in stale:
+        print('FAIL  row %d (%s | %s | %s) explains no difference any more: remove it' %
+              (r.lineno, r.tc, r.iface, r.diff), file=out)
+    kinds = {}
+    for r in rows:
+        kinds[r.kind] = kinds.get(r.kind, 0) + 1
+    print('recording_compare: %d differences, %d explained by %d rows (%s), %d unexplained, %d rows stale' %
+          (len(found), len(found) - len(unexplained), len(rows),
+           ', '.join('%s %d' % kv for kv in sorted(kinds.items())), len(unexplained), len(stale)), file=out)
+    return 1 if unexplained or stale or errors else 0
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    ap.add_argument('--recordings', required=True)
+    ap.add_argument('--table', required=True)
+    ap.add_argument('--run', action='append', default=[], help='MODULE=LOGDIR of an every-testcase run')
+    ap.add_argument('--only', action='append', default=[])
+    ap.add_argument('--counts', action='store_true')
+    ap.add_argument('--write-rows')
+    args = ap.parse_args(argv)
+    runs = {}
+    for r in args.run:
+        module, _, logdir = r.partition('=')
+        if not glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl')):
+            print('FAIL  %s: no frames of the scripted MSC in %s (run its every-testcase CTest first)' %
+                  (module, logdir))
+            return 1
+        runs.update(ci_runs(module, logdir))
+    rows, errors = read_table(args.table)
+    found = compare_all(args.recordings, runs, args.only)
+    if args.write_rows:
+        by = {}
+        for tc, iface, diff in judge(found, rows)[0]:
+            by.setdefault((iface, diff), []).append(tc)
+        with open(args.write_rows, 'w') as f:
+            for (iface, diff), tcs in sorted(by.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+                f.write('%s | %s | %s | not-aligned | (%d test cases)\n' % (' '.join(sorted(tcs)), iface, diff, len(tcs)))
+    return report(found, rows, errors, args.counts, stale_check=not args.only)
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
