@@ -19,7 +19,9 @@ counters say:
   on the connection counts neither way.
 - sms.submitted: an RP-DATA from the mobile; .delivered: the MSC's RP-DATA to
   it, a delivery attempt; .rp_err_mem / .rp_err_other: its RP-ERROR with
-  cause 22 / another; .no_receiver: the MSC's RP-ERROR #1 (unassigned number).
+  cause 22 / another; .no_receiver: an SMS-SUBMIT whose destination is no
+  attached subscriber and has no SMPP route, as the MSC routes it (sms.py),
+  whatever it answers; not the RP-ERROR #1 that relays an ESME's refusal.
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
@@ -346,5 +348,15 @@ class Counters:
                 self.count('sms.rp_err_mem' if cause == 22 else 'sms.rp_err_other')
         elif mti == 1:
             self.count('sms.delivered')
-        elif mti == 5 and cause == 1:
+        elif mti == 5 and cause == 1 and self.msc.faults.on('stat_sms_rp_error_as_no_receiver'):
+            print('counters: fault: an RP-ERROR #1 of the MSC counted as no receiver', flush=True)
             self.count('sms.no_receiver')
+
+    def sms_no_receiver(self):
+        """An SMS-SUBMIT that no attached subscriber and no SMPP route takes."""
+        if self.msc.faults.on('stat_sms_rp_error_as_no_receiver'):
+            return
+        if self.msc.faults.on('sms_counter_no_receiver_stuck'):
+            print('counters: fault: an SMS-SUBMIT to nobody not counted as no receiver', flush=True)
+            return
+        self.count('sms.no_receiver')

@@ -267,7 +267,7 @@ def _classmark_elements(cms):
 
 
 def handover_request(channel_type, cms, serving, target, cause, aoip=None, codecs=b'\x80',
-                     call_id=None, imsi=None):
+                     call_id=None, imsi=None, msc_chosen=None):
     """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: no
     ciphering (encryption information permitting only "no encryption",
     3.2.2.10, without a key), the classmark the mobile gave last (cms, as
@@ -275,7 +275,9 @@ def handover_request(channel_type, cms, serving, target, cause, aoip=None, codec
     cause the serving BSC gave, the mobile's classmark 3 where it gave one,
     the subscriber's IMSI (as the real MSC names it to the new BSS), the
     media gateway's address for the new BSS, the MSC's preferred codecs and
-    the call identifier.  codecs None leaves the codec list out."""
+    the call identifier; msc_chosen a Speech Codec (MSC Chosen), which the
+    table puts after the later releases' elements (none of them sent here).
+    codecs None leaves the codec list out."""
     cm, cm3 = _classmark_elements(cms)
     body = (bytes([HANDOVER_REQUEST]) + bssmap.tlv(bssmap.IE_CHANNEL_TYPE, channel_type) +
             bssmap.tlv(IE_ENCRYPTION_INFO, [0x01]) + cm +
@@ -290,7 +292,17 @@ def handover_request(channel_type, cms, serving, target, cause, aoip=None, codec
         body += bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, codecs)
     if call_id is not None:
         body += bytes([bssmap.IE_CALL_ID]) + struct.pack('<I', call_id)
+    if msc_chosen is not None:
+        body += bssmap.tlv(bssmap.IE_SPEECH_CODEC, msc_chosen)
     return bssmap.bssmap(body)
+
+
+def _first_codec(codecs):
+    """The first codec element (3.2.2.103) of a codec list."""
+    for _, element, _ in bssmap.SPEECH_VERSIONS.values():
+        if codecs.startswith(element):
+            return element
+    return codecs[:1]
 
 
 def handover_command(l3):
@@ -448,13 +460,16 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
     call_id = call.callref
+    msc_chosen = None
+    if call.msc.ho_request_msc_chosen_codec and call.codecs:
+        msc_chosen = _first_codec(call.codecs)
     if call.msc.faults.on('ies_ho_request_call_id_other'):
         print('handover: fault: HANDOVER REQUEST naming another Call Identifier than the assignment', flush=True)
         call_id += 1
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=aoip, codecs=codecs,
-        call_id=call_id, imsi=call.sub.imsi), inter_msc)
+        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen), inter_msc)
 
 
 async def _out_to_msc(call, ies, target_cell, name, serving):

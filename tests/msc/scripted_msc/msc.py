@@ -422,6 +422,9 @@ class Msc:
         # BSC its HANDOVER REQUIRED REJECT (--ho-failure-reject-after-clear): 48.008 3.1.5.2.2
         # orders neither, and over two SCCP connections they come in either order.
         self.ho_failure_reject_after_clear = False
+        # Whether a HANDOVER REQUEST names the codec the MSC chose, a Speech Codec (MSC
+        # Chosen) after its other elements (--ho-request-msc-chosen-codec).
+        self.ho_request_msc_chosen_codec = False
         # Whether the HANDOVER REQUEST relayed to another MSC leaves the AoIP address out
         # (--ho-relayed-no-aoip).
         self.ho_relayed_no_aoip = False

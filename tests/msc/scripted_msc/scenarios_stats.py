@@ -36,16 +36,26 @@ SCENARIOS = [
              'a CM SERVICE REJECT before any subscriber procedure (an emergency call by IMEI, a group '
              'call or LCS refused) not counted as a rejected CM SERVICE REQUEST',
              r'\[stat-counter\] StatsD msc\.0\.cm_service_request\.rejected moved \+0 while the handlers saw 1'),
-    # No test case drives a CM SERVICE REQUEST into an HLR's error or silence.
-    Scenario('stat_cm_serv_reject_hlr_uncounted', None, None,
+    # TC_auth_options_6: authentication required, the HLR has no vector for the subscriber; its
+    # CM SERVICE REQUEST meets the SendAuthInfo error and is rejected.
+    Scenario('stat_cm_serv_reject_hlr_uncounted', 'TC_auth_options_6', None,
              "a CM SERVICE REJECT after the HLR's error or timeout not counted as a rejected CM SERVICE REQUEST",
-             r'\[stat-counter\] StatsD msc\.0\.cm_service_request\.rejected moved \+0'),
+             r'\[stat-counter\] StatsD msc\.0\.cm_service_request\.rejected moved \+0 while the handlers saw 1'),
     Scenario('stat_reest_reject_uncounted', 'TC_cm_reest_req_reject', None,
              'a CM RE-ESTABLISHMENT REJECT for an unknown subscriber not counted',
              r'\[stat-counter\] StatsD msc\.0\.cm_re_establish_request\.rejected moved \+0 while the handlers saw 1'),
     Scenario('stat_lu_reject_no_cm_uncounted', 'TC_lu_imsi_auth_tmsi_encr_3_1_no_cm', None,
              'the LOCATION UPDATING REJECT after a CIPHER MODE COMMAND could not be built not counted as failed',
              r'\[stat-counter\] StatsD msc\.0\.loc_update_resp\.failed moved \+0 while the handlers saw 1'),
+    # sms.no_receiver: the SMS-SUBMIT that no attached subscriber and no SMPP route takes,
+    # not the RP-ERROR #1 that relays an ESME's refusal (read the other way round, and not at all).
+    Scenario('stat_sms_rp_error_as_no_receiver', 'TC_smpp_mo_sms_rp_error', None,
+             "the MSC's RP-ERROR #1 relaying an ESME's refusal counted as no receiver, the SMS kept "
+             "for nobody not",
+             r'\[stat-counter\] StatsD msc\.0\.sms\.no_receiver moved \+1 while the handlers saw 0'),
+    Scenario('sms_counter_no_receiver_stuck', 'TC_lu_and_mo_sms', None,
+             'an SMS-SUBMIT that no attached subscriber and no SMPP route takes not counted as no receiver',
+             r'\[stat-counter\] StatsD msc\.0\.sms\.no_receiver moved \+0 while the handlers saw 1'),
     Scenario('stat_sms_gsup_uncounted', 'TC_gsup_mo_sms', None,
              'an SMS forwarded over GSUP not counted as submitted',
              r'\[stat-counter\] StatsD msc\.0\.sms\.submitted moved \+0 while the handlers saw 1'),

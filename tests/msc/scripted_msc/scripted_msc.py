@@ -140,6 +140,10 @@ RELEASE_SWITCHES = [
     ('--ho-reject-no-radio-resource',
      'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause 0x21 no '
      'radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 leaves it to the MSC)'),
+    ('--ho-request-msc-chosen-codec',
+     "name the codec the MSC chose for the call, the first of its preferred ones, in a Speech Codec (MSC "
+     "Chosen) at the end of every HANDOVER REQUEST (48.008 3.2.1.8 lets the MSC add one; default: none, as "
+     "the real MSC)"),
     ('--ho-relayed-no-aoip',
      'relay the HANDOVER REQUEST of an inter-MSC handover (GSUP E PREPARE HANDOVER REQUEST) without an AoIP '
      'Transport Layer Address, whose address of this MSC\'s gateway means nothing to the other MSC\'s BSS '

@@ -754,6 +754,10 @@ class SmsCentre:
             esme = next((e for e in self.smpp.writers if e in self.esme_default_route), None)
             if esme is not None:
                 return await self._mo_over_smpp(esme, sub, tp)
+        if not any(s.attached and s.msisdn and s.msisdn == tp['da']['digits']
+                   for s in self.msc.subscribers.values()):
+            # No receiver, as the MSC counts it, whatever it answers.
+            self.msc.counters.sms_no_receiver()
         # Kept by the MSC for a later delivery of its own.
         return None
 
