@@ -1700,6 +1700,8 @@ class MtCall(MoCall):
         self.callref = req['callref']
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.calling = req.get('calling', '')
+        # Call control's bearer capability: a data call's is the SETUP's to the mobile.
+        self.req_bcap = req.get('bcap')
         # The number call control called, which a real MSC repeats in the SETUP to the mobile.
         self.called = req.get('called', '')
         self.called_type = (req.get('called_ton', 1), req.get('called_plan', 1))
@@ -1713,6 +1715,11 @@ class MtCall(MoCall):
         # of the SETUP's offer, dual rate.
         self.bc_radio, self.bc_versions = dtap.RADIO_DUAL_FR, list(dtap.MT_SPEECH_VERSIONS)
         self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.bc_versions)
+        if self.req_bcap and self.req_bcap.get('transfer', 0) != 0 and self.req_bcap.get('data'):
+            # A data call: the channel of the data bearer the SETUP to the mobile offers.
+            self.itc = self.req_bcap['transfer']
+            offered = dtap.data_bearer_cap(self.itc, self.req_bcap['data'])
+            self.channel_type, self.codecs = _data_channel(offered), bssmap.CSDATA_CODECS
 
     async def run(self):
         loop = asyncio.get_running_loop()
