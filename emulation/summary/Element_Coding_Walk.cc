@@ -192,53 +192,87 @@ std::string range_text(const Ie& ie) {
 const char* const c_dtap_clause = " (24.007 11.2.1.1, 11.4, 11.5)";
 
 /* One length-bearing element at p[at]: its length octet, then its value. */
-Fault dtap_length(const MsgDef& m, const Ie& ie, const uint8_t* p, size_t n, size_t& at) {
+Fault dtap_length(const MsgDef& m, const Ie& ie, const uint8_t* p, size_t n, size_t& at,
+                  const char* clause = c_dtap_clause) {
   if (at >= n) {
     return fault(m.name, ie.name, "length-past-end",
-                 ie_label(ie) + ": no length octet, the message ends" + c_dtap_clause);
+                 ie_label(ie) + ": no length octet, the message ends" + clause);
   }
   unsigned len = p[at];
   if (at + 1 + len > n) {
     return fault(m.name, ie.name, "length-past-end",
                  ie_label(ie) + ": length " + std::to_string(len) + " runs past the message's end (" +
-                 std::to_string(n - at - 1) + " octets follow)" + c_dtap_clause);
+                 (n - at - 1 == 1 ? std::string("1 octet follows") : std::to_string(n - at - 1) + " octets follow") +
+                 ")" + clause);
   }
   if (len < ie.min || (ie.max != ANY && len > ie.max)) {
     return fault(m.name, ie.name, "length-range",
                  ie_label(ie) + ": length " + std::to_string(len) + ", the element has " + range_text(ie) +
-                 c_dtap_clause);
+                 clause);
   }
   at += 1 + len;
   return {};
 }
 
-Fault dtap_walk(const MsgDef& m, const uint8_t* p, size_t n, size_t at) {
+Fault dtap_walk(const MsgDef& m, const uint8_t* p, size_t n, size_t at, const char* clause = c_dtap_clause);
+
+/* The RP layer a CP-DATA carries (24.011 7.3, 8.2): the network's RP-DATA, RP-ACK and
+ * RP-ERROR, each after its message type indicator; the message reference is the first
+ * mandatory element.  The RP-Cause of an RP-ERROR is its cause value and, only where it
+ * diagnoses something, one diagnostic octet (8.2.5.4). */
+const std::vector<MsgDef>& rp_defs() {
+  static const Ie mr {"RP-Message Reference", Fmt::V, 0, 1, 1};
+  static const Ie user_data {"RP-User data", Fmt::TLV, 0x41, 1, 233};
+  static const std::vector<MsgDef> defs = {
+    {PD_SMS, 0x01, "CP-DATA RP-DATA",
+     {mr, {"RP-Originator Address", Fmt::LV, 0, 1, 11}, {"RP-Destination Address", Fmt::LV, 0, 0, 11},
+      {"RP-User data", Fmt::LV, 0, 1, 233}}, {}},
+    {PD_SMS, 0x03, "CP-DATA RP-ACK", {mr}, {user_data}},
+    {PD_SMS, 0x05, "CP-DATA RP-ERROR", {mr, {"RP-Cause", Fmt::LV, 0, 1, 2}}, {user_data}},
+  };
+  return defs;
+}
+
+/* The RPDU of a CP-DATA's CP-User data (p, n: its value octets). */
+Fault rp_check(const uint8_t* p, size_t n) {
+  if (n < 1) {
+    return {};
+  }
+  for (const MsgDef& m : rp_defs()) {
+    if (m.type == (p[0] & 0x07u)) {
+      return dtap_walk(m, p, n, 1, " (24.011 7.3, 8.2)");
+    }
+  }
+  return {};
+}
+
+Fault dtap_walk(const MsgDef& m, const uint8_t* p, size_t n, size_t at, const char* clause) {
   for (const Ie& ie : m.mandatory) {
     switch (ie.fmt) {
     case Fmt::V:
       if (at + ie.min > n) {
         return fault(m.name, ie.name, "missing",
                      std::string("mandatory ") + ie.name + " (" + std::to_string(ie.min) +
-                     " octets) missing: the message ends after " + std::to_string(n) + " octets" + c_dtap_clause);
+                     " octets) missing: the message ends after " + std::to_string(n) + " octets" + clause);
       }
       at += ie.min;
       break;
     case Fmt::LV:
       if (at >= n) {
         return fault(m.name, ie.name, "missing",
-                     std::string("mandatory ") + ie.name + " missing: the message ends" + c_dtap_clause);
+                     std::string("mandatory ") + ie.name + " missing: the message ends" + clause);
       }
-      if (Fault f = dtap_length(m, ie, p, n, at); f.found()) {
+      if (Fault f = dtap_length(m, ie, p, n, at, clause); f.found()) {
         return f;
       }
       break;
     case Fmt::MTLV:
       if (at >= n || p[at] != ie.iei) {
         return fault(m.name, ie.name, "missing",
-                     "mandatory " + ie_label(ie) + " missing" + c_dtap_clause);
+                     "mandatory " + ie_label(ie) + " missing" + clause);
       }
       at += 1;
-      if (Fault f = dtap_length(m, ie, p, n, at); f.found()) {
+      if (Fault f = dtap_length(m, ie, p, n, at, clause); f.found()) {
         return f;
       }
       break;
@@ -258,7 +292,7 @@ Fault dtap_walk(const MsgDef& m, const uint8_t* p, size_t n, size_t at) {
     if (def == nullptr) {
       return fault(m.name, "IEI " + hex2(iei), "not-in-type",
                    "an element of IEI " + hex2(iei) + " at octet " + std::to_string(at + 1) +
-                   ", which the message type does not have" + c_dtap_clause);
+                   ", which the message type does not have" + clause);
     }
     switch (def->fmt) {
     case Fmt::TV1:
@@ -269,13 +303,13 @@ Fault dtap_walk(const MsgDef& m, const uint8_t* p, size_t n, size_t at) {
       if (at + 1 + def->min > n) {
         return fault(m.name, def->name, "length-past-end",
                      ie_label(*def) + ": " + std::to_string(def->min) + " value octets, the message ends after " +
-                     std::to_string(n - at - 1) + c_dtap_clause);
+                     std::to_string(n - at - 1) + clause);
       }
       at += 1 + def->min;
       break;
     default:
       at += 1;
-      if (Fault f = dtap_length(m, *def, p, n, at); f.found()) {
+      if (Fault f = dtap_length(m, *def, p, n, at, clause); f.found()) {
         return f;
       }
       break;
@@ -292,7 +326,12 @@ Fault dtap_check(const uint8_t* p, size_t n) {
   unsigned type = pd == PD_SMS ? p[1] : (p[1] & 0x3F);
   for (const MsgDef& m : dtap_defs()) {
     if (m.pd == pd && m.type == type) {
-      return dtap_walk(m, p, n, 2);
+      Fault f = dtap_walk(m, p, n, 2);
+      /* a CP-DATA whose CP-User data is whole: the RP message inside it */
+      if (!f.found() && pd == PD_SMS && type == 0x01 && n >= 3) {
+        return rp_check(p + 3, std::min<size_t>(p[2], n - 3));
+      }
+      return f;
     }
   }
   return {};

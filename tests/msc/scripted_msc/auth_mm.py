@@ -206,6 +206,9 @@ async def reject(msc, c, why):
     r = getattr(c, 'request', None)
     if r is not None and r.get('mi', (None, None))[0] == 'tmsi':
         await identify(msc, c)
+        if msc.faults.on('auth_reject_identity_again'):
+            print('MM: fault: the mobile identified once more before the reject', flush=True)
+            await identify(msc, c)
     c.send_dtap(dtap.mm(MM_AUTH_REJECT))
     await end(msc, c)
 
@@ -316,6 +319,7 @@ def expire_unreachable(msc):
               flush=True)
         sub.attached = False
         sub.updated_at = None
+        msc.counters.count('vlr.0.detach.t3212_timeout')
         if msc.gsup and msc.faults.on('implicit_detach_others_asked'):
             print('MM: fault: SendAuthInfo instead of the purge of %s' % sub.imsi, flush=True)
             msc.gsup.send(gsup.sai_req(sub.imsi))

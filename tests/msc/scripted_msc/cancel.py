@@ -16,6 +16,7 @@ def on_gsup(msc, m):
         return False
     sub = msc.subscribers.get(imsi)
     if sub is not None and sub.attached:
+        msc.counters.count('vlr.0.detach.gsup_cancel_req')
         sub.cancelled = True
         if sub.conn is not None or sub.paged:
             sub.expire_pending = True

@@ -87,6 +87,19 @@ def _fault(call, name):
     return call.msc.faults.on(name, call.sub.imsi)
 
 
+def _mt_data_bcap(call):
+    """The bearer capability of a data call that call control set up (its SETUP request's data
+    bearer), None for speech."""
+    req = getattr(call, 'req_bcap', None)
+    if not req or req.get('transfer', 0) == 0 or not req.get('data'):
+        return None
+    ir = None
+    if req['data'].get('user_rate') == 0x5 and call.msc.faults.on('mt_setup_csd_ir_8k'):
+        print('CC: fault: SETUP of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s', flush=True)
+        ir = 0x2
+    return dtap.data_bearer_cap(req['transfer'], req['data'], ir)
+
+
 def mt_setup(call):
     """SETUP to the called mobile, its calling number shown as call
     control's presentation indicator allows (24.081), then T303."""
@@ -113,7 +126,8 @@ def mt_setup(call):
         print('CC: fault: SETUP with a Called Party BCD Number call control did not name', flush=True)
         called = '12345'
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
-                                      speech_versions=versions, called=called, called_type=called_type))
+                                      speech_versions=versions, called=called, called_type=called_type,
+                                      bcap=_mt_data_bcap(call)))
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 

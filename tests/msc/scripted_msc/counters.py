@@ -34,6 +34,9 @@ counters say:
   side's (ussd.py): .mo_established, the REGISTER forwarded to the HLR,
   .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session.
 - bssmap.cipher_mode_complete / .cipher_mode_reject: the BSS's answer.
+- vlr.0.detach.imsi_det_req: an IMSI DETACH INDICATION; .t3212_timeout: an
+  implicit detach (auth_mm.py); .gsup_cancel_req: the HLR's LOCATION CANCEL
+  REQUEST of an attached subscriber (cancel.py).
 - the gauges active_calls and active_nc_ss: the calls active now, the SS
   transactions open now.
 
@@ -47,6 +50,12 @@ import dtap
 PD_CC, PD_MM, PD_RR, PD_SMS, PD_SS = 3, 5, 6, 9, 11
 LU_TYPES = {0: 'normal', 1: 'periodic', 2: 'attach'}
 
+# The VLR's counters of detaches, by what detached the subscriber (reported under their own
+# group, "<prefix>vlr.0.detach.<why>"): the mobile's IMSI DETACH INDICATION, the expiry of
+# its mobile reachable timer (the implicit detach of 24.008 4.4.2), the HLR's LOCATION
+# CANCEL REQUEST.
+VLR_NAMES = ['vlr.0.detach.%s' % n for n in ('imsi_det_req', 't3212_timeout', 'gsup_cancel_req')]
+
 NAMES = (['loc_update_type.%s' % t for t in ('attach', 'normal', 'periodic', 'detach')] +
          ['loc_update_resp.completed', 'loc_update_resp.failed'] +
          ['%s.%s' % (r, o) for r in ('cm_service_request', 'paging_resp', 'cm_re_establish_request')
@@ -55,7 +64,8 @@ NAMES = (['loc_update_type.%s' % t for t in ('attach', 'normal', 'periodic', 'de
          ['call.%s' % n for n in ('mo_setup', 'mo_connect_ack', 'mt_setup', 'mt_connect', 'active',
                                   'complete', 'incomplete')] +
          ['nc_ss.%s' % n for n in ('mo_requests', 'mo_established', 'mt_requests', 'mt_established')] +
-         ['bssmap.cipher_mode_reject', 'bssmap.cipher_mode_complete'])
+         ['bssmap.cipher_mode_reject', 'bssmap.cipher_mode_complete'] +
+         VLR_NAMES)
 
 CIPHER_MODE_COMPLETE, CIPHER_MODE_REJECT, CLEAR_COMMAND, ASSIGNMENT_REQUEST = 0x55, 0x59, 0x20, 0x01
 
@@ -120,6 +130,9 @@ class Counters:
         if name == 'loc_update_type.periodic' and faults.on('lu_counter_periodic_as_normal'):
             print('MM: fault: a periodic location update counted as normal', flush=True)
             name = 'loc_update_type.normal'
+        if name == 'vlr.0.detach.imsi_det_req' and faults.on('vlr_detach_counted_as_t3212'):
+            print('VLR: fault: an IMSI detach counted as the expiry of the mobile reachable timer', flush=True)
+            name = 'vlr.0.detach.t3212_timeout'
         if name == 'loc_update_type.detach' and faults.on('lu_counter_detach_uncounted'):
             print('MM: fault: an IMSI detach not counted', flush=True)
             return
@@ -259,6 +272,7 @@ class Counters:
                     self.count('loc_update_type.' + kind)
             elif mt == dtap.MM_IMSI_DETACH:
                 self.count('loc_update_type.detach')
+                self.count('vlr.0.detach.imsi_det_req')
             elif mt == dtap.MM_TMSI_REALLOC_COMPLETE and st.lu == 'tmsi':
                 st.lu = None
                 self.count('loc_update_resp.completed')

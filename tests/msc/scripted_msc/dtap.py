@@ -228,6 +228,27 @@ def bearer_cap(itc, speech_versions=(), data_octets=b'', radio=RADIO_NW_TO_MS):
     return bytes([0x80 | octet3]) + bytes(data_octets)
 
 
+def data_bearer_cap(itc, d, intermediate_rate=None):
+    """A data call's bearer capability towards the mobile (10.5.4.5) from call control's data
+    fields d (mncc.BCAP_DATA_FIELDS): octet 3 (radio channel requirement 01), octet 4
+    (unstructured, full duplex, point-to-point, on demand), 5 (access identity 00, the rate
+    adaption and signalling access protocol), 6 (layer 1 identity 01, default protocol, the
+    synchrony), 6a (stop bits, no in-band negotiation, data bits, user rate), 6b (the
+    intermediate rate, no network independent clock, the parity) and 6c (connection element,
+    modem type).  The intermediate rate of V.110 is 16 kbit/s (11) for 9.6 kbit/s, 8 kbit/s
+    (10) below it, unless intermediate_rate gives another."""
+    if intermediate_rate is None:
+        intermediate_rate = 0x3 if d.get('user_rate') == 0x5 else 0x2
+    octets = [0x80 | 0x38,
+              0x80 | ((d.get('rate_adaptation', 1) & 0x03) << 3) | (d.get('sig_access', 1) & 0x07),
+              0x20 | (d.get('async', 1) & 0x01),
+              (0x40 if d.get('nr_stop_bits') == 2 else 0) | (0 if d.get('nr_data_bits') == 7 else 0x10) |
+              (d.get('user_rate', 0) & 0x0F),
+              ((intermediate_rate & 0x03) << 5) | (d.get('parity', 3) & 0x07),
+              0x80 | ((d.get('transp', 0) & 0x03) << 5) | (d.get('modem_type', 0) & 0x1F)]
+    return bearer_cap(itc, data_octets=bytes(octets))
+
+
 def bcap_octets(bcap):
     """The mobile's bearer capability taken apart (10.5.4.5): its information transfer
     capability, radio channel requirement, speech versions in its order and the octets
@@ -253,7 +274,8 @@ def call_proceeding(ti, bcap=None):
 
 
 def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
-                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1)):
+                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1),
+                bcap=None):
     """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
     coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
     HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
@@ -261,9 +283,11 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     when presentation is not simply allowed.  A number whose presentation is
     restricted (24.081 CLIR) is not shown: the element carries no digits.  called, where
     given, is a Called Party BCD Number after it, of called_type's type and plan (10.5.4.7),
-    which the network may repeat."""
+    which the network may repeat.  bcap, where given, is a data call's bearer capability
+    (data_bearer_cap()) in place of the speech one."""
     digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
-    bcap = bearer_cap(0, speech_versions, radio=radio)
+    if bcap is None:
+        bcap = bearer_cap(0, speech_versions, radio=radio)
     octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
     if presentation == 0 and screening == 0:
         number = bytes([0x80 | octet3])

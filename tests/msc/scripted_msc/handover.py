@@ -575,6 +575,15 @@ async def _back_from_msc(call, queue, remote, remote_cell):
         return True
 
 
+async def _media_follow(call, ack_ies):
+    """The call's RAN side at the gateway to the new BSS's AoIP address of its HANDOVER REQUEST
+    ACKNOWLEDGE (an MDCX); the fault leaves the media at the old BSS."""
+    if call.msc.faults.on('ho_media_not_moved'):
+        print('handover: fault: no MDCX towards the new BSS, the media left at the old one', flush=True)
+        return
+    await call.media_to(ack_ies)
+
+
 async def on_required(call, required):
     """A HANDOVER REQUIRED on the call's connection: the handover is run to
     its end, or refused, before the call goes on.  False when the call was
@@ -638,7 +647,7 @@ async def on_required(call, required):
     got = await _target_answer(call, new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
         old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
-        await call.media_to(ack_ies)
+        await _media_follow(call, ack_ies)
         moved = True
         got = await _target_answer(call, new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if not got or got[0] != HANDOVER_COMPLETE:
@@ -646,7 +655,7 @@ async def on_required(call, required):
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
     if not moved:
-        await call.media_to(ack_ies)
+        await _media_follow(call, ack_ies)
     call.c, new.sub, call.sub.conn = new, call.sub, new
     msc.counters.moved(old, new)
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)

@@ -74,18 +74,23 @@ def usable(rtp):
 PTIME = 20
 
 
-def lco(faults=None):
+def lco(faults=None, codec='AMR'):
     """The local connection options of a call's CRCX."""
     ptime = PTIME
     if faults is not None and faults.on('mgcp_lco_p40'):
         print('MGCP: fault: CRCX with packetisation period 40 ms', flush=True)
         ptime = 40
-    return 'p:%d, a:AMR, nt:IN' % ptime
+    return 'p:%d, a:%s, nt:IN' % (ptime, codec)
 
 
 def sdp(ip, port, pt=112, fmt='AMR/8000', faults=None):
     """An SDP (RFC 4566) for the media at ip:port: o= and c= of the address's own
     type (5.2, 5.7), a=ptime of the call's packetisation period."""
+    return offer(ip, port, [(pt, fmt)], faults)
+
+
+def offer(ip, port, formats, faults=None):
+    """The same SDP offering each (payload type, encoding) of formats, in their order."""
     fam = 'IP6' if ':' in ip else 'IP4'
     ptime = PTIME
     if faults is not None and faults.on('sdp_ip6_for_ipv4') and fam == 'IP4':
@@ -94,6 +99,6 @@ def sdp(ip, port, pt=112, fmt='AMR/8000', faults=None):
     if faults is not None and faults.on('mgcp_sdp_ptime_40'):
         print('SDP: fault: a=ptime:40', flush=True)
         ptime = 40
-    return ('v=0\r\no=- 1 1 IN %s %s\r\ns=-\r\nc=IN %s %s\r\nt=0 0\r\n'
-            'm=audio %d RTP/AVP %d\r\na=rtpmap:%d %s\r\na=ptime:%d\r\n'
-            % (fam, ip, fam, ip, port, pt, pt, fmt, ptime))
+    return ('v=0\r\no=- 1 1 IN %s %s\r\ns=-\r\nc=IN %s %s\r\nt=0 0\r\nm=audio %d RTP/AVP %s\r\n%sa=ptime:%d\r\n'
+            % (fam, ip, fam, ip, port, ' '.join(str(pt) for pt, _ in formats),
+               ''.join('a=rtpmap:%d %s\r\n' % f for f in formats), ptime))

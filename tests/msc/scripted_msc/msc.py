@@ -38,6 +38,12 @@ T_ANSWER = 5.0
 SETUP_IND_AFTER_ASSIGNMENT = 0.3
 # How long after sending the RAN side's CRCX a real MSC's SETUP indication follows (55 ms seen).
 SETUP_IND_AFTER_CN_CRCX = 0.05
+# The RTP payload type and encoding each speech version of a bearer capability (24.008
+# 10.5.4.5 octet 3a) is offered as: GSM FR (RFC 3551), HR (RFC 5993), EFR, the AMR of FR3,
+# HR3 and OHR3, the AMR-WB of FR5, OFR and OHR AMR-WB (RFC 4867).
+SPEECH_VERSION_FORMATS = {0x0: (3, 'GSM/8000'), 0x1: (111, 'GSM-HR-08/8000'), 0x2: (110, 'GSM-EFR/8000'),
+                          0x4: (112, 'AMR/8000'), 0x5: (112, 'AMR/8000'), 0xB: (112, 'AMR/8000'),
+                          0x6: (113, 'AMR-WB/16000'), 0x8: (113, 'AMR-WB/16000'), 0xD: (113, 'AMR-WB/16000')}
 # MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
 OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
@@ -1199,6 +1205,9 @@ class MoCall:
                 sdp = mgcp.sdp(ip, port, pt=96, fmt='VND.3GPP.IUFP/16000', faults=self.msc.faults)
             else:
                 sdp = mgcp.sdp(ip, port, faults=self.msc.faults)
+            if self.iu_codec_gsm_fr():
+                print('MGCP: fault: MDCX of the RNC side naming GSM full rate', flush=True)
+                sdp = mgcp.sdp(ip, port, 3, 'GSM/8000', faults=self.msc.faults)
             if self.msc.faults.on('mgcp_sdp_bounded'):
                 print('SDP: fault: the MDCX of the RAN side with a bounded session, t=3000000000 3000003600',
                       flush=True)
@@ -1209,7 +1218,8 @@ class MoCall:
         """The gateway's RTP address of the new connection; None when the
         gateway refused the CRCX (crcx_refused) or left it unanswered."""
         r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
-                                                         ('L', mgcp.lco(self.msc.faults)),
+                                                         ('L', mgcp.lco(self.msc.faults,
+                                                                        'GSM' if self.iu_codec_gsm_fr() else 'AMR')),
                                                          ('M', 'recvonly')])
         self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
@@ -1230,7 +1240,8 @@ class MoCall:
             if not emergency:
                 print('MNCC: fault: emergency call not flagged', flush=True)
             return mncc.signal(mncc.SETUP_IND, self.callref, called=self.msc.emergency_number,
-                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=emergency)
+                               calling=self.sub.msisdn, imsi=self.sub.imsi, emergency=emergency,
+                               sdp=self.setup_indication_sdp())
         calling, calling_type = self.sub.msisdn, mncc.INTERNATIONAL_E164
         if self.msc.faults.on('mncc_calling_ton_unknown'):
             # as a real MSC release: the MSISDN's type and plan left unknown
@@ -1253,7 +1264,24 @@ class MoCall:
             called_type = mncc.INTERNATIONAL_E164
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
                            calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type,
-                           called_type=called_type)
+                           called_type=called_type, sdp=self.setup_indication_sdp())
+
+    def setup_indication_sdp(self):
+        """The call's media offered to call control in its SETUP indication, once the core
+        network side's connection has its RTP address (else none): that address with the
+        speech codecs of the mobile's bearer capability in its order, as a real MSC offers
+        them; a data call's none."""
+        if self.cn_side is None or self.itc != 0:
+            return ''
+        if self.msc.faults.on('mncc_setup_ind_sdp_empty'):
+            print('MNCC: fault: SETUP indication with an empty SDP beside a known RTP address', flush=True)
+            return ''
+        formats = []
+        for v in self.bc_versions:
+            f = SPEECH_VERSION_FORMATS.get(v)
+            if f is not None and f not in formats:
+                formats.append(f)
+        return mgcp.offer(self.cn_side[0], self.cn_side[1], formats or [(3, 'GSM/8000')], self.msc.faults)
 
     def indicate(self):
         """The MNCC SETUP indication: call control now knows the call."""
@@ -1417,8 +1445,20 @@ class MoCall:
         if self.msc.faults.on('mncc_rtp_create_frame_type'):
             print('MNCC: fault: RTP CREATE answer with the frame type of GSM full rate for its AMR SDP', flush=True)
             frame_type = mncc.FRAME_FR
-        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], 112, frame_type,
-                                    sdp=mgcp.sdp(side[0], side[1], faults=self.msc.faults)))
+        pt, fmt = 112, 'AMR/8000'
+        if self.iu_codec_gsm_fr():
+            print('MNCC: fault: RTP CREATE answer of an Iu call with GSM full rate, not AMR', flush=True)
+            pt, fmt, frame_type = 3, 'GSM/8000', mncc.FRAME_FR
+        sdp = mgcp.sdp(side[0], side[1], pt, fmt, faults=self.msc.faults)
+        if self.msc.faults.on('mncc_rtp_create_sdp_unspecified'):
+            print('MNCC: fault: RTP CREATE answer whose SDP names 0.0.0.0 port 0 beside the right address',
+                  flush=True)
+            sdp = mgcp.sdp('0.0.0.0', 0, pt, fmt, faults=self.msc.faults)
+        self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref, side[0], side[1], pt, frame_type, sdp=sdp))
+
+    def iu_codec_gsm_fr(self):
+        """The fault that gives an Iu call GSM full rate in place of UTRAN's AMR (26.103)."""
+        return self.c.ran == 'utran' and self.msc.faults.on('rab_call_codec_gsm_fr')
 
     async def release_in_setup(self, cause, why):
         """The call given up before it was connected: released towards the
@@ -1663,6 +1703,8 @@ class MtCall(MoCall):
         self.callref = req['callref']
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.calling = req.get('calling', '')
+        # Call control's bearer capability: a data call's is the SETUP's to the mobile.
+        self.req_bcap = req.get('bcap')
         # The number call control called, which a real MSC repeats in the SETUP to the mobile.
         self.called = req.get('called', '')
         self.called_type = (req.get('called_ton', 1), req.get('called_plan', 1))
@@ -1676,6 +1718,11 @@ class MtCall(MoCall):
         # of the SETUP's offer, dual rate.
         self.bc_radio, self.bc_versions = dtap.RADIO_DUAL_FR, list(dtap.MT_SPEECH_VERSIONS)
         self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.bc_versions)
+        if self.req_bcap and self.req_bcap.get('transfer', 0) != 0 and self.req_bcap.get('data'):
+            # A data call: the channel of the data bearer the SETUP to the mobile offers.
+            self.itc = self.req_bcap['transfer']
+            offered = dtap.data_bearer_cap(self.itc, self.req_bcap['data'])
+            self.channel_type, self.codecs = _data_channel(offered), bssmap.CSDATA_CODECS
 
     async def run(self):
         loop = asyncio.get_running_loop()

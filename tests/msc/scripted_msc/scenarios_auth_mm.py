@@ -61,6 +61,10 @@ SCENARIOS = [
     Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
     Scenario('auth_reject_tmsi_res', 'TC_lu_tmsi_auth_reject_sres', 3402, _NO_AUTH_REJECT,
              _no_reject('the wrong SRES of a LU by TMSI')),
+    Scenario('auth_reject_identity_again', 'TC_lu_tmsi_auth_reject_sres', None,
+             'a second IDENTITY REQUEST after the identification of the authentication reject procedure',
+             r"^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong SRES of a LU by TMSI and "
+             r"the mobile.s IMSI in its IDENTITY RESPONSE, expected AUTHENTICATION REJECT \(24\.008 4\.3\.2\.5\)$"),
     Scenario('auth_fail_mac', 'TC_lu_auth_fail_mac', 3403, _NO_AUTH_REJECT,
              _no_reject('AUTHENTICATION FAILURE #20 MAC failure')),
     Scenario('auth_fail_gsm_unacceptable', 'TC_lu_auth_fail_gsm_unacceptable', 3404, _NO_AUTH_REJECT,

@@ -83,4 +83,15 @@ SCENARIOS = [
              'the HANDOVER REQUEST relayed to the other MSC with half rate preferred where FR AMR comes first',
              r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER '
              r'REQUEST: Channel Type channel rate and type 0x0B \(full or half rate, half rate preferred\)'),
+    # The media offered to call control: the SETUP indication's SDP once the core network side
+    # has its address, the RTP CREATE answer's SDP beside its own address fields
+    Scenario('mncc_setup_ind_sdp_empty', 'TC_lu_and_mo_call', None,
+             'the MNCC SETUP indication with an empty SDP although the core network side has its RTP address',
+             'MNCC SETUP indication: no SDP, expected one naming the core network side'),
+    Scenario('mncc_rtp_create_sdp_unspecified', 'TC_lu_and_mt_call', None,
+             "the MNCC RTP CREATE answer's SDP naming 0.0.0.0 port 0 beside the right RTP address",
+             'MNCC RTP CREATE: SDP media address 0.0.0.0:0, expected the core network side'),
+    Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
+             'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
+             'CC SETUP to the mobile: Bearer Capability intermediate rate 10 .8 kbit/s., expected 11 .16 kbit/s.'),
 ]

@@ -19,4 +19,8 @@ SCENARIOS = [
     Scenario('rab_up_transparent', 'TC_iu_lu_and_mt_call', None,
              'RAB ASSIGNMENT REQUEST of a speech call with the Iu user plane in transparent mode',
              'RAB ASSIGNMENT REQUEST: User Plane Mode transparent mode, expected support mode for predefined SDU sizes'),
+    # The call's speech after the RAB assignment (26.103 5): AMR towards call control and the RNC
+    Scenario('rab_call_codec_gsm_fr', 'TC_iu_lu_and_mo_call', None,
+             'the Iu call reported to call control and named on the RNC side as GSM full rate, not AMR',
+             'MNCC RTP CREATE answer: frame type 768, expected 771 GSM_TCH_FRAME_AMR, the Iu call.s speech'),
 ]

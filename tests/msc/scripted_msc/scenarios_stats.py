@@ -13,6 +13,10 @@ SCENARIOS = [
              'an IMSI DETACH INDICATION counted under no counter',
              r'\[lu-type-counter\] StatsD counters after an IMSI detach: detach \+0, '
              r'expected detach \+1 and the others \+0'),
+    Scenario('vlr_detach_counted_as_t3212', 'TC_imsi_detach_by_imsi', None,
+             "an IMSI DETACH INDICATION counted by the VLR as the expiry of the mobile reachable timer",
+             r'\[stat-counter\] StatsD vlr[.]0[.]detach[.]imsi_det_req moved [+]0 while the handlers saw 1 of '
+             r'its event \(IMSI DETACH INDICATION\), expected [+]1'),
     Scenario('call_counter_complete_stuck', 'TC_call_counters_mo', None,
              'a call that was active and ended not counted as completed',
              r'\[call-counters\] StatsD call counters after a mobile-originated call: complete \+0, expected '

@@ -136,6 +136,10 @@ SCENARIOS = [
              "the RP-ERROR of a message the ESME refused with an SMS-SUBMIT-REPORT the ESME never returned",
              r'^\[sms-rp-error-elements\] RP-ERROR: RP-User-Data 0x01FF0081113281308582, expected none: the network '
              r'side returned no report for the mobile \(24\.011 7\.3\.4, 8\.2\.5\.3\)$'),
+    Scenario('sms_rp_cause_length_past_end', 'TC_smpp_mo_sms_rp_error', None,
+             "the RP-ERROR of a message the ESME refused whose RP-Cause claims 2 octets, one there",
+             r"^\[element-coding\] DTAP CP-DATA RP-ERROR: RP-Cause: length 2 runs past the message's end "
+             r"\(1 octet follows\) \(24\.011 7\.3, 8\.2\)$"),
     # -- spare bits --
     Scenario('bssap_spare_bits', 'TC_lu_and_mt_call', None,
              "the PAGING's Cell Identifier List with bit 8 of its spare half octet set",

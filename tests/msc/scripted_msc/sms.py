@@ -187,12 +187,13 @@ def rp_ack_net(mr):
     return bytes([RP_ACK_NET, mr])
 
 
-def rp_error_net(mr, cause, user_data=b''):
+def rp_error_net(mr, cause, user_data=b'', cause_length=1):
     """RP-ERROR (7.3.4): the one-octet RP-Cause (8.2.5.4, extension bit 0, no
     diagnostic field), and the RP-User-Data (8.2.5.3) of a report for the
-    mobile where the network side returned one."""
+    mobile where the network side returned one.  cause_length other than 1
+    is a fault's: the length octet claims a diagnostic that does not follow."""
     ud = bytes([IEI_RP_USER_DATA, len(user_data)]) + user_data if user_data else b''
-    return bytes([RP_ERROR_NET, mr, 1, cause]) + ud
+    return bytes([RP_ERROR_NET, mr, cause_length, cause]) + ud
 
 
 def parse_cp(l3):
@@ -495,7 +496,11 @@ class SmsSession:
             if self.msc.faults.on('sms_rp_error_user_data'):
                 print('SMS: fault: RP-ERROR with an SMS-SUBMIT-REPORT nobody returned', flush=True)
                 report = SUBMIT_REPORT_UNSPECIFIED
-            self.send(cp_data(ti, 1, rp_error_net(rp['mr'], answer, report)))
+            cause_length = 1
+            if self.msc.faults.on('sms_rp_cause_length_past_end'):
+                print('SMS: fault: RP-ERROR whose RP-Cause claims 2 octets with 1 there', flush=True)
+                cause_length = 2
+            self.send(cp_data(ti, 1, rp_error_net(rp['mr'], answer, report, cause_length)))
         self.mo_open[ti]['answered'] = True
         self.mo_open[ti]['deadline'] = time.monotonic() + T_SMS
         self.wake.set()

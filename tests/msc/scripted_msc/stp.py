@@ -153,7 +153,8 @@ class StatsReporter:
     def counter_moves(self):
         """Each counter's increase since its last report, which it is then."""
         moves = {}
-        counts = [('msc.0.' + name, value) for name, value in self.msc.counters.counts.items()]
+        counts = [(name if name.startswith('vlr.') else 'msc.0.' + name, value)
+                  for name, value in self.msc.counters.counts.items()]
         for name, value in counts:
             moves[name] = value - self.reported.get(name, 0)
             self.reported[name] = value
