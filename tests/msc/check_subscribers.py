@@ -163,20 +163,12 @@ def starts_by_testcase(texts, consts):
     out = {}
     for mod in TEST_MODULES:
         for tc in cfg.testcases(texts.get(mod, '')):
-            todo, seen, got = [tc], set(), []
-            while todo:
-                name = todo.pop()
-                if name in seen:
-                    continue
-                seen.add(name)
-                for body in bodies.get(name, []):
-                    for arg in subscriber_args(body, params):
-                        v = index_value(arg, consts)
-                        if v[0] is not None:
-                            got.append(v)
-                    for word in set(re.findall(r'\b[fa]s?_\w+\b', body)):
-                        if word in bodies and word not in seen:
-                            todo.append(word)
+            got = []
+            for body in cfg.reached(bodies, [tc]):
+                for arg in subscriber_args(body, params):
+                    v = index_value(arg, consts)
+                    if v[0] is not None:
+                        got.append(v)
             out[tc] = got
     return out
 
