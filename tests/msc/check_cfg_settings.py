@@ -81,21 +81,24 @@ def settings_read(src, module):
         for name, body in definitions(text):
             key = name if name != 'control' else mod + '.control'
             bodies.setdefault(key, []).append(body)
-    todo = testcases(texts[module]) + [module + '.control']
-    seen = set()
-    read = set()
+    start = testcases(texts[module]) + [module + '.control']
+    return {word for body in reached(bodies, start) for word in _WORD.findall(body) if word in params}
+
+
+def reached(bodies, start):
+    """The bodies of the definitions that the names start reach, each once: their own, then
+    those of every name a body reached uses."""
+    todo, seen = list(start), set()
     while todo:
         name = todo.pop()
         if name in seen:
             continue
         seen.add(name)
         for body in bodies.get(name, []):
+            yield body
             for word in _WORD.findall(body):
-                if word in params:
-                    read.add(word)
-                elif word in bodies and word not in seen:
+                if word in bodies and word not in seen:
                     todo.append(word)
-    return read
 
 
 def settings_named(cfg):
