@@ -112,8 +112,14 @@ def mt_setup(call):
     if call.msc.faults.on('mt_setup_called_other'):
         print('CC: fault: SETUP with a Called Party BCD Number call control did not name', flush=True)
         called = '12345'
+    # A data bearer service as call control asked for it, as a real MSC codes it.
+    bcap = getattr(call, 'req_bcap', None) or {}
+    data, itc = None, 1
+    if bcap.get('transfer', 0) != 0 and bcap.get('data'):
+        data, itc = bcap['data'], bcap['transfer']
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
-                                      speech_versions=versions, called=called, called_type=called_type))
+                                      speech_versions=versions, called=called, called_type=called_type,
+                                      data=data, itc=itc))
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 

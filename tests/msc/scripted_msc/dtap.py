@@ -252,8 +252,22 @@ def call_proceeding(ti, bcap=None):
     return cc_mt(ti, CC_CALL_PROCEEDING, body)
 
 
+def mt_data_octets(data):
+    """Octets 4 to 6c of a data call's bearer towards the called mobile (10.5.4.5) for the
+    bearer service call control asked for (data: its MNCC data part), as a real MSC codes
+    them: unstructured full duplex point-to-point on demand, V.110 over I.440/450,
+    asynchronous or not, 8 data bits, 1 stop bit, no parity, the user rate and the
+    intermediate rate it needs (16 kbit/s for 9.6 kbit/s, 8 kbit/s below: 27.001), the
+    connection element, no modem."""
+    user_rate = data.get('user_rate', 0) & 0x0F
+    interm = 0x03 if user_rate == 5 else 0x02
+    return bytes([0xB8, 0x81, 0x20 | (data.get('async', 0) & 0x01), 0x10 | user_rate, (interm << 5) | 0x03,
+                  0x80 | ((data.get('transp', 0) & 0x03) << 5)])
+
+
 def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
-                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1)):
+                radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1),
+                data=None, itc=1):
     """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
     coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
     HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
@@ -261,9 +275,14 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     when presentation is not simply allowed.  A number whose presentation is
     restricted (24.081 CLIR) is not shown: the element carries no digits.  called, where
     given, is a Called Party BCD Number after it, of called_type's type and plan (10.5.4.7),
-    which the network may repeat."""
+    which the network may repeat.  data, where call control asked for a data bearer service
+    (its MNCC data part), makes the bearer a data call's of information transfer capability
+    itc (mt_data_octets)."""
     digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
-    bcap = bearer_cap(0, speech_versions, radio=radio)
+    if data:
+        bcap = bearer_cap(itc, (), mt_data_octets(data), radio=radio)
+    else:
+        bcap = bearer_cap(0, speech_versions, radio=radio)
     octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
     if presentation == 0 and screening == 0:
         number = bytes([0x80 | octet3])
