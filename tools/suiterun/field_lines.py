@@ -6,7 +6,7 @@ import re
 
 from . import config, notation, ttcn_source
 
-RX, JUDGED, CHECKED = 'SUITE-RX|', 'SUITE-JUDGED|', 'SUITE-CHECKED|'
+RX = 'SUITE-RX|'
 MATCHED, COMPARED = 'SUITE-MATCHED|', 'SUITE-COMPARED|'
 _RX_ID = re.compile(r'(\d+)#(\d+)\|')
 
@@ -30,7 +30,6 @@ INTERFACES = list(TYPES)
 # own: an MGCP parameter by its code ("params[L].val", the local connection options).
 KEYED = {'MGCP': {'params[*]': 'code'}}
 ANY = '*'
-NO_FIELD = '-'
 
 
 def _value_name(text):
@@ -152,9 +151,8 @@ def _unquote(s):
 def parse_line(line):
     """(kind, fields) of one log line, or None: ('rx', (iface, value, digest)) with digest
     None for a line without an identity, ('matched', (iface, digest, check, template)),
-    ('compared', (check, iface, digest, [(kind, path)])), ('judged', (iface, check,
-    template)), ('checked', (check, iface, msg, [paths])) with None for the last three
-    where the line names none."""
+    ('compared', (check, iface, digest, [(kind, path)])).  The lines of an older suite that
+    judged a message type rather than a message (SUITE-JUDGED, SUITE-CHECKED) are None."""
     i = line.find('SUITE-')
     if i < 0:
         return None
@@ -167,44 +165,33 @@ def parse_line(line):
         if m:
             return 'rx', (iface, value[m.end():], int(m.group(2)))
         return 'rx', (iface, value, None)
-    if body.startswith(JUDGED) or body.startswith(MATCHED):
-        matched = body.startswith(MATCHED)
-        iface, sep, rest = body[len(MATCHED if matched else JUDGED):].partition('|')
+    if body.startswith(MATCHED):
+        iface, sep, rest = body[len(MATCHED):].partition('|')
         if not sep or iface not in TYPES:
             return None
-        digest = None
-        if matched:
-            d, sep, rest = rest.partition('|')
-            if not sep or not d.isdigit():
-                return None
-            digest = int(d)
+        d, sep, rest = rest.partition('|')
+        if not sep or not d.isdigit():
+            return None
+        digest = int(d)
         m = re.match(r'"((?:[^"\\]|\\.)*)"\|(.*)$|([^|"]*)\|(.*)$', rest, re.S)
         if not m:
             return None
         check = _unquote('"%s"' % m.group(1)) if m.group(1) is not None else m.group(3)
         tmpl = m.group(2) if m.group(2) is not None else m.group(4)
-        if matched:
-            return 'matched', (iface, digest, check, tmpl)
-        return 'judged', (iface, check, tmpl)
-    if body.startswith(CHECKED) or body.startswith(COMPARED):
+        return 'matched', (iface, digest, check, tmpl)
+    if body.startswith(COMPARED):
         if i > 0 and line[i - 1] == '"':
             body = _unquote('"' + body)
-        if body.startswith(COMPARED):
-            parts = body[len(COMPARED):].split('|')
-            if len(parts) != 4 or parts[1] not in TYPES or not parts[2].isdigit():
+        parts = body[len(COMPARED):].split('|')
+        if len(parts) != 4 or parts[1] not in TYPES or not parts[2].isdigit():
+            return None
+        kinds = []
+        for w in parts[3].split():
+            k, sep, path = w.partition(':')
+            if not sep or k not in ('v', 'p'):
                 return None
-            kinds = []
-            for w in parts[3].split():
-                k, sep, path = w.partition(':')
-                if not sep or k not in ('v', 'p'):
-                    return None
-                kinds.append((k, path))
-            return 'compared', (parts[0], parts[1], int(parts[2]), kinds)
-        parts = body[len(CHECKED):].split('|')
-        if len(parts) == 1:
-            return 'checked', (parts[0], None, None, None)
-        if len(parts) == 4:
-            return 'checked', (parts[0], parts[1], parts[2], parts[3].split())
+            kinds.append((k, path))
+        return 'compared', (parts[0], parts[1], int(parts[2]), kinds)
     return None
 
 
@@ -214,8 +201,7 @@ def read_lines(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
-                if 'SUITE-' in line and ('SUITE-RX|' in line or 'SUITE-JUDGED|' in line
-                                         or 'SUITE-CHECKED|' in line or 'SUITE-MATCHED|' in line
+                if 'SUITE-' in line and ('SUITE-RX|' in line or 'SUITE-MATCHED|' in line
                                          or 'SUITE-COMPARED|' in line):
                     out.append(line)
     except OSError:

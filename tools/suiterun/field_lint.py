@@ -4,7 +4,7 @@ import os
 import re
 
 from . import config, notation, ttcn_source
-from .field_lines import ANY, INTERFACES, NO_FIELD, SS_OPCODE, ss_operations
+from .field_lines import ANY, INTERFACES, SS_OPCODE, ss_operations
 
 # --- the message types and fields the codecs know ---------------------------------------
 
@@ -141,13 +141,4 @@ def table_problems(tables, names=None):
         row('%s (%s)' % (r.where, r.path), r.iface, r.msg, r.path)
         if not r.reason.strip():
             out.append('%s (%s): no reason' % (r.where, r.path))
-    for k, r in enumerate(tables.checks):
-        if (r.iface, r.msg) == (NO_FIELD, NO_FIELD):
-            if r.paths:
-                out.append('c_check_fields row %d (%s): a check of no field with paths' % (k + 1, r.name))
-            continue
-        if not r.paths:
-            out.append('c_check_fields row %d (%s): no path' % (k + 1, r.name))
-        for p in r.paths:
-            row('c_check_fields row %d (%s)' % (k + 1, r.name), r.iface, r.msg, p)
     return out

@@ -17,7 +17,7 @@ ul.fields { margin: .2em 0 .6em 1em; padding: 0; list-style: none; font-family: 
 ul.fields li { margin: .1em 0; }
 ul.fields .sample { color: #5f6368; }
 table.field-list td { font-family: monospace; font-size: .85em; }
-table.field-list tr.checked td.state { color: #1e8e3e; }
+table.field-list tr.judged td.state { color: #1e8e3e; }
 table.field-list tr.free td.state { color: #5f6368; }
 table.field-list tr.unjudged td.state { color: #d93025; font-weight: bold; }
 """
@@ -41,7 +41,7 @@ def _message_section(cov):
     e = html.escape
     if not cov.msg_totals:
         return ('<p class="fields-messages-none">No message of the MSC carried its identity '
-                '(logs of an older suite): the counts by message type below only.</p>')
+                '(logs of an older suite): the message types below only.</p>')
     n = cov.message_totals()
     every, some, none = cov.case_counts()
     rows = []
@@ -49,22 +49,20 @@ def _message_section(cov):
         v = cov.msg_totals.get(iface)
         if v:
             rows.append('<tr data-msg-interface="%s" data-messages="%d" data-fields="%d" data-judged="%d" '
-                        'data-free="%d" data-claimed="%d" data-unjudged="%d"><td>%s</td>%s</tr>'
+                        'data-free="%d" data-unjudged="%d"><td>%s</td>%s</tr>'
                         % ((e(iface),) + tuple(v) + (e(iface), ''.join('<td class="num">%d</td>' % x for x in v))))
     return """<p class="fields-messages">%d of %d fields of %d messages judged in their message (%d of them
-free); %d claimed only for their message type in their test case (a check's rows in handler/MSC_Fields.ttcn
-c_check_fields, a template logged without the message that matched it); %d unjudged.  A field of a message
-type in a test case is judged in every message %d times, in some %d, in none %d: <a href="%s">each field</a>
-with its test cases.</p>
+free); %d unjudged.  A field of a message type in a test case is judged in every message %d times, in some
+%d, in none %d: <a href="%s">each field</a> with its test cases.</p>
 <table class="fields fields-messages"><thead><tr><th>interface</th><th>messages</th><th>fields</th>
-<th>judged</th><th>free</th><th>claimed</th><th>unjudged</th></tr></thead><tbody>
+<th>judged</th><th>free</th><th>unjudged</th></tr></thead><tbody>
 %s
-</tbody></table>""" % (n[2] + n[3], n[1], n[0], n[3], n[4], n[5], every, some, none, PAGE, '\n'.join(rows))
+</tbody></table>""" % (n[2] + n[3], n[1], n[0], n[3], n[4], every, some, none, PAGE, '\n'.join(rows))
 
 
 def _cases_text(cases):
     """A field's test cases, from the per-message counts {test case: [n, judged, free,
-    claimed, unjudged, sample]}: those where every message had it judged counted, those
+    unjudged, sample]}: those where every message had it judged counted, those
     where some or none did named with a value seen."""
     every, some, none = [], [], []
     for tc, row in sorted(cases.items()):
@@ -72,9 +70,9 @@ def _cases_text(cases):
         if judged + free == n:
             every.append(tc)
         elif judged:
-            some.append('%s (%d of %d, = %s)' % (tc, judged, n, row[5]))
+            some.append('%s (%d of %d, = %s)' % (tc, judged, n, row[4]))
         else:
-            none.append('%s (%s= %s)' % (tc, 'claimed ' if row[3] else '', row[5]))
+            none.append('%s (= %s)' % (tc, row[4]))
     out = []
     if every:
         out.append('every message in %d' % len(every))
@@ -87,27 +85,21 @@ def _cases_text(cases):
 
 
 def index_section(cov):
-    """The index's section: per interface its counts, and per message type its unjudged
-    fields (opened by a click), with a link to the page of every field."""
+    """The index's section: per interface the counts of its messages' fields, and per message
+    type the fields some message left unjudged (opened by a click), with a link to the page
+    of every field."""
     e = html.escape
     if not cov.types:
         return ('<h2 id="fields">Fields of the MSC\'s messages</h2>\n<p class="fields-none">No message of '
                 'the MSC in the merged logs.</p>')
-    per, types_open = cov.totals()
-    total = sum(v[0] for v in per.values())
-    unjudged = sum(v[3] for v in per.values())
-    rows, blocks = [], []
+    blocks = []
     for iface, types in _types_by_iface(cov):
-        n = per[iface]
-        rows.append('<tr data-interface="%s" data-fields="%d" data-checked="%d" data-free="%d" data-unjudged="%d">'
-                    '<td>%s</td><td class="num">%d</td><td class="num">%d</td><td class="num">%d</td>'
-                    '<td class="num">%d</td><td class="num unjudged">%d</td></tr>'
-                    % (e(iface), n[0], n[1], n[2], n[3], e(iface), len(types), n[0], n[1], n[2], n[3]))
-        items = []
+        items, unjudged = [], 0
         for t in types:
             open_fields = [f for f in t.fields.values() if f.state == 'unjudged']
             if not open_fields:
                 continue
+            unjudged += len(open_fields)
             paths = ''.join('<li class="field unjudged" data-path="%s">%s <span class="sample">= %s</span></li>'
                             % (e(f.path), e(t.relative(f.path)), e(f.sample)) for f in open_fields)
             items.append('<li class="message-type" data-type="%s" data-unjudged="%d"><a href="%s#%s">%s</a> '
@@ -117,26 +109,20 @@ def index_section(cov):
         if items:
             blocks.append('<details class="fields-iface" data-interface="%s"><summary>%s: %d unjudged fields in '
                           '%d message types</summary><ul>%s</ul></details>'
-                          % (e(iface), e(iface), n[3], len(items), ''.join(items)))
+                          % (e(iface), e(iface), unjudged, len(items), ''.join(items)))
     return """<h2 id="fields">Fields of the MSC's messages</h2>
 %s
-<h3>By message type over the run</h3>
-<p class="fields-summary">%d of %d fields judged, %d of them free; %d unjudged in %d message types.  A field is
-judged by a check that looked at it (a template's constrained field, a value check's declared fields), or
-free where its value is not determined by the procedure (its row in the FreeFields table of its message type,
-handler/&lt;interface&gt;_Checks.ttcn); <a href="%s">every
-field</a> with its check or reason.</p>
-<table class="fields"><thead><tr><th>interface</th><th>message types</th><th>fields</th><th>checked</th>
-<th>free</th><th>unjudged</th></tr></thead><tbody>
-%s
-</tbody></table>
-%s""" % (_message_section(cov), total - unjudged, total, sum(v[2] for v in per.values()), unjudged, types_open, PAGE, '\n'.join(rows),
-         '\n'.join(blocks))
+<p class="fields-summary">A field of a message is judged by a check that looked at it in that message (a
+template's constrained field, a comparison's path), or free where its value is not determined by the
+procedure (its row in the FreeFields table of its message type, handler/&lt;interface&gt;_Checks.ttcn).
+The message types whose fields some message left unjudged, <a href="%s">every field</a> with its checks or
+reason:</p>
+%s""" % (_message_section(cov), PAGE, '\n'.join(blocks))
 
 
 def write_page(out_dir, cov, title, style=''):
-    """fields.html: every field of every message type, with the checks that judged it or
-    the reason it is free."""
+    """fields.html: every field of every message type, its state over the run's messages,
+    with the checks that judged it or the reason it is free."""
     e = html.escape
     body = []
     for iface, types in _types_by_iface(cov):
@@ -146,7 +132,7 @@ def write_page(out_dir, cov, title, style=''):
             cases = cov.by_case.get((t.iface, t.name), {})
             for f in t.fields.values():
                 s = f.state
-                by = ', '.join(f.checks) if s == 'checked' else (f.free or '')
+                by = ', '.join(f.checks) if f.checks else (f.free or '')
                 per = '' if s == 'free' else _cases_text(cases.get(f.path, {}))
                 rows.append('<tr class="%s"><td>%s</td><td class="state">%s</td><td>%s</td><td>%s</td>'
                             '<td class="cases">%s</td></tr>'
@@ -156,9 +142,6 @@ def write_page(out_dir, cov, title, style=''):
                         'free</th><th>a value seen</th><th>in the messages of each test case</th></tr></thead><tbody>%s</tbody></table>'
                         % (_anchor(t), e(t.name), t.count, '' if t.count == 1 else 's',
                            (' (%s), "/" from the root' % e(t.prefix)) if t.prefix else '', ''.join(rows)))
-    if cov.unknown_checks:
-        body.append('<p class="unknown-checks">Checks that ran without declaring their fields '
-                    '(handler/MSC_Fields.ttcn c_check_fields): %s</p>' % e(', '.join(sorted(cov.unknown_checks))))
     path = os.path.join(out_dir, PAGE)
     with open(path, 'w', encoding='utf-8') as f:
         f.write("""<!DOCTYPE html>
@@ -168,5 +151,5 @@ def write_page(out_dir, cov, title, style=''):
 <div class="sub"><a href="index.html">all test cases</a> &middot; %s</div>
 %s
 </body></html>
-""" % (e(title), style, STYLE, e(title), e(cov.summary_line() + '; ' + cov.type_line()), '\n'.join(body)))
+""" % (e(title), style, STYLE, e(title), e(cov.summary_line()), '\n'.join(body)))
     return path

@@ -1,6 +1,6 @@
 """The tables of the field coverage as the source writes them: the free fields of each
-message type (every "const FreeFields" of handler/), the checks of handler/MSC_Fields.ttcn
-c_check_fields, and the path patterns their rows use."""
+message type (every "const FreeFields" of handler/, the shared ones in handler/MSC_Fields.ttcn),
+and the path patterns their rows use."""
 import os
 import re
 
@@ -71,14 +71,9 @@ class FreeRow:
         return 'FreeRow(%s %s %s)' % (self.iface, self.msg, self.path)
 
 
-class CheckRow:
-    def __init__(self, name, iface, msg, paths):
-        self.name, self.iface, self.msg, self.paths = name, iface, msg, paths
-
-
 class Tables:
-    """The free fields and c_check_fields: c_check_fields and the shared rows of c_fields_free
-    in handler/MSC_Fields.ttcn, and each message type's rows in the FreeFields table beside its
+    """The free fields: the shared rows of c_fields_free in handler/MSC_Fields.ttcn, and each
+    message type's rows in the FreeFields table beside its
     judges (every "const FreeFields" of the modules of handler/).  A path other than the
     default reads that one file alone."""
 
@@ -105,16 +100,6 @@ class Tables:
                         raise Unreadable('a row of %s is not { interface, message, path, reason }: %r'
                                          % (name, row))
                     self.free.append(FreeRow(*row, where='%s row %d' % (name, k + 1)))
-        self.checks = []
-        text = texts[0][1]
-        for row in _ttcn_value(_const_body(text, 'c_check_fields'), consts):
-            if len(row) != 4 or not isinstance(row[3], list):
-                raise Unreadable('a row of c_check_fields is not { check, interface, message, { paths } }: %r'
-                                 % row)
-            self.checks.append(CheckRow(*row))
-
-    def rows_of(self, name):
-        return [r for r in self.checks if r.name == name]
 
 
 # --- patterns --------------------------------------------------------------------------

@@ -1,30 +1,24 @@
 """Which fields of the MSC's messages the suite judged in a run: every field of every
 message the MSC sent, marked judged (by which checks, in that message), free (with the
-reason in a FreeFields table of handler/) or unjudged; and, as before, every field
-path of every message type over the whole run.
+reason in a FreeFields table of handler/) or unjudged; and every field path of every
+message type seen in the run, with the checks that judged it and its state in the messages.
 
 Read from a run's merged test case logs, the lines of emulation/summary/Field_Coverage.ttcn:
     SUITE-RX|<interface>|<n>#<digest>|<value>        a message of the MSC, decoded
     SUITE-MATCHED|<interface>|<digest>|"<check>"|<template>   the template it matched
     "SUITE-COMPARED|<check>|<interface>|<digest>|<kind>:<path> ..."   fields compared
-and the older lines that judge a message type rather than a message:
-    SUITE-JUDGED|<interface>|"<check>"|<template>  a template it was matched against
-    "SUITE-CHECKED|<check>[|<interface>|<message type>|<path> ...]"   a value check ran
 A judgement of a digest is of the last message of that digest received before it in the
 test case that this judgement (its check and its paths) has not judged yet, else of the last
 one: messages of one digest are alike, and where several handlers each take one of them (the
 same message to each of several subscribers), each handler's judgement is of a message of
 its own.  A template judges the fields it constrains
 (notation.judged); a comparison of kind "v" the fields at its paths, one of kind "p" only
-whether they are there: a field it finds present stays unjudged for its value.  The older
-lines judge, for every message of their type in their test case, the fields the template
-constrains or that the check's rows of handler/MSC_Fields.ttcn c_check_fields name: a field
-judged by nothing else is "claimed", not judged in its message.
+whether they are there: a field it finds present stays unjudged for its value.  The lines
+of an older suite that judged a message type rather than a message are not read.
 
-Two measures: per message (Coverage.messages: each field of each message; the report's
-view per message type and test case) and, as before, per message type over the whole run
-(a field of a type judged when anything judged it in any test case), which the gate keeps
-until the claims are gone.
+The measure is per message: each field of each message, counted per message type and test
+case (by_case); a field of a message type is judged where every message of the run had it
+judged or free, unjudged where one did not.
 
 A message type is named by the alternatives that choose it, or by the field that names
 it (TYPES): "bssmap.clearCommand", "mm.locationUpdateAccept", "iu_ReleaseCommand",
@@ -42,15 +36,15 @@ import os
 import re
 
 from . import notation
-from .field_lines import (ANY, INTERFACES, KEYED, NO_FIELD, TYPES, message_types,
-                          parse_line, read_lines, ss_operations)
+from .field_lines import (ANY, INTERFACES, KEYED, TYPES, message_types, parse_line, read_lines,
+                          ss_operations)
 from .field_lint import codec_names, table_problems
 from .field_page import PAGE, STYLE, index_section, write_page
 from .field_tables import (TABLE, FreeRow, Tables, Unreadable, _key, _pattern_regex,
                            full_pattern)
 
 # The coverage, and its neighbours' names that its callers take from here.
-__all__ = ['ANY', 'INTERFACES', 'KEYED', 'NO_FIELD', 'TYPES', 'message_types', 'parse_line', 'read_lines',
+__all__ = ['ANY', 'INTERFACES', 'KEYED', 'TYPES', 'message_types', 'parse_line', 'read_lines',
            'ss_operations', 'codec_names', 'table_problems', 'PAGE', 'STYLE', 'index_section', 'write_page',
            'TABLE', 'FreeRow', 'Tables', 'Unreadable', 'full_pattern', 'Field', 'MessageType', 'Message',
            'MSG_STATES', 'Coverage', 'case_lines', 'coverage']
@@ -59,14 +53,12 @@ __all__ = ['ANY', 'INTERFACES', 'KEYED', 'NO_FIELD', 'TYPES', 'message_types', '
 # --- the coverage of a run -------------------------------------------------------------
 
 class Field:
-    __slots__ = ('path', 'sample', 'checks', 'free')
+    """A field path of a message type: a value seen, the checks that judged it in some message,
+    the reason it is free, and its state over the run's messages (mark())."""
+    __slots__ = ('path', 'sample', 'checks', 'free', 'state')
 
     def __init__(self, path, sample):
-        self.path, self.sample, self.checks, self.free = path, sample, [], None
-
-    @property
-    def state(self):
-        return 'checked' if self.checks else 'free' if self.free else 'unjudged'
+        self.path, self.sample, self.checks, self.free, self.state = path, sample, [], None, 'unjudged'
 
 
 class MessageType:
@@ -96,7 +88,7 @@ class Message:
 
 
 # The states of a field of a message, in the order the counts keep them.
-MSG_STATES = ('judged', 'free', 'claimed', 'unjudged')
+MSG_STATES = ('judged', 'free', 'unjudged')
 
 
 class Coverage:
@@ -106,25 +98,22 @@ class Coverage:
     def __init__(self, tables=None):
         self.tables = tables
         self.types = {}
-        self.judged = {}       # (iface, type or ANY) -> {path key: set of checks}
-        self.checked = {}      # check name -> [(iface, msg, paths)] its lines named, [] for its rows
+        self.judged = {}       # (iface, type) -> {path key: set of checks} of the templates matched
         self.compared = {}     # check name -> [(iface, msg, paths)] its comparisons of messages
-        self.unknown_checks = set()
         self._rx_type = {}
         self._leaves = {}      # value key -> [(path, text)]
-        self._seen_tmpl = set()
         self._tmpl_cache = {}  # (iface, text) -> (types, judged paths)
         self._rx_cache = {}
         self._free_cache = {}
         self.errors = []
-        # Per message: {(iface, type): {path: {test case: [n, judged, free, claimed, unjudged, sample]}}}
+        # Per message: {(iface, type): {path: {test case: [n, judged, free, unjudged, sample]}}}
         self.by_case = {}
-        self.msg_totals = {}   # iface -> [messages, fields, judged, free, claimed, unjudged]
+        self.msg_totals = {}   # iface -> [messages, fields, judged, free, unjudged]
         self.orphans = 0       # judgements of a digest no message of their test case had
 
     def add_lines(self, lines, where=''):
         """The lines of one test case (where names it)."""
-        case = {'msgs': [], 'last': {}, 'tmpl': [], 'checked': {}}
+        case = {'msgs': [], 'last': {}}
         for line in lines:
             got = parse_line(line)
             if got is None:
@@ -141,13 +130,6 @@ class Coverage:
                     self._add_matched(case, *f)
                 elif kind == 'compared':
                     self._add_compared(case, *f)
-                elif kind == 'judged':
-                    case['tmpl'].append(self.add_template(*f))
-                else:
-                    self.add_checked(*f)
-                    rows = case['checked'].setdefault(f[0], [])
-                    if f[1] is not None:
-                        rows.append((f[1], f[2], f[3]))
             except notation.Unreadable as e:
                 if len(self.errors) < 20:
                     self.errors.append('%s: %s' % (where, e))
@@ -238,38 +220,17 @@ class Coverage:
             self._free_cache[key] = got
         return got
 
-    def _claims(self, t, case):
-        """The patterns of the older lines of the test case for the type t: [regex], and the
-        template path keys."""
-        keys = set()
-        for types, judged in case['tmpl']:
-            if any(name in (t.name, ANY) for name, _ in types):
-                keys.update(_key(p) for p in judged)
-        pats = []
-        for check, explicit in case['checked'].items():
-            rows = explicit
-            if not rows and self.tables is not None:
-                rows = [(r.iface, r.msg, r.paths) for r in self.tables.rows_of(check)]
-            for iface, msg, paths in rows:
-                if iface == t.iface and msg in (t.name, ANY):
-                    pats += [self._rx(p, t.prefix) for p in paths]
-        return keys, pats
-
     def _close_case(self, where, case):
         tc = re.sub(r'\.log$', '', where)
-        claims = {}
         for m in case['msgs']:
             t = m.type
-            if t not in claims:
-                claims[t] = (self._claims(t, case), {})
-            (ckeys, cpats), cdone = claims[t]
             keys, pats = set(), []
             for j in m.own:
                 if j[0] == 't':
                     keys |= j[2]
                 else:
                     pats += [(k, self._rx(p, t.prefix)) for k, p in j[2]]
-            tot = self.msg_totals.setdefault(t.iface, [0, 0, 0, 0, 0, 0])
+            tot = self.msg_totals.setdefault(t.iface, [0, 0, 0, 0, 0])
             tot[0] += 1
             fields = self.by_case.setdefault((t.iface, t.name), {})
             for path, text in self._leaves[m.value]:
@@ -282,69 +243,31 @@ class Coverage:
                 elif self._free(t, path):
                     state = 1
                 else:
-                    c = cdone.get(path)
-                    if c is None:
-                        c = cdone[path] = any(p in ckeys for p in prefixes) or any(rx.match(k) for rx in cpats)
-                    state = 2 if c else 3
+                    state = 2
                 tot[1] += 1
                 tot[2 + state] += 1
-                row = fields.setdefault(path, {}).setdefault(tc, [0, 0, 0, 0, 0, None])
+                row = fields.setdefault(path, {}).setdefault(tc, [0, 0, 0, 0, None])
                 row[0] += 1
                 row[1 + state] += 1
-                if state >= 2 and row[5] is None:
-                    row[5] = text if len(text) <= 80 else text[:79] + '\u2026'
-
-    def add_template(self, iface, check, text):
-        """An older line's template: judged for its types over the run; returns (types,
-        judged paths) for its test case."""
-        got = self._template(iface, text)
-        key = (iface, check, text)
-        if key in self._seen_tmpl:
-            return got
-        self._seen_tmpl.add(key)
-        types, judged = got
-        for name, prefix in types:
-            d = self.judged.setdefault((iface, name), {})
-            for p in judged:
-                d.setdefault(_key(p), set()).add('template in ' + check)
-        return got
-
-    def add_checked(self, check, iface=None, msg=None, paths=None):
-        rows = self.checked.setdefault(check, [])
-        if iface is not None:
-            entry = (iface, msg, tuple(paths))
-            if entry not in rows:
-                rows.append(entry)
+                if state == 2 and row[4] is None:
+                    row[4] = text if len(text) <= 80 else text[:79] + '\u2026'
 
     def mark(self):
-        """Marks every field: the checks that judged it, else the reason it is free."""
-        tables = self.tables
-        # The value checks that ran, each with its fields.
+        """Marks every field of every message type: the checks that judged it in some
+        message, the reason it is free, and its state over the run's messages: unjudged
+        where a message had it unjudged, free where every message had it free, else judged.
+        A type seen only in lines without a message's identity (an older suite's) has no
+        per-message counts: its fields are free by their rows, else unjudged."""
         value_checks = []
-        for check, explicit in self.checked.items():
-            rows = [(iface, msg, list(paths)) for iface, msg, paths in explicit]
-            if not rows and tables is not None:
-                rows = [(r.iface, r.msg, r.paths) for r in tables.rows_of(check)]
-            if not rows and check not in self.compared:
-                self.unknown_checks.add(check)
-            # A row of interface "-" declares a check of the procedure (a timer, which
-            # message comes), which judges no field.
-            value_checks += [(check, iface, msg, paths) for iface, msg, paths in rows if iface != NO_FIELD]
         for check, rows in self.compared.items():
             value_checks += [(check, iface, msg, list(paths)) for iface, msg, paths in rows]
         for (iface, name), t in self.types.items():
             patterns = []
             for check, ciface, msg, paths in value_checks:
-                if ciface == iface and msg in (name, ANY):
+                if ciface == iface and msg == name:
                     patterns += [(_pattern_regex(full_pattern(p, t.prefix)), check) for p in paths]
-            judged = {}
-            for k in ((iface, name), (iface, ANY)):
-                for p, checks in self.judged.get(k, {}).items():
-                    judged.setdefault(p, set()).update(checks)
-            free = []
-            if tables is not None:
-                free = [(_pattern_regex(full_pattern(r.path, t.prefix)), r.reason) for r in tables.free
-                        if r.iface in (iface, ANY) and r.msg in (name, ANY)]
+            judged = self.judged.get((iface, name), {})
+            counts = self.by_case.get((iface, name), {})
             for path, f in t.fields.items():
                 k = _key(path)
                 checks = set()
@@ -356,35 +279,22 @@ class Coverage:
                     if rx.match(k):
                         checks.add(check)
                 f.checks = sorted(checks)
-                f.free = None
-                if not checks:
-                    for rx, reason in free:
-                        if rx.match(k):
-                            f.free = reason
-                            break
+                f.free = self._free(t, path) or None
+                rows = counts.get(path, {}).values()
+                n = sum(r[0] for r in rows)
+                if any(r[3] for r in rows) or (not n and not f.free):
+                    f.state = 'unjudged'
+                elif n and sum(r[2] for r in rows) == n or not n:
+                    f.state = 'free'
+                else:
+                    f.state = 'judged'
         return self
 
     # --- what the run shows ---
 
-    def totals(self):
-        """{iface: [fields, checked, free, unjudged]} and the number of message types with
-        an unjudged field."""
-        out = {}
-        types_open = 0
-        for (iface, name), t in sorted(self.types.items()):
-            n = out.setdefault(iface, [0, 0, 0, 0])
-            has_open = False
-            for f in t.fields.values():
-                n[0] += 1
-                s = f.state
-                n[1 if s == 'checked' else 2 if s == 'free' else 3] += 1
-                has_open = has_open or s == 'unjudged'
-            types_open += has_open
-        return out, types_open
-
     def message_totals(self):
-        """[messages, fields, judged, free, claimed, unjudged] over every interface."""
-        out = [0] * 6
+        """[messages, fields, judged, free, unjudged] over every interface."""
+        out = [0] * 5
         for v in self.msg_totals.values():
             out = [a + b for a, b in zip(out, v)]
         return out
@@ -409,37 +319,28 @@ class Coverage:
 
     def open_fields(self):
         """[(interface, message type, path, messages, test cases, a value seen)] of every
-        field that some message left unjudged (or claimed only) in its own message."""
+        field that some message left unjudged in its own message."""
         got = []
         for (iface, name), paths in sorted(self.by_case.items()):
             for path, cases in sorted(paths.items()):
-                tcs = sorted(tc for tc, r in cases.items() if r[3] or r[4])
+                tcs = sorted(tc for tc, r in cases.items() if r[3])
                 if tcs:
-                    got.append((iface, name, path, sum(cases[tc][3] + cases[tc][4] for tc in tcs), tcs,
-                                cases[tcs[0]][5]))
+                    got.append((iface, name, path, sum(cases[tc][3] for tc in tcs), tcs, cases[tcs[0]][4]))
         return got
 
     def summary_line(self):
         """run.sh's line at the end of the run: the fields of the messages."""
         n = self.message_totals()
         every, some, none = self.case_counts()
-        return ('fields: %d of %d fields of %d messages judged in their message, %d of them free; %d claimed only '
-                'for their message type in their test case, %d unjudged; a field of a message type in a test case '
-                'judged in every message %d, in some %d, in none %d (see the report)'
-                % (n[2] + n[3], n[1], n[0], n[3], n[4], n[5], every, some, none))
-
-    def type_line(self):
-        """The older measure: a field of a message type judged anywhere in the run."""
-        per, types_open = self.totals()
-        total = sum(v[0] for v in per.values())
-        unjudged = sum(v[3] for v in per.values())
-        return ('fields by message type: %d of %d judged; %d unjudged in %d message types'
-                % (total - unjudged, total, unjudged, types_open))
+        return ('fields: %d of %d fields of %d messages judged in their message, %d of them free, %d unjudged; '
+                'a field of a message type in a test case judged in every message %d, in some %d, in none %d '
+                '(see the report)' % (n[2] + n[3], n[1], n[0], n[3], n[4], every, some, none))
 
     def interface_line(self):
-        per, _ = self.totals()
-        return 'fields unjudged by interface: ' + ', '.join(
-            '%s %d of %d' % (iface, per[iface][3], per[iface][0]) for iface in INTERFACES if iface in per)
+        """The fields of the messages of each interface that their message left unjudged."""
+        return 'fields of messages unjudged by interface: ' + ', '.join(
+            '%s %d of %d' % (iface, self.msg_totals[iface][4], self.msg_totals[iface][1])
+            for iface in INTERFACES if iface in self.msg_totals)
 
 
 def case_lines(paths, name=''):

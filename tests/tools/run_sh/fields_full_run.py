@@ -3,8 +3,8 @@
 ./run.sh --scripted-msc plays (each test case CI plays against the scripted MSC as it is,
 build/scripted-msc-runs.txt), read from the component logs their CTest runs left in
 build/test-logs/<run>/, each run's lines cut into its test cases by their time stamps.
-Prints run.sh's closing line (the fields of each message), the older measure by message
-type, the counts by interface and the message types with most unjudged fields, and writes
+Prints run.sh's closing line (the fields of each message), the counts by interface and the
+message types with most unjudged fields, and writes
 the page of every field to <work dir>/fields.html.  It fails when a field of a message
 is unjudged in that message (no comparison or matched template judged it there, and no free
 row makes it free: it lists each field with the value seen, the count of such
@@ -18,7 +18,7 @@ the fields those runs judge would count as unjudged.
   fields_full_run.py <source dir> <build dir> <work dir> [--open IFACE]
 
 With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
-that some message had claimed only or unjudged: the counts of such messages and a test case
+that some message had unjudged: the counts of such messages and a test case
 with the value seen there."""
 import glob
 import os
@@ -32,17 +32,15 @@ SKIP = 77
 
 
 def print_open(cov, iface):
-    """Each field of iface's message types that a message had claimed only or unjudged."""
+    """Each field of iface's message types that a message had unjudged."""
     for (i, name), paths in sorted(cov.by_case.items()):
         if iface not in ('*', i):
             continue
         for path, cases in sorted(paths.items()):
-            claimed = sum(r[3] for r in cases.values())
-            unjudged = sum(r[4] for r in cases.values())
-            if claimed or unjudged:
-                tc, row = next((tc, r) for tc, r in sorted(cases.items()) if r[3] or r[4])
-                print('open: %s %s %s: %d claimed only, %d unjudged (e.g. %s = %s)'
-                      % (i, name, path, claimed, unjudged, tc, row[5]))
+            unjudged = sum(r[3] for r in cases.values())
+            if unjudged:
+                tc, row = next((tc, r) for tc, r in sorted(cases.items()) if r[3])
+                print('open: %s %s %s: %d unjudged (e.g. %s = %s)' % (i, name, path, unjudged, tc, row[4]))
 
 
 def main():
@@ -71,15 +69,12 @@ def main():
                                                '; without logs: ' + ', '.join(m for m, _ in missing)
                                                if missing else ''))
     print(cov.summary_line())
-    print(cov.type_line())
     print(cov.interface_line())
     if cov.orphans:
         print('judgements of a message their test case did not receive: %d' % cov.orphans)
     worst = sorted(((sum(1 for f in t.fields.values() if f.state == 'unjudged'), t.iface, t.name)
                     for t in cov.types.values()), reverse=True)
     print('most unjudged: ' + ', '.join('%s %s %d' % (i, n, c) for c, i, n in worst[:15] if c))
-    if cov.unknown_checks:
-        print('checks without rows in c_check_fields: ' + ', '.join(sorted(cov.unknown_checks)))
     print('every field: %s' % page)
     if open_iface:
         print_open(cov, open_iface)

@@ -58,10 +58,10 @@ check(rc == 1, 'an unjudged field fails the gate') or print(out)
 check(FIELD in out and ': 1 message in ' in out,
       'the gate names the unjudged field, the value seen, the count of messages and their test case') or print(out)
 
-# The field is judged in the first message and not in the second, alike: judged for its
-# message type, unjudged in a message of its own.
+# The field is judged in the first message and not in the second, alike: unjudged in a
+# message of its own.
 rc, out = run({'a': True}, [RESET_ACK_1, MATCHED_ALL, RESET_ACK_2])
-check(rc == 1 and FIELD in out and 'fields by message type: 7 of 7 judged' in out,
+check(rc == 1 and FIELD in out and ': 1 message in ' in out,
       'a field judged in one message and not in another like it fails the gate') or print(out)
 
 rc, out = run({'a': True}, [RESET_ACK_1, MATCHED_ALL, RESET_ACK_2, MATCHED_ALL])

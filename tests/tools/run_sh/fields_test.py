@@ -3,11 +3,10 @@
 components logged them in a run against the scripted MSC: the field paths of a message
 and the type it is of, the fields a template constrains and those it leaves free (also
 of templates as the runtime logs value lists, ranges, patterns, complement, superset,
-length and ifpresent), a value check's line, an MGCP parameter named by its code; a run
+length and ifpresent), a comparison's line, an MGCP parameter named by its code; a run
 of those lines marked against tables written here, with its counts and closing line;
-the patterns of the tables; and the tables of handler/MSC_Fields.ttcn well formed, each
-row naming an interface, a message type and fields that the protocol modules define, and
-every deviation of c_deviations with its rows.
+the patterns of the tables; and the free rows of handler/ well formed, each naming an
+interface, a message type and fields that the protocol modules define.
 
   fields_test.py <source dir>"""
 import os
@@ -35,13 +34,14 @@ LU_ACCEPT = (STAMP + "SUITE-RX|DTAP|{ discriminator := '0101'B, tiOrSkip := { sk
 RESET_ACK = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator := 1, "
              "pdu := { bssmap := { resetAck := { messageType := '31'O (\"1\"), a_InterfaceSelectorForReset := omit, "
              "kermuxSupport := omit } } } }")
-RESET_ACK_TEMPLATE = (STAMP + "SUITE-JUDGED|BSSAP|\"f_bssap_reset\"|{ discriminator := '0'B, spare := '0000000'B, "
+RESET_ACK_TEMPLATE = (STAMP + "SUITE-MATCHED|BSSAP|12|\"f_bssap_reset\"|{ discriminator := '0'B, spare := '0000000'B, "
                       "dlci := *, lengthIndicator := ?, pdu := { bssmap := { resetAck := { messageType := '31'O "
                       "(\"1\"), a_InterfaceSelectorForReset := *, kermuxSupport := omit } } } }")
 CLEAR_COMMAND = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator "
                  ":= 4, pdu := { bssmap := { clearCommand := { messageType := '20'O (\" \"), layer3HeaderInfo := "
                  "omit, cause := { elementIdentifier := '04'O, lengthIndicator := 1, causeValue := '0001001'B, "
                  "extensionCauseValue := '0'B, spare1 := omit }, cSFB_Indication := omit } } } }")
+# A line of an older suite that judged a message type rather than a message.
 CLEAR_CAUSE_CHECKED = STAMP + '"SUITE-CHECKED|clear-cause"'
 GSUP_UL = (STAMP + "SUITE-RX|GSUP|{ msg_type := KERV_GSUP_MSGT_UPDATE_LOCATION_REQUEST (4), ies := { { tag := "
            "KERV_GSUP_IMSI_IE (1), len := 8, val := { imsi := '262420000000007'H } }, { tag := KERV_GSUP_CN_DOMAIN_IE "
@@ -49,7 +49,7 @@ GSUP_UL = (STAMP + "SUITE-RX|GSUP|{ msg_type := KERV_GSUP_MSGT_UPDATE_LOCATION_R
 CRCX = (STAMP + "SUITE-RX|MGCP|{ line := { verb := \"CRCX\", trans_id := \"1001\", ep := \"rtpbridge/*@mgw\", ver := "
         "\"1.0\" }, params := { { code := \"C\", val := \"1\" }, { code := \"L\", val := \"p:20, a:AMR, nt:IN\" }, "
         "{ code := \"M\", val := \"recvonly\" } }, sdp := omit }")
-SMPP_TEMPLATE = (STAMP + "SUITE-JUDGED|SMPP|\"f_rx_smpp\"|{ header := { command_len := ?, command_id := '80000009'O, "
+SMPP_TEMPLATE = (STAMP + "SUITE-MATCHED|SMPP|30|\"f_rx_smpp\"|{ header := { command_len := ?, command_id := '80000009'O, "
                  "command_status := ESME_ROK (0), seq_num := ? }, body := ? }")
 DEVIATION = STAMP + '"SUITE-DEVIATION|clear-cause|0x20|deviation|[clear-cause] CLEAR COMMAND: cause 0x20"'
 
@@ -79,14 +79,15 @@ def rx(line):
 
 # --- the lines --------------------------------------------------------------------------
 got = [fields.parse_line(l) for l in (CLEAR_CAUSE_CHECKED, DEVIATION, STAMP + 'SUITE-RX|NOSUCH|{ }',
-                                      STAMP + '"SUITE-CHECKED|cc-cause-t303|DTAP|cc.release|cause cause.cause"')]
-check(got == [('checked', ('clear-cause', None, None, None)), None, None,
-              ('checked', ('cc-cause-t303', 'DTAP', 'cc.release', ['cause', 'cause.cause']))],
-      'a value check\'s line, with and without its fields; a deviation\'s line and an unknown interface are '
-      'none of the lines read: %s' % got)
-kind, (iface, check_name, template) = fields.parse_line(RESET_ACK_TEMPLATE)
-check((kind, iface, check_name, template[:20]) == ('judged', 'BSSAP', 'f_bssap_reset', "{ discriminator := '"),
-      'a template\'s line: its interface, its check, the template')
+                                      STAMP + '"SUITE-CHECKED|cc-cause-t303|DTAP|cc.release|cause cause.cause"',
+                                      RESET_ACK_TEMPLATE.replace('SUITE-MATCHED|BSSAP|12|', 'SUITE-JUDGED|BSSAP|'))]
+check(got == [None] * 5,
+      'a deviation\'s line, an unknown interface and an older suite\'s lines of a message type are none of '
+      'the lines read: %s' % got)
+kind, (iface, digest, check_name, template) = fields.parse_line(RESET_ACK_TEMPLATE)
+check((kind, iface, digest, check_name, template[:20]) ==
+      ('matched', 'BSSAP', 12, 'f_bssap_reset', "{ discriminator := '"),
+      'a template\'s line: its interface, the message it matched, its check, the template')
 
 # --- the paths of a message and its type ------------------------------------------------
 iface, value = rx(LU_ACCEPT)
@@ -125,14 +126,14 @@ for bad in ('{ a := 1, b := { c := 2 }', '{ a := 1, b := { c := "x'):
     check(ok, 'a value cut short is unreadable: %s' % bad)
 
 # --- templates --------------------------------------------------------------------------
-kind, (iface, _, template) = fields.parse_line(RESET_ACK_TEMPLATE)
+kind, (iface, _, _, template) = fields.parse_line(RESET_ACK_TEMPLATE)
 check(notation.judged(template) ==
       (['discriminator', 'spare', 'pdu.bssmap.resetAck.messageType', 'pdu.bssmap.resetAck.kermuxSupport'],
        ['dlci', 'lengthIndicator', 'pdu.bssmap.resetAck.a_InterfaceSelectorForReset']),
       'the RESET ACKNOWLEDGE template: the fields it constrains, "omit" among them, and those "?" and "*" leave '
       'free: %s' % (notation.judged(template),))
 check(fields.message_types('SMPP', [(p, t) for p, t, j in notation.template_leaves(fields.parse_line(
-    SMPP_TEMPLATE)[1][2])]) == [(fields.ANY, '')],
+    SMPP_TEMPLATE)[1][3])]) == [(fields.ANY, '')],
       'a template that leaves the message type open judges every type of its interface')
 # As the runtime logs these templates (log() of a template variable).
 TEMPLATES = [
@@ -166,6 +167,13 @@ for pattern, prefix, path, want in PATTERNS:
                                                                'covers' if want else 'does not cover', path))
 
 # --- a run marked against tables ---------------------------------------------------------
+def ided(line, n, digest):
+    """A line of SUITE-RX with the identity the emulation gives it."""
+    head, _, value = line.partition('SUITE-RX|')
+    iface, _, rest = value.partition('|')
+    return '%sSUITE-RX|%s|%d#%d|%s' % (head, iface, n, digest, rest)
+
+
 work = tempfile.mkdtemp(prefix='fields-test-')
 table = os.path.join(work, 'MSC_Fields.ttcn')
 with open(table, 'w') as f:
@@ -179,63 +187,52 @@ const FreeFields c_fields_free := {
   { "DTAP", "*", "/discriminator", c_r },
   { "DTAP", "mm.locationUpdateAccept", "mobileIdentityTLV.mobileIdentityV", "a path that names no field seen" }
 };
-const CheckFieldsList c_check_fields := {
-  { "clear-cause", "BSSAP", "bssmap.clearCommand", { "cause" } },
-  { "lu-accept-lai", "DTAP", "mm.locationUpdateAccept", { "locationAreaIdentification" } },
-  { "t3250-expiry", "-", "-", { } }
-};
 }
 ''')
 tables = fields.Tables(table)
-check([(r.path, r.reason) for r in tables.free][0] == ('**.elementIdentifier', 'the codec writes it') and
-      [(r.name, r.paths) for r in tables.checks] == [('clear-cause', ['cause']),
-                                                       ('lu-accept-lai', ['locationAreaIdentification']),
-                                                       ('t3250-expiry', [])],
+check([(r.path, r.reason) for r in tables.free][0] == ('**.elementIdentifier', 'the codec writes it'),
       'the tables as the TTCN-3 file writes them: a reason of a constant, joined with "&", comments left out')
+# Two CLEAR COMMANDs alike, the first judged by a comparison and the second by nothing: a field
+# of the type is unjudged where one of its messages had it unjudged.
 cov = fields.Coverage(tables)
-cov.add_lines([LU_ACCEPT, STAMP + '"SUITE-CHECKED|lu-accept-lai"', RESET_ACK, RESET_ACK_TEMPLATE, CLEAR_COMMAND,
-               CLEAR_CAUSE_CHECKED, STAMP + '"SUITE-CHECKED|t3250-expiry"', STAMP + '"SUITE-CHECKED|unknown-check"',
-               CLEAR_COMMAND])
+cov.add_lines([ided(LU_ACCEPT, 1, 11), STAMP + '"SUITE-COMPARED|lu-accept-lai|DTAP|11|v:locationAreaIdentification"',
+               ided(RESET_ACK, 2, 12), RESET_ACK_TEMPLATE, ided(CLEAR_COMMAND, 3, 13),
+               STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|13|v:cause"', CLEAR_CAUSE_CHECKED,
+               ided(CLEAR_COMMAND, 4, 13)], 'MSC_Tests.TC_lu.log')
 cov.mark()
 states = {(t.name, t.relative(f.path)): (f.state, f.checks or f.free) for t in cov.types.values()
           for f in t.fields.values()}
 WANT = [
     (('mm.locationUpdateAccept', '/discriminator'), ('free', 'the codec writes it')),
     (('mm.locationUpdateAccept', '/tiOrSkip.skipIndicator'), ('unjudged', None)),
-    (('mm.locationUpdateAccept', 'locationAreaIdentification.lac'), ('checked', ['lu-accept-lai'])),
+    (('mm.locationUpdateAccept', 'locationAreaIdentification.lac'), ('judged', ['lu-accept-lai'])),
     (('mm.locationUpdateAccept', 'mobileIdentityTLV.mobileIdentityLV.lengthIndicator'), ('free', 'a length')),
-    (('bssmap.resetAck', '/spare'), ('checked', ['template in f_bssap_reset'])),
-    (('bssmap.resetAck', 'kermuxSupport'), ('checked', ['template in f_bssap_reset'])),
+    (('bssmap.resetAck', '/spare'), ('judged', ['template in f_bssap_reset'])),
+    (('bssmap.resetAck', 'kermuxSupport'), ('judged', ['template in f_bssap_reset'])),
     (('bssmap.resetAck', '/dlci'), ('unjudged', None)),
     (('bssmap.resetAck', '/lengthIndicator'), ('free', 'a length')),
-    (('bssmap.clearCommand', 'cause.elementIdentifier'), ('checked', ['clear-cause'])),
+    (('bssmap.clearCommand', 'cause.elementIdentifier'), ('judged', ['clear-cause'])),
+    (('bssmap.clearCommand', 'cause.causeValue'), ('unjudged', ['clear-cause'])),
     (('bssmap.clearCommand', 'cSFB_Indication'), ('unjudged', None)),
 ]
 for key, want in WANT:
     check(states.get(key) == want, 'marked: %s %s is %s (%s)' % (key[0], key[1], want, states.get(key)))
-per, types_open = cov.totals()
-check(per == {'DTAP': [17, 2, 3, 12], 'BSSAP': [19, 9, 2, 8]} and types_open == 3,
-      'the counts by interface, [fields, checked, free, unjudged]: %s, %d types with unjudged fields'
-      % (per, types_open))
-check(cov.type_line() == 'fields by message type: 16 of 36 judged; 20 unjudged in 3 message types',
-      'run.sh\'s line by message type: %s' % cov.type_line())
-check(cov.types[('BSSAP', 'bssmap.clearCommand')].count == 2 and cov.unknown_checks == {'unknown-check'},
-      'a message seen twice counts twice; a check without rows is named (%s)' % cov.unknown_checks)
+check(cov.msg_totals == {'DTAP': [1, 17, 2, 3, 12], 'BSSAP': [3, 31, 9, 5, 17]},
+      'the counts by interface, [messages, fields, judged, free, unjudged]: %s' % cov.msg_totals)
+check(cov.summary_line().startswith('fields: 19 of 48 fields of 4 messages judged in their message, 8 of them '
+                                    'free, 29 unjudged; ') and
+      cov.interface_line() == 'fields of messages unjudged by interface: BSSAP 17 of 31, DTAP 12 of 17',
+      'run.sh\'s lines: %s; %s' % (cov.summary_line(), cov.interface_line()))
+check(cov.types[('BSSAP', 'bssmap.clearCommand')].count == 2, 'a message seen twice counts twice')
 section = fields.index_section(cov)
 page = fields.write_page(work, cov, 'a run')
-check('data-interface="DTAP" data-fields="17" data-checked="2" data-free="3" data-unjudged="12"' in section and
-      'data-path="msgs.mm.locationUpdateAccept.nsd"' in section and
+check('data-msg-interface="DTAP" data-messages="1" data-fields="17" data-judged="2" data-free="3" '
+      'data-unjudged="12"' in section and 'data-path="msgs.mm.locationUpdateAccept.nsd"' in section and
+      'data-path="pdu.bssmap.clearCommand.cause.causeValue"' in section and
       'cause.elementIdentifier' not in section and os.path.isfile(page) and 'template in f_bssap_reset' in
       open(page).read(), 'the report: the counts and the unjudged fields in the index, every field on its page')
 
 # --- each message: identities, the templates that matched, the comparisons --------------
-def ided(line, n, digest):
-    """A line of SUITE-RX with the identity the emulation gives it."""
-    head, _, value = line.partition('SUITE-RX|')
-    iface, _, rest = value.partition('|')
-    return '%sSUITE-RX|%s|%d#%d|%s' % (head, iface, n, digest, rest)
-
-
 got = [fields.parse_line(l) for l in (
     ided(CLEAR_COMMAND, 3, 77),
     STAMP + "SUITE-MATCHED|BSSAP|77|\"f_expect_clear\"|{ discriminator := '0'B }",
@@ -249,7 +246,7 @@ check([g[0] for g in got[:3]] == ['rx', 'matched', 'compared'] and got[0][1][2] 
 
 # Two CLEAR COMMANDs alike in one test case, one judged, the other not; presence alone
 # judges an absent field but not one with a value; a template of an open type judges the
-# type that matched; the older line claims for its test case only.
+# type that matched; an older suite's line of a message type judges nothing.
 CLEAR_CSFB = CLEAR_COMMAND.replace('cSFB_Indication := omit', "cSFB_Indication := { elementIdentifier := '8F'O }")
 PAGING = (STAMP + "SUITE-RX|BSSAP|{ discriminator := '0'B, spare := '0000000'B, dlci := omit, lengthIndicator := 1, "
           "pdu := { bssmap := { paging := { messageType := '52'O, iMSI := '01'O } } } }")
@@ -264,18 +261,18 @@ cov.add_lines([ided(CLEAR_COMMAND, 1, 5), CLEAR_CAUSE_CHECKED], 'MSC_Tests.TC_tw
 cov.mark()
 clear = cov.by_case[('BSSAP', 'bssmap.clearCommand')]
 CASES = [
-    # (field, test case), [messages, judged, free, claimed, unjudged]
-    (('pdu.bssmap.clearCommand.cause.causeValue', 'MSC_Tests.TC_one'), [3, 2, 0, 0, 1]),
-    (('pdu.bssmap.clearCommand.cSFB_Indication', 'MSC_Tests.TC_one'), [2, 1, 0, 0, 1]),
-    (('pdu.bssmap.clearCommand.cSFB_Indication.elementIdentifier', 'MSC_Tests.TC_one'), [1, 0, 1, 0, 0]),
-    (('pdu.bssmap.clearCommand.cause.causeValue', 'MSC_Tests.TC_two'), [1, 0, 0, 1, 0]),
-    (('pdu.bssmap.clearCommand.cSFB_Indication', 'MSC_Tests.TC_two'), [1, 0, 0, 0, 1]),
+    # (field, test case), [messages, judged, free, unjudged]
+    (('pdu.bssmap.clearCommand.cause.causeValue', 'MSC_Tests.TC_one'), [3, 2, 0, 1]),
+    (('pdu.bssmap.clearCommand.cSFB_Indication', 'MSC_Tests.TC_one'), [2, 1, 0, 1]),
+    (('pdu.bssmap.clearCommand.cSFB_Indication.elementIdentifier', 'MSC_Tests.TC_one'), [1, 0, 1, 0]),
+    (('pdu.bssmap.clearCommand.cause.causeValue', 'MSC_Tests.TC_two'), [1, 0, 0, 1]),
+    (('pdu.bssmap.clearCommand.cSFB_Indication', 'MSC_Tests.TC_two'), [1, 0, 0, 1]),
 ]
 for (path, tc), want in CASES:
     row = clear.get(path, {}).get(tc)
-    check(row is not None and row[:5] == want, 'each message: %s in %s is %s (%s)' % (path, tc, want, row))
+    check(row is not None and row[:4] == want, 'each message: %s in %s is %s (%s)' % (path, tc, want, row))
 paging = cov.by_case[('BSSAP', 'bssmap.paging')]['spare']['MSC_Tests.TC_one']
-check(paging[:5] == [1, 1, 0, 0, 0] and
+check(paging[:4] == [1, 1, 0, 0] and
       'template in f_any' in cov.types[('BSSAP', 'bssmap.paging')].fields['spare'].checks and
       'template in f_any' not in cov.types[('BSSAP', 'bssmap.clearCommand')].fields['spare'].checks,
       'a template whose message type is open judges the type that matched, not every type: %s' % paging)
@@ -285,7 +282,7 @@ check(cov.summary_line().startswith('fields: ') and ' of %d fields of 5 messages
 page = fields.write_page(work, cov, 'a run')
 text = open(page).read()
 check('some in 1: MSC_Tests.TC_one (2 of 3, = \'0001001\'B)' in html_unescape(text) and
-      'none in 1: MSC_Tests.TC_two (claimed = \'0001001\'B)' in html_unescape(text),
+      'none in 1: MSC_Tests.TC_two (= \'0001001\'B)' in html_unescape(text),
       'fields.html: per field, the test cases where some or none of its messages had it judged, with a value')
 
 # Two handlers each take one of two CLEAR COMMANDs alike and judge it: each judgement is of a
@@ -303,7 +300,7 @@ cov.mark()
 clear = cov.by_case[('BSSAP', 'bssmap.clearCommand')]
 cause = clear['pdu.bssmap.clearCommand.cause.causeValue']['MSC_Tests.TC_many']
 spare = clear['spare']['MSC_Tests.TC_many']
-check(cause[:5] == [3, 3, 0, 0, 0] and spare[:5] == [3, 1, 0, 0, 2] and cov.orphans == 0,
+check(cause[:4] == [3, 3, 0, 0] and spare[:4] == [3, 1, 0, 2] and cov.orphans == 0,
       'messages alike judged by several handlers: each judgement of one check pairs with a message '
       'it has not judged yet: cause %s, spare %s' % (cause, spare))
 
@@ -313,8 +310,7 @@ def free_table(name, rows):
     """A table of free fields alone, written to the work dir: its path."""
     path = os.path.join(work, name)
     with open(path, 'w') as f:
-        f.write('module MSC_Fields {\nconst FreeFields c_fields_free := {\n' + ',\n'.join(rows) +
-                '\n};\nconst CheckFieldsList c_check_fields := {\n};\n}\n')
+        f.write('module MSC_Fields {\nconst FreeFields c_fields_free := {\n' + ',\n'.join(rows) + '\n};\n}\n')
     return path
 
 
@@ -330,8 +326,8 @@ cov.mark()
 carried = cov.by_case[('BSSAP', 'bssmap.clearCommand')].get('pdu.bssmap.clearCommand.cause.causeValue', {})
 carrier = cov.by_case[('GSUP', 'KERV_GSUP_MSGT_E_FORWARD_ACCESS_SIGNALLING_REQUEST')].get(
     'ies[*].val.an_apdu.pdu', {})
-check(carried.get('MSC_Tests.TC_carried', [])[:5] == [1, 1, 0, 0, 0] and
-      carrier.get('MSC_Tests.TC_carried', [])[:5] == [1, 0, 1, 0, 0] and cov.orphans == 0 and
+check(carried.get('MSC_Tests.TC_carried', [])[:4] == [1, 1, 0, 0] and
+      carrier.get('MSC_Tests.TC_carried', [])[:4] == [1, 0, 1, 0] and cov.orphans == 0 and
       cov.message_totals()[0] == 2,
       "a carried message: judged in its own line, its carrier's octets free (%s, %s)" % (carried, carrier))
 
@@ -366,9 +362,9 @@ facility = cov.by_case[('DTAP', 'ss.register')]['msgs.ss.register.facility.facil
 check(sorted(notify) == ['invoke.argument.uSSD_Arg.alertingPattern', 'invoke.argument.uSSD_Arg.msisdn',
                          'invoke.argument.uSSD_Arg.ussd_DataCodingScheme', 'invoke.argument.uSSD_Arg.ussd_String',
                          'invoke.invokeId.present_', 'invoke.linkedId', 'invoke.opcode.local'] and
-      all(r['MSC_Tests.TC_ss'][:5] == [1, 1, 0, 0, 0] for r in notify.values()) and
-      all(r['MSC_Tests.TC_ss'][:5] == [1, 0, 0, 0, 1] for r in result.values()) and
-      facility[:5] == [1, 0, 1, 0, 0] and cov.orphans == 0 and cov.message_totals()[0] == 3,
+      all(r['MSC_Tests.TC_ss'][:4] == [1, 1, 0, 0] for r in notify.values()) and
+      all(r['MSC_Tests.TC_ss'][:4] == [1, 0, 0, 1] for r in result.values()) and
+      facility[:4] == [1, 0, 1, 0] and cov.orphans == 0 and cov.message_totals()[0] == 3,
       "an SS facility's components: each judged in its own line, the carrier's octets free (%s, %s, %s)"
       % (notify, result, facility))
 names = fields.codec_names()
@@ -377,16 +373,9 @@ check('invoke.processUnstructuredSS-Request' in names['SS'][0] and 'returnError'
       "the SS components' types and fields as the protocol modules define them")
 
 # --- the tables of the tree ---------------------------------------------------------------
-# The checks with rows that are no deviation: those that call f_checked with a name of their own.
-CHECKS_OF_THEIR_OWN = set()
-# SMPP: the emulation's routing of a response by its sequence number, of a deliver_sm or an
-# alert_notification by the address its handler registered.
-CHECKS_OF_THEIR_OWN |= {'smpp-response-seq', 'smpp-routed-by-address'}
-# The LOCATION UPDATING ACCEPT's identity where a TMSI was to come: its absence ends the test case.
-CHECKS_OF_THEIR_OWN |= {'lu-accept-tmsi-allocated'}
 names = fields.codec_names()
 problems = fields.table_problems(fields.Tables(), names)
-check(not problems, 'the free rows of handler/ and c_check_fields: every row names an interface, message type and fields the codecs '
+check(not problems, 'the free rows of handler/: every row names an interface, message type and fields the codecs '
                     'define%s' % ''.join('\n      ' + p for p in problems))
 # The free rows live beside their message type's judges: the tables of every module of handler/
 # are read, each row named by its table.
@@ -405,61 +394,13 @@ BAD = [
 
 class One:
     def __init__(self, row):
-        self.free, self.checks = [row], []
+        self.free = [row]
 
 
 for row, want in BAD:
     got = fields.table_problems(One(row), names)
     check((not got) if want is None else (len(got) == 1 and want in got[0]),
           'a row %s: %s' % (row, got or 'well formed'))
-# Every deviation's check declares the fields it looks at (a check of the procedure, none).
-from suiterun import deviations  # noqa: E402
-declared = {r.name for r in fields.Tables().checks}
-# A check that compares through f_cmp_value, f_cmp_present or f_cmp_absent (or a judge named
-# f_cmp_* that takes the check's name second, as DTAP_Checks f_cmp_cc_cause, or an
-# emulation's f_compared, as the element coding's walks) says what it
-# compared of each message, and declares nothing.
-comparing = set()
-sources = []
-for d in ('handler', 'msc', 'emulation'):
-    for root, _, files in os.walk(os.path.join(sys.argv[1], d)):
-        for f in files:
-            if f.endswith('.ttcn'):
-                with open(os.path.join(root, f), encoding='utf-8') as fh:
-                    sources.append(fh.read())
-                comparing |= set(re.findall(r'\bf_(?:cmp_\w+|compared)\([^,]+,\s*"([\w-]+)"', sources[-1]))
-# A check shared by several messages (the Channel Type of an ASSIGNMENT REQUEST and of a
-# HANDOVER REQUEST) takes its deviation's name as a charstring parameter that it hands to
-# the helpers: the names its callers give it as literals compare as well, and so does the
-# literal default of that parameter (the ASSIGNMENT REQUEST's name, where the caller gives none).
-forwarding = set()
-defaults = set()
-for text in sources:
-    # (a parameter list may hold parentheses of its own: "template (omit) X x")
-    for m in re.finditer(r'\bfunction\s+(\w+)\s*\(((?:[^()]|\([^()]*\))*)\)', text):
-        body = text[m.end():text.find('\nfunction ', m.end()) % (len(text) + 1)]
-        for p in re.findall(r'charstring\s+(\w+)', m.group(2)):
-            if re.search(r'\bf_cmp_\w+\([^,]+,\s*%s\s*,' % p, body):
-                forwarding.add(m.group(1))
-                defaults |= set(re.findall(r'charstring\s+%s\s*:=\s*"([\w-]+)"' % p, m.group(2)))
-# (of a call's literals, those that name a deviation: the others are values and texts)
-forwarded = set()
-for text in sources:
-    for fn in forwarding:
-        for m in re.finditer(r'(?<!function )\b%s\s*\(([^;]*)' % fn, text):
-            forwarded |= set(re.findall(r'"([a-z0-9]+(?:-[a-z0-9]+)+)"', m.group(1)))
-known = deviations.known_names()
-comparing |= (forwarded | defaults) & set(known)
-check('gsup-cn-domain' in comparing and not comparing & declared,
-      'the checks that compare through the helpers (%s) declare no fields' % ', '.join(sorted(comparing)))
-# No check claims a field: the rows left are the checks of the procedure, which judge none.
-claims = [r.name for r in fields.Tables().checks if r.iface != fields.NO_FIELD or r.paths]
-check(not claims, 'c_check_fields claims no field of a message (rows with fields: %s)' % ', '.join(claims))
-declared |= comparing
-check(set(known) <= declared and declared <= set(known) | CHECKS_OF_THEIR_OWN,
-      'c_check_fields has rows of every deviation of c_deviations, and of no other check%s%s'
-      % (''.join('\n      no rows: ' + n for n in known if n not in declared),
-         ''.join('\n      no such check: ' + n for n in sorted(declared - set(known) - CHECKS_OF_THEIR_OWN))))
 check('bssmap.assignmentRequest' in names['BSSAP'][0] and 'cc.setup' in names['DTAP'][0] and
       'rAB_AssignmentRequest' in names['RANAP'][0] and 'MNCC_RTP_CREATE' in names['MNCC'][0] and
       'deliver_sm' in names['SMPP'][0] and 'sGsAP_PAGING_REQUEST' in names['SGsAP'][0],

@@ -95,27 +95,19 @@ junit = said(out, 'JUnit XML: ')
 check(index is not None and os.path.isfile(index), 'the report index.html: %s' % index)
 if failures:
     sys.exit(1)
-# The fields of the MSC's messages: the closing line's counts are the report's.
-counted = re.fullmatch(r'(\d+) of (\d+) judged; (\d+) unjudged in (\d+) message types',
-                       said(out, 'fields by message type: ') or '')
-with open(index) as f:
-    rows = re.findall(r'<tr data-interface="(\w+)" data-fields="(\d+)" data-checked="(\d+)" data-free="(\d+)" '
-                      r'data-unjudged="(\d+)">', f.read())
-check(counted is not None and rows and int(counted.group(2)) == sum(int(r[1]) for r in rows) and
-      int(counted.group(3)) == sum(int(r[4]) for r in rows) and {'BSSAP', 'DTAP', 'GSUP'} <= {r[0] for r in rows}
-      and os.path.isfile(os.path.join(os.path.dirname(index), 'fields.html')),
-      'the fields of the MSC\'s messages: run.sh\'s line (%s) counts the report\'s rows by interface %s, and '
-      'fields.html lists them' % (said(out, 'fields by message type: '), rows))
 # The fields of each message: run.sh's line counts the report's rows of them.
-each = re.match(r'(\d+) of (\d+) fields of (\d+) messages judged in their message, (\d+) of them free; (\d+) claimed '
-                r'only for their message type in their test case, (\d+) unjudged; ', said(out, 'fields: ') or '')
+each = re.match(r'(\d+) of (\d+) fields of (\d+) messages judged in their message, (\d+) of them free, (\d+) unjudged; ',
+                said(out, 'fields: ') or '')
 with open(index) as f:
     msg_rows = re.findall(r'<tr data-msg-interface="(\w+)" data-messages="(\d+)" data-fields="(\d+)" '
-                          r'data-judged="(\d+)" data-free="(\d+)" data-claimed="(\d+)" data-unjudged="(\d+)">', f.read())
+                          r'data-judged="(\d+)" data-free="(\d+)" data-unjudged="(\d+)">', f.read())
 check(each is not None and msg_rows and int(each.group(2)) == sum(int(r[2]) for r in msg_rows) and
       int(each.group(3)) == sum(int(r[1]) for r in msg_rows) and
-      int(each.group(6)) == sum(int(r[6]) for r in msg_rows) and int(each.group(1)) > 0,
-      'the fields of each message: run.sh\'s line (%s) counts the report\'s rows %s' % (said(out, 'fields: '), msg_rows))
+      int(each.group(5)) == sum(int(r[5]) for r in msg_rows) and int(each.group(1)) > 0 and
+      {'BSSAP', 'DTAP', 'GSUP'} <= {r[0] for r in msg_rows} and
+      os.path.isfile(os.path.join(os.path.dirname(index), 'fields.html')),
+      'the fields of each message: run.sh\'s line (%s) counts the report\'s rows %s, and fields.html lists them'
+      % (said(out, 'fields: '), msg_rows))
 logs = os.path.dirname(index)
 pcap = os.path.join(logs, FAIL_TC + '.pcapng')
 for tc in (PASS_TC, FAIL_TC):
