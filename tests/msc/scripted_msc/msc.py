@@ -1708,6 +1708,8 @@ class MtCall(MoCall):
         # The number call control called, which a real MSC repeats in the SETUP to the mobile.
         self.called = req.get('called', '')
         self.called_type = (req.get('called_ton', 1), req.get('called_plan', 1))
+        # The bearer call control asked for: a data bearer service's SETUP carries it.
+        self.req_bcap = req.get('bcap')
         # as call control gave it: type of number, plan, presentation, screening
         self.calling_type = (req.get('calling_ton', 1), req.get('calling_plan', 1),
                              req.get('calling_pres', 0), req.get('calling_screen', 0))
