@@ -93,5 +93,5 @@ SCENARIOS = [
              'MNCC RTP CREATE: SDP media address 0.0.0.0:0, expected the core network side'),
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
-             'CC SETUP to the mobile: Bearer Capability intermediate rate 10 .8 kbit/s., expected 11 .16 kbit/s.'),
+             'CC SETUP to the mobile: bearer capability interm_rate 2, expected 3 .octet 6b intermediate rate of the user rate.'),
 ]
