@@ -359,6 +359,8 @@ class Msc:
         # minute before anyone connects, as an MSC the suite meets has: a restart shows as
         # an uptime that went back even in the first second of a run.
         self.started = time.monotonic() - UPTIME_AT_START
+        # The VTY sessions open (vty.py adds and drops them), which a crash closes.
+        self.vty_sessions = set()
         # "mncc guard-timeout" of the msc node: call control's answers in a call's set-up
         # (0: none).  A call that is up knows no such wait.
         self.mncc_guard = 180.0
@@ -625,14 +627,17 @@ class Msc:
         else:
             await self.clear(c)
 
-    def restart(self, why):
+    def restart(self, why, close_vty=False):
         """A crash and the restart that follows, as the handler's last look
-        at the MSC sees them: the uptime begins again.  The VTY sessions and
-        the rest of this MSC's state stay, so that the uptime alone tells the
-        restart (a real restart also drops the VTY connection, which the
-        handler names as well)."""
+        at the MSC sees them: the uptime begins again, and with close_vty the
+        VTY sessions of the crashed process are closed.  The rest of this
+        MSC's state stays: what a restarted MSC forgets is no test case's
+        concern here."""
         print('MSC: fault: restarted, %s' % why, flush=True)
         self.started = time.monotonic()
+        if close_vty:
+            for close in list(self.vty_sessions):
+                close()
 
     async def clear(self, c, cause=bssmap.CAUSE_CALL_CONTROL):
         """CLEAR COMMAND, CLEAR COMPLETE, then the release of the SCCP

@@ -29,9 +29,9 @@ SCENARIOS = [
              r'guard \(mncc guard-timeout 3 s\) after the START DTMF call control answered: an active call knows '
              r'no MNCC guard$'),
     Scenario('silent_stop_paging_expiry_restart', 'TC_silent_call_stop_while_paging', None,
-             'the MSC restarts (its uptime begins again) as the paging of the stopped silent call expires',
-             r'^the MSC restarted during the test case: "show uptime" read [0-9]+ s at the handler.s end, '
-             r'[0-9]+ s at its start [0-9]+ s before$'),
+             'the MSC crashes as the paging of the stopped silent call expires: its VTY connections close',
+             r'^the MSC restarted during the test case, or hangs: its VTY connection was closed \(connection '
+             r'closed by peer\) at the handler.s end$'),
     # The re-assignment for the far end's codec (msc.py reassign_for): the MSC's own codecs
     # without their clock rate match none of the SDP's, so none comes; or it asks again for
     # the first assignment's codecs.

@@ -51,7 +51,8 @@ def vty_command(msc, words):
         if sub.paged and msc.faults.on('silent_stop_paging_expiry_restart'):
             # as a release that freed the call and left its paging to expire on it
             asyncio.get_running_loop().call_later(
-                PAGING_EXPIRY, msc.restart, 'crashed as the paging of the stopped silent call expired')
+                PAGING_EXPIRY, lambda: msc.restart('crashed as the paging of the stopped silent call expired',
+                                                   close_vty=True))
         # A paging not answered yet is given up with the call.
         sub.paged = False
         msc.paging_waiters.pop(sub.imsi, None)
