@@ -144,7 +144,9 @@ class VtyServer:
                 finally:
                     _current = None
                 if answer is None:
-                    break
+                    sessions.discard(writer.close)
+                    writer.close()
+                    return
                 out = text + '\r\n' + ''.join(a + '\r\n' for a in answer) + s.prompt()
                 self._send(writer, out)
         sessions.discard(writer.close)
