@@ -154,6 +154,31 @@ def speech_channel(radio, versions):
     return channel, b''.join(SPEECH_VERSIONS[v][1] for v in offered)
 
 
+# The speech versions of each codec an SDP names (RFC 3551 GSM, RFC 5993 GSM-HR-08, RFC 3551
+# GSM-EFR, RFC 4867 AMR), as the MSC keeps its own codecs: the encoding name and the clock rate.
+SDP_CODEC_VERSIONS = {('AMR', 8000): [0x04, 0x05], ('GSM-EFR', 8000): [0x02], ('GSM', 8000): [0x00],
+                      ('GSM-HR-08', 8000): [0x01]}
+# The codec type of a Speech Codec element (3.2.2.104) and its encoding name in an SDP.
+CODEC_TYPE_SDP = {0: 'GSM', 1: 'GSM-HR-08', 2: 'GSM-EFR', 3: 'AMR', 4: 'AMR'}
+
+
+def sdp_codecs(sdp):
+    """The codecs of an SDP's first audio line, in its order: (encoding name, clock rate)
+    from each rtpmap of its payload types (RFC 4566 6; the static types of RFC 3551 without
+    one)."""
+    static = {3: ('GSM', 8000)}
+    rtpmap, order = {}, []
+    for line in sdp.replace('\r', '').split('\n'):
+        if line.startswith('m=audio ') and not order:
+            order = [int(p) for p in line.split()[3:] if p.isdigit()]
+        elif line.startswith('a=rtpmap:'):
+            pt, _, enc = line[len('a=rtpmap:'):].partition(' ')
+            parts = enc.split('/')
+            if pt.isdigit() and len(parts) >= 2 and parts[1].isdigit():
+                rtpmap[int(pt)] = (parts[0], int(parts[1]))
+    return [rtpmap.get(pt, static.get(pt)) for pt in order if rtpmap.get(pt, static.get(pt))]
+
+
 def data_channel(transparent, user_rate):
     """Channel type of a data call on a full-rate channel (3.2.2.11, octet
     5) for the mobile's connection element and user rate (24.008 10.5.4.5

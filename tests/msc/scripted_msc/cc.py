@@ -287,6 +287,13 @@ async def on_ran(call, item):
         return True
     if t == dtap.CC_START_DTMF:
         call.msc.mncc.send(mncc.signal(mncc.START_DTMF_IND, call.callref, keypad=m.get('key', '0')))
+        if call.msc.faults.on('mncc_guard_after_dtmf') and call.msc.mncc_guard > 0:
+            # as a release whose MNCC guard a mid-call message started again, and whose
+            # expiry then released the active call
+            print('MNCC: fault: the MNCC guard started by the START DTMF indication', flush=True)
+            asyncio.get_running_loop().call_later(
+                call.msc.mncc_guard,
+                lambda: asyncio.ensure_future(call.release_in_setup(102, 'fault: MNCC guard expired')))
         return True
     if t == dtap.CC_STOP_DTMF:
         call.msc.mncc.send(mncc.signal(mncc.STOP_DTMF_IND, call.callref))

@@ -212,6 +212,7 @@ def decode(buf):
         if fields & F_CAUSE:
             m['cause'] = struct.unpack_from('<i', buf, O_CAUSE + 16)[0]
         m['imsi'] = _text(buf[O_IMSI:O_IMSI + 16])
+        m['sdp'] = _text(buf[O_SDP:O_SDP + SDP_LEN])
     return m
 
 

@@ -4,6 +4,7 @@ clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
 import struct
+import time
 
 import asci
 import auth
@@ -353,9 +354,22 @@ class ALink:
             self.page(sub, left)
 
 
+# The uptime the VTY names as this MSC starts (Msc.started).
+UPTIME_AT_START = 60.0
+
+
 class Msc:
     def __init__(self, faults, log, mgw=None, hlr=None):
         self.faults, self.log = faults, log
+        # When this MSC "started", for the VTY's uptime; restart() moves it.  It has run a
+        # minute before anyone connects, as an MSC the suite meets has: a restart shows as
+        # an uptime that went back even in the first second of a run.
+        self.started = time.monotonic() - UPTIME_AT_START
+        # The VTY sessions open (vty.py adds and drops them), which a crash closes.
+        self.vty_sessions = set()
+        # "mncc guard-timeout" of the msc node: call control's answers in a call's set-up
+        # (0: none).  A call that is up knows no such wait.
+        self.mncc_guard = 180.0
         self.subscribers = {}
         self.next_ref = 0x100
         self.next_tmsi = 0x1001
@@ -621,6 +635,18 @@ class Msc:
             await self.clear(c)
         else:
             await self.clear(c)
+
+    def restart(self, why, close_vty=False):
+        """A crash and the restart that follows, as the handler's last look
+        at the MSC sees them: the uptime begins again, and with close_vty the
+        VTY sessions of the crashed process are closed.  The rest of this
+        MSC's state stays: what a restarted MSC forgets is no test case's
+        concern here."""
+        print('MSC: fault: restarted, %s' % why, flush=True)
+        self.started = time.monotonic()
+        if close_vty:
+            for close in list(self.vty_sessions):
+                close()
 
     async def clear(self, c, cause=bssmap.CAUSE_CALL_CONTROL):
         """CLEAR COMMAND, CLEAR COMPLETE, then the release of the SCCP
@@ -951,6 +977,8 @@ class Msc:
         words = line.split()
         if node == 'config-msc' and words[:3] == ['timer', 'mgw', 'X2'] and len(words) == 4:
             self.mgw_x2 = float(words[3])
+        if node == 'config-msc' and words[:2] == ['mncc', 'guard-timeout'] and len(words) == 3:
+            self.mncc_guard = float(words[2])
         if node == 'config-msc' and line == 'assign-tmsi':
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
@@ -1053,6 +1081,10 @@ class Msc:
                         '      RAN: GERAN-A link %d' % sub.conn.link.index,
                         '      LAC / cell ID: %d / %d' % (cell.get('lac', 0), cell.get('ci', 0))]
             return out
+        if words == ['uptime']:
+            up = int(time.monotonic() - self.started)
+            return ['MSC has been running for %dd %dh %dm %ds' %
+                    (up // 86400, up // 3600 % 24, up // 60 % 60, up % 60)]
         if words[:2] == ['subscriber', 'cache']:
             return ['  Subscriber %s' % s.imsi for s in self.subscribers.values()]
         return ['% Unknown command.']
@@ -1187,6 +1219,8 @@ class MoCall:
         # call control's messages held until the assignment's outcome
         # (--assignment-failure-rel-ind-at-once)
         self.held_mncc = []
+        # The codec type the BSS chose at the last ASSIGNMENT COMPLETE (48.008 3.2.2.104).
+        self.chosen_codec = None
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -1541,10 +1575,41 @@ class MoCall:
             c.send_dtap(dtap_faults.call_proceeding(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)),
                                                     self.msc.faults))
         elif t == mncc.ALERT_REQ:
+            self.reassign_for(m.get('sdp', ''))
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
         return True
+
+    def reassign_for(self, sdp):
+        """The far end's SDP (call control's, in its ALERT request) against the codec the BSS
+        chose: where that codec is not among the SDP's, a second ASSIGNMENT REQUEST asks the
+        BSS for the SDP's codecs the mobile offered, in the SDP's order, so that no
+        transcoding is needed; as a real MSC, its channel type and codec list built as the
+        first assignment's are.  The MSC matches the SDP's codecs with its own by encoding
+        name and clock rate."""
+        if not sdp or not self.assigned or self.chosen_codec is None or self.itc != 0:
+            return
+        codecs = bssmap.sdp_codecs(sdp)
+        if bssmap.CODEC_TYPE_SDP.get(self.chosen_codec) in [name for name, _ in codecs]:
+            return
+        own = bssmap.SDP_CODEC_VERSIONS
+        if self.msc.faults.on('reass_codec_clock_rate_lost'):
+            # as a release whose own codec list lost the clock rate: nothing the far end offers matches
+            print('A: fault: the MSC\'s codecs without their clock rate, none matches the far end\'s SDP', flush=True)
+            own = {(name, None): v for (name, _), v in own.items()}
+        versions = []
+        for codec in codecs:
+            versions += [v for v in own.get(codec, []) if v in self.bc_versions and v not in versions]
+        if not versions:
+            return
+        channel, codec_list = bssmap.speech_channel(self.bc_radio, versions)
+        if self.msc.faults.on('reass_wrong_codec'):
+            print('A: fault: the re-assignment asks for the first assignment\'s codecs again', flush=True)
+            channel, codec_list = self.channel_type, self.codecs
+        print('A: re-assignment for the far end\'s codecs %s' % codecs, flush=True)
+        self.c.send(bssmap.assignment_request(self.ran_side[0], self.ran_side[1], self.callref, channel,
+                                              codec_list))
 
     def call_proceeding_bcap(self, m):
         """The bearer capability of the CALL PROCEEDING (24.008 9.3.3, 5.2.1.4.2):
@@ -1583,7 +1648,10 @@ class MoCall:
                 if msc.faults.on('lu_and_mt_call', self.sub.imsi):
                     await self.release_in_setup(47, 'fault: the call given up at ASSIGNMENT COMPLETE')
                     return False
-                await self.media_to(bssmap.elements(item[1]))
+                ies = bssmap.elements(item[1])
+                if bssmap.IE_SPEECH_CODEC in ies and ies[bssmap.IE_SPEECH_CODEC]:
+                    self.chosen_codec = ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
+                await self.media_to(ies)
                 if not self.assigned:
                     self.assigned = True
                     held, self.held_mncc = self.held_mncc, []
@@ -1595,9 +1663,17 @@ class MoCall:
             elif t == bytes([bssmap.CLEAR_REQUEST]):
                 # The radio connection is gone: no mobile is left to
                 # disconnect, so the call is released towards call control
-                # at once, cause 47 "resources unavailable".
+                # at once, cause 47 "resources unavailable"; a ringing
+                # mobile-terminated call's with #18 "no user responding",
+                # as its called user never answered (24.008 Annex H).
                 self.clear_requested = True
-                msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
+                cause = 47
+                if getattr(self, 'ringing', False):
+                    cause = 18
+                    if msc.faults.on('mt_ringing_clear_cause_47'):
+                        print('MNCC: fault: the ringing call the BSC cleared released with #47', flush=True)
+                        cause = 47
+                msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
                 return False
             elif t == bytes([handover.HANDOVER_REQUIRED]):
                 return await handover.on_required(self, item[1])
@@ -1716,6 +1792,8 @@ class MtCall(MoCall):
         self.t310 = None
         # The mobile's ALERTING or CONNECT came: the call reached the alerting phase.
         self.alerted = False
+        # The mobile rings: its ALERTING came, its CONNECT not yet.
+        self.ringing = False
         # The mobile confirms without a bearer capability of its own: the channel is the one
         # of the SETUP's offer, dual rate.
         self.bc_radio, self.bc_versions = dtap.RADIO_DUAL_FR, list(dtap.MT_SPEECH_VERSIONS)
@@ -1767,6 +1845,7 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_ALERTING:
                 self.stop_t310()
                 self.alerted = True
+                self.ringing = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
                 return True
             if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
@@ -1781,6 +1860,7 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
                 self.alerted = True
+                self.ringing = False
                 # not active yet: call control's SETUP COMPLETE request makes it so (cc.py)
                 connected = self.sub.msisdn
                 if self.msc.faults.on('setup_cnf_no_connected'):

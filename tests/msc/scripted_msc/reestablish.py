@@ -41,6 +41,8 @@ async def on_request(msc, c, l3):
                                'the CM RE-ESTABLISHMENT REJECT for an unknown subscriber')
         c.send_dtap(dtap.cm_serv_reject(CAUSE_CALL_CANNOT_BE_IDENTIFIED))
         await msc.clear(c)
+        if msc.faults.on('reest_reject_clear_restart'):
+            msc.restart('crashed as it cleared the refused CM RE-ESTABLISHMENT REQUEST')
         return
     # The call's own task takes the new connection over: it alone reads the
     # old connection's queue.

@@ -16,6 +16,8 @@ ANSWERS_STOPPED = ['% Silent call ended', '% Silent call stopped']
 ANSWER_NONE = '% Subscriber has no silent call active'
 ANSWER_NO_CONN = '% No active connection for subscriber'
 UNASKED_SUCCESS = '% Silent call success'
+# How long a paging waits for its response, as the suite's configuration says of the MSC.
+PAGING_EXPIRY = 10.0
 
 
 class SilentCall:
@@ -46,6 +48,11 @@ def vty_command(msc, words):
         if call is None:
             return [ANSWER_NONE if sub.conn is not None else ANSWER_NO_CONN]
         sub.silent = None
+        if sub.paged and msc.faults.on('silent_stop_paging_expiry_restart'):
+            # as a release that freed the call and left its paging to expire on it
+            asyncio.get_running_loop().call_later(
+                PAGING_EXPIRY, lambda: msc.restart('crashed as the paging of the stopped silent call expired',
+                                                   close_vty=True))
         # A paging not answered yet is given up with the call.
         sub.paged = False
         msc.paging_waiters.pop(sub.imsi, None)

@@ -226,6 +226,12 @@ def parse_rp(r):
         m['tpdu'] = bytes(r[i + 1:i + 1 + r[i]])
     elif m['mti'] == RP_ERROR_MS:
         m['cause'] = r[3] & 0x7F if len(r) > 3 and r[2] else None
+    # The RP-User-Data of an RP-ACK or RP-ERROR (24.011 7.3.3, 7.3.4): the mobile's
+    # SMS-DELIVER-REPORT, after the message reference or the RP-Cause.
+    if m['mti'] in (RP_ACK_MS, RP_ERROR_MS):
+        i = 2 if m['mti'] == RP_ACK_MS else 3 + (r[2] if len(r) > 2 else 0)
+        if i + 2 <= len(r) and r[i] == IEI_RP_USER_DATA:
+            m['user_data'] = bytes(r[i + 2:i + 2 + r[i + 1]])
     return m
 
 
@@ -294,6 +300,8 @@ class MtSms:
 
     def __init__(self, tpdu, smsc, report=None, more=False, concurrent=False, built=False):
         self.tpdu, self.smsc, self.report, self.more = tpdu, smsc, report, more
+        # The mobile's SMS-DELIVER-REPORT from its RP-ACK or RP-ERROR, for the sender.
+        self.user_data = b''
         # An SMS-DELIVER this MSC built itself, as the service centre of its
         # own store: its TP-MMS is set as it goes out.
         self.built = built
@@ -469,6 +477,7 @@ class SmsSession:
             self.send(cp(ti, 0, CP_ACK))
             del self.mt_open[ti]
             rp = m['rp']
+            mt.user_data = rp.get('user_data', b'')
             if rp['mti'] == RP_ACK_MS:
                 if mt.more:
                     self.hold_until = time.monotonic() + T_MORE_MESSAGES
@@ -694,8 +703,10 @@ class SmsCentre:
         await self.serve(c, sub, q)
         return True
 
-    async def serve(self, c, sub, mts=(), first=None):
+    async def serve(self, c, sub, mts=(), first=None, hold=0.0):
         s = SmsSession(self, c, sub)
+        if hold:
+            s.hold_until = time.monotonic() + hold
         self.sessions[sub.imsi] = s
         for mt in mts:
             s.add(mt)
@@ -728,7 +739,12 @@ class SmsCentre:
             return False
         finally:
             self.lu_holds.pop(sub.imsi, None)
-        await self.serve(c, sub, [mt])
+        hold = 0.0
+        if self.msc.faults.on('lu_held_sms_clear_at_guard'):
+            print('SMS: fault: the held location update connection cleared only at the guard, %g s '
+                  'after its message' % self.msc.conn_guard, flush=True)
+            hold = self.msc.conn_guard
+        await self.serve(c, sub, [mt], hold=hold)
         return True
 
     async def cm_service(self, c, sub):
@@ -871,13 +887,20 @@ class SmsCentre:
             elif self.msc.faults.on('gsup_mt_sms_res_request_mr', imsi):
                 print('SMS: fault: MT-forwardSM answer with the request\'s SM-RP-MR', flush=True)
                 rp_mr = mr
+            # The mobile's SMS-DELIVER-REPORT relayed to the sender in SM-RP-UI (24.011
+            # 7.3.3, 7.3.4; 29.002 MT-ForwardSM's answer and error carry it).
+            report_ui = []
+            if mt.user_data and self.msc.faults.on('mt_sms_report_not_relayed'):
+                print('SMS: fault: the mobile\'s RP-User-Data left out of the MT-forwardSM answer', flush=True)
+            elif mt.user_data:
+                report_ui = [(IE_SM_RP_UI, mt.user_data)]
             if outcome == 'ack' or (outcome == 'error' and fault_err):
                 if outcome == 'error':
                     print('SMS: fault: MT-forwardSM result for an RP-ERROR', flush=True)
-                self.msc.gsup.send(gsup_sms(MT_FWD_RES, imsi, [(IE_SM_RP_MR, [rp_mr])]))
+                self.msc.gsup.send(gsup_sms(MT_FWD_RES, imsi, [(IE_SM_RP_MR, [rp_mr])] + report_ui))
             elif outcome == 'error':
                 self.msc.gsup.send(gsup_sms(MT_FWD_ERR, imsi, [(IE_SM_RP_MR, [rp_mr]),
-                                                               (IE_SM_RP_CAUSE, [cause or 0])]))
+                                                               (IE_SM_RP_CAUSE, [cause or 0])] + report_ui))
             else:
                 self.msc.gsup.send(gsup_sms(MT_FWD_ERR, imsi, [(gsup.IE_CAUSE, [cause]),
                                                                (IE_SM_RP_MR, [rp_mr])]))

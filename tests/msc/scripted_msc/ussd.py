@@ -290,6 +290,11 @@ class SsService:
                 print('SS: fault: released with #111', flush=True)
                 cause = 111
             c.send_dtap(release_complete(m['tid'], 1 - m['flag'], cause=cause))
+        if m['type'] == SS_RELEASE_COMPLETE and self.msc.faults.on('ss_stray_release_clear_at_guard'):
+            # The connection is left as it was: the wait for its first
+            # transaction ends at the guard and clears it then.
+            print('SS: fault: the connection kept after the stray RELEASE COMPLETE until the guard', flush=True)
+            return
         if c in self.idle:
             self._changed(c)
         elif not any(call.c is c for call in self.msc.calls.values()):

@@ -112,6 +112,8 @@ class VtyServer:
         global _current
         s = self.session_class(self.msc, self.prefix)
         s.out = lambda text: None if writer.is_closing() else self._send(writer, text)
+        sessions = getattr(self.msc, 'vty_sessions', set())
+        sessions.add(writer.close)
         self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]))
         self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt())
         buf = b''
@@ -142,10 +144,12 @@ class VtyServer:
                 finally:
                     _current = None
                 if answer is None:
+                    sessions.discard(writer.close)
                     writer.close()
                     return
                 out = text + '\r\n' + ''.join(a + '\r\n' for a in answer) + s.prompt()
                 self._send(writer, out)
+        sessions.discard(writer.close)
         writer.close()
 
 
