@@ -36,6 +36,7 @@ kind "timing", whose difference comes and goes with the machine's load.
 
   recording_compare.py --recordings DIR --table FILE --run MODULE=LOGDIR...
                        [--only PATTERN]... [--counts] [--write-rows FILE]
+                       [--write-pruned FILE]
 LOGDIR is an every-testcase run's logs folder (tests/msc/every-testcase keeps
 each shard's frames there as shard-<n>.frames.jsonl, beside shard-<n>/ with
 the main component's log).  The frames are cut into test cases by the test
@@ -45,7 +46,9 @@ that log keeps all its frames in that test case, also those that come after
 its end (a released call's DLCX); a frame of no connection goes by time.
 --counts prints how many test cases each difference touches, most first;
 --write-rows writes a row for each difference no row explains, one per
-difference with its test cases, kind not-aligned, for a reason to be given."""
+difference with its test cases, kind not-aligned, for a reason to be given;
+--write-pruned writes the table again with each row cut down to the test cases
+whose differences it explained in this run (after an alignment: what is left)."""
 import argparse
 import concurrent.futures
 import fnmatch
@@ -499,6 +502,28 @@ def judge(found, rows):
     return unexplained, stale
 
 
+def write_pruned(table, found, rows, path):
+    """The table again with each row's test cases cut down to those whose
+    differences it explained (a pattern kept while it explains one), and a row
+    that explains none left out: after an alignment, what remains to explain."""
+    judge(found, rows)
+    hits = {}
+    for tc, iface, diff in sorted(found):
+        row = next((r for r in rows if r.explains(tc, iface, diff)), None)
+        if row:
+            hits.setdefault(row.lineno, set()).add(tc)
+    by_line = {r.lineno: r for r in rows}
+    with open(path, 'w') as out:
+        for n, line in enumerate(open(table), 1):
+            r = by_line.get(n)
+            if r is None:
+                out.write(line)
+                continue
+            keep = [p for p in r.tc.split() if any(fnmatch.fnmatchcase(tc, p) for tc in hits.get(n, ()))]
+            if keep:
+                out.write(' | '.join([' '.join(keep), r.iface, r.diff, r.kind, r.reason]) + '\n')
+
+
 def compare_all(recordings, runs, only=()):
     """{(tc, iface, text)} over every recorded test case (and every one that
     ran in CI of a module recorded), runs {Module.TC: sequences}."""
@@ -557,6 +582,7 @@ def main(argv):
     ap.add_argument('--only', action='append', default=[])
     ap.add_argument('--counts', action='store_true')
     ap.add_argument('--write-rows')
+    ap.add_argument('--write-pruned')
     args = ap.parse_args(argv)
     runs = {}
     for r in args.run:
@@ -575,6 +601,8 @@ def main(argv):
         with open(args.write_rows, 'w') as f:
             for (iface, diff), tcs in sorted(by.items(), key=lambda kv: (-len(kv[1]), kv[0])):
                 f.write('%s | %s | %s | not-aligned | (%d test cases)\n' % (' '.join(sorted(tcs)), iface, diff, len(tcs)))
+    if args.write_pruned:
+        write_pruned(args.table, found, rows, args.write_pruned)
     return report(found, rows, errors, args.counts, stale_check=not args.only)
 
 
