@@ -27,6 +27,7 @@ IE_KC128 = 0x83
 CIPHER_MODE_COMPLETE = 0x55
 CIPHER_MODE_REJECT = 0x59
 IE_ENCRYPTION_INFO = 0x0A
+IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV = 0x23, 0x01
 IE_CLASSMARK_2 = 0x12
 IE_CLASSMARK_3 = 0x13
 
@@ -154,8 +155,11 @@ def auth_fail_report(imsi):
 
 
 def cipher_mode_command(permitted, kc):
-    """Encryption information: permitted algorithms, then the key."""
-    return bssmap.bssmap(bytes([CIPHER_MODE_COMMAND]) + bssmap.tlv(IE_ENCRYPTION_INFO, bytes([permitted]) + kc))
+    """Encryption information: permitted algorithms, then the key; and the
+    Cipher Response Mode asking for the IMEISV in the CIPHER MODE COMPLETE
+    (48.008 3.2.2.34, a TV element), which a real MSC sends in every one."""
+    return bssmap.bssmap(bytes([CIPHER_MODE_COMMAND]) + bssmap.tlv(IE_ENCRYPTION_INFO, bytes([permitted]) + kc) +
+                         bytes([IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV]))
 
 
 async def authenticate(msc, c, imsi):

@@ -3,6 +3,7 @@ payload.  Stream 0xEE carries an extension octet (CTRL 0x00, MGCP 0x01,
 GSUP 0x05) in front of its payload, counted in the length.  Stream 0xFE is the
 connection management (CCM): PING, PONG, the identity exchange."""
 import asyncio
+import itertools
 import struct
 
 STREAM_CCM = 0xFE
@@ -68,6 +69,10 @@ def parse_id_resp(payload):
 # drops the client, as the real STP in front of the MSC does.
 ID_ACK_WAIT = 3.0
 
+# Each link's number in the frame log, so that whoever reads the log can tell
+# two peers' SCCP references apart (each side allocates its own).
+_links = itertools.count(1)
+
 
 class IpaLink:
     """One IPA connection; every frame goes through the frame log.
@@ -86,6 +91,7 @@ class IpaLink:
         self.peer_identity = {}
         self.acked = asyncio.Event()
         self.ack_deadline = None
+        self.link = next(_links)
 
     async def recv(self):
         """(stream, ext, payload); ext is None off stream 0xEE.  None at EOF."""
@@ -95,14 +101,14 @@ class IpaLink:
             body = await self.reader.readexactly(n)
         except (asyncio.IncompleteReadError, ConnectionError):
             return None
-        self.log.record(self.iface, 'rx', hdr + body)
+        self.log.record(self.iface, 'rx', hdr + body, link=self.link)
         if stream == STREAM_EXT and body:
             return stream, body[0], body[1:]
         return stream, None, body
 
     def send(self, stream, payload, ext=None):
         f = frame(stream, payload, ext)
-        self.log.record(self.iface, 'tx', f)
+        self.log.record(self.iface, 'tx', f, link=self.link)
         self.writer.write(f)
 
     def send_ccm(self, payload):

@@ -198,6 +198,9 @@ class ALink:
         self.cr_before_reset = False
         self.bsc_addr = self.msc_addr = None
         self.conns = {}
+        # The location areas of the cells this peer's connections came from: a
+        # paging goes to the peers that serve the subscriber's.
+        self.lacs = set()
 
     def send_sccp(self, msg):
         if stp.msc_reachable(self.msc):
@@ -325,6 +328,8 @@ class ALink:
         if not m['data']:
             self.send_sccp(sccp.cref(m['src'], sccp.REF_END_USER_ORIGINATED))
             return
+        if cell.get('lac') is not None:
+            self.lacs.add(cell['lac'])
         ours = self.msc.new_local_ref()
         c = conn_class(self, ours, m['src'], cell)
         c.repeated(l3)
@@ -623,7 +628,10 @@ class Msc:
                 c.sub = sub
                 sub.conn = c
                 handover.bind_classmarks(c, sub)
-                await self.mm_common(c, sub)
+                if await self.mm_common(c, sub):
+                    # A real MSC alerts the ESMEs at every paging response, whatever
+                    # the paging was for (a call, a message, the VTY's).
+                    self.sms.alert(sub)
                 waiter = self.paging_waiters.pop(sub.imsi, None)
                 if waiter is not None:
                     await waiter(c)
@@ -885,6 +893,8 @@ class Msc:
             c.send_dtap(dtap.cm_serv_reject(auth.reject_cause(c)))
             await self.clear(c)
             return
+        # A real MSC alerts the ESMEs at every accepted CM service request too.
+        self.sms.alert(sub)
         if m['service'] in (asci.CM_VGCS, asci.CM_VBS):
             # The group call service gives its own CM SERVICE ACCEPT.
             await self.asci.serve(c, sub, m['service'])
@@ -1050,18 +1060,20 @@ class Msc:
         return cause
 
     def page(self, sub, for_call=True):
-        """Paging on every link that has reset, in the link's own protocol;
-        over SGs instead when the subscriber's MME serves it.  for_call tells a
-        call from a short message or a supplementary service (the RANAP Paging
-        Cause)."""
+        """Paging in the link's own protocol on the links that have reset and
+        serve the subscriber's location area, as a real MSC pages (on every
+        link that has reset where none is known to serve it); over SGs instead
+        when the subscriber's MME serves it.  for_call tells a call from a
+        short message or a supplementary service (the RANAP Paging Cause)."""
         sub.paging_for = (ranap.PAGING_CONVERSATIONAL_CALL if for_call
                           else ranap.PAGING_LOW_PRIORITY_SIGNALLING)
         if self.sgs and self.sgs.page(sub):
             return
         sub.paged = True
-        for link in self.links:
-            if link.reset_seen and link.bsc_addr is not None:
-                link.page(sub)
+        links = [link for link in self.links if link.reset_seen and link.bsc_addr is not None]
+        serving = [link for link in links if sub.lac in link.lacs]
+        for link in serving or links:
+            link.page(sub)
 
     def vty_show(self, what):
         words = what.split()
@@ -1757,6 +1769,7 @@ class MtCall(MoCall):
         mobile with #102 "recovery on timer expiry", its diagnostic the timer
         number in IA5 (Table 10.5.123)."""
         self.t310 = None
+        self.t310_cleared = True
         print('CC: T310 expired', flush=True)
         mncc_cause = 18
         if self.msc.faults.on('t310_mncc_cause'):
@@ -1849,10 +1862,12 @@ class MtCall(MoCall):
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
                 return True
             if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
-                    self.msc.mt_refused_rej_ind):
+                    self.msc.mt_refused_rej_ind and not getattr(self, 't310_cleared', False)):
                 # Refused before it reached the alerting phase (24.008 5.2.2.3.1): call
                 # control hears of a rejected call (--mt-refused-rej-ind, as a real MSC),
-                # with the mobile's cause relayed.
+                # with the mobile's cause relayed.  The mobile's answer to the MSC's own
+                # clearing at T310's expiry is no refusal: call control, which released
+                # the call after its DISC indication, gets its REL confirmation.
                 self.stop_t310()
                 self.msc.mncc.send(mncc.signal(mncc.REJ_IND, self.callref,
                                               cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31)))

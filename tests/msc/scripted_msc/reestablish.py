@@ -59,6 +59,9 @@ async def take_over(call, new):
         await msc.clear(old, CAUSE_RADIO_INTERFACE_FAILURE)
     call.c, new.sub, call.sub.conn = new, call.sub, new
     new.send(bssmap.common_id(dtap.imsi_mi(call.sub.imsi)))
+    # The subscriber reachable again on its new connection: the ESMEs alerted, as at
+    # every CM service request a real MSC accepts.
+    msc.sms.alert(call.sub)
     new.send(bssmap.assignment_request(call.ran_side[0], call.ran_side[1], call.callref))
     done = await handover.recv_types(new, [bssmap.ASSIGNMENT_COMPLETE], T_ASSIGNMENT)
     if done is None:

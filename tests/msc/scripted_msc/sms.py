@@ -57,6 +57,7 @@ SOURCE_NAME = b'MSC-00-00-00-00-00-00\0'
 SUBMIT_SM, SUBMIT_SM_RESP = 0x00000004, 0x80000004
 DELIVER_SM, DELIVER_SM_RESP = 0x00000005, 0x80000005
 ALERT_NOTIFICATION = 0x00000102
+TAG_MS_AVAILABILITY_STATUS, MS_AVAILABLE = 0x0422, 0
 ESME_RINVDSTADR = 0x0B
 TAG_USER_MESSAGE_REFERENCE = 0x0204
 TON_NETWORK_SPECIFIC, NPI_ISDN = 3, 1
@@ -696,7 +697,6 @@ class SmsCentre:
         if t:
             t.cancel()
         self.stop_retries(sub.imsi)
-        self.alert(sub)
         q = self.queued.pop(sub.imsi, None)
         if not q:
             return False
@@ -953,22 +953,21 @@ class SmsCentre:
         return True
 
     def alert(self, sub):
-        """alert_notification (4.12.1) to the ESMEs of the subscribers that
-        the ESME scenarios play: the subscriber can take messages again."""
-        if self.smpp is None or not sub.msisdn or sub.imsi not in ALERTED:
+        """alert_notification (SMPP 3.4 4.12.1) to every bound ESME: the
+        subscriber can take messages again.  As a real MSC does, after every
+        location update and every paging response, whether or not a message
+        waits; the subscriber named as on deliver_sm (network-specific, NPI
+        ISDN) and said available (ms_availability_status 0, 5.3.2.30).  The
+        suite's ESME routes it to the handler that registered the MSISDN,
+        which every handler does at its start."""
+        if self.smpp is None or not sub.msisdn:
             return
         npi = NPI_ISDN
         if self.msc.faults.on('smpp_alert_npi_unknown'):
             print('SMS: fault: alert_notification with the source NPI unknown', flush=True)
             npi = 0
-        body = bytes([1, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('')
+        body = (bytes([TON_NETWORK_SPECIFIC, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('') +
+                struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, MS_AVAILABLE))
         for esme in list(self.smpp.writers):
             self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, body))
             self.smpp_seq += 1
-
-
-# The suite's ESME routes an alert_notification to the handler that
-# registered the address, and fails the test case for an address that no
-# live handler holds; so the MSC alerts only for the subscriber of the test
-# case that waits for it (TC_smpp_mt_sms).
-ALERTED = {scenarios.imsi_of(45)}

@@ -4,8 +4,8 @@ on two tiny fixtures: fixtures/MSC_Tests.TC_fixture.pcapng, two frames of a
 real MSC's recording (an UPDATE LOCATION request to the HLR, and a CLEAR
 COMMAND with its Cause and the CSFB Indication of 48.008 3.2.1.21), with its
 MNCC messages; and a scripted MSC's run of the same test case written here,
-frames logged as every-testcase keeps them beside the main component's log
-that cuts them into test cases.  Each row of CASES changes the run: the
+frames logged as every-testcase keeps them beside the main component's log,
+cut into test cases by the test case's connections, else by that log's time.  Each row of CASES changes the run: the
 differences it must find, and whether a table row explains them.
 
   check_recording_compare.py"""
@@ -36,6 +36,13 @@ CLEAR = '000dfd06000001000106' + '000420040109'
 HELLO = '00040000' + '08000000'
 
 SAME = [('gsup', UL), ('a', CLEAR_CSFB), ('mncc', HELLO)]
+# The BSC's CONNECTION REQUEST that starts the SCCP connection (its reference 000001)
+# on which the late CLEAR COMMAND below comes; a gateway connection's CRCX and the
+# DLCX of the same call (call id 1) and of another (call id 2), 25 s after the end.
+CR = '0008fd' + '01000001' + '02020400'
+CRCX = ('CRCX 1 rtpbridge/*@mgw MGCP 1.0\r\nC: 1\r\nL: p:20, a:AMR\r\nM: recvonly\r\n').encode().hex()
+DLCX = 'DLCX 2 rtpbridge/1@mgw MGCP 1.0\r\nC: %d\r\n'
+LATE = 30.0
 ELEMENT = ('bssmap', 'BSSMAP 0x20: element 0x8f only in the recording')
 CASES = [
     # (name, the run's frames, the differences expected)
@@ -45,6 +52,14 @@ CASES = [
     ('a message added', SAME + [('a', CLEAR_CSFB)], {('bssmap', 'extra BSSMAP 0x20')}),
     ('MNCC HELLO left out', SAME[:2], {('mncc', 'missing MNCC_SOCKET_HELLO')}),
     ('two messages swapped', [('a', CLEAR_CSFB), ('gsup', UL), ('mncc', HELLO)], set()),
+    # Cut by the test case's own connections: a late message of a connection that the test
+    # case started is its, whenever it comes; one of no connection of it stays out.
+    ("a late message of the test case's SCCP connection", [('gsup', UL), ('a', CR, 'rx'), ('mncc', HELLO)],
+     {ELEMENT}),
+    ("a late DLCX of the test case's call", SAME + [('mgcp', CRCX), ('mgcp', (DLCX % 1).encode().hex(), 'tx', LATE)],
+     {('mgcp', 'extra MGCP CRCX'), ('mgcp', 'extra MGCP DLCX')}),
+    ('a late DLCX of another call', SAME + [('mgcp', CRCX), ('mgcp', (DLCX % 2).encode().hex(), 'tx', LATE)],
+     {('mgcp', 'extra MGCP CRCX')}),
 ]
 
 
@@ -55,9 +70,12 @@ def run_of(tmp, frames):
     with open(os.path.join(logdir, 'shard-0', 'MSC_Tests-MTC.log'), 'w') as f:
         f.write(LOG)
     with open(os.path.join(logdir, 'shard-0.frames.jsonl'), 'w') as f:
-        for i, (iface, hexs) in enumerate(frames):
-            f.write('{"t": %.3f, "iface": "%s", "dir": "tx", "hex": "%s"}\n' % (T + i * 0.1, iface, hexs))
-        # What the MSC received and what came after the test case's end stay out.
+        for i, (iface, hexs, *how) in enumerate(frames):
+            direction, late = (how + [0.0])[:2] if how else ('tx', 0.0)
+            f.write('{"t": %.3f, "iface": "%s", "dir": "%s", "hex": "%s"}\n' %
+                    (T + i * 0.1 + late, iface, direction, hexs))
+        # What the MSC received and what came after the test case's end on no connection of
+        # the test case (SCCP reference 000001 without its CONNECTION REQUEST) stay out.
         f.write('{"t": %.3f, "iface": "a", "dir": "rx", "hex": "%s"}\n' % (T, CLEAR))
         f.write('{"t": %.3f, "iface": "a", "dir": "tx", "hex": "%s"}\n' % (T + 60, CLEAR))
     return logdir

@@ -36,12 +36,19 @@ kind "timing", whose difference comes and goes with the machine's load.
 
   recording_compare.py --recordings DIR --table FILE --run MODULE=LOGDIR...
                        [--only PATTERN]... [--counts] [--write-rows FILE]
+                       [--write-pruned FILE]
 LOGDIR is an every-testcase run's logs folder (tests/msc/every-testcase keeps
 each shard's frames there as shard-<n>.frames.jsonl, beside shard-<n>/ with
-the main component's log, whose timestamps cut the frames into test cases).
+the main component's log).  The frames are cut into test cases by the test
+case's own connections (assign): an SCCP connection, an MNCC call, a GSUP
+session or request, an MGCP call that began within a test case's window of
+that log keeps all its frames in that test case, also those that come after
+its end (a released call's DLCX); a frame of no connection goes by time.
 --counts prints how many test cases each difference touches, most first;
 --write-rows writes a row for each difference no row explains, one per
-difference with its test cases, kind not-aligned, for a reason to be given."""
+difference with its test cases, kind not-aligned, for a reason to be given;
+--write-pruned writes the table again with each row cut down to the test cases
+whose differences it explained in this run (after an alignment: what is left)."""
 import argparse
 import concurrent.futures
 import fnmatch
@@ -286,24 +293,137 @@ def _day_seconds(epoch):
     return lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec + (epoch % 1)
 
 
+# The connections a frame belongs to, by what identifies them on its interface:
+# (starts, uses, ends), each a list of keys.  A frame that starts a connection
+# gives it to the test case the frame's time falls in; a frame of a connection
+# already started belongs to that connection's test case, whenever it comes (a
+# released call's DLCX after its test case's end, a clear at the MSC's guard in
+# the next one); a frame of no connection (a paging, a RESET, SMPP) goes by time.
+_SCCP_CR, _SCCP_CC, _SCCP_CREF, _SCCP_RLSD, _SCCP_RLC, _SCCP_DT1 = 0x01, 0x02, 0x03, 0x04, 0x05, 0x06
+_MNCC_CALL_STARTS = (0x101, 0x102)   # SETUP_REQ of an MT call, SETUP_IND of an MO call
+_MNCC_HELLO = 0x400
+_GSUP_IMSI, _GSUP_SESSION_ID, _GSUP_SESSION_STATE = 0x01, 0x30, 0x31
+_GSUP_SESSION_BEGIN, _GSUP_SESSION_END = 1, 3
+_MGCP_CALL_ID = re.compile(r'^\s*[Cc]\s*:\s*(\S+)', re.M)
+
+
+def _sccp_keys(fr, octets):
+    """An SCCP connection over IPA: both references, each by the side that
+    chose it (the MSC's and the peer's may be equal) and the IPA link (two BSCs
+    choose theirs alike).  A message carries the receiver's reference as its
+    destination and the sender's as its source (Q.713 4)."""
+    if len(octets) < 4 or octets[2] != 0xFD:
+        return [], [], []
+    body = octets[3:]
+    t = body[0]
+    me, peer = ('msc', 'peer') if fr['dir'] == 'tx' else ('peer', 'msc')
+    link = fr.get('link', 0)
+
+    def key(side, ref):
+        return ('sccp', fr['iface'], link, side, bytes(ref))
+    if t == _SCCP_CR and len(body) >= 4:
+        return [key(me, body[1:4])], [], []
+    if t == _SCCP_CC and len(body) >= 7:
+        return [], [key(peer, body[1:4]), key(me, body[4:7])], []
+    if t in (_SCCP_RLSD, _SCCP_RLC) and len(body) >= 7:
+        keys = [key(peer, body[1:4]), key(me, body[4:7])]
+        return [], keys, keys if t == _SCCP_RLC else []
+    if t in (_SCCP_DT1, _SCCP_CREF) and len(body) >= 4:
+        keys = [key(peer, body[1:4])]
+        return [], keys, keys if t == _SCCP_CREF else []
+    return [], [], []
+
+
+def _gsup_keys(octets):
+    """A GSUP session (its Session ID, from BEGIN to END), else a request and
+    its result or error (the message type's two low bits: 0 request, 1 error,
+    2 result), by the subscriber's IMSI."""
+    if len(octets) < 5 or octets[2] != 0xEE or octets[3] != 0x05:
+        return [], [], []
+    msg = octets[4:]
+    ies, i = {}, 1
+    while i + 2 <= len(msg) and i + 2 + msg[i + 1] <= len(msg):
+        ies.setdefault(msg[i], bytes(msg[i + 2:i + 2 + msg[i + 1]]))
+        i += 2 + msg[i + 1]
+    if _GSUP_SESSION_ID in ies:
+        k = ('gsup-session', ies[_GSUP_SESSION_ID])
+        state = ies.get(_GSUP_SESSION_STATE, b'\0')[:1]
+        if state == bytes([_GSUP_SESSION_BEGIN]):
+            return [k], [], []
+        return [], [k], [k] if state == bytes([_GSUP_SESSION_END]) else []
+    if _GSUP_IMSI not in ies:
+        return [], [], []
+    k = ('gsup', ies[_GSUP_IMSI], msg[0] & ~3)
+    kind = msg[0] & 3
+    if kind == 0:
+        return [k], [], []
+    if kind in (1, 2):
+        return [], [k], [k]
+    return [], [k], []
+
+
+def connection_keys(fr):
+    """(starts, uses, ends) of a logged frame: the keys of the connections it
+    belongs to (SCCP connections, MNCC call references, GSUP sessions and
+    requests, MGCP call ids)."""
+    try:
+        octets = bytes.fromhex(fr['hex'])
+    except (KeyError, ValueError):
+        return [], [], []
+    iface = fr['iface']
+    if iface in ('a', 'iu'):
+        return _sccp_keys(fr, octets)
+    if iface == 'gsup':
+        return _gsup_keys(octets)
+    if iface == 'mncc' and len(octets) >= 8:
+        kind, callref = struct.unpack_from('<II', octets, 0)
+        if kind == _MNCC_HELLO or callref == 0:
+            return [], [], []
+        k = ('mncc', callref)
+        return ([k], [], []) if kind in _MNCC_CALL_STARTS else ([], [k], [])
+    if iface == 'mgcp':
+        text = octets.decode('latin-1')
+        m = _MGCP_CALL_ID.search(text)
+        if not m:
+            return [], [], []
+        k = ('mgcp', m.group(1))
+        return ([k], [], []) if text.startswith('CRCX') else ([], [k], [])
+    return [], [], []
+
+
+def assign(frames, wins):
+    """Gives each frame ({'t': epoch, ...}) its test case ('tc') and returns
+    those that have one: by the connection it belongs to where that connection
+    started within a test case, else by the window (Module.TC, start, end) its
+    time falls in; a frame of neither is left out."""
+    owner, out = {}, []
+    for fr in sorted(frames, key=lambda f: f['t']):
+        t = _day_seconds(fr['t'])
+        by_time = next((tc for tc, start, end in wins if start <= t <= end), None)
+        starts, uses, ends = connection_keys(fr)
+        joined = next((owner[k] for k in uses if k in owner), None)
+        tc = by_time if joined is None else joined
+        # Only a start makes a connection the test case's; a use joins its other keys (the
+        # SCCP CONNECTION CONFIRM's own reference) to one already started.
+        for k in starts + (uses if joined is not None else []):
+            if tc is not None and (k in starts or k not in owner):
+                owner[k] = tc
+        for k in ends:
+            owner.pop(k, None)
+        if tc is not None:
+            fr['tc'] = tc
+            out.append(fr)
+    return out
+
+
 def ci_runs(module, logdir):
     """{Module.TC: {interface: [...]}} of an every-testcase run's logs folder."""
     out = {}
     for frames_path in sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl'))):
         shard = os.path.join(logdir, os.path.basename(frames_path).split('.')[0])
         wins = windows(shard, module)
-        frames = []
-        for line in open(frames_path):
-            if not line.strip():
-                continue
-            fr = json.loads(line)
-            t = _day_seconds(fr['t'])
-            for tc, start, end in wins:
-                if start <= t <= end:
-                    fr['tc'] = tc
-                    frames.append(fr)
-                    break
-        seqs = scripted(frames)
+        frames = [json.loads(line) for line in open(frames_path) if line.strip()]
+        seqs = scripted(assign(frames, wins))
         for tc, _, _ in wins:
             out[tc] = seqs.get(tc, {})
     return out
@@ -382,6 +502,28 @@ def judge(found, rows):
     return unexplained, stale
 
 
+def write_pruned(table, found, rows, path):
+    """The table again with each row's test cases cut down to those whose
+    differences it explained (a pattern kept while it explains one), and a row
+    that explains none left out: after an alignment, what remains to explain."""
+    judge(found, rows)
+    hits = {}
+    for tc, iface, diff in sorted(found):
+        row = next((r for r in rows if r.explains(tc, iface, diff)), None)
+        if row:
+            hits.setdefault(row.lineno, set()).add(tc)
+    by_line = {r.lineno: r for r in rows}
+    with open(path, 'w') as out:
+        for n, line in enumerate(open(table), 1):
+            r = by_line.get(n)
+            if r is None:
+                out.write(line)
+                continue
+            keep = [p for p in r.tc.split() if any(fnmatch.fnmatchcase(tc, p) for tc in hits.get(n, ()))]
+            if keep:
+                out.write(' | '.join([' '.join(keep), r.iface, r.diff, r.kind, r.reason]) + '\n')
+
+
 def compare_all(recordings, runs, only=()):
     """{(tc, iface, text)} over every recorded test case (and every one that
     ran in CI of a module recorded), runs {Module.TC: sequences}."""
@@ -440,6 +582,7 @@ def main(argv):
     ap.add_argument('--only', action='append', default=[])
     ap.add_argument('--counts', action='store_true')
     ap.add_argument('--write-rows')
+    ap.add_argument('--write-pruned')
     args = ap.parse_args(argv)
     runs = {}
     for r in args.run:
@@ -458,6 +601,8 @@ def main(argv):
         with open(args.write_rows, 'w') as f:
             for (iface, diff), tcs in sorted(by.items(), key=lambda kv: (-len(kv[1]), kv[0])):
                 f.write('%s | %s | %s | not-aligned | (%d test cases)\n' % (' '.join(sorted(tcs)), iface, diff, len(tcs)))
+    if args.write_pruned:
+        write_pruned(args.table, found, rows, args.write_pruned)
     return report(found, rows, errors, args.counts, stale_check=not args.only)
 
 
