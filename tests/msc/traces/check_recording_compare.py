@@ -174,7 +174,8 @@ def main():
             runs = rc.ci_runs('MSC_Tests', run_of(tmp, frames), by_sub)
             found = rc.compare_all(os.path.join(fixtures, 'by-subscriber'), runs, by_subscriber=by_sub)
             want = {(TC, i, d) for i, d in expected}
-            check(found == want, 'by subscriber: %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
+            check(found == want,
+                  'by subscriber: %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
         found = {(TC,) + ELEMENT}
         rows, errors = table(tmp, [])
         check(verdict(found, rows, errors) == 1, 'a difference that no row explains fails the comparison')
