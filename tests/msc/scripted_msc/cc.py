@@ -378,8 +378,8 @@ async def _expired(call, name):
         # 5.2.1.6: clearing towards the mobile with #102 (DISCONNECT, 5.4.4);
         # call control, which holds the other side and has the call connected,
         # hears of it as a real MSC tells it: a DISC indication, whose release
-        # request then sends the RELEASE (5.4.4.1.2.1, a clear collision of
-        # 5.4.5 when the mobile's RELEASE crosses it).
+        # request then sends the RELEASE (a clear collision of 5.4.5 when the
+        # mobile's RELEASE crosses it).
         call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=CAUSE_RECOVERY_ON_TIMER_EXPIRY))
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         return True

@@ -1451,8 +1451,9 @@ class MoCall:
         if self.cn_side is None or not mgcp.usable(self.cn_side):
             if self.cn_side is not None:
                 # An answer without a usable address counts as a failed CRCX, as a
-                # real MSC takes it: the call has no connection there to delete
-                # (RFC 3435 leaves the gateway's connection to the gateway).
+                # real MSC takes it: it sends no DLCX for that connection (RFC 3435
+                # obliges the call agent to none; the suite's wait for it ends at
+                # its bound).
                 self.conns.remove(self.last_conn)
             await self._release_before_indication('core network side')
             return False
