@@ -109,11 +109,18 @@ int decode_received(F decode)
 
 // Whether the unread octets begin with one complete TLV, in any BER length
 // form.
+// The TLV splitter reports a length it cannot read (a long form of 0xFF, X.690
+// 8.1.3.5 c) as an error rather than by its result: octets the MSC relayed from
+// elsewhere (an HLR's facility) would otherwise stop the test case as an error.
 bool starts_with_complete_tlv(const TTCN_Buffer& buf)
 {
   if (buf.get_read_len() == 0) return false;
-  ASN_BER_TLV_t tlv;
-  return ASN_BER_str2TLV(buf.get_read_len(), buf.get_read_data(), tlv, BER_ACCEPT_ALL);
+  bool complete = false;
+  const int status = decode_received([&] {
+    ASN_BER_TLV_t tlv;
+    complete = ASN_BER_str2TLV(buf.get_read_len(), buf.get_read_data(), tlv, BER_ACCEPT_ALL);
+  });
+  return status == 0 && complete;
 }
 
 template <typename T>
