@@ -648,6 +648,11 @@ class Msc:
                 sub.attached = False
                 if self.gsup:
                     self.gsup.send(gsup.purge_ms_req(sub.imsi))
+                    if self.faults.on('purge_ms_ps_after_cs', sub.imsi):
+                        # a second purge, for the domain an MSC's VLR does not serve: no step
+                        # waits for it, the handler's end sweep judges it
+                        print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
+                        self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
                     sub.purged = True
             await self.clear(c)
         elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
