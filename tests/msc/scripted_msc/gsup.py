@@ -87,10 +87,11 @@ def auth_tuple(m):
     return {name: inner[tag] for tag, name in AUTH_TUPLE_IES.items() if tag in inner}
 
 
-def purge_ms_req(imsi, empty_hlr_number=False):
-    """PURGE MS for the circuit-switched domain; empty_hlr_number adds the HLR Number element
-    without octets, as a release did that filled it from an HLR that never sent one."""
-    ies = [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [CN_DOMAIN_CS])]
+def purge_ms_req(imsi, empty_hlr_number=False, domain=CN_DOMAIN_CS):
+    """PURGE MS for the circuit-switched domain (domain, for the faulty variant that purges
+    another); empty_hlr_number adds the HLR Number element without octets, as a release did
+    that filled it from an HLR that never sent one."""
+    ies = [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [domain])]
     if empty_hlr_number:
         ies.append((IE_HLR_NUMBER, b''))
     return encode(PURGE_REQ, ies + [(IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])

@@ -196,6 +196,9 @@ class ALink:
         self.msc, self.link, self.index = msc, link, index
         self.reset_seen = False
         self.cr_before_reset = False
+        # The MSC's own RESET is out, its RESET ACKNOWLEDGE not yet in (48.008 3.1.4.1.1).
+        self.own_reset_pending = False
+        self.gone = False
         self.bsc_addr = self.msc_addr = None
         self.conns = {}
         # The location areas of the cells this peer's connections came from: a
@@ -221,6 +224,7 @@ class ALink:
         # Gone: nothing is paged or handed over to it; a BSC that comes back
         # resets anew.
         self.reset_seen = False
+        self.gone = True
         for c in list(self.conns.values()):
             c.queue.put_nowait(None)
         self.conns.clear()
@@ -284,12 +288,40 @@ class ALink:
         c.theirs = m['src']
         return c
 
+    def reset_own(self):
+        """The MSC's own RESET (48.008 3.1.4.1.1), sent as a real MSC sends it when the peer
+        becomes reachable again: the MSC's ASP back in service at the STP (over M3UA, the
+        route to the BSC's point code available again).  Cause equipment failure and no
+        A-Interface Selector, as the real MSC's.  Until the BSC acknowledges it the peer is
+        not ready: no paging goes to it, it is not counted active, its connections are
+        refused."""
+        if self.bsc_addr is None or self.gone:
+            return
+        self.reset_seen = False
+        self.own_reset_pending = True
+        print('A link %d: the MSC\'s own RESET' % self.index, flush=True)
+        call_control.bss_reset(self.msc, self)
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)))
+
+    def on_reset_ack(self):
+        if not self.own_reset_pending:
+            return
+        if self.msc.faults.on('msc_reset_ack_ignored'):
+            print('A link %d: fault: RESET ACKNOWLEDGE of the MSC\'s own RESET ignored' % self.index, flush=True)
+            return
+        self.own_reset_pending = False
+        self.reset_seen = True
+
     def on_udt(self, m):
         kind = bssmap.decode_bssap(m['data'])
         if kind[0] != 'bssmap' or not kind[1]:
             return
+        if kind[1][0] == bssmap.RESET_ACK:
+            self.on_reset_ack()
+            return
         if kind[1][0] == bssmap.RESET:
             self.reset_seen = True
+            self.own_reset_pending = False
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
             if self.msc.faults.on('cr_before_reset') and self.cr_before_reset:
                 print('A link %d: fault: RESET after a CR left unanswered' % self.index, flush=True)
@@ -619,6 +651,11 @@ class Msc:
                 sub.attached = False
                 if self.gsup:
                     self.gsup.send(gsup.purge_ms_req(sub.imsi))
+                    if self.faults.on('purge_ms_ps_after_cs', sub.imsi):
+                        # a second purge, for the domain an MSC's VLR does not serve: no step
+                        # waits for it, the handler's end sweep judges it
+                        print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
+                        self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
                     sub.purged = True
             await self.clear(c)
         elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
@@ -1063,6 +1100,13 @@ class Msc:
             print('PAGING: fault: the Paging Cause of a call for signalling', flush=True)
             return ranap.PAGING_CONVERSATIONAL_CALL
         return cause
+
+    def peers_reachable_again(self):
+        """The MSC's ASP back in service at the STP: each BSC that had reset is reset by the
+        MSC (ALink.reset_own); the RNCs' Iu links are left as they are."""
+        for link in self.links:
+            if type(link) is ALink:
+                link.reset_own()
 
     def page(self, sub, for_call=True):
         """Paging in the link's own protocol on the links that have reset and

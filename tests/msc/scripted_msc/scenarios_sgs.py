@@ -18,6 +18,10 @@ SCENARIOS = [
              'the SGsAP-PAGING-REQUEST of a CS call carries an SS Code',
              r'^\[sgs-paging-service-elements\] SGsAP-PAGING-REQUEST for a CS call or a short message with an SS '
              r'Code, expected none'),
+    Scenario('sgs_paging_lai', 'TC_sgsap_paging_rej', None,
+             'the SGsAP-PAGING-REQUEST names another location area than that of the SGs location update',
+             r"^\[sgs-paging-lai\] SGsAP-PAGING-REQUEST: LAI MCC 901 MNC 70 LAC 0927, expected MCC 901 MNC 70 LAC "
+             r"0926, the location area of the subscriber's SGs location update, which the VLR holds \(29[.]118 8[.]14\)$"),
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              'Received LU-REJECT instead of ACCEPT'),

@@ -3,7 +3,9 @@ down, one the test case sees and answers by bringing the ASP back up before
 it fails, one that ends the test case before it can (the next test case's
 f_init brings the ASP back); and an ASP shut down from the start that its
 "no shutdown" does not bring back, so that the RESET after f_init's
-"no shutdown" goes unanswered."""
+"no shutdown" goes unanswered.  And the MSC's own RESET of the BSC that the
+ASP's return makes reachable again, whose RESET ACKNOWLEDGE the MSC ignores:
+the BSC never becomes ready."""
 from scenarios import Scenario
 
 SCENARIOS = [
@@ -19,4 +21,7 @@ SCENARIOS = [
              "no RESET ACKNOWLEDGE (BSSMAP) from the MSC at point code 187 within 10 s: check the point "
              "codes, and that the STP (or the MSC) routes 193 to this IPA link (f_init found ASP msc0-0 "
              "shut down at the STP and sent it 'no shutdown' just before: check that it came back up)"),
+    Scenario('msc_reset_ack_ignored', 'TC_reset_by_msc', None,
+             "the MSC ignores the RESET ACKNOWLEDGE of its own RESET: the BSC stays not ready",
+             "StatsD: BSC 0 not counted in ran_peers.active after it acknowledged the MSC's own RESET"),
 ]

@@ -140,6 +140,12 @@ SCENARIOS = [
              "the RP-ERROR of a message the ESME refused whose RP-Cause claims 2 octets, one there",
              r"^\[element-coding\] DTAP CP-DATA RP-ERROR: RP-Cause: length 2 runs past the message's end "
              r"\(1 octet follows\) \(24\.011 7\.3, 8\.2\)$"),
+    # -- identities of the procedure --
+    # A message no step reads, which stays queued until the handler's end sweep judges it.
+    Scenario('purge_ms_ps_after_cs', 'TC_gsup_lu_and_det', None,
+             "after the IMSI detach's PURGE MS for the CS domain, a second for the PS domain",
+             r"^\[gsup-cn-domain\] GSUP PURGE_MS_REQUEST: CN Domain PS, expected CS, the domain of the MSC's "
+             r"subscriber$"),
     # -- spare bits --
     Scenario('bssap_spare_bits', 'TC_lu_and_mt_call', None,
              "the PAGING's Cell Identifier List with bit 8 of its spare half octet set",

@@ -237,6 +237,7 @@ async def serve(args):
     m.crcx_order = args.crcx_order
     m.emergency_number = args.emergency_number
     m.stp = stp.Stp(faults, asp_shutdown=not args.stp_no_asp_shutdown)
+    m.stp.on_msc_asp_up = m.peers_reachable_again
     m.stats = stp.StatsReporter(m, args.statsd, args.statsd_prefix)
     cc.TIMERS.update(args.cc_timer)
     sgs.TIMERS.update(args.sgs_timer)

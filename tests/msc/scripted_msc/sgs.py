@@ -402,9 +402,14 @@ class SgsInterface:
         if self.faults.on('sgs_paging_ss_code', imsi):
             print('SGs: fault: CS call paging with an SS code', flush=True)
             ss_code = 0x11
+        # The location area of the last SGs update while the association is there; once the
+        # MME's reset has ended it the paging goes without one, as a real MSC's does.
+        lai = self.lai_of.get(imsi) if self.state.get(imsi) == STATE_ASSOCIATED else None
+        if lai is not None and self.faults.on('sgs_paging_lai', imsi):
+            print('SGs: fault: paging names another location area', flush=True)
+            lai = bytes(lai[:3]) + ((int.from_bytes(lai[3:5], 'big') + 1) & 0xFFFF).to_bytes(2, 'big')
         self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, SERVICE_CS_CALL,
-                                                      self.msc.paging_tmsi(sub), self.lai_of.get(imsi),
-                                                      ss_code))
+                                                      self.msc.paging_tmsi(sub), lai, ss_code))
         loop = asyncio.get_running_loop()
         self.paging[imsi] = loop.call_later(T_PAGING, self.paging_expired, imsi)
 

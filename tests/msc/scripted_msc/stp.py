@@ -39,6 +39,8 @@ class Stp:
         self.asps = {self.msc_asp: msc_asp}  # the ASPs' node lines, by name
         self.down = set()  # the names of the ASPs shut down
         self.lost = set()  # those whose link is gone without a shutdown
+        # Called when the MSC's ASP is back in service: its peers are reachable again.
+        self.on_msc_asp_up = None
         if faults.on('stp_msc_asp_stays_down'):
             print('STP: fault: the MSC\'s ASP starts shut down and stays down', flush=True)
             self.down.add(self.msc_asp)
@@ -96,6 +98,9 @@ class _StpCore:
             self.switched = True
             print('STP: ASP %s %s' % (self.asp, 'shut down' if line == 'shutdown' else 'restarted'),
                   flush=True)
+            if line == 'no shutdown' and self.asp == self.stp.msc_asp and self.stp.msc_reachable() and \
+                    self.stp.on_msc_asp_up is not None:
+                self.stp.on_msc_asp_up()
             return []
         return []
 
