@@ -433,6 +433,9 @@ class GroupCalls:
         control.send_dtap(connect(pd, 0, ref))
         control.send_dtap(set_parameter(pd, 0))
         caller_clear = asyncio.get_running_loop().create_task(self.clear_caller(c))
+        # The calling subscriber, who holds the uplink from the start, talks on the group
+        # channel now: its speech goes back to the cell, as a real MSC's gateway is told.
+        media.modify('confecho')
         acknowledged = False
         while True:
             item = await control.recv()

@@ -64,6 +64,10 @@ SCENARIOS = [
     Scenario('ies_ho_command_cell', 'TC_ho_inter_bsc', None,
              'HANDOVER COMMAND with a Cell Identifier naming the serving cell, not the target',
              'HANDOVER COMMAND: Cell Identifier .*, expected .*, the cell the HANDOVER REQUIRED asked for'),
+    # the real MSC's: its HANDOVER COMMAND names a cell of zeros (recordings of run-2026-12-29)
+    Scenario('ies_ho_command_cell_zero', 'TC_ho_inter_bsc', None,
+             'HANDOVER COMMAND with a Cell Identifier whose CGI is all zeros, not the target',
+             'HANDOVER COMMAND: Cell Identifier .*, expected .*, the cell the HANDOVER REQUIRED asked for'),
     # HANDOVER REQUIRED REJECT (48.008 3.1.5, 3.2.2.5)
     Scenario('ies_ho_required_reject_cause', 'TC_ho_inter_bsc_unknown_cell', None,
              'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x0B handover successful',

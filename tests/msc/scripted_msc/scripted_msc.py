@@ -137,6 +137,13 @@ RELEASE_SWITCHES = [
      "after a handover that failed (the target's HANDOVER FAILURE or silence), clear the target's connection "
      "first and send the serving BSC its HANDOVER REQUIRED REJECT after it, as a real MSC's two connections "
      "may deliver them (default: the REJECT first)"),
+    ('--ho-failure-sccp-release',
+     "after a handover that failed (the target's HANDOVER FAILURE or silence), release the target's SCCP "
+     "connection without CLEAR COMMAND, the target BSS holding nothing for the call, as the real MSC (default: "
+     "CLEAR COMMAND, CLEAR COMPLETE, then the SCCP release)"),
+    ('--ho-silent-target-no-reject',
+     "leave the serving BSC without HANDOVER REQUIRED REJECT when the target never answered the HANDOVER "
+     "REQUEST, as the real MSC (48.008 3.1.5.1 lets the MSC send one or not; default: the REJECT)"),
     ('--ho-reject-no-radio-resource',
      'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause 0x21 no '
      'radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 leaves it to the MSC)'),
