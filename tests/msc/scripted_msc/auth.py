@@ -306,7 +306,11 @@ async def cipher(c):
     if c.sub is not None and msc.faults.on('auth_options_3', c.sub.imsi):
         print('A: fault: CIPHER MODE COMMAND with a key that is not the vector\'s', flush=True)
         kc = bytes(b ^ 0xFF for b in kc)
-    cmd = cipher_mode_command(permitted, kc, getattr(c, 'kc128', None))
+    kc128 = getattr(c, 'kc128', None)
+    if kc128 is not None and permitted & 0x10 and msc.faults.on('ies_cipher_kc128_wrong'):
+        print('A: fault: CIPHER MODE COMMAND with a Kc128 that is not the vector\'s', flush=True)
+        kc128 = bytes(b ^ 0xFF for b in kc128)
+    cmd = cipher_mode_command(permitted, kc, kc128)
     if msc.faults.on('ies_cipher_kc128_unasked'):
         print('A: fault: CIPHER MODE COMMAND with a Kc128, A5/4 not permitted', flush=True)
         # Kc128: its identifier and 16 octets, no length (as HANDOVER REQUEST carries it)

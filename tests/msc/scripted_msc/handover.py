@@ -272,8 +272,8 @@ def handover_request(channel_type, cms, serving, target, cause, aoip=None, codec
     """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: the
     encryption information of the ciphering the serving BSS runs (ciphering,
     as _ciphering gives it: permitted algorithms and key, 3.2.2.10), else
-    permitting only "no encryption" without a key, the classmark the mobile gave last (cms, as
-    _classmarks gives them), the serving and the target cell as CGIs, the
+    permitting only "no encryption" without a key, the classmark the mobile
+    gave last (cms, as _classmarks gives them), the serving and the target cell as CGIs, the
     cause the serving BSC gave, the mobile's classmark 3 where it gave one,
     the subscriber's IMSI (as the real MSC names it to the new BSS), the
     media gateway's address for the new BSS, the MSC's preferred codecs and
@@ -484,7 +484,8 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=aoip, codecs=codecs,
-        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen, ciphering=_ciphering(call.c)), inter_msc)
+        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen, ciphering=_ciphering(call.c)),
+        inter_msc)
 
 
 def _ciphering(c):

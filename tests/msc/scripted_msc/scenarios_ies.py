@@ -81,6 +81,9 @@ SCENARIOS = [
     Scenario('ies_cipher_kc128_unasked', 'TC_ran_cipher_mode_reject', None,
              'CIPHER MODE COMMAND with a Kc128 although A5/4 is not permitted',
              'BSSAP bssmap.cipherModeCommand: elements present that nothing of the test case calls for: kC128'),
+    Scenario('ies_cipher_kc128_wrong', 'TC_lu_imsi_auth_tmsi_encr_0134_34', None,
+             'CIPHER MODE COMMAND permitting A5/4 with a Kc128 that is not the vector\'s',
+             'CIPHER MODE COMMAND on BSC 0 differs from the expected one: kC128'),
     # ASSIGNMENT REQUEST of a call (48.008 3.2.1.1, 3.2.2.11, 3.2.2.103)
     Scenario('ies_ass_req_data_channel', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST of a speech call with a data channel type',

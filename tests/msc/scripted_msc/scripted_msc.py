@@ -30,8 +30,8 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --crcx-before-setup-ind, --setup-ind-after-cn-crcx, --a-delay, --empty-identity-t3270,
 --unknown-ti-disconnect-release, --unknown-ti-rel-ind, --unknown-ti-status-answer,
 --ho-back-succeeded-over-e, --ho-back-clear-over-e, --other-identity-imsi-unknown,
---keep-classmark3 and the values 3GPP leaves to the MSC
-(--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
+--keep-classmark3, --ho-failure-sccp-release, --ho-silent-target-no-reject and the
+values 3GPP leaves to the MSC (--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
 --iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
 --iu-uia1-only) give behaviours in which real MSC releases and
 configurations differ; --emergency-number

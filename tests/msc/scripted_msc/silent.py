@@ -65,8 +65,6 @@ def vty_command(msc, words):
 # ASSIGNMENT REQUEST (48.008 3.2.1.1) of a signalling channel: Channel Type (3.2.2.11)
 # speech/data indicator 3 signalling, channel rate and type 0 (SDCCH or any TCH), the
 # permitted indicator spare.
-ASSIGNMENT_REQUEST = 0x01
-ASSIGNMENT_COMPLETE, ASSIGNMENT_FAILURE = 0x02, 0x03
 CHANNEL_TYPE_SIGNALLING = bytes([0x03, 0x00, 0x00])
 
 
@@ -75,13 +73,11 @@ async def assign_signalling(c):
     once the paging is answered: an ASSIGNMENT REQUEST of a signalling
     channel, its COMPLETE or FAILURE awaited (the connection stays either
     way, the mobile being on a dedicated channel already)."""
-    c.send(bssmap.bssmap(bytes([ASSIGNMENT_REQUEST]) + bssmap.tlv(bssmap.IE_CHANNEL_TYPE, CHANNEL_TYPE_SIGNALLING)))
-
-    def answer(item):
-        if item[0] == 'bssmap' and item[1][:1] in (bytes([ASSIGNMENT_COMPLETE]), bytes([ASSIGNMENT_FAILURE])):
-            return item[1]
-        return None
-    await c.recv_first(answer, timeout=core.T_ANSWER)
+    c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
+                         bssmap.tlv(bssmap.IE_CHANNEL_TYPE, CHANNEL_TYPE_SIGNALLING)))
+    answers = (bytes([bssmap.ASSIGNMENT_COMPLETE]), bytes([bssmap.ASSIGNMENT_FAILURE]))
+    await c.recv_first(lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in answers else None,
+                       timeout=core.T_ANSWER)
 
 
 async def hold(msc, c, sub):
