@@ -11,7 +11,8 @@ What the policy decides (the behaviour a subscriber's handler expects):
   otherwise;
 - with a vector the mobile is authenticated, then ciphered with the
   permitted algorithms that its classmarks name, unless that leaves A5/0
-  alone."""
+  alone; where a permitted algorithm needs a classmark the MSC has not got,
+  a CLASSMARK REQUEST asks for it first."""
 
 import hashlib
 import hmac
