@@ -23,7 +23,7 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 ("ENV MSC_..._PORT=n" lines, then "PORT" with the VTY port).
 --frames FILE records every frame sent and received (framelog.py).
 --fault NAME switches on the faulty variant of a scenario (scenarios.py).
---lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
+--lu-delay, --asci-second-set-parameter, --asci-talker-media-at-connect, --asci-gcr-in-assignment,
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
@@ -236,6 +236,7 @@ async def serve(args):
     m.sms_cp_data_repeat = args.sms_cp_data_repeat
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
+    m.asci.talker_media_at_connect = args.asci_talker_media_at_connect
     m.crcx_order = args.crcx_order
     m.emergency_number = args.emergency_number
     m.stp = stp.Stp(faults, asp_shutdown=not args.stp_no_asp_shutdown)
@@ -355,6 +356,9 @@ def parse_args(argv=None):
                    help='wait this long before accepting a location update')
     p.add_argument('--asci-second-set-parameter', action='store_true',
                    help='a group call\'s second SET PARAMETER, after the uplink is confirmed')
+    p.add_argument('--asci-talker-media-at-connect', action='store_true',
+                   help='the group channel\'s connection at the gateway to confecho once the caller, who holds the '
+                        'uplink, is connected on it (a recent release; by default only when an uplink is confirmed)')
     p.add_argument('--asci-gcr-in-assignment', action='store_const', const='after-codecs',
                    default='in-order',
                    help='the Group Call Reference in the caller\'s ASSIGNMENT REQUEST after the codec '
