@@ -44,15 +44,8 @@ _CONST = re.compile(r'^const\s+integer\s+(c_\w+)\s*:=\s*(\d+)\s*;', re.M)
 
 def _closing(text, i):
     """The index of the ')' that closes the '(' at i (strings are empty in the text)."""
-    depth = 0
-    for j in range(i, len(text)):
-        if text[j] == '(':
-            depth += 1
-        elif text[j] == ')':
-            depth -= 1
-            if depth == 0:
-                return j
-    return len(text)
+    j = ttcn_source.closing(text, i)
+    return len(text) if j < 0 else j
 
 
 def _split_args(args):

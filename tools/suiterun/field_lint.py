@@ -39,15 +39,10 @@ def _bodies(text, kind):
     """{name: body} of the TTCN-3 types of a kind (record, set, union, enumerated)."""
     out = {}
     for m in re.finditer(r'\btype\s+%s\s+(\w+)\s*\{' % kind, text):
-        depth, i = 0, m.end() - 1
-        for j in range(i, len(text)):
-            if text[j] == '{':
-                depth += 1
-            elif text[j] == '}':
-                depth -= 1
-                if depth == 0:
-                    out[m.group(1)] = text[i + 1:j]
-                    break
+        i = m.end() - 1
+        j = ttcn_source.closing(text, i)
+        if j >= 0:
+            out[m.group(1)] = text[i + 1:j]
     return out
 
 

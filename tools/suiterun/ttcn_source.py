@@ -67,6 +67,27 @@ def strip_comments(text, strings=True, asn=False):
     return ''.join(out)
 
 
+def closing(text, i):
+    """The index of the bracket that closes the one at i ('(', '{' or '['), brackets inside
+    string literals not counted; -1 where it does not close."""
+    opening = text[i]
+    close = {'(': ')', '{': '}', '[': ']'}[opening]
+    depth, j, n = 0, i, len(text)
+    while j < n:
+        c = text[j]
+        if c == _QUOTE:
+            j = _string_end(text, j)
+            continue
+        if c == opening:
+            depth += 1
+        elif c == close:
+            depth -= 1
+            if depth == 0:
+                return j
+        j += 1
+    return -1
+
+
 def const_body(text, name):
     """The braces of the value assigned to name ("name := { ... }") in a source without
     comments, braces inside string literals not counted; None where there is none or it
@@ -74,6 +95,8 @@ def const_body(text, name):
     m = re.search(r'\b%s\s*:=\s*\{' % re.escape(name), text)
     if not m:
         return None
+    j = closing(text, m.end() - 1)
+    return None if j < 0 else text[m.end() - 1:j + 1]
     depth, i, n = 0, m.end() - 1, len(text)
     j = i
     while j < n:

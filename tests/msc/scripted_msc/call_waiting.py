@@ -78,6 +78,8 @@ class WaitingCall:
         self.msc, self.sub, self.c = msc, sub, c
         self.callref = req['callref']
         self.calling = req.get('calling', '')
+        self.called = req.get('called', '') or None
+        self.called_type = (req.get('called_ton', 1), req.get('called_plan', 1))
         self.calling_type = (req.get('calling_ton', 1), req.get('calling_plan', 1),
                              req.get('calling_pres', 0), req.get('calling_screen', 0))
         self.mncc_queue = asyncio.Queue()
@@ -88,6 +90,7 @@ class WaitingCall:
         used = {call.ti for call in msc.calls.values() if call.c is c} | set(getattr(c, 'waiting_calls', {}))
         self.ti = next(0x08 | v for v in range(7) if 0x08 | v not in used)
         self.released_by_cc = False
+        self.alerted = False
 
     async def run(self):
         c, msc = self.c, self.msc
@@ -96,7 +99,9 @@ class WaitingCall:
         c.waiting_calls[self.ti] = self
         ton, plan, presentation, screening = self.calling_type
         try:
-            c.send_dtap(dtap.cc_setup_mt(self.ti, self.calling, ton, plan, presentation, screening))
+            # The number call control called repeated, as in any SETUP to the mobile (cc.py).
+            c.send_dtap(dtap.cc_setup_mt(self.ti, self.calling, ton, plan, presentation, screening,
+                                         called=self.called, called_type=self.called_type))
             await self.serve()
         finally:
             c.waiting_calls.pop(self.ti, None)
@@ -128,8 +133,10 @@ class WaitingCall:
         if t == dtap.CC_CALL_CONFIRMED:
             msc.mncc.send(mncc.signal(mncc.CALL_CONF_IND, self.callref))
         elif t == dtap.CC_ALERTING:
+            self.alerted = True
             msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
         elif t == dtap.CC_CONNECT:
+            self.alerted = True
             msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref, connected=self.sub.msisdn or None))
         elif t == dtap.CC_DISCONNECT:
             msc.mncc.send(mncc.signal(mncc.DISC_IND, self.callref, cause=m.get('cause', 16)))
@@ -140,6 +147,11 @@ class WaitingCall:
         elif t == dtap.CC_RELEASE_COMPLETE:
             if self.released_by_cc:
                 msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
+            elif msc.mt_refused_rej_ind and not self.alerted:
+                # The mobile refused the waiting call before alerting (24.083 1: #17 user
+                # busy, or another): a rejected call, as a real MSC tells it and as for any
+                # MT call (--mt-refused-rej-ind).
+                msc.mncc.send(mncc.signal(mncc.REJ_IND, self.callref, cause=m.get('cause', 16)))
             else:
                 # The mobile refused the waiting call (24.083 1: #17 user busy, or another).
                 msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=m.get('cause', 16)))

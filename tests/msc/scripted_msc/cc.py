@@ -149,11 +149,18 @@ def _disconnect(call, cause, timer_name=None):
     start(call, 'T305')
 
 
-def _release(call, cause):
+def _release(call, cause, timer_name=None):
+    """RELEASE to the mobile, then T308; at a timer's expiry (timer_name) the
+    cause as the fault cc_<timer>_cause overwrites it."""
     s = _st(call)
     s.rel_cause = cause
     s.state = N19_RELEASE_REQUEST
-    call.c.send_dtap(dtap.release(call.ti, cause))
+    if timer_name and _fault(call, 'cc_%s_cause' % timer_name.lower()):
+        print('A: fault: %s expiry cause overwritten by its diagnostic' % timer_name, flush=True)
+        call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE, bytes([dtap.IEI_CC_CAUSE]) +
+                                    dtap.cc_cause_overwritten(timer_name)))
+    else:
+        call.c.send_dtap(dtap.release(call.ti, cause))
     start(call, 'T308')
 
 
@@ -306,6 +313,12 @@ async def on_ran(call, item):
         s.state = N7_CALL_RECEIVED
     elif t == dtap.CC_CONNECT:
         s.state = N28_CONNECT_INDICATION
+    if t == dtap.CC_RELEASE and s.state == N19_RELEASE_REQUEST and s.released_by_cc:
+        # 5.4.5: the mobile's RELEASE crossed the one call control asked for, a
+        # clear collision: no RELEASE COMPLETE either way, the MM connection
+        # released; call control gets the confirmation of its release.
+        call.msc.mncc.send(mncc.signal(mncc.REL_CNF, call.callref, cause=s.rel_cause))
+        return False
     if (t in (dtap.CC_RELEASE, dtap.CC_RELEASE_COMPLETE) and not s.released_by_cc and
             (s.mncc_told or s.state == N19_RELEASE_REQUEST)):
         # The MSC itself ended the call (a timer): call control gets a
@@ -347,13 +360,27 @@ async def dispatch_ran(call, item):
 async def _expired(call, name):
     s = _st(call)
     print('A: %s expired on the call %x' % (name, call.callref), flush=True)
-    if name in ('T303', 'T313'):
-        # 5.2.2.3.1 (T303), 5.2.1.6 (T313): clearing towards the mobile with
-        # #102, towards call control with #18 for the unanswered SETUP.
-        cause = CAUSE_NO_USER_RESPONDING if name == 'T303' else CAUSE_RECOVERY_ON_TIMER_EXPIRY
-        if name == 'T303' and call.msc.faults.on('cc_t303_mncc_cause'):
+    if name == 'T303':
+        # 5.2.2.3.1: clearing towards the mobile with #102, towards call control
+        # with #18 for the unanswered SETUP.  The mobile never answered, so there
+        # is nothing to tell it in band: the network may clear with RELEASE right
+        # away (5.4.2), as a real MSC does (--t303-release); by default DISCONNECT.
+        cause = CAUSE_NO_USER_RESPONDING
+        if call.msc.faults.on('cc_t303_mncc_cause'):
             cause = CAUSE_RECOVERY_ON_TIMER_EXPIRY
         _tell_mncc_released(call, mncc.REL_IND, cause)
+        if call.msc.t303_release:
+            _release(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
+        else:
+            _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
+        return True
+    if name == 'T313':
+        # 5.2.1.6: clearing towards the mobile with #102 (DISCONNECT, 5.4.4);
+        # call control, which holds the other side and has the call connected,
+        # hears of it as a real MSC tells it: a DISC indication, whose release
+        # request then sends the RELEASE (a clear collision of 5.4.5 when the
+        # mobile's RELEASE crosses it).
+        call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=CAUSE_RECOVERY_ON_TIMER_EXPIRY))
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         return True
     if name == 'T305':

@@ -7,8 +7,9 @@ control, the media gateway, the VTY):
   the VLR's check after T3212 was shortened: the subscribers of earlier
     updates detached implicitly and purged at the HLR (default);
   --assignment-failure-rel-ind-at-once: the ASSIGNMENT FAILURE's REL
-    indication right after the SETUP indication, and call control's messages
-    for the released call reference answered with its release, #81;
+    indication right after the SETUP indication, call control's RTP CREATE
+    for the released call answered with its RTP address, its other messages
+    with the release of the call reference, #81;
   --crcx-before-setup-ind: the RAN side's CRCX before call control hears of
     the call, its refusal released towards the mobile alone;
   --a-delay: call control's DISCONNECT request sent right after a HANDOVER
@@ -16,7 +17,9 @@ control, the media gateway, the VTY):
   --empty-identity-t3270: an identity response without an identity leaves
     T3270 running, whose expiry releases without a reject;
   --unknown-ti-disconnect-release: a DISCONNECT of an unknown transaction
-    answered with a RELEASE #47, the call going on.
+    answered with a RELEASE #47, the call going on;
+  --t303-release: the unanswered SETUP of a mobile-terminated call cleared
+    with RELEASE #102 at T303's expiry.
 
   check_switches.py <workdir>"""
 import os
@@ -126,9 +129,10 @@ def drive_assignment_failure_at_once(ports, bsc, vty, cc, hlr, mgw):
     """The ASSIGNMENT REQUEST comes before the SETUP indication; call control
     answers the indication (RTP CREATE, CALL PROCEEDING) as the BSS refuses
     the channel: the MSC acts on those answers only once it has the
-    assignment's outcome, by then the call is released towards call control,
-    and each answer, and a later REL request, gets the release #81 of that
-    call reference."""
+    assignment's outcome, by then the call is released towards call control:
+    its RTP CREATE gets the RTP address the call's connection still holds,
+    the other answer and a later REL request the release #81 of that call
+    reference."""
     c = mo_setup(bsc, hlr, vty, scenarios.imsi_of(1))
     mgw.serve('CRCX')
     mgw.serve('CRCX')
@@ -147,8 +151,11 @@ def drive_assignment_failure_at_once(ports, bsc, vty, cc, hlr, mgw):
     check(m['type'] == dtap.CC_RELEASE and m.get('cause') == 47,
           'A: CC RELEASE #47 to the mobile, no CALL PROCEEDING before it')
     cc.send(mncc.signal(mncc.REL_REQ, callref, cause=16))
-    for want, what in ((mncc.REL_IND, 'RTP CREATE'), (mncc.REL_IND, 'CALL PROCEEDING request'),
-                       (mncc.REL_CNF, 'REL request')):
+    got = mncc.decode(cc.recv())
+    check(got['type'] == mncc.RTP_CREATE and got['callref'] == callref,
+          'MNCC: the RTP CREATE of the released call answered with the RTP address its connection still '
+          'holds (0x%x)' % got['type'])
+    for want, what in ((mncc.REL_IND, 'CALL PROCEEDING request'), (mncc.REL_CNF, 'REL request')):
         got = mncc.decode(cc.recv())
         check(got['type'] == want and got['callref'] == callref and got.get('cause') == 81,
               'MNCC: the %s of the released call answered by its release #81 (0x%x)' % (what, got['type']))
@@ -263,6 +270,26 @@ def drive_unknown_ti_rel_ind(ports, bsc, vty, cc, hlr, mgw):
     check(m['type'] == dtap.CC_STATUS and m['ti'] == 0x08, 'A: STATUS of the call, which goes on')
 
 
+def drive_t303_release(ports, bsc, vty, cc, hlr):
+    """A mobile-terminated call whose mobile never answers its SETUP: at T303's
+    expiry call control hears REL indication #18 and the mobile a RELEASE #102,
+    whose RELEASE COMPLETE ends the call and its connection."""
+    imsi = scenarios.imsi_of(1)
+    tmsi = drive_lu(bsc, hlr, vty, imsi)
+    cc.send(mncc.signal(mncc.SETUP_REQ, 0x4343, called='', calling='123', imsi=imsi))
+    check(bsc.recv_sccp()['type'] == sccp.UDT, 'A: PAGING for the call')
+    c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
+    c.recv()
+    check(c.recv_dtap()['type'] == dtap.CC_SETUP, 'A: SETUP to the mobile, which stays silent')
+    rel = mncc.decode(cc.recv())
+    check(rel['type'] == mncc.REL_IND and rel['callref'] == 0x4343 and rel.get('cause') == 18,
+          'MNCC: REL indication #18 at T303 expiry')
+    m = c.recv_dtap()
+    check(m['type'] == dtap.CC_RELEASE and m.get('cause') == 102, 'A: RELEASE #102 at T303 expiry, no DISCONNECT')
+    c.send_dtap(bytes([0x83, dtap.CC_RELEASE_COMPLETE]))
+    check(c.expect_clear(), 'A: the connection cleared after the RELEASE COMPLETE')
+
+
 def main():
     work, _ = base.work_dir(sys.argv[1])
     hlr, mgw = Hlr(), Mgw()
@@ -281,6 +308,8 @@ def main():
          lambda p, b, v, c: drive_unknown_ti_disconnect(p, b, v, c, hlr, mgw)),
         ('--unknown-ti-rel-ind', ('--unknown-ti-rel-ind',),
          lambda p, b, v, c: drive_unknown_ti_rel_ind(p, b, v, c, hlr, mgw)),
+        ('--t303-release', ('--t303-release', '--cc-timer', 'T303=1'),
+         lambda p, b, v, c: drive_t303_release(p, b, v, c, hlr)),
     ]
     for name, extra, body in runs:
         print('--- %s' % name, flush=True)

@@ -78,6 +78,9 @@ class IuConn(core.AConn):
         self.secured = False
         self.commanded = False
         self.release_requested = False
+        # The RNC asked for the release of a connection that carries a call: the call
+        # clears first and then commands the release (its CLEAR COMMAND).
+        self.release_asked_in_call = False
         # Set when the RNC asks for the release or releases the connection:
         # a procedure waiting on the HLR gives up then.
         self.ending = asyncio.Event()
@@ -112,7 +115,9 @@ class IuConn(core.AConn):
             # 8.5.2); the UTRAN-generated reason is for a release the RNC asked for.
             self.commanded = True
             c = ranap.CAUSE_NORMAL_RELEASE
-            if self.link.msc.faults.on('iu_release_utran_cause'):
+            if self.release_asked_in_call:
+                c = ranap.CAUSE_RELEASE_DUE_TO_UTRAN_REASON
+            elif self.link.msc.faults.on('iu_release_utran_cause'):
                 print('Iu: fault: Iu Release Command with radioNetwork 15 for a normal end', flush=True)
                 c = ranap.CAUSE_RELEASE_DUE_TO_UTRAN_REASON
             if self.link.msc.faults.on('iu_release_cause_criticality'):
@@ -218,8 +223,15 @@ class IuConn(core.AConn):
             # Answered at once, whatever the procedure on the connection
             # (25.413 8.6.2): the procedure gives up and sends nothing more;
             # a call hears of it as a CLEAR REQUEST.
+            # A call on the connection is cleared towards the mobile first, as a
+            # real MSC does: its CC RELEASE still goes in a Direct Transfer, and
+            # the call's CLEAR COMMAND is the Iu Release Command, with the cause
+            # of a release the RNC asked for.
             self.ending.set()
-            if not self.commanded:
+            in_call = any(call.c is self for call in self.link.msc.calls.values())
+            if in_call and not self.commanded:
+                self.release_asked_in_call = True
+            elif not self.commanded:
                 self.release_requested = True
                 self.send_ranap(ranap.iu_release_command())
                 self.commanded = True

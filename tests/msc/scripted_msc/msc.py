@@ -419,6 +419,9 @@ class Msc:
         # indication for a call reference it never had, as a real MSC release does
         # (--unknown-ti-rel-ind).
         self.unknown_ti_rel_ind = False
+        # Whether T303's expiry clears the unanswered MT call with RELEASE rather than
+        # DISCONNECT, as a real MSC does (--t303-release).
+        self.t303_release = False
         # Whether a STATUS ENQUIRY of such a transaction is answered with STATUS #30 in the
         # null state, as a real MSC does (--unknown-ti-status-answer).
         self.unknown_ti_status_answer = False
@@ -944,10 +947,12 @@ class Msc:
 
     async def on_mncc(self, m):
         call = self.calls.get(m['callref'])
-        if call and self.assignment_failure_rel_ind_at_once and call.released_towards_cc:
+        # (a waiting call, call_waiting.py, has no assignment of its own)
+        if call and self.assignment_failure_rel_ind_at_once and getattr(call, 'released_towards_cc', False):
             # released towards call control, its connection still being cleared
-            self.unknown_callref(m)
-        elif call and self.assignment_failure_rel_ind_at_once and call.assigning and not call.assigned:
+            await call.after_release(m)
+        elif (call and self.assignment_failure_rel_ind_at_once and getattr(call, 'assigning', False) and
+              not call.assigned):
             # acted on once the BSS answered the assignment: after a failure, for a call
             # released meanwhile
             call.held_mncc.append(m)
@@ -1286,6 +1291,7 @@ class MoCall:
             return None
         self.ep = r['params'].get('Z', self.ep)
         conn = (self.ep, r['params'].get('I', ''))
+        self.last_conn = conn
         if ran_side:
             self.conns.insert(0, conn)
         else:
@@ -1457,6 +1463,12 @@ class MoCall:
         or gave no usable address releases the call before call control heard of it:
         towards the mobile alone (CC RELEASE #47, the connection cleared)."""
         if self.cn_side is None or not mgcp.usable(self.cn_side):
+            if self.cn_side is not None:
+                # An answer without a usable address counts as a failed CRCX, as a
+                # real MSC takes it: it sends no DLCX for that connection (RFC 3435
+                # obliges the call agent to none; the suite's wait for it ends at
+                # its bound).
+                self.conns.remove(self.last_conn)
             await self._release_before_indication('core network side')
             return False
         ran_crcx = asyncio.ensure_future(self.crcx())
@@ -1486,14 +1498,15 @@ class MoCall:
         await self.msc.clear(self.c)
         await self.release_all()
 
-    async def answer_rtp_create(self):
+    async def answer_rtp_create(self, released=False):
         """The answer to call control's RTP CREATE, once it was asked for and
         the core network side's connection is ready: at ASSIGNMENT COMPLETE
         where both connections came first, after that side's CRCX
-        otherwise."""
+        otherwise; for a call released towards call control (released) at
+        once, while the connection still holds it."""
         if not self.rtp_create_asked or self.rtp_created or self.cn_side is None:
             return
-        if self.msc.crcx_order == 'cn-first' and not self.assigned:
+        if self.msc.crcx_order == 'cn-first' and not self.assigned and not released:
             return
         self.rtp_created = True
         side = self.cn_side
@@ -1532,7 +1545,19 @@ class MoCall:
         self.released_towards_cc = True
         held, self.held_mncc = self.held_mncc, []
         for m in held:
-            self.msc.unknown_callref(m)
+            await self.after_release(m)
+
+    async def after_release(self, m):
+        """Call control's message for the call released towards it, whose
+        connection is still being cleared (--assignment-failure-rel-ind-at-once),
+        as a real MSC answers it: an RTP CREATE with the core network side's
+        RTP address the call still holds, anything else with the release #81
+        of the call reference (Msc.unknown_callref)."""
+        if m['type'] == mncc.RTP_CREATE and self.cn_side is not None and not self.rtp_created:
+            self.rtp_create_asked = True
+            await self.answer_rtp_create(released=True)
+            return
+        self.msc.unknown_callref(m)
 
     async def serve(self):
         c, msc = self.c, self.msc
@@ -1687,11 +1712,14 @@ class MoCall:
                         self.cn_side = await self.crcx(ran_side=False)
                     await self.answer_rtp_create()
             elif t == bytes([bssmap.CLEAR_REQUEST]):
-                # The radio connection is gone: no mobile is left to
-                # disconnect, so the call is released towards call control
-                # at once, cause 47 "resources unavailable"; a ringing
-                # mobile-terminated call's with #18 "no user responding",
-                # as its called user never answered (24.008 Annex H).
+                # The radio connection is going: the call is released towards
+                # call control at once, cause 47 "resources unavailable"; a
+                # ringing mobile-terminated call's with #18 "no user
+                # responding", as its called user never answered (24.008
+                # Annex H).  Towards the mobile the call is cleared with a
+                # RELEASE of the same cause before the CLEAR COMMAND, as a real
+                # MSC does (5.4.2 lets the network clear with RELEASE; with
+                # no time left for a DISCONNECT's in-band phase).
                 self.clear_requested = True
                 cause = 47
                 if getattr(self, 'ringing', False):
@@ -1699,6 +1727,8 @@ class MoCall:
                     if msc.faults.on('mt_ringing_clear_cause_47'):
                         print('MNCC: fault: the ringing call the BSC cleared released with #47', flush=True)
                         cause = 47
+                if call_control._st(self).state != call_control.N19_RELEASE_REQUEST:
+                    c.send_dtap(dtap.release(self.ti, cause, location=0x1))
                 msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
                 return False
             elif t == bytes([handover.HANDOVER_REQUIRED]):

@@ -26,7 +26,7 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --lu-delay, --asci-second-set-parameter, --asci-talker-media-at-connect, --asci-gcr-in-assignment,
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
---sms-cp-data-repeat, --assignment-failure-rel-ind-at-once,
+--sms-cp-data-repeat, --assignment-failure-rel-ind-at-once, --t303-release,
 --crcx-before-setup-ind, --setup-ind-after-cn-crcx, --a-delay, --empty-identity-t3270,
 --unknown-ti-disconnect-release, --unknown-ti-rel-ind, --unknown-ti-status-answer,
 --ho-back-succeeded-over-e, --ho-back-clear-over-e, --other-identity-imsi-unknown,
@@ -95,8 +95,13 @@ RELEASE_SWITCHES = [
     ('--assignment-failure-rel-ind-at-once',
      "send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP indication, so that an "
      "ASSIGNMENT FAILURE releases the call towards call control (MNCC REL indication) a few ms after that "
-     "indication; act on call control's messages once the assignment's outcome is known, and answer those "
-     "for a call reference the MSC released with its release, cause 81"),
+     "indication; act on call control's messages once the assignment's outcome is known, answer an RTP "
+     "CREATE of the released call with the RTP address its connection still holds and the others for a "
+     "call reference the MSC released with its release, cause 81"),
+    ('--t303-release',
+     "clear a mobile-terminated call whose called mobile never answered its SETUP at T303's expiry with a "
+     "RELEASE #102, as a real MSC (24.008 5.4.2 lets the network clear so; default: DISCONNECT #102, "
+     "5.2.2.3.1)"),
     ('--crcx-before-setup-ind',
      "create a mobile-originated call's RAN side connection at the media gateway before call control hears "
      "of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and CLEAR "

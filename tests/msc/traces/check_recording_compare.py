@@ -6,7 +6,14 @@ COMMAND with its Cause and the CSFB Indication of 48.008 3.2.1.21), with its
 MNCC messages; and a scripted MSC's run of the same test case written here,
 frames logged as every-testcase keeps them beside the main component's log,
 cut into test cases by the test case's connections, else by that log's time.  Each row of CASES changes the run: the
-differences it must find, and whether a table row explains them.
+differences it must find, and whether a table row explains them.  The rows of
+BY_SUBSCRIBER compare a test case subscriber by subscriber, against
+fixtures/by-subscriber/MSC_Tests.TC_fixture.pcapng: nine frames of a real MSC's
+recording of two concurrent location updates (IMSIs ...226 and ...241): each
+BSC's CONNECTION REQUEST, the UPDATE LOCATION requests (the second one's TCP
+segment seen twice, a retransmission), the INSERT SUBSCRIBER DATA results and the
+LOCATION UPDATING ACCEPTs, which carry no identity, on each subscriber's SCCP
+connection.
 
   check_recording_compare.py"""
 import os
@@ -63,6 +70,66 @@ CASES = [
 ]
 
 
+def _imsi(last3, odd_mi=False):
+    """IMSI 262420000000<last3>: as a mobile identity (24.008 10.5.1.4, odd, type
+    IMSI, its length first) or in TBCD (GSUP's IMSI element)."""
+    d = '262420000000' + last3
+    if odd_mi:
+        return '08' + d[0] + '9' + ''.join(d[i + 1] + d[i] for i in range(1, 15, 2))
+    d += 'f'
+    return ''.join(d[i + 1] + d[i] for i in range(0, 16, 2))
+
+
+def _cr_lu(ref, last3):
+    """A BSC's SCCP CONNECTION REQUEST (reference ref) with the COMPLETE LAYER 3
+    INFORMATION of a LOCATION UPDATING REQUEST by IMSI."""
+    dtap = '050870' + '62f2240001' + '33' + _imsi(last3, True)
+    bssmap = '57' + '05050100010001' + '17%02x' % (len(dtap) // 2) + dtap
+    bssap = '00%02x' % (len(bssmap) // 2) + bssmap
+    sccp = '01' + ref + '02' + '0204' + '0242fe' + '0f%02x' % (len(bssap) // 2) + bssap + '00'
+    return '%04xfd' % (len(sccp) // 2) + sccp
+
+
+def _ul(last3):
+    return '0012ee0504' + '0108' + _imsi(last3) + '280102' + '0a0101'
+
+
+def _isd_result(last3):
+    return '000fee0512' + '0108' + _imsi(last3) + '0a0101'
+
+
+def _lu_accept(ref):
+    """LOCATION UPDATING ACCEPT in a DT1 to the BSC's reference ref."""
+    return '0011fd06' + ref + '00010a' + '0100070502' + '62f2240001'
+
+
+CONNS = [('a', _cr_lu('000003', '226'), 'rx'), ('a', _cr_lu('000004', '241'), 'rx')]
+BY_SUB = ('MSC_Tests.TC_fix*',)
+BY_SUBSCRIBER = [
+    # (name, the run's frames, the test cases compared by subscriber, the differences expected)
+    ('each subscriber as in the recording, interleaved otherwise',
+     CONNS + [('gsup', _ul('226')), ('gsup', _isd_result('226')), ('a', _lu_accept('000003')),
+              ('gsup', _ul('241')), ('gsup', _isd_result('241')), ('a', _lu_accept('000004'))], BY_SUB, set()),
+    ('the same interleaving compared as one sequence',
+     CONNS + [('gsup', _ul('226')), ('gsup', _isd_result('226')), ('a', _lu_accept('000003')),
+              ('gsup', _ul('241')), ('gsup', _isd_result('241')), ('a', _lu_accept('000004'))], (),
+     {('gsup', 'missing GSUP 4'), ('gsup', 'extra GSUP 4')}),
+    # The recording's retransmitted TCP segment is one UPDATE LOCATION request.
+    ("the recording's order, compared as one sequence",
+     CONNS + [('gsup', _ul('226')), ('gsup', _ul('241')), ('gsup', _isd_result('226')), ('a', _lu_accept('000003')),
+              ('gsup', _isd_result('241')), ('a', _lu_accept('000004'))], (), set()),
+    # An ACCEPT without an identity is the subscriber's of its SCCP connection.
+    ("both accepts on the second subscriber's connection",
+     CONNS + [('gsup', _ul('226')), ('gsup', _ul('241')), ('gsup', _isd_result('226')), ('a', _lu_accept('000004')),
+              ('gsup', _isd_result('241')), ('a', _lu_accept('000004'))], BY_SUB,
+     {('dtap', 'missing MM 0x02'), ('dtap', 'extra MM 0x02')}),
+    ("one subscriber's request for the other's",
+     CONNS + [('gsup', _ul('226')), ('gsup', _ul('226')), ('gsup', _isd_result('226')), ('a', _lu_accept('000003')),
+              ('gsup', _isd_result('241')), ('a', _lu_accept('000004'))], BY_SUB,
+     {('gsup', 'missing GSUP 4'), ('gsup', 'extra GSUP 4')}),
+]
+
+
 def run_of(tmp, frames):
     """An every-testcase logs folder holding the frames of one shard."""
     logdir = tempfile.mkdtemp(dir=tmp)
@@ -103,6 +170,12 @@ def main():
             found = rc.compare_all(fixtures, runs)
             want = {(TC, i, d) for i, d in expected}
             check(found == want, '%s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
+        for name, frames, by_sub, expected in BY_SUBSCRIBER:
+            runs = rc.ci_runs('MSC_Tests', run_of(tmp, frames), by_sub)
+            found = rc.compare_all(os.path.join(fixtures, 'by-subscriber'), runs, by_subscriber=by_sub)
+            want = {(TC, i, d) for i, d in expected}
+            check(found == want,
+                  'by subscriber: %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
         found = {(TC,) + ELEMENT}
         rows, errors = table(tmp, [])
         check(verdict(found, rows, errors) == 1, 'a difference that no row explains fails the comparison')

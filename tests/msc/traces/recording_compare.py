@@ -23,7 +23,13 @@ not ("missing X"), one the scripted MSC sent that the real MSC did not
 ("extra X"), an element present in the one and not in the other
 ("X: element E only in the recording" / "... only in CI's run"), and a test
 case that ran on one side only.  Each difference is a (test case, interface,
-text) triple; the order of messages shows as a missing and an extra one.
+text) triple; the order of messages shows as a missing and an extra one.  The
+test cases of PER_SUBSCRIBER, whose subscribers run their procedures at the
+same time, are compared subscriber by subscriber (subscribers()): each
+subscriber's sequence on an interface against the same IMSI's in the
+recording, so that how the subscribers interleave makes no difference.  A TCP
+segment to the HLR that the recording saw twice (a retransmission) is one
+message; one that carries several GSUP messages is each of them.
 
 The table of differences (recording_differences.txt) gives each known
 difference its reason.  A row is
@@ -105,7 +111,10 @@ FIELDS = (['frame.number', 'sctp.srcport', 'sctp.dstport', 'tcp.srcport', 'tcp.d
           ['gsm_a.rp.msg_type', 'gsm_a.dtap.elem_id', 'ranap.procedureCode', 'ranap.RANAP_PDU', 'ranap.id',
            'sgsap.msg_type', 'sgsap.elem_id', 'gsup.msg_type', 'gsup.ie.iei', 'mgcp.req.verb',
            'mgcp.rsp.rspcode'] + ['mgcp.param.' + p for p in MGCP_PARAMS] +
-          ['sdp.version', 'smpp.command_id', 'smpp.opt_param_tag', '_ws.col.Info'])
+          ['sdp.version', 'smpp.command_id', 'smpp.opt_param_tag', '_ws.col.Info'] +
+          # who a message is for, in the test cases compared subscriber by subscriber
+          ['m3ua.protocol_data_dpc', 'sccp.message_type', 'sccp.slr', 'sccp.dlr', 'e212.imsi', 'gsm_a.tmsi',
+           'tcp.seq', 'tcp.len'])
 PDU_KIND = {'0': 'initiating', '1': 'successful', '2': 'unsuccessful', '3': 'outcome'}
 DECODE_AS = ['-d', 'udp.port==2437,mgcp', '-d', 'tcp.port==4222,gsm_ipa', '-d', 'tcp.port==2775,smpp',
              '-d', 'sctp.port==29118,sgsap']
@@ -171,7 +180,14 @@ def messages(row, transport):
                     out.append(('dtap', name, frozenset(_values(row, 'gsm_a.dtap.elem_id'))))
                     break
     elif transport == 'gsup' and row['gsup.msg_type']:
-        out.append(('gsup', 'GSUP ' + _values(row, 'gsup.msg_type')[0], frozenset(_values(row, 'gsup.ie.iei'))))
+        types, ieis = _values(row, 'gsup.msg_type'), _values(row, 'gsup.ie.iei')
+        # Several messages in one TCP segment: each begins with its IMSI (IEI 1).
+        starts = [i for i, iei in enumerate(ieis) if iei == '1']
+        if len(types) > 1 and len(starts) == len(types) and starts[0] == 0:
+            for t, a, b in zip(types, starts, starts[1:] + [len(ieis)]):
+                out.append(('gsup', 'GSUP ' + t, frozenset(ieis[a:b])))
+        else:
+            out.append(('gsup', 'GSUP ' + types[0], frozenset(ieis)))
     elif transport == 'mgcp' and (row['mgcp.req.verb'] or row['mgcp.rsp.rspcode']):
         name = 'MGCP ' + (row['mgcp.req.verb'] or row['mgcp.rsp.rspcode'])
         elems = {p for p in MGCP_PARAMS if row['mgcp.param.' + p]}
@@ -187,24 +203,103 @@ def messages(row, transport):
     return [(i, n, e, _info(row)) for i, n, e in out]
 
 
-def _add(seq, msgs):
-    for iface, name, elems, info in msgs:
-        seq.setdefault(iface, []).append((name, elems, info))
+def _add(seq, msgs, subscriber=''):
+    """msgs with their subscriber, one for all or (a GSUP segment's) one each."""
+    subs = subscriber if isinstance(subscriber, list) and len(subscriber) == len(msgs) else [subscriber] * len(msgs)
+    for (iface, name, elems, info), sub in zip(msgs, subs):
+        seq.setdefault(iface, []).append((name, elems, info, sub if isinstance(sub, str) else ''))
 
 
-def recording(pcap):
-    """{interface: [(type, elements, tshark's summary)]} of what the real MSC
-    sent in a recording, its MNCC messages from the .mncc.txt beside it."""
+# Test cases whose subscribers each run their own procedures at the same time as the
+# others (sixteen location updates, then each its USSD): how their messages interleave on
+# an interface is the scheduling of the peers' components and of the MSC, no procedure's,
+# and comes different in every run.  They are compared subscriber by subscriber: each
+# subscriber's messages on an interface in their order, against the same subscriber's (its
+# IMSI) in the recording; what belongs to no subscriber (a RESET) is a sequence of its own.
+PER_SUBSCRIBER = ('MSC_Tests.TC_multi_lu_and_m?_ussd', 'MSC_Tests_Iu.TC_iu_multi_lu_and_m?_ussd')
+
+_SCCP_CONN_STARTS = ('0x01', '0x02')   # CR and CC: the sender's reference starts a connection
+
+
+def subscribers(frames):
+    """The subscriber (its IMSI, '' for none) of each frame, frames being
+    [(row, sender, receiver)] in their order: the decoded frame (both directions)
+    and the sides whose SCCP references its source and destination local
+    reference are.  A frame's IMSI, the TMSI the MSC gave that IMSI (a paging
+    response by TMSI) and the SCCP connection that carried either make one
+    subscriber, so a DTAP message without an identity is the subscriber's of its
+    connection.  A reference goes to a new connection at each CR or CC that
+    chooses it; a frame of several SCCP messages (SCTP bundling) joins none, and
+    so does a GSUP segment of several subscribers' messages (each message of it
+    is its IMSI's: recording())."""
+    parent, version, nodes_of = {}, {}, []
+
+    def find(n):
+        parent.setdefault(n, n)
+        while parent[n] != n:
+            parent[n] = parent[parent[n]]
+            n = parent[n]
+        return n
+    for row, sender, receiver in frames:
+        types = _values(row, 'sccp.message_type')
+        nodes = []
+        if len(types) <= 1:
+            slr, dlr = _values(row, 'sccp.slr'), _values(row, 'sccp.dlr')
+            if types and types[0] in _SCCP_CONN_STARTS and slr:
+                version[(sender, slr[0])] = version.get((sender, slr[0]), 0) + 1
+            nodes += [(side, ref[0], version.get((side, ref[0]), 0)) for side, ref in ((sender, slr), (receiver, dlr))
+                      if ref]
+            imsis = sorted(set(_values(row, 'e212.imsi')))
+            # GSUP messages of two subscribers in one TCP segment say nothing of either
+            nodes += [('imsi', v) for v in imsis] if len(imsis) <= 1 else []
+            nodes += [('tmsi', v) for v in sorted(set(_values(row, 'gsm_a.tmsi')))]
+        for n in nodes[1:]:
+            parent[find(n)] = find(nodes[0])
+        nodes_of.append(nodes)
+    imsi_of = {}
+    for n in sorted(x for x in parent if x[0] == 'imsi'):
+        imsi_of.setdefault(find(n), n[1])
+    return [imsi_of.get(find(nodes[0]), '') if nodes else '' for nodes in nodes_of]
+
+
+def per_subscriber(tc, patterns=PER_SUBSCRIBER):
+    return any(fnmatch.fnmatchcase(tc, p) for p in patterns)
+
+
+def recording(pcap, by_subscriber=False):
+    """{interface: [(type, elements, tshark's summary, subscriber)]} of what the
+    real MSC sent in a recording, its MNCC messages from the .mncc.txt beside it;
+    the subscriber '' unless by_subscriber."""
     seq = {}
-    for row in _tshark_rows(pcap):
+    rows = _tshark_rows(pcap)
+    subs = [''] * len(rows)
+    if by_subscriber:
+        # The frames at the MSC's own association, both ways, and GSUP, both ways.
+        mine = [n for n, row in enumerate(rows) if
+                (row['m3ua.protocol_data_opc'] and MSC_ASP_PORT in (row['sctp.srcport'], row['sctp.dstport'])) or
+                HLR_PORT in (row['tcp.srcport'], row['tcp.dstport'])]
+        pcs = [tuple((_values(rows[n], f) or [''])[0] for f in ('m3ua.protocol_data_opc', 'm3ua.protocol_data_dpc'))
+               for n in mine]
+        for n, sub in zip(mine, subscribers([(rows[n], *pc) for n, pc in zip(mine, pcs)])):
+            subs[n] = sub
+    segments = set()
+    for row, sub in zip(rows, subs):
+        if row['tcp.dstport'] == HLR_PORT and row['tcp.len'] not in ('', '0'):
+            # A TCP retransmission (the loopback under load) carries the same octets again:
+            # one message of the MSC, however often the capture saw it.
+            segment = (row['tcp.srcport'], row['tcp.seq'], row['tcp.len'])
+            if segment in segments:
+                continue
+            segments.add(segment)
         if row['m3ua.protocol_data_opc']:
             # Only the hop at the MSC's own association, from the MSC.
             if row['sctp.srcport'] == MSC_ASP_PORT:
-                _add(seq, messages(row, 'ran'))
+                _add(seq, messages(row, 'ran'), sub)
         elif row['sctp.srcport'] == SGS_PORT:
             _add(seq, messages(row, 'sgs'))
         elif row['tcp.dstport'] == HLR_PORT:
-            _add(seq, messages(row, 'gsup'))
+            msgs = messages(row, 'gsup')
+            _add(seq, msgs, _values(row, 'e212.imsi') if by_subscriber and len(msgs) > 1 else sub)
         elif row['tcp.srcport'] == SMPP_PORT:
             _add(seq, messages(row, 'smpp'))
         elif row['udp.dstport'] in MGW_PORTS:
@@ -214,7 +309,7 @@ def recording(pcap):
         for line in open(mncc):
             parts = line.split()
             if len(parts) >= 3 and parts[1] == 'MSC->CC':
-                seq.setdefault('mncc', []).append((parts[2], frozenset(), ' '.join(parts[2:])))
+                seq.setdefault('mncc', []).append((parts[2], frozenset(), ' '.join(parts[2:]), ''))
     return seq
 
 
@@ -231,14 +326,15 @@ _WRAP = {
 
 
 def _decode_frames(iface, frames):
-    t2p, decode_as, transport = _WRAP[iface]
+    """tshark's rows of the logged frames of one interface."""
+    t2p, decode_as, _ = _WRAP[iface]
     with tempfile.TemporaryDirectory() as tmp:
         pcap = os.path.join(tmp, 'f.pcap')
         msc_sequence.write_pcap(frames, t2p, pcap)
         rows = _tshark_rows(pcap, decode_as)
     if len(rows) != len(frames):
         raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(frames), iface))
-    return [messages(row, transport) for row in rows]
+    return rows
 
 
 def mncc_name(octets):
@@ -246,24 +342,36 @@ def mncc_name(octets):
     return 'MNCC_' + MNCC_TYPES.get(kind, '0x%x' % kind)
 
 
-def scripted(frames):
-    """{test case: {interface: [(type, elements, summary)]}} of the scripted
-    MSC's logged frames, each frame given to the test case named in its 'tc'."""
+def scripted(frames, by_subscriber=PER_SUBSCRIBER):
+    """{test case: {interface: [(type, elements, summary, subscriber)]}} of the
+    scripted MSC's logged frames, each frame given to the test case named in its
+    'tc'; the subscriber '' but in the test cases by_subscriber (patterns) names."""
     by_iface = {}
     for fr in frames:
-        if fr['dir'] == 'tx' and (fr['iface'] in _WRAP or fr['iface'] == 'mncc'):
+        # What the MSC received only tells whose the messages of a test case compared by
+        # subscriber are (the identity in a BSC's CONNECTION REQUEST).
+        if fr['iface'] == 'mncc' or (fr['iface'] in _WRAP and (
+                fr['dir'] == 'tx' or (fr['iface'] in ('a', 'iu', 'gsup') and per_subscriber(fr['tc'], by_subscriber)))):
             by_iface.setdefault(fr['iface'], []).append(fr)
     decoded = []
     for iface, mine in by_iface.items():
         if iface == 'mncc':
-            decoded += [(fr, [('mncc', mncc_name(bytes.fromhex(fr['hex'])), frozenset(), '')]) for fr in mine]
+            decoded += [(fr, [('mncc', mncc_name(bytes.fromhex(fr['hex'])), frozenset(), '')], None)
+                        for fr in mine if fr['dir'] == 'tx']
         else:
-            decoded += [(fr, [(i, n, e, s) for i, n, e, s in msgs])
-                        for fr, msgs in zip(mine, _decode_frames(iface, mine))]
+            decoded += [(fr, messages(row, _WRAP[iface][2]) if fr['dir'] == 'tx' else [], row)
+                        for fr, row in zip(mine, _decode_frames(iface, mine))]
     decoded.sort(key=lambda x: x[0]['t'])
+    subs = {}
+    for tc in {fr['tc'] for fr, _, _ in decoded if per_subscriber(fr['tc'], by_subscriber)}:
+        theirs = [(fr, row) for fr, _, row in decoded if fr['tc'] == tc and row is not None]
+        sides = [('msc', ('peer', fr['iface'], fr.get('link', 0))) for fr, _ in theirs]
+        found = subscribers([(row, *(side if fr['dir'] == 'tx' else side[::-1]))
+                             for (fr, row), side in zip(theirs, sides)])
+        subs.update({id(fr): sub for (fr, _), sub in zip(theirs, found)})
     out = {}
-    for fr, msgs in decoded:
-        _add(out.setdefault(fr['tc'], {}), msgs)
+    for fr, msgs, _ in decoded:
+        _add(out.setdefault(fr['tc'], {}), msgs, subs.get(id(fr), ''))
     return out
 
 
@@ -416,14 +524,15 @@ def assign(frames, wins):
     return out
 
 
-def ci_runs(module, logdir):
-    """{Module.TC: {interface: [...]}} of an every-testcase run's logs folder."""
+def ci_runs(module, logdir, by_subscriber=PER_SUBSCRIBER):
+    """{Module.TC: {interface: [...]}} of an every-testcase run's logs folder,
+    the test cases by_subscriber names compared subscriber by subscriber."""
     out = {}
     for frames_path in sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl'))):
         shard = os.path.join(logdir, os.path.basename(frames_path).split('.')[0])
         wins = windows(shard, module)
         frames = [json.loads(line) for line in open(frames_path) if line.strip()]
-        seqs = scripted(assign(frames, wins))
+        seqs = scripted(assign(frames, wins), by_subscriber)
         for tc, _, _ in wins:
             out[tc] = seqs.get(tc, {})
     return out
@@ -433,27 +542,31 @@ def _diff_seq(real, ours):
     """The differences of one interface's two sequences of (type, elements, _)."""
     import difflib
     out = set()
-    sm = difflib.SequenceMatcher(None, [n for n, _, _ in real], [n for n, _, _ in ours], autojunk=False)
+    sm = difflib.SequenceMatcher(None, [m[0] for m in real], [m[0] for m in ours], autojunk=False)
     for op, a1, a2, b1, b2 in sm.get_opcodes():
         if op == 'equal':
-            for (name, re_, _), (_, oe, _) in zip(real[a1:a2], ours[b1:b2]):
+            for (name, re_, *_), (_, oe, *_) in zip(real[a1:a2], ours[b1:b2]):
                 for e in sorted(re_ - oe):
                     out.add('%s: element %s only in the recording' % (name, e))
                 for e in sorted(oe - re_):
                     out.add("%s: element %s only in CI's run" % (name, e))
             continue
-        for name, _, _ in real[a1:a2]:
+        for name, *_ in real[a1:a2]:
             out.add('missing ' + name)
-        for name, _, _ in ours[b1:b2]:
+        for name, *_ in ours[b1:b2]:
             out.add('extra ' + name)
     return out
 
 
 def differences(real, ours):
-    """{(interface, text)} between a recording's and a run's sequences."""
+    """{(interface, text)} between a recording's and a run's sequences, each
+    subscriber's messages against the same subscriber's."""
     out = set()
     for iface in INTERFACES:
-        out |= {(iface, d) for d in _diff_seq(real.get(iface, []), ours.get(iface, []))}
+        theirs, mine = real.get(iface, []), ours.get(iface, [])
+        for sub in sorted({m[3] for m in theirs + mine}):
+            out |= {(iface, d) for d in _diff_seq([m for m in theirs if m[3] == sub],
+                                                  [m for m in mine if m[3] == sub])}
     return out
 
 
@@ -524,9 +637,10 @@ def write_pruned(table, found, rows, path):
                 out.write(' | '.join([' '.join(keep), r.iface, r.diff, r.kind, r.reason]) + '\n')
 
 
-def compare_all(recordings, runs, only=()):
+def compare_all(recordings, runs, only=(), by_subscriber=PER_SUBSCRIBER):
     """{(tc, iface, text)} over every recorded test case (and every one that
-    ran in CI of a module recorded), runs {Module.TC: sequences}."""
+    ran in CI of a module recorded), runs {Module.TC: sequences} (those of the
+    test cases by_subscriber names by subscriber, as ci_runs gave them)."""
     pcaps = {os.path.basename(p)[:-len('.pcapng')]: p
              for p in glob.glob(os.path.join(recordings, '*.pcapng'))}
     modules = {tc.split('.')[0] for tc in runs}
@@ -535,7 +649,7 @@ def compare_all(recordings, runs, only=()):
     found = set()
     todo = [tc for tc in names if tc in pcaps and tc in runs]
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        reals = dict(zip(todo, pool.map(lambda tc: recording(pcaps[tc]), todo)))
+        reals = dict(zip(todo, pool.map(lambda tc: recording(pcaps[tc], per_subscriber(tc, by_subscriber)), todo)))
     for tc in names:
         if tc not in pcaps:
             found.add((tc, '*', 'no recording of the test case'))
