@@ -228,6 +228,12 @@ def silent_call(bsc, hlr, vty):
     c = bsc.connect(dtap.paging_response(dtap.tmsi_mi(tmsi)))
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][0] == bssmap.COMMON_ID, 'A: COMMON ID for the paged subscriber')
+    item = c.recv()
+    ies = bssmap.elements(item[1]) if item[0] == 'bssmap' else {}
+    check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
+          ies.get(bssmap.IE_CHANNEL_TYPE) == bytes([0x03, 0x00, 0x00]),
+          'A: ASSIGNMENT REQUEST of a signalling channel for the silent call')
+    c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_COMPLETE])))
     vty.unasked('% Silent call success')
     answer, _ = vty.cmd('subscriber imsi %s silent-call start any signalling' % IMSI_SILENT)
     check(answer == '% Subscriber already has an active connection', 'VTY: a second silent call refused')

@@ -266,6 +266,9 @@ class GroupCalls:
         # reference out ('none').  By default it stands where 48.008 puts it.
         self.second_set_parameter = False
         self.gcr_in_assignment = 'in-order'
+        # A recent release points the group channel's media at the caller's speech as soon
+        # as the caller, who holds the uplink, is connected (--asci-talker-media-at-connect).
+        self.talker_media_at_connect = False
 
     def vty_config(self, node, line):
         words = line.split()
@@ -433,6 +436,10 @@ class GroupCalls:
         control.send_dtap(connect(pd, 0, ref))
         control.send_dtap(set_parameter(pd, 0))
         caller_clear = asyncio.get_running_loop().create_task(self.clear_caller(c))
+        if self.talker_media_at_connect:
+            # The calling subscriber, who holds the uplink from the start, talks on the group
+            # channel now: its speech goes back to the cell.
+            media.modify('confecho')
         acknowledged = False
         while True:
             item = await control.recv()

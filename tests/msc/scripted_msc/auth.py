@@ -11,7 +11,11 @@ What the policy decides (the behaviour a subscriber's handler expects):
   otherwise;
 - with a vector the mobile is authenticated, then ciphered with the
   permitted algorithms that its classmarks name, unless that leaves A5/0
-  alone."""
+  alone; where a permitted algorithm needs a classmark the MSC has not got,
+  a CLASSMARK REQUEST asks for it first."""
+
+import hashlib
+import hmac
 
 import auth_mm
 import bssmap
@@ -26,10 +30,12 @@ CIPHER_MODE_COMMAND = 0x53
 IE_KC128 = 0x83
 CIPHER_MODE_COMPLETE = 0x55
 CIPHER_MODE_REJECT = 0x59
+CLASSMARK_REQUEST = 0x58
 IE_ENCRYPTION_INFO = 0x0A
 IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV = 0x23, 0x01
 IE_CLASSMARK_2 = 0x12
 IE_CLASSMARK_3 = 0x13
+IE_CHOSEN_ENC_ALG = 0x2C
 
 # The mobile's answers: as long as the HLR's own bound.
 T_MOBILE = 10.0
@@ -154,12 +160,93 @@ def auth_fail_report(imsi):
                                           (gsup.IE_MSG_CLASS, [gsup.MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
-def cipher_mode_command(permitted, kc):
-    """Encryption information: permitted algorithms, then the key; and the
+def kdf_kc128(ck, ik):
+    """The 128-bit key of A5/4 from UMTS keys (33.102 6.8.1.2, with the key
+    derivation function of 33.220 Annex B, FC 0x32): the first 16 octets of
+    HMAC-SHA-256 over FC keyed with CK || IK."""
+    return hmac.new(ck + ik, b'\x32', hashlib.sha256).digest()[:16]
+
+
+def kc128_element(kc128):
+    """Kc128 (48.008 3.2.2.109): its identifier and 16 octets, no length."""
+    return bytes([IE_KC128]) + kc128
+
+
+def cipher_mode_command(permitted, kc, kc128=None):
+    """Encryption information: permitted algorithms, then the key; the
     Cipher Response Mode asking for the IMEISV in the CIPHER MODE COMPLETE
-    (48.008 3.2.2.34, a TV element), which a real MSC sends in every one."""
-    return bssmap.bssmap(bytes([CIPHER_MODE_COMMAND]) + bssmap.tlv(IE_ENCRYPTION_INFO, bytes([permitted]) + kc) +
-                         bytes([IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV]))
+    (48.008 3.2.2.34, a TV element), which a real MSC sends in every one; and
+    where A5/4 is permitted the Kc128 it needs (3.2.1.30), from a UMTS vector."""
+    body = (bytes([CIPHER_MODE_COMMAND]) + bssmap.tlv(IE_ENCRYPTION_INFO, bytes([permitted]) + kc) +
+            bytes([IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV]))
+    if permitted & 0x10 and kc128 is not None:
+        body += kc128_element(kc128)
+    return bssmap.bssmap(body)
+
+
+def classmark_needed(a5, classmarks):
+    """Whether the MSC asks the BSS for the mobile's classmarks before it
+    ciphers (48.008 3.1.13 classmark request): an algorithm is permitted
+    that only a classmark the connection has not given can tell the mobile
+    supports, A5/2 and A5/3 its classmark 2 (24.008 10.5.1.6; a LOCATION
+    UPDATING REQUEST gives classmark 1 alone), A5/4 to A5/7 its classmark 3
+    (10.5.1.7).  As the real MSC, which asks also where the classmark 2
+    names no classmark 3 options."""
+    return bool(a5 & {2, 3}) and 'cm2' not in classmarks or \
+        bool(a5 & {4, 5, 6, 7}) and 'cm3' not in classmarks
+
+
+def chosen_algorithm(complete):
+    """The Chosen Encryption Algorithm of a CIPHER MODE COMPLETE (48.008
+    3.2.1.32: a TLV Layer 3 Message Contents, then this TV element,
+    3.2.2.44), its algorithm identifier, or None."""
+    i = 1
+    while i + 1 < len(complete):
+        if complete[i] == IE_CHOSEN_ENC_ALG:
+            return complete[i + 1]
+        i += 2 + complete[i + 1]
+    return None
+
+
+def best_algorithm(permitted):
+    """The algorithm identifier (3.2.2.44: A5/n is n + 1) a BSS picks from
+    the permitted ones: the strongest, A5/1 before A5/2."""
+    for n in (7, 6, 5, 4, 3, 1, 2, 0):
+        if permitted & (1 << n):
+            return n + 1
+    return 1
+
+
+def known_classmarks(c):
+    """The classmarks the MSC knows of connection c's mobile: what the
+    connection gave, and for a connection other than a location update what
+    the VLR kept of its subscriber (a location update starts them anew)."""
+    r = c.request or {}
+    if c.sub is None or (r.get('pd'), r.get('type')) == (dtap.PD_MM, dtap.MM_LU_REQUEST):
+        return c.classmarks
+    return dict(c.sub.classmarks, **c.classmarks)
+
+
+def mobile_algorithms(c):
+    """The A5 algorithms of connection c's mobile: what its CLASSMARK UPDATE
+    said, else its classmark 2 and 3 as the MSC knows them (known_classmarks:
+    a CM SERVICE REQUEST's classmark 2 with the classmark 3 the VLR kept),
+    else what its request says."""
+    mask = getattr(c, 'mobile_a5', None)
+    if mask is not None:
+        return mask
+    known = known_classmarks(c)
+    if 'cm2' in known:
+        return mobile_a5_mask(known['cm2'], known.get('cm3'))
+    return request_a5_mask(c.request)
+
+
+async def request_classmark(c):
+    """CLASSMARK REQUEST, and the CLASSMARK UPDATE that answers it (its
+    classmarks are noted on arrival, auth.note_classmark and
+    handover.note_classmark_update)."""
+    c.send(bssmap.bssmap(bytes([CLASSMARK_REQUEST])))
+    await c.recv_bssmap(bssmap.CLASSMARK_UPDATE, timeout=T_MOBILE)
 
 
 async def authenticate(msc, c, imsi):
@@ -176,7 +263,7 @@ async def authenticate(msc, c, imsi):
     if policy.key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
             r.get('cksn') == getattr(sub, 'cksn', None):
         if not msc.faults.on('cksn_reuse', sub.imsi):
-            c.kc = sub.kc
+            c.kc, c.kc128 = sub.kc, getattr(sub, 'kc128', None)
             return True
         print('A: fault: the key of CKSN %d not re-used' % sub.cksn, flush=True)
     domain = gsup.CN_DOMAIN_CS
@@ -195,9 +282,10 @@ async def authenticate(msc, c, imsi):
         msc.gsup.send(auth_fail_report(imsi))
     vec = await auth_mm.challenge(msc, c, imsi, vec, umts, lambda msg: msc.hlr_request(imsi, msg), report)
     c.kc = c3(vec['ck'], vec['ik']) if umts else vec.get('kc', bytes(8))
+    c.kc128 = kdf_kc128(vec['ck'], vec['ik']) if umts else None
     if sub is not None:
         # The AUTHENTICATION REQUEST always assigns CKSN 0.
-        sub.cksn, sub.kc = 0, c.kc
+        sub.cksn, sub.kc, sub.kc128 = 0, c.kc, c.kc128
     return True
 
 
@@ -206,7 +294,9 @@ async def cipher(c):
     for the mobile and a key is there; False when ciphering is needed and
     fails."""
     msc = c.link.msc
-    permitted = msc.policy.mask() & getattr(c, 'mobile_a5', request_a5_mask(c.request))
+    if getattr(c, 'kc', None) is not None and classmark_needed(msc.policy.a5, known_classmarks(c)):
+        await request_classmark(c)
+    permitted = msc.policy.mask() & mobile_algorithms(c)
     if permitted & ~0x01 == 0 or getattr(c, 'kc', None) is None:
         if not permitted & 0x01:
             # No CIPHER MODE COMMAND can be built: the update is rejected.
@@ -217,7 +307,11 @@ async def cipher(c):
     if c.sub is not None and msc.faults.on('auth_options_3', c.sub.imsi):
         print('A: fault: CIPHER MODE COMMAND with a key that is not the vector\'s', flush=True)
         kc = bytes(b ^ 0xFF for b in kc)
-    cmd = cipher_mode_command(permitted, kc)
+    kc128 = getattr(c, 'kc128', None)
+    if kc128 is not None and permitted & 0x10 and msc.faults.on('ies_cipher_kc128_wrong'):
+        print('A: fault: CIPHER MODE COMMAND with a Kc128 that is not the vector\'s', flush=True)
+        kc128 = bytes(b ^ 0xFF for b in kc128)
+    cmd = cipher_mode_command(permitted, kc, kc128)
     if msc.faults.on('ies_cipher_kc128_unasked'):
         print('A: fault: CIPHER MODE COMMAND with a Kc128, A5/4 not permitted', flush=True)
         # Kc128: its identifier and 16 octets, no length (as HANDOVER REQUEST carries it)
@@ -230,6 +324,10 @@ async def cipher(c):
         return None
     got = await c.recv_first(answer, timeout=T_MOBILE)
     c.ciphered = got is not None and got[0] == CIPHER_MODE_COMPLETE
+    if c.ciphered:
+        # What a HANDOVER REQUEST of the connection's call carries on (48.008 3.2.1.8).
+        c.cipher_permitted = permitted
+        c.cipher_chosen = chosen_algorithm(got) or best_algorithm(permitted)
     if got is not None and got[0] == CIPHER_MODE_REJECT and c.sub is not None and \
             msc.faults.on('ran_cipher_mode_reject', c.sub.imsi):
         print('A: fault: the connection goes on in clear after CIPHER MODE REJECT', flush=True)

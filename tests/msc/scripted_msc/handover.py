@@ -17,6 +17,7 @@ when the other MSC asks for a subsequent handover to one of its cells."""
 import asyncio
 import struct
 
+import auth
 import bssmap
 import cc as call_control
 import dtap
@@ -267,23 +268,33 @@ def _classmark_elements(cms):
 
 
 def handover_request(channel_type, cms, serving, target, cause, aoip=None, codecs=b'\x80',
-                     call_id=None, imsi=None, msc_chosen=None):
-    """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: no
-    ciphering (encryption information permitting only "no encryption",
-    3.2.2.10, without a key), the classmark the mobile gave last (cms, as
-    _classmarks gives them), the serving and the target cell as CGIs, the
+                     call_id=None, imsi=None, msc_chosen=None, ciphering=None):
+    """HANDOVER REQUEST (3.2.1.8), elements in the order of its table: the
+    encryption information of the ciphering the serving BSS runs (ciphering,
+    as _ciphering gives it: permitted algorithms and key, 3.2.2.10), else
+    permitting only "no encryption" without a key, the classmark the mobile
+    gave last (cms, as _classmarks gives them), the serving and the target cell as CGIs, the
     cause the serving BSC gave, the mobile's classmark 3 where it gave one,
     the subscriber's IMSI (as the real MSC names it to the new BSS), the
     media gateway's address for the new BSS, the MSC's preferred codecs and
-    the call identifier; msc_chosen a Speech Codec (MSC Chosen), which the
-    table puts after the later releases' elements (none of them sent here).
-    codecs None leaves the codec list out."""
+    the call identifier; with ciphering the serving BSS's chosen algorithm
+    (3.2.2.44) after the classmark 3 and, where A5/4 is permitted, the Kc128
+    (3.2.2.109) after the call identifier; msc_chosen a Speech Codec (MSC
+    Chosen), which the table puts after the later releases' elements (none of
+    them sent here).  codecs None leaves the codec list out."""
     cm, cm3 = _classmark_elements(cms)
+    encryption, chosen, kc128 = [0x01], b'', b''
+    if ciphering is not None:
+        permitted, kc, alg, key128 = ciphering
+        encryption = bytes([permitted]) + kc
+        chosen = bytes([IE_CHOSEN_ENC_ALG, alg])
+        if permitted & 0x10 and key128 is not None:
+            kc128 = auth.kc128_element(key128)
     body = (bytes([HANDOVER_REQUEST]) + bssmap.tlv(bssmap.IE_CHANNEL_TYPE, channel_type) +
-            bssmap.tlv(IE_ENCRYPTION_INFO, [0x01]) + cm +
+            bssmap.tlv(IE_ENCRYPTION_INFO, encryption) + cm +
             bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(serving)) +
             bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(target)) +
-            bssmap.tlv(bssmap.IE_CAUSE, cause) + cm3)
+            bssmap.tlv(bssmap.IE_CAUSE, cause) + cm3 + chosen)
     if imsi is not None:
         body += bssmap.tlv(bssmap.IE_IMSI, dtap.imsi_mi(imsi))
     if aoip is not None:
@@ -292,6 +303,7 @@ def handover_request(channel_type, cms, serving, target, cause, aoip=None, codec
         body += bssmap.tlv(bssmap.IE_CODEC_LIST_MSC, codecs)
     if call_id is not None:
         body += bytes([bssmap.IE_CALL_ID]) + struct.pack('<I', call_id)
+    body += kc128
     if msc_chosen is not None:
         body += bssmap.tlv(bssmap.IE_SPEECH_CODEC, msc_chosen)
     return bssmap.bssmap(body)
@@ -305,10 +317,13 @@ def _first_codec(codecs):
     return codecs[:1]
 
 
-def handover_command(l3):
+def handover_command(l3, target):
     """HANDOVER COMMAND (3.2.1.11) with the target BSC's RR HANDOVER COMMAND
-    as layer 3 information."""
-    return bssmap.bssmap(bytes([HANDOVER_COMMAND]) + bssmap.tlv(bssmap.IE_L3_INFO, l3))
+    as layer 3 information, and the Cell Identifier of the target cell
+    (target, as the HANDOVER REQUIRED asked for it: its CGI), which 3.2.1.11
+    lets the MSC add and the real MSC adds."""
+    return bssmap.bssmap(bytes([HANDOVER_COMMAND]) + bssmap.tlv(bssmap.IE_L3_INFO, l3) +
+                         bssmap.tlv(bssmap.IE_CELL_ID, b'\x00' + cgi(target)))
 
 
 def handover_succeeded():
@@ -469,7 +484,26 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=aoip, codecs=codecs,
-        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen), inter_msc)
+        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen, ciphering=_ciphering(call.c)),
+        inter_msc)
+
+
+def _ciphering(c):
+    """The ciphering connection c runs, which a handover of its call carries
+    on (48.008 3.2.1.8): (permitted algorithms, Kc, the algorithm identifier
+    the BSS chose, Kc128 or None) as auth.cipher left them, or None in
+    clear."""
+    if not getattr(c, 'ciphered', False) or getattr(c, 'kc', None) is None:
+        return None
+    return c.cipher_permitted, c.kc, c.cipher_chosen, getattr(c, 'kc128', None)
+
+
+def _carry_ciphering(old, new):
+    """The handed-over call's new connection runs the ciphering of the old
+    one: the target BSS took it from the HANDOVER REQUEST."""
+    for name in ('ciphered', 'cipher_permitted', 'cipher_chosen', 'kc', 'kc128'):
+        if hasattr(old, name):
+            setattr(new, name, getattr(old, name))
 
 
 async def _out_to_msc(call, ies, target_cell, name, serving):
@@ -492,7 +526,8 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         if bssmap.IE_L3_INFO not in ack_ies:
             old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
             return True
-        old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])))
+        old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO]),
+                                  target_cell))
         got = await _e_recv(queue, [E_PROCESS_ACCESS_SIGNALLING_REQUEST, E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if got and got['type'] == E_PROCESS_ACCESS_SIGNALLING_REQUEST:
             old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
@@ -537,7 +572,8 @@ async def _back_from_msc(call, queue, remote, remote_cell):
             continue
         msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_RESULT, imsi, LOCAL_NAME, remote,
                                 handover_command(ie_faults.handover_command_l3(msc.faults,
-                                                                               ack_ies[bssmap.IE_L3_INFO]))))
+                                                                               ack_ies[bssmap.IE_L3_INFO]),
+                                                 found[0])))
         got = await recv_types(new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
         if got and got[0] == HANDOVER_DETECT:
             if msc.ho_back_succeeded_over_e:
@@ -571,6 +607,7 @@ async def _back_from_msc(call, queue, remote, remote_cell):
             close_name = b'MSC-00-00-00-00-00-01\0'
         msc.gsup.send(e_message(E_CLOSE, imsi, close_name, remote))
         await call.media_to(ack_ies)
+        _carry_ciphering(call.c, new)
         call.c, new.sub, call.sub.conn = new, call.sub, new
         return True
 
@@ -625,20 +662,27 @@ async def on_required(call, required):
         refusal = 'target failure' if ack and ack[0] == HANDOVER_FAILURE else 'target silent'
         reject = handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
                                                                                    CAUSE_EQUIPMENT_FAILURE))
-        if not msc.ho_failure_reject_after_clear:
+        if refusal == 'target silent' and msc.ho_silent_target_no_reject:
+            # The serving BSS's own timer (T7) tells it the handover did not come.
+            reject = None
+        if not msc.ho_failure_reject_after_clear and reject:
             old.send(reject)
         if ack and ack[0] == HANDOVER_FAILURE and msc.faults.on('ho_failure_kept', call.sub.imsi):
             print('handover: fault: the target connection kept after its HANDOVER FAILURE', flush=True)
             return True
-        await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
-        if msc.ho_failure_reject_after_clear:
+        if msc.ho_failure_sccp_release:
+            msc.release_sccp(new)
+        else:
+            await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
+        if msc.ho_failure_reject_after_clear and reject:
             # well after the clear, as a loaded path delivers it: the target's handler has
             # seen its connection end by then
             await asyncio.sleep(1.0)
             old.send(reject)
         return True
     old.send(ie_faults.handover_command(msc.faults, handover_command(
-        ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO])), cgi(old.ho_cell or _cgi_of(old))))
+        ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO]), target_cell),
+        cgi(old.ho_cell or _cgi_of(old))))
     # The mobile is seen on the new channel (DETECT, 3.1.5.2.2), then there
     # (COMPLETE): only then the old BSC's resources go.  The media follow it
     # at the DETECT, as the real MSC's MDCX does (before the COMPLETE), or at
@@ -656,6 +700,7 @@ async def on_required(call, required):
         return True
     if not moved:
         await _media_follow(call, ack_ies)
+    _carry_ciphering(call.c, new)
     call.c, new.sub, call.sub.conn = new, call.sub, new
     msc.counters.moved(old, new)
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)

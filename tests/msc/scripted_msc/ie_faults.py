@@ -25,8 +25,8 @@ GROUP_CALL_REF_BEFORE = (0x35, 0x63, 0x21, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_
                          bssmap.IE_CALL_ID)
 # Elements without a length octet, and the octets of their value (48.008 3.2.2: call
 # identifier, circuit identity code, classmark 1, current channel type 1, chosen encryption
-# algorithm, speech version).
-FIXED_VALUE = {bssmap.IE_CALL_ID: 4, 0x01: 2, 0x1D: 1, 0x31: 1, 0x40: 1, 0x2C: 1}
+# algorithm, speech version, Kc128).
+FIXED_VALUE = {bssmap.IE_CALL_ID: 4, 0x01: 2, 0x1D: 1, 0x31: 1, 0x40: 1, 0x2C: 1, 0x83: 16}
 # The classmark 2 the MSC once sent whatever the mobile had given: A5/1 and A5/3, revision
 # level 1 (24.008 10.5.1.6), and the element that carries it (48.008 3.2.2.19)
 IE_CLASSMARK_2 = 0x12
@@ -189,13 +189,16 @@ def handover_command_l3(faults, l3):
 
 
 def handover_command(faults, msg, serving):
-    """HANDOVER COMMAND (48.008 3.2.1.11) with a Cell Identifier naming the
-    serving cell (its CGI), not the target the HANDOVER REQUIRED asked for."""
-    if faults.on('ies_ho_command_cell'):
-        print('handover: fault: HANDOVER COMMAND naming the serving cell', flush=True)
-        t, els = split(msg)
-        els.append((bssmap.IE_CELL_ID, b'\x00' + serving))
-        return join(t, els)
+    """HANDOVER COMMAND (48.008 3.2.1.11) whose Cell Identifier names the
+    serving cell (its CGI), not the target the HANDOVER REQUIRED asked for;
+    or, as a real MSC's, a CGI of zeros (MCC 000, MNC 00, LAC 0, CI 0)."""
+    for fault, cell, text in (('ies_ho_command_cell', serving, 'the serving cell'),
+                              ('ies_ho_command_cell_zero', bytes(7), 'a CGI of zeros')):
+        if faults.on(fault):
+            print('handover: fault: HANDOVER COMMAND naming %s' % text, flush=True)
+            t, els = split(msg)
+            els = [(i, v) for i, v in els if i != bssmap.IE_CELL_ID] + [(bssmap.IE_CELL_ID, b'\x00' + cell)]
+            return join(t, els)
     return msg
 
 

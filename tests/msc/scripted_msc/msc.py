@@ -482,6 +482,11 @@ class Msc:
         # BSC its HANDOVER REQUIRED REJECT (--ho-failure-reject-after-clear): 48.008 3.1.5.2.2
         # orders neither, and over two SCCP connections they come in either order.
         self.ho_failure_reject_after_clear = False
+        # Whether a failed handover's target connection goes by SCCP release alone
+        # (--ho-failure-sccp-release), and whether a target that never answered leaves the
+        # serving BSC without HANDOVER REQUIRED REJECT (--ho-silent-target-no-reject).
+        self.ho_failure_sccp_release = False
+        self.ho_silent_target_no_reject = False
         # Whether a HANDOVER REQUEST names the codec the MSC chose, a Speech Codec (MSC
         # Chosen) after its other elements (--ho-request-msc-chosen-codec).
         self.ho_request_msc_chosen_codec = False
@@ -695,6 +700,15 @@ class Msc:
         if close_vty:
             for close in list(self.vty_sessions):
                 close()
+
+    def release_sccp(self, c):
+        """The SCCP connection released without CLEAR COMMAND (Q.714 3.3): a
+        connection whose BSS holds nothing, the target of a failed handover."""
+        if c.released:
+            return
+        c.link.conns.pop(c.ours, None)
+        c.link.send_sccp(sccp.rlsd(c.theirs, c.ours))
+        c.released = True
 
     async def clear(self, c, cause=bssmap.CAUSE_CALL_CONTROL):
         """CLEAR COMMAND, CLEAR COMPLETE, then the release of the SCCP

@@ -64,6 +64,10 @@ SCENARIOS = [
     Scenario('ies_ho_command_cell', 'TC_ho_inter_bsc', None,
              'HANDOVER COMMAND with a Cell Identifier naming the serving cell, not the target',
              'HANDOVER COMMAND: Cell Identifier .*, expected .*, the cell the HANDOVER REQUIRED asked for'),
+    # the real MSC's: its HANDOVER COMMAND names a cell of zeros (recordings of run-2026-12-29)
+    Scenario('ies_ho_command_cell_zero', 'TC_ho_inter_bsc', None,
+             'HANDOVER COMMAND with a Cell Identifier whose CGI is all zeros, not the target',
+             'HANDOVER COMMAND: Cell Identifier .*, expected .*, the cell the HANDOVER REQUIRED asked for'),
     # HANDOVER REQUIRED REJECT (48.008 3.1.5, 3.2.2.5)
     Scenario('ies_ho_required_reject_cause', 'TC_ho_inter_bsc_unknown_cell', None,
              'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x0B handover successful',
@@ -77,6 +81,9 @@ SCENARIOS = [
     Scenario('ies_cipher_kc128_unasked', 'TC_ran_cipher_mode_reject', None,
              'CIPHER MODE COMMAND with a Kc128 although A5/4 is not permitted',
              'BSSAP bssmap.cipherModeCommand: elements present that nothing of the test case calls for: kC128'),
+    Scenario('ies_cipher_kc128_wrong', 'TC_lu_imsi_auth_tmsi_encr_0134_34', None,
+             'CIPHER MODE COMMAND permitting A5/4 with a Kc128 that is not the vector\'s',
+             'CIPHER MODE COMMAND on BSC 0 differs from the expected one: kC128'),
     # ASSIGNMENT REQUEST of a call (48.008 3.2.1.1, 3.2.2.11, 3.2.2.103)
     Scenario('ies_ass_req_data_channel', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST of a speech call with a data channel type',

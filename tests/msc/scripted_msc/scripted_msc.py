@@ -23,15 +23,15 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 ("ENV MSC_..._PORT=n" lines, then "PORT" with the VTY port).
 --frames FILE records every frame sent and received (framelog.py).
 --fault NAME switches on the faulty variant of a scenario (scenarios.py).
---lu-delay, --asci-second-set-parameter, --asci-gcr-in-assignment,
+--lu-delay, --asci-second-set-parameter, --asci-talker-media-at-connect, --asci-gcr-in-assignment,
 --no-uea-setting, --iu-paging-repeat, --crcx-order, --assignment-before-setup-ind,
 --release-gateway-first, --mt-refused-rej-ind, --conn-guard,
 --sms-cp-data-repeat, --assignment-failure-rel-ind-at-once, --t303-release,
 --crcx-before-setup-ind, --setup-ind-after-cn-crcx, --a-delay, --empty-identity-t3270,
 --unknown-ti-disconnect-release, --unknown-ti-rel-ind, --unknown-ti-status-answer,
 --ho-back-succeeded-over-e, --ho-back-clear-over-e, --other-identity-imsi-unknown,
---keep-classmark3 and the values 3GPP leaves to the MSC
-(--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
+--keep-classmark3, --ho-failure-sccp-release, --ho-silent-target-no-reject and the
+values 3GPP leaves to the MSC (--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
 --iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
 --iu-uia1-only) give behaviours in which real MSC releases and
 configurations differ; --emergency-number
@@ -142,6 +142,13 @@ RELEASE_SWITCHES = [
      "after a handover that failed (the target's HANDOVER FAILURE or silence), clear the target's connection "
      "first and send the serving BSC its HANDOVER REQUIRED REJECT after it, as a real MSC's two connections "
      "may deliver them (default: the REJECT first)"),
+    ('--ho-failure-sccp-release',
+     "after a handover that failed (the target's HANDOVER FAILURE or silence), release the target's SCCP "
+     "connection without CLEAR COMMAND, the target BSS holding nothing for the call, as the real MSC (default: "
+     "CLEAR COMMAND, CLEAR COMPLETE, then the SCCP release)"),
+    ('--ho-silent-target-no-reject',
+     "leave the serving BSC without HANDOVER REQUIRED REJECT when the target never answered the HANDOVER "
+     "REQUEST, as the real MSC (48.008 3.1.5.1 lets the MSC send one or not; default: the REJECT)"),
     ('--ho-reject-no-radio-resource',
      'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause 0x21 no '
      'radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 leaves it to the MSC)'),
@@ -234,6 +241,7 @@ async def serve(args):
     m.sms_cp_data_repeat = args.sms_cp_data_repeat
     m.asci.second_set_parameter = args.asci_second_set_parameter
     m.asci.gcr_in_assignment = args.asci_gcr_in_assignment
+    m.asci.talker_media_at_connect = args.asci_talker_media_at_connect
     m.crcx_order = args.crcx_order
     m.emergency_number = args.emergency_number
     m.stp = stp.Stp(faults, asp_shutdown=not args.stp_no_asp_shutdown)
@@ -354,6 +362,9 @@ def parse_args(argv=None):
                    help='wait this long before accepting a location update')
     p.add_argument('--asci-second-set-parameter', action='store_true',
                    help='a group call\'s second SET PARAMETER, after the uplink is confirmed')
+    p.add_argument('--asci-talker-media-at-connect', action='store_true',
+                   help='the group channel\'s connection at the gateway to confecho once the caller, who holds the '
+                        'uplink, is connected on it (a recent release; by default only when an uplink is confirmed)')
     p.add_argument('--asci-gcr-in-assignment', action='store_const', const='after-codecs',
                    default='in-order',
                    help='the Group Call Reference in the caller\'s ASSIGNMENT REQUEST after the codec '

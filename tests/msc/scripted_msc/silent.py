@@ -1,6 +1,7 @@
 """Silent calls started from the VTY: "subscriber imsi <IMSI> silent-call
 start any signalling" pages the subscriber and keeps the connection its
-paging response opens, with no call on it, until "... silent-call stop"
+paging response opens, with a signalling channel assigned to it and no
+call on it, until "... silent-call stop"
 (or the BSC's CLEAR REQUEST); a subscriber that already has a connection
 gets none.  When the paging is answered, the session that started the call
 is told so unasked, as the real MSC does."""
@@ -61,6 +62,24 @@ def vty_command(msc, words):
     return None
 
 
+# ASSIGNMENT REQUEST (48.008 3.2.1.1) of a signalling channel: Channel Type (3.2.2.11)
+# speech/data indicator 3 signalling, channel rate and type 0 (SDCCH or any TCH), the
+# permitted indicator spare.
+CHANNEL_TYPE_SIGNALLING = bytes([0x03, 0x00, 0x00])
+
+
+async def assign_signalling(c):
+    """The channel "any signalling" asks for, assigned as the real MSC does
+    once the paging is answered: an ASSIGNMENT REQUEST of a signalling
+    channel, its COMPLETE or FAILURE awaited (the connection stays either
+    way, the mobile being on a dedicated channel already)."""
+    c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
+                         bssmap.tlv(bssmap.IE_CHANNEL_TYPE, CHANNEL_TYPE_SIGNALLING)))
+    answers = (bytes([bssmap.ASSIGNMENT_COMPLETE]), bytes([bssmap.ASSIGNMENT_FAILURE]))
+    await c.recv_first(lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in answers else None,
+                       timeout=core.T_ANSWER)
+
+
 async def hold(msc, c, sub):
     """The connection of a silent call: nothing asked of the mobile, the
     connection cleared when the call is stopped or the BSC asks for it."""
@@ -75,6 +94,7 @@ async def hold(msc, c, sub):
         return
     call = sub.silent
     call.conn = c
+    await assign_signalling(c)
     loop = asyncio.get_running_loop()
     stop = loop.create_task(call.stopped.wait())
     try:
