@@ -380,7 +380,10 @@ async def _expired(call, name):
         # hears of it as a real MSC tells it: a DISC indication, whose release
         # request then sends the RELEASE (a clear collision of 5.4.5 when the
         # mobile's RELEASE crosses it).
-        call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=CAUSE_RECOVERY_ON_TIMER_EXPIRY))
+        cause = CAUSE_RECOVERY_ON_TIMER_EXPIRY
+        if call.msc.faults.on('cc_t313_mncc_cause'):
+            cause = CAUSE_NO_USER_RESPONDING
+        call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=cause))
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         return True
     if name == 'T305':

@@ -29,6 +29,10 @@ SCENARIOS = [
     Scenario('cc_t313_cause', 'TC_cc_t313_expiry', 3504,
              "the DISCONNECT at T313 expiry with the timer's digits over its cause value, as a newer release",
              '[[]cc-cause-t313[]] CC DISCONNECT at T313 expiry: cause malformed .*, value #51, expected #102'),
+    Scenario('cc_t313_mncc_cause', 'TC_cc_t313_expiry', None,
+             'the MNCC DISC indication of T313 with #18 instead of #102, the cause of the clearing',
+             r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #18 no user '
+             r'responding, expected #102'),
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
              'T305: awaited CC RELEASE with the cause #31 of the ignored DISCONNECT, got nothing'),
