@@ -628,6 +628,24 @@ class SmsCentre:
             self.attempts[sub.imsi] = 1
             self.page(sub)
 
+    def beside_call(self, c, sub):
+        """A paging response that a mobile-terminated call takes while messages
+        were queued for the subscriber (the call came during their paging): their
+        CP-DATA goes out on the call's connection first, as a real MSC sends it
+        before the call's SETUP.  The call reads the connection from then on: the
+        mobile's answers to the messages are not served beside it."""
+        t = self.paging_timers.pop(sub.imsi, None)
+        if t:
+            t.cancel()
+        self.stop_retries(sub.imsi)
+        q = self.queued.pop(sub.imsi, None)
+        if not q:
+            return
+        s = SmsSession(self, c, sub)
+        for mt in q:
+            s.add(mt)
+        s._start_waiting()
+
     def page(self, sub):
         self.msc.page(sub, for_call=False)
         loop = asyncio.get_running_loop()
