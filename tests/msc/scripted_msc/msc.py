@@ -1612,6 +1612,12 @@ class MoCall:
                 try:
                     item = ran.result()
                 except Closed:
+                    if self.indicated and not self.released_towards_cc and self.c.released:
+                        # The connection went without a clearing (the SCCP release at
+                        # T(iar)): as at the BSC's clear request, no mobile is left, and
+                        # call control hears of the release at once, #47.
+                        msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
+                        self.released_towards_cc = True
                     break
                 if item is not None and not call_waiting.on_ran(self, item) and \
                         not await call_control.dispatch_ran(self, item):
