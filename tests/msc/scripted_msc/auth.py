@@ -11,8 +11,9 @@ What the policy decides (the behaviour a subscriber's handler expects):
   otherwise;
 - with a vector the mobile is authenticated, then ciphered with the
   permitted algorithms that its classmarks name, unless that leaves A5/0
-  alone; where a permitted algorithm needs a classmark the MSC has not got,
-  a CLASSMARK REQUEST asks for it first."""
+  alone (A5/0 alone where the policy permits it and the mobile names none
+  of the others); where a permitted algorithm needs a classmark the MSC has
+  not got, a CLASSMARK REQUEST asks for it first."""
 
 import hashlib
 import hmac
@@ -113,13 +114,13 @@ def mobile_a5_mask(cm2, cm3=None):
 def request_a5_mask(m):
     """What the mobile's own request says of its algorithms, for a connection
     without CLASSMARK UPDATE: classmark 2 of a CM SERVICE REQUEST or PAGING
-    RESPONSE (24.008 9.2.9, 9.1.25), classmark 1 of a LOCATION UPDATING
-    REQUEST (9.2.15, A5/1 only)."""
+    RESPONSE or CM RE-ESTABLISHMENT REQUEST (24.008 9.2.9, 9.1.25, 9.2.4),
+    classmark 1 of a LOCATION UPDATING REQUEST (9.2.15, A5/1 only)."""
     if m is None:
         return 0x01
     raw = m['raw']
-    if (m['pd'], m['type']) in ((dtap.PD_MM, dtap.MM_CM_SERV_REQUEST), (dtap.PD_RR, dtap.RR_PAGING_RESPONSE)) \
-            and len(raw) > 4:
+    if (m['pd'], m['type']) in ((dtap.PD_MM, dtap.MM_CM_SERV_REQUEST), (dtap.PD_RR, dtap.RR_PAGING_RESPONSE),
+                                (dtap.PD_MM, dtap.MM_CM_REEST_REQUEST)) and len(raw) > 4:
         return mobile_a5_mask(raw[4:4 + raw[3]])
     if (m['pd'], m['type']) == (dtap.PD_MM, dtap.MM_LU_REQUEST) and len(raw) > 8:
         return 0x01 if raw[8] & 0x08 else 0x03
@@ -290,14 +291,18 @@ async def authenticate(msc, c, imsi):
 
 
 async def cipher(c):
-    """The cipher mode procedure when an algorithm beyond A5/0 is permitted
+    """The cipher mode procedure when the policy permits an algorithm beyond A5/0
     for the mobile and a key is there; False when ciphering is needed and
     fails."""
     msc = c.link.msc
     if getattr(c, 'kc', None) is not None and classmark_needed(msc.policy.a5, known_classmarks(c)):
         await request_classmark(c)
     permitted = msc.policy.mask() & mobile_algorithms(c)
-    if permitted & ~0x01 == 0 or getattr(c, 'kc', None) is None:
+    # Where ciphering is configured but the mobile names none of the network's algorithms
+    # beyond A5/0, the command permits no encryption alone (48.008 3.2.2.10 allows that
+    # mask), as a real MSC sends it: the BSS answers with A5/0 chosen.
+    if permitted & ~0x01 == 0 and not (permitted and msc.policy.mask() & ~0x01) or \
+            getattr(c, 'kc', None) is None:
         if not permitted & 0x01:
             # No CIPHER MODE COMMAND can be built: the update is rejected.
             msc.counters.uncounted(c, 'loc_update_resp.failed', 'stat_lu_reject_no_cm_uncounted',

@@ -69,8 +69,16 @@ def elements(msg, start=1):
     """The TLV elements after the message type (all that this MSC reads have
     a one-octet length)."""
     out, i = {}, start
-    while i + 2 <= len(msg):
-        iei, n = msg[i], msg[i + 1]
+    while i < len(msg):
+        iei = msg[i]
+        if iei in (IE_KERMUX_SUPPORT, IE_KERMUX_CID):
+            # the multiplexing elements: an identifier alone, an identifier and one octet
+            out.setdefault(iei, bytes(msg[i + 1:i + 1 + (iei == IE_KERMUX_CID)]))
+            i += 1 + (iei == IE_KERMUX_CID)
+            continue
+        if i + 2 > len(msg):
+            break
+        n = msg[i + 1]
         out.setdefault(iei, bytes(msg[i + 2:i + 2 + n]))
         i += 2 + n
     return out
@@ -79,12 +87,23 @@ def elements(msg, start=1):
 IE_A_INTERFACE_SELECTOR_FOR_RESET = 0x81
 
 
-def reset_ack(selector=None):
+# RTP multiplexing on A (no 3GPP element): Kermux Support, an identifier alone, in RESET
+# and RESET ACKNOWLEDGE; Kermux CID, identifier and one octet, in ASSIGNMENT REQUEST and
+# COMPLETE.
+IE_KERMUX_SUPPORT = 0xF0
+IE_KERMUX_CID = 0xF1
+
+
+def reset_ack(selector=None, kermux=False):
     """RESET ACKNOWLEDGE; selector, the octet of an A-Interface Selector for
-    RESET (48.008 3.1.4), for the faulty variant that names one unasked."""
-    if selector is None:
-        return bssmap(bytes([RESET_ACK]))
-    return bssmap(bytes([RESET_ACK, IE_A_INTERFACE_SELECTOR_FOR_RESET, selector]))
+    RESET (48.008 3.1.4), for the faulty variant that names one unasked; with
+    kermux the Kermux Support of an MSC that multiplexes."""
+    body = bytes([RESET_ACK])
+    if selector is not None:
+        body += bytes([IE_A_INTERFACE_SELECTOR_FOR_RESET, selector])
+    if kermux:
+        body += bytes([IE_KERMUX_SUPPORT])
+    return bssmap(body)
 
 
 def reset(cause=0x00):
@@ -189,13 +208,15 @@ def data_channel(transparent, user_rate):
     return bytes([0x02, 0x08, 0x50 if user_rate >= 5 else 0x51])
 
 
-def assignment_request(ip, port, call_id, channel=SPEECH_CHANNEL, codecs=SPEECH_CODECS):
+def assignment_request(ip, port, call_id, channel=SPEECH_CHANNEL, codecs=SPEECH_CODECS, kermux_cid=None):
     """The channel type, the media gateway's RTP address for the BSS
     (3.2.2.102), the MSC's preferred codecs and the call identifier
-    (3.2.2.105, four octets, least significant first)."""
+    (3.2.2.105, four octets, least significant first); with kermux_cid the
+    Kermux CID the gateway gave the BSS side, last, as a real MSC sends it."""
+    kermux = b'' if kermux_cid is None else bytes([IE_KERMUX_CID, kermux_cid])
     return bssmap(bytes([ASSIGNMENT_REQUEST]) + tlv(IE_CHANNEL_TYPE, channel) +
                   aoip_tla(ip, port) + tlv(IE_CODEC_LIST_MSC, codecs) +
-                  bytes([IE_CALL_ID]) + struct.pack('<I', call_id))
+                  bytes([IE_CALL_ID]) + struct.pack('<I', call_id) + kermux)
 
 
 def paging(imsi_mi, tmsi, lac, spare=0):

@@ -69,6 +69,9 @@ def usable(rtp):
         return False
 
 
+# The extension parameter of RTP multiplexing on A ("kermux on" of the msc node): its CID.
+KERMUX = 'X-KERMUX'
+
 # The packetisation period of GSM and AMR speech (RFC 3551 4.5: 20 ms frames), which the
 # local connection options (RFC 3435 3.2.2.2) and the SDP (RFC 4566 6) of a call name.
 PTIME = 20

@@ -115,6 +115,8 @@ class AConn:
         self.n_sd = None
         # The classmarks the mobile gave on this connection (handover.note_classmarks).
         self.classmarks = {}
+        # When the connection last sent and received (the SCCP inactivity timers).
+        self.last_tx = self.last_rx = time.monotonic()
 
     def send(self, bssap_pdu):
         self.link.msc.counters.downlink(self, bssap_pdu)
@@ -207,11 +209,43 @@ class ALink:
 
     def send_sccp(self, msg):
         if stp.msc_reachable(self.msc):
+            if msg[:1] in (bytes([sccp.DT1]), bytes([sccp.IT])):
+                c = next((k for k in self.conns.values() if k.theirs == msg[1:4]), None)
+                if c is not None:
+                    c.last_tx = time.monotonic()
             self.link.send(ipa.STREAM_SCCP, msg)
+
+    async def inactivity(self):
+        """The SCCP inactivity timers of the connections (Q.714 3.4, "sccp-timer ias|iar"
+        of the cs7 instance): an INACTIVITY TEST on a connection that sent nothing for
+        T(ias), and a connection that received nothing for T(iar) released (RLSD, cause
+        expiration of receive inactivity timer); what it carried learns of the release
+        as of the peer's."""
+        while True:
+            await asyncio.sleep(0.2)
+            now = time.monotonic()
+            for c in list(self.conns.values()):
+                if c.theirs is None or c.released:
+                    continue
+                if now - c.last_rx >= self.msc.sccp_tiar:
+                    print('%s link %d: T(iar) expired, connection released' % (c.ran, self.index), flush=True)
+                    self.conns.pop(c.ours, None)
+                    self.send_sccp(sccp.rlsd(c.theirs, c.ours, sccp.REL_RECEIVE_INACTIVITY))
+                    c.released = True
+                    c.queue.put_nowait(None)
+                elif now - c.last_tx >= self.msc.sccp_tias:
+                    self.send_sccp(sccp.it(c.theirs, c.ours))
 
     async def run(self):
         # SCCPlite: the MSC asks its new peer for its identity.
         self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
+        timers = asyncio.get_running_loop().create_task(self.inactivity())
+        try:
+            await self._frames()
+        finally:
+            timers.cancel()
+
+    async def _frames(self):
         async for stream, ext, payload in self.link.frames(A_IDENTITY):
             if stream == ipa.STREAM_SCCP and not stp.msc_reachable(self.msc):
                 print('A link %d: lost at the STP, the MSC\'s ASP is down' % self.index, flush=True)
@@ -231,7 +265,12 @@ class ALink:
 
     def on_frame(self, payload):
         try:
-            self.on_sccp(sccp.decode(payload))
+            m = sccp.decode(payload)
+            c = self.conns.get(m.get('dst'))
+            if c is not None:
+                c.last_rx = time.monotonic()
+            if m['type'] != sccp.IT:
+                self.on_sccp(m)
         except (ValueError, IndexError) as e:
             print('A link %d: dropped SCCP message %s: %s' % (self.index, payload.hex(), e), flush=True)
 
@@ -337,7 +376,9 @@ class ALink:
                 print('A link %d: fault: RESET ACKNOWLEDGE with an A-Interface Selector for RESET' % self.index,
                       flush=True)
                 selector = 0x01
-            self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack(selector)))
+            # Kermux Support answered where the BSC named it and the MSC multiplexes.
+            kermux = self.msc.kermux and bssmap.IE_KERMUX_SUPPORT in bssmap.elements(kind[1])
+            self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack(selector, kermux)))
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
@@ -545,6 +586,12 @@ class Msc:
         # Timer X2 of the msc node ("timer mgw X2 S"): how long the MSC waits for
         # a call's RTP streams at the media gateway.
         self.mgw_x2 = 30.0
+        # The SCCP connections' inactivity timers, T(ias) and T(iar) (Q.714 3.4), in seconds.
+        self.sccp_tias, self.sccp_tiar = 420.0, 900.0
+        # "kermux on" of the msc node: a call's speech on A multiplexed at the gateway
+        # (the RESET ACKNOWLEDGE's Kermux Support, X-KERMUX at the RAN side's connection,
+        # the ASSIGNMENT REQUEST's Kermux CID).
+        self.kermux = False
         # The number that an emergency call is routed to.
         self.emergency_number = '112'
         self.ctrl_vars = {}
@@ -679,6 +726,7 @@ class Msc:
                     self.sms.alert(sub)
                 waiter = self.paging_waiters.pop(sub.imsi, None)
                 if waiter is not None:
+                    self.sms.beside_call(c, sub)
                     await waiter(c)
                     return
                 if await self.sms.paging_response(c, sub):
@@ -923,7 +971,9 @@ class Msc:
                 print('A: fault: CM SERVICE REJECT #17 for the unknown %s' % (m['mi'],), flush=True)
                 cause = dtap.CAUSE_NETWORK_FAILURE
             if m['mi'][0] == 'imei':
-                # an emergency call by IMEI refused before any subscriber procedure
+                # An emergency call by IMEI refused before any subscriber procedure,
+                # with #5 IMEI not accepted (24.008 4.5.1.5), as a real MSC refuses it.
+                cause = dtap.CAUSE_IMEI_NOT_ACCEPTED
                 self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_early_uncounted',
                                         'the CM SERVICE REJECT of an emergency call by IMEI')
             c.send_dtap(dtap.cm_serv_reject(cause))
@@ -933,6 +983,10 @@ class Msc:
         sub.conn = c
         handover.bind_classmarks(c, sub)
         refused = self.asci.refusal_cause(sub, m['service'])
+        if m['service'] == dtap.CM_SERVICE_LCS:
+            # Location services are a service option this MSC does not offer: #32
+            # (24.008 4.5.1.1), refused as a real MSC refuses it, before the COMMON ID.
+            refused = asci.CAUSE_SERVICE_OPTION_NOT_SUPPORTED
         if refused is not None:
             self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_early_uncounted',
                                     'the CM SERVICE REJECT of a refused group call or LCS')
@@ -1041,6 +1095,11 @@ class Msc:
         if refused:
             return [refused]
         words = line.split()
+        if node == 'config-cs7' and words[:1] == ['sccp-timer'] and len(words) == 3 and \
+                words[1] in ('ias', 'iar') and words[2].isdigit():
+            setattr(self, 'sccp_t' + words[1], float(words[2]))
+        if node == 'config-msc' and words in (['kermux', 'on'], ['kermux', 'off']):
+            self.kermux = words[1] == 'on'
         if node == 'config-msc' and words[:3] == ['timer', 'mgw', 'X2'] and len(words) == 4:
             self.mgw_x2 = float(words[3])
         if node == 'config-msc' and words[:2] == ['mncc', 'guard-timeout'] and len(words) == 3:
@@ -1284,6 +1343,7 @@ class MoCall:
         if self.itc != 0:
             self.channel_type, self.codecs = _data_channel(setup.get('bcap', b'')), bssmap.CSDATA_CODECS
         self.ran_side = None     # the gateway's RTP address for the BSS
+        self.kermux_cid = None   # the Kermux CID the gateway gave the BSS side ("kermux on")
         self.cn_side = None      # and towards call control
         self.assigning = False   # the connections are created, the ASSIGNMENT REQUEST sent
         self.assigned = False    # ASSIGNMENT COMPLETE came
@@ -1321,21 +1381,30 @@ class MoCall:
                 print('SDP: fault: the MDCX of the RAN side with a bounded session, t=3000000000 3000003600',
                       flush=True)
                 sdp = sdp.replace('t=0 0\r\n', 't=3000000000 3000003600\r\n')
-            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', mode)], sdp)
+            params = [('C', self.call_id), ('I', cid), ('M', mode)]
+            if self.kermux_cid is not None:
+                # the BSS's own Kermux CID, from its ASSIGNMENT COMPLETE
+                params.append((mgcp.KERMUX, str(ies.get(bssmap.IE_KERMUX_CID, b'\x00')[:1][0])))
+            await self.msc.mgcp.command('MDCX', ep, params, sdp)
 
     async def crcx(self, ran_side=True):
         """The gateway's RTP address of the new connection; None when the
         gateway refused the CRCX (crcx_refused) or left it unanswered."""
-        r = await self.msc.mgcp.command('CRCX', self.ep, [('C', self.call_id),
-                                                         ('L', mgcp.lco(self.msc.faults,
-                                                                        'GSM' if self.iu_codec_gsm_fr() else 'AMR')),
-                                                         ('M', 'recvonly')])
+        params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, 'GSM' if self.iu_codec_gsm_fr() else 'AMR')),
+                  ('M', 'recvonly')]
+        kermux = ran_side and self.msc.kermux and self.c.ran != 'utran'
+        if kermux:
+            # The gateway picks the multiplex's CID for the BSS side (any: "*").
+            params.append((mgcp.KERMUX, '*'))
+        r = await self.msc.mgcp.command('CRCX', self.ep, params)
         self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
             return None
         self.ep = r['params'].get('Z', self.ep)
         conn = (self.ep, r['params'].get('I', ''))
         self.last_conn = conn
+        if kermux and r['params'].get(mgcp.KERMUX, '').isdigit():
+            self.kermux_cid = int(r['params'][mgcp.KERMUX])
         if ran_side:
             self.conns.insert(0, conn)
         else:
@@ -1497,7 +1566,8 @@ class MoCall:
                                  bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])))
         else:
             c.send(ie_faults.assignment_request(msc.faults, bssmap.assignment_request(
-                ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs)))
+                ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs,
+                kermux_cid=self.kermux_cid)))
         return True
 
     async def _indicate_with_cn_side(self):
@@ -1625,6 +1695,12 @@ class MoCall:
                 try:
                     item = ran.result()
                 except Closed:
+                    if self.indicated and not self.released_towards_cc and self.c.released:
+                        # The connection went without a clearing (the SCCP release at
+                        # T(iar)): as at the BSC's clear request, no mobile is left, and
+                        # call control hears of the release at once, #47.
+                        msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
+                        self.released_towards_cc = True
                     break
                 if item is not None and not call_waiting.on_ran(self, item) and \
                         not await call_control.dispatch_ran(self, item):
@@ -1914,7 +1990,10 @@ class MtCall(MoCall):
             answered.set_result(c)
             await ended.wait()
         self.msc.paging_waiters[self.sub.imsi] = on_paging_response
-        self.msc.page(self.sub)
+        if not (self.sub.paged and self.sub.imsi in self.msc.sms.paging_timers):
+            # (A short message's paging already pending answers for the call too: a real
+            # MSC sends no second PAGING.)
+            self.msc.page(self.sub)
         try:
             self.c = await asyncio.wait_for(answered, self.T_PAGING)
         except asyncio.TimeoutError:

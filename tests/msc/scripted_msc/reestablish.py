@@ -5,6 +5,8 @@ connection go, names the subscriber to the new BSC (COMMON ID), assigns the
 call's media gateway connection to it and carries the call on there.  With
 no call to take over, the request is refused with cause #38 "call cannot be
 identified"."""
+import asyncio
+
 import bssmap
 import dtap
 import handover
@@ -47,6 +49,11 @@ async def on_request(msc, c, l3):
     # The call's own task takes the new connection over: it alone reads the
     # old connection's queue.
     call.c.queue.put_nowait(('reest', c))
+    # This task, whose end closes the connection's counting (the request not yet accepted
+    # and the calls still up counted as undecided, counters.finish), lasts as long as the
+    # connection: the call accepts the request on it and ends there.
+    while c.ours in c.link.conns and not c.released:
+        await asyncio.sleep(0.25)
 
 
 async def take_over(call, new):
@@ -58,7 +65,12 @@ async def take_over(call, new):
     else:
         await msc.clear(old, CAUSE_RADIO_INTERFACE_FAILURE)
     call.c, new.sub, call.sub.conn = new, call.sub, new
-    new.send(bssmap.common_id(dtap.imsi_mi(call.sub.imsi)))
+    # The new connection is a new access of the subscriber: authenticated and ciphered as
+    # the network node asks for every access (24.008 4.5.1.6 ends the re-establishment
+    # with the ciphering, where there is one), then its IMSI to the BSC; a real MSC asks
+    # the HLR for vectors while it clears the old connection.
+    if not await msc.mm_common(new, call.sub):
+        return False
     # The subscriber reachable again on its new connection: the ESMEs alerted, as at
     # every CM service request a real MSC accepts.
     msc.sms.alert(call.sub)

@@ -1,10 +1,10 @@
 """SCCP messages of ITU-T Q.713 as SCCPlite carries them inside IPA stream
-0xFD: connection-oriented class 2 (CR, CC, CREF, DT1, RLSD, RLC) and
+0xFD: connection-oriented class 2 (CR, CC, CREF, DT1, RLSD, RLC, IT) and
 connectionless UDT.  Local references are three octets, kept as raw octets."""
 import struct
 
-CR, CC, CREF, RLSD, RLC, DT1, UDT = 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x09
-NAMES = {CR: 'CR', CC: 'CC', CREF: 'CREF', RLSD: 'RLSD', RLC: 'RLC', DT1: 'DT1', UDT: 'UDT'}
+CR, CC, CREF, RLSD, RLC, DT1, UDT, IT = 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x09, 0x10
+NAMES = {CR: 'CR', CC: 'CC', CREF: 'CREF', RLSD: 'RLSD', RLC: 'RLC', DT1: 'DT1', UDT: 'UDT', IT: 'IT'}
 
 PAR_EOP = 0x00
 PAR_CALLED = 0x03
@@ -15,6 +15,7 @@ SSN_BSSAP = 254
 
 # Q.713 3.11 release causes, 3.15 refusal causes
 REL_END_USER_ORIGINATED = 0x00
+REL_RECEIVE_INACTIVITY = 0x0D
 REF_END_USER_ORIGINATED = 0x00
 REF_SUBSYSTEM_FAILURE = 0x0C
 
@@ -86,6 +87,8 @@ def decode(buf):
         m['dst'], m['src'], m['cause'] = bytes(buf[1:4]), bytes(buf[4:7]), buf[7]
     elif t == RLC:
         m['dst'], m['src'] = bytes(buf[1:4]), bytes(buf[4:7])
+    elif t == IT:
+        m['dst'], m['src'] = bytes(buf[1:4]), bytes(buf[4:7])
     elif t == DT1:
         m['dst'], m['seg'] = bytes(buf[1:4]), buf[4]
         m['data'] = _var(buf, 5)
@@ -119,6 +122,12 @@ def rlsd(dst, src, cause=REL_END_USER_ORIGINATED):
     """RELEASED with an empty optional part (pointer 1, end of optional
     parameters), as a real MSC sends it."""
     return bytes([RLSD]) + dst + src + bytes([cause, 0x01, PAR_EOP])
+
+
+def it(dst, src):
+    """INACTIVITY TEST of a class 2 connection (Q.713 4.14): protocol class 2,
+    sequencing/segmenting and credit zero, as a real MSC sends it."""
+    return bytes([IT]) + dst + src + bytes([0x02, 0x00, 0x00, 0x00])
 
 
 def rlc(dst, src):

@@ -628,6 +628,20 @@ class SmsCentre:
             self.attempts[sub.imsi] = 1
             self.page(sub)
 
+    def beside_call(self, c, sub):
+        """A paging response that a mobile-terminated call takes while messages
+        were queued for the subscriber (the call came during their paging): their
+        CP-DATA goes out on the call's connection first, as a real MSC sends it
+        before the call's SETUP.  The call reads the connection from then on: the
+        mobile's answers to the messages are not served beside it."""
+        q = self._answered(sub)
+        if not q:
+            return
+        s = SmsSession(self, c, sub)
+        for mt in q:
+            s.add(mt)
+        s._start_waiting()
+
     def page(self, sub):
         self.msc.page(sub, for_call=False)
         loop = asyncio.get_running_loop()
@@ -693,15 +707,20 @@ class SmsCentre:
     async def paging_response(self, c, sub):
         """True when the connection serves queued messages (and is cleared
         when they are done)."""
-        t = self.paging_timers.pop(sub.imsi, None)
-        if t:
-            t.cancel()
-        self.stop_retries(sub.imsi)
-        q = self.queued.pop(sub.imsi, None)
+        q = self._answered(sub)
         if not q:
             return False
         await self.serve(c, sub, q)
         return True
+
+    def _answered(self, sub):
+        """The subscriber answered the paging: its timer and the queue's retries
+        stop; the messages queued for it, taken from the queue."""
+        t = self.paging_timers.pop(sub.imsi, None)
+        if t:
+            t.cancel()
+        self.stop_retries(sub.imsi)
+        return self.queued.pop(sub.imsi, None)
 
     async def serve(self, c, sub, mts=(), first=None, hold=0.0):
         s = SmsSession(self, c, sub)
