@@ -119,6 +119,12 @@ class AConn:
         self.lu_answered = False
 
     def send(self, bssap_pdu):
+        if self.released:
+            # The BSC released the connection (RLSD): what a procedure still decides for it
+            # (an update's reject when the HLR's wait ends) stays unsent, as on a real MSC;
+            # its recording of TC_lu_disconnect shows nothing after the release.
+            print('A: connection released; not sent: %s' % bytes(bssap_pdu).hex(), flush=True)
+            return
         self.link.msc.counters.downlink(self, bssap_pdu)
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
 
