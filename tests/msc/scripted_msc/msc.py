@@ -119,12 +119,6 @@ class AConn:
         self.lu_answered = False
 
     def send(self, bssap_pdu):
-        if self.released:
-            # The BSC released the connection (RLSD): what a procedure still decides for it
-            # (an update's reject when the HLR's wait ends) stays unsent, as on a real MSC;
-            # its recording of TC_lu_disconnect shows nothing after the release.
-            print('A: connection released; not sent: %s' % bytes(bssap_pdu).hex(), flush=True)
-            return
         self.link.msc.counters.downlink(self, bssap_pdu)
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
 
@@ -734,6 +728,12 @@ class Msc:
                   flush=True)
         res = await self.hlr_update_location(sub)
         lac = c.cell.get('lac', 0)
+        if c.link.conns.get(c.ours) is not c:
+            # The BSC released the connection while the HLR was asked (TC_lu_disconnect): the
+            # update ends with it, and no reject goes out on a connection that is gone, as the
+            # real MSC's recording shows.
+            print('A: connection released during the update of %s: nothing sent' % imsi, flush=True)
+            return
         if res is None:
             c.send_dtap(dtap.lu_reject(auth.hlr_reject_cause(self, imsi, res)))
             await self.clear(c)
