@@ -267,6 +267,21 @@ async def authenticate(msc, c, imsi):
             c.kc, c.kc128 = sub.kc, getattr(sub, 'kc128', None)
             return True
         print('A: fault: the key of CKSN %d not re-used' % sub.cksn, flush=True)
+    def report():
+        print('A: authentication of %s failed' % imsi, flush=True)
+        msc.gsup.send(auth_fail_report(imsi))
+    triplet = getattr(sub, 'triplet', None) if policy.key_reuse and sub is not None else None
+    if triplet is not None:
+        # A VLR that re-uses keys re-uses the GSM triplet it holds as well: the challenge
+        # of a mobile without that key (CKSN 7) takes it again, no SendAuthInfo before it,
+        # as the real MSC's recording of TC_cm_serv_cksn_none shows (43.020 leaves the
+        # re-use of a triplet to the operator; a UMTS quintet is never kept for it).
+        print('A: the GSM triplet of the last authentication of %s challenged again' % imsi, flush=True)
+        vec = await auth_mm.challenge(msc, c, imsi, dict(triplet), False,
+                                      lambda msg: msc.hlr_request(imsi, msg), report)
+        c.kc, c.kc128 = vec.get('kc', bytes(8)), None
+        sub.cksn, sub.kc, sub.kc128 = 0, c.kc, None
+        return True
     domain = gsup.CN_DOMAIN_CS
     if msc.faults.on('gsup_sai_ps_domain', imsi):
         print('GSUP: fault: SendAuthInfo request with CN Domain PS', flush=True)
@@ -278,15 +293,13 @@ async def authenticate(msc, c, imsi):
         c.hlr_cause = hlr_reject_cause(msc, imsi, answer)
         return policy.may_skip_auth()
 
-    def report():
-        print('A: authentication of %s failed' % imsi, flush=True)
-        msc.gsup.send(auth_fail_report(imsi))
     vec = await auth_mm.challenge(msc, c, imsi, vec, umts, lambda msg: msc.hlr_request(imsi, msg), report)
     c.kc = c3(vec['ck'], vec['ik']) if umts else vec.get('kc', bytes(8))
     c.kc128 = kdf_kc128(vec['ck'], vec['ik']) if umts else None
     if sub is not None:
         # The AUTHENTICATION REQUEST always assigns CKSN 0.
         sub.cksn, sub.kc, sub.kc128 = 0, c.kc, c.kc128
+        sub.triplet = None if umts else dict(vec)
     return True
 
 

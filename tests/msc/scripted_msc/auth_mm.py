@@ -102,9 +102,11 @@ def guard_left(msc, c):
 
 def sai_req_resync(imsi, auts, rand):
     """SendAuthInfo with AUTS and the RAND of the failed challenge, for the
-    HLR to re-synchronise its sequence number (33.102 6.3.5)."""
+    HLR to re-synchronise its sequence number (33.102 6.3.5); the message class
+    of subscriber management as in every SendAuthInfo request."""
     return gsup.encode(gsup.SAI_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (GSUP_IE_AUTS, auts),
-                                      (GSUP_IE_RAND, rand), (gsup.IE_CN_DOMAIN, [gsup.CN_DOMAIN_CS])])
+                                      (GSUP_IE_RAND, rand), (gsup.IE_CN_DOMAIN, [gsup.CN_DOMAIN_CS]),
+                                      (gsup.IE_MSG_CLASS, [gsup.MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
 def auth_failure(m):
@@ -218,7 +220,11 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
     that the mobile's answer proved (a re-synchronised one after a synch
     failure).  Every other outcome ends the connection (Released).
     ask_hlr(msg) gives the HLR's answer to a SendAuthInfo request or None;
-    on_mismatch() reports a wrong RES or SRES to the HLR."""
+    on_mismatch() reports the failed authentication to the HLR (33.102
+    6.3.6): a wrong RES or SRES, and the mobile's AUTHENTICATION FAILURE that
+    ends it (a MAC failure, GSM authentication unacceptable, a synch failure
+    again after the re-synchronisation), as the real MSC's recordings of
+    TC_lu_auth_fail_mac and TC_lu_auth_resync_fail_again show."""
     resynced = False
     while True:
         autn = vec['autn'] if umts else None
@@ -241,6 +247,7 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
             await reject(msc, c, 'RES/SRES mismatch of %s' % imsi)
         cause, auts = auth_failure(resp)
         if cause != CAUSE_SYNCH_FAILURE or not umts or auts is None or resynced:
+            on_mismatch()
             await reject(msc, c, 'AUTHENTICATION FAILURE #%s of %s' % (cause, imsi))
         resynced = True
         if deviates(msc, RESYNC_WITHOUT_AUTS, c):

@@ -25,6 +25,12 @@ def on_gsup(msc, m):
     # The result also for a subscriber already gone: the HLR's record is
     # what the cancellation is about (29.002 8.1.3).
     msc.gsup.send(gsup.loc_cancel_res(imsi))
+    if msc.purge_after_cancel and sub is not None and sub.cancelled and not sub.attached:
+        # The real MSC purges every record its VLR deletes, this one too: the HLR has
+        # withdrawn the subscriber already, so the purge tells it nothing new; nothing
+        # forbids it, and nothing asks for it.
+        msc.gsup.send(gsup.purge_ms_req(imsi))
+        sub.purged = True
     return True
 
 

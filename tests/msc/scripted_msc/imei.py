@@ -172,8 +172,8 @@ async def lu_identity(msc, c, m):
     until its connection set-up guard (--conn-guard) rejects the update with
     #22 and releases; with --empty-identity-t3270 (a real MSC release) it
     leaves T3270 running, and at its expiry the identification is aborted and
-    the connection released without a reject (4.3.3.3).  The request comes
-    back naming the IMSI, or as it was when none came."""
+    the connection released without a reject (4.3.3.3), as when no answer
+    comes at all.  The request comes back naming the IMSI."""
     known = msc.by_identity(m['mi'])
     if known is not None:
         return dict(m, mi=('imsi', known.imsi))
@@ -186,7 +186,9 @@ async def lu_identity(msc, c, m):
     resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], auth_mm.T3270, 'the IDENTITY REQUEST')
     while True:
         if resp is None:
-            return m
+            # T3270 expired: the identification and the update it serves are aborted and
+            # the connection released, no reject (24.008 4.3.3.3), as the real MSC does.
+            await auth_mm.end(msc, c)
         raw = resp['raw']
         kind, digits = identity(raw[3:3 + raw[2]]) if len(raw) > 3 else (None, '')
         if kind == ID_IMSI and 6 <= len(digits) <= 15 and digits.isdigit():

@@ -90,6 +90,13 @@ class IuConn(core.AConn):
 
     def send(self, bssap_pdu):
         kind = bssmap.decode_bssap(bssap_pdu)
+        if self.released:
+            # The RNC released the connection (RLSD): the procedure that waited on it (an
+            # update's question to the HLR) is aborted with it, and nothing of its outcome
+            # goes out on a connection that is gone, as the real MSC's
+            # recording of TC_iu_lu_disconnect shows.
+            print('Iu: connection released; not sent: %s' % bytes(bssap_pdu).hex(), flush=True)
+            return
         if self.commanded:
             # Once the Iu Release Command is out, nothing more goes to the
             # RNC on the connection, a second command least of all.
@@ -233,6 +240,12 @@ class IuConn(core.AConn):
                 self.release_asked_in_call = True
             elif not self.commanded:
                 self.release_requested = True
+                if self.request is not None and (self.request['pd'], self.request['type']) == \
+                        (dtap.PD_MM, dtap.MM_LU_REQUEST) and not self.lu_answered:
+                    # A location update still running is rejected first, #22 congestion, as on A
+                    # at the BSC's CLEAR REQUEST; so the real MSC's recording of
+                    # TC_iu_lu_release_request shows it.
+                    self.send_dtap(dtap.lu_reject(dtap.CAUSE_CONGESTION))
                 self.send_ranap(ranap.iu_release_command())
                 self.commanded = True
             self.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))

@@ -117,6 +117,8 @@ class AConn:
         self.classmarks = {}
         # When the connection last sent and received (the SCCP inactivity timers).
         self.last_tx = self.last_rx = time.monotonic()
+        # Whether a LOCATION UPDATING ACCEPT or REJECT went out on it.
+        self.lu_answered = False
 
     def send(self, bssap_pdu):
         self.link.msc.counters.downlink(self, bssap_pdu)
@@ -139,6 +141,8 @@ class AConn:
 
     def send_dtap(self, l3):
         l3 = bytes(l3)
+        if len(l3) > 1 and l3[0] & 0x0F == dtap.PD_MM and l3[1] & 0x3F in (dtap.MM_LU_ACCEPT, dtap.MM_LU_REJECT):
+            self.lu_answered = True
         if len(l3) > 1 and l3[0] & 0x0F == dtap.PD_MM and l3[1] & 0x3F == dtap.MM_LU_ACCEPT and \
                 self.link.msc.faults.on('dtap_lu_accept_sapi3'):
             print('A: fault: LOCATION UPDATING ACCEPT on SAPI 3', flush=True)
@@ -544,6 +548,8 @@ class Msc:
         # out) names SM-RP-MR 00, as the real MSC, instead of the request's
         # (--gsup-unsent-mr-zero).
         self.gsup_unsent_mr_zero = False
+        # Whether a subscriber the HLR cancels is purged at once (--purge-after-cancel).
+        self.purge_after_cancel = False
         # Whether the SECURITY MODE COMMAND permits UIA1 alone (--iu-uia1-only).
         self.iu_uia1_only = False
         # Whether an identity response without an identity leaves T3270 running, whose
@@ -681,12 +687,6 @@ class Msc:
         self.counters.initial(c, l3)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
-            if m['mi'][0] in ('imei', 'other'):
-                # An IMEI names no subscriber to update, and the mobile named
-                # no IMSI either.
-                c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
-                await self.clear(c)
-                return
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':
             await self.location_update(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
@@ -830,6 +830,12 @@ class Msc:
                   flush=True)
         res = await self.hlr_update_location(sub)
         lac = c.cell.get('lac', 0)
+        if c.link.conns.get(c.ours) is not c:
+            # The BSC released the connection while the HLR was asked (TC_lu_disconnect): the
+            # update ends with it, and no reject goes out on a connection that is gone, as the
+            # real MSC's recording shows.
+            print('A: connection released during the update of %s: nothing sent' % imsi, flush=True)
+            return
         if res is None:
             c.send_dtap(dtap.lu_reject(auth.hlr_reject_cause(self, imsi, res)))
             await self.clear(c)

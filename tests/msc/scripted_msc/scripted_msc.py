@@ -33,7 +33,7 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --keep-classmark3, --ho-failure-sccp-release, --ho-silent-target-no-reject and the
 values 3GPP leaves to the MSC (--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
 --iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
---iu-uia1-only) give behaviours in which real MSC releases and
+--purge-after-cancel, --iu-uia1-only) give behaviours in which real MSC releases and
 configurations differ; --emergency-number
 plays the MSC's configuration; --asci-no-gcr-in-assignment an older
 release's caller ASSIGNMENT REQUEST without the Group Call Reference, which
@@ -169,6 +169,9 @@ RELEASE_SWITCHES = [
     ('--gsup-unsent-mr-zero',
      'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, as the real '
      'MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
+    ('--purge-after-cancel',
+     'purge a subscriber that the HLR\'s LOCATION CANCEL REQUEST removes at once (PURGE MS right after the '
+     'LOCATION CANCEL RESULT), as the real MSC (default: no purge, the HLR having removed the record itself)'),
     ('--iu-uia1-only',
      'permit UIA1 alone in the SECURITY MODE COMMAND, as an MSC set so does (default: UIA1 and UIA2; 25.413 '
      '8.18.2 leaves the choice to the CN)'),

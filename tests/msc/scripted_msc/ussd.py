@@ -18,6 +18,7 @@ import struct
 import bssmap
 import dtap
 import gsup
+import sms
 
 PD_SS = 0x0B
 CM_SERVICE_SS = 8
@@ -36,6 +37,7 @@ IEI_SS_VERSION = 0x7F
 CAUSE_INVALID_TI = 81
 CAUSE_TIMER_EXPIRY = 102
 CAUSE_NORMAL_UNSPECIFIED = 31
+CAUSE_TEMPORARY_FAILURE = 41
 
 # GSUP ProcessSS
 PROC_SS_REQ, PROC_SS_ERR, PROC_SS_RES = 0x20, 0x21, 0x22
@@ -141,6 +143,17 @@ def proc_ss(msg_type, imsi, sid, state, ss_info=None, cause=None):
         ies.append((IE_SS_INFO, ss_info))
     ies.append((gsup.IE_MSG_CLASS, [MSG_CLASS_USSD]))
     return gsup.encode(msg_type, ies)
+
+
+def proc_ss_refused(imsi, sid, cause):
+    """The PROC-SS-ERR that refuses an HLR's request for a session the MSC cannot serve (an
+    unknown subscriber, no session to continue): the MSC's GSUP layer answers it before any
+    session exists, so it carries no message class but the MSC's name as Source Name, as the
+    real MSC's recordings of TC_mt_ussd_for_unknown_subscr and TC_proc_ss_for_unknown_session
+    show."""
+    return gsup.encode(PROC_SS_ERR, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (gsup.IE_CAUSE, [cause]),
+                                     (IE_SESSION_ID, sid), (IE_SESSION_STATE, [STATE_END]),
+                                     (sms.IE_SOURCE_NAME, sms.SOURCE_NAME)])
 
 
 class Session:
@@ -374,10 +387,12 @@ class SsService:
                 self._begin_mt(imsi, sid, info)
             elif m['type'] == PROC_SS_REQ:
                 # no session to continue or end: refused, the session ends
-                self._hlr(proc_ss(PROC_SS_ERR, imsi, sid, STATE_END, cause=GSUP_CAUSE_PROTOCOL_ERROR))
+                self._hlr(proc_ss_refused(imsi, sid, GSUP_CAUSE_PROTOCOL_ERROR))
             return
         if m['type'] == PROC_SS_ERR:
-            # the HLR aborts: the transaction is released without a Facility
+            # the HLR aborts: the transaction is released without a Facility, with cause #41
+            # temporary failure as the real MSC's recording of TC_proc_ss_abort shows (the
+            # Cause is optional there, 24.080 2.5)
             if s.conn is not None:
                 element = None
                 if self.msc.faults.on('ss_abort_cause_length_past_end'):
@@ -388,7 +403,8 @@ class SsService:
                     print('SS: fault: RELEASE COMPLETE at the abort with a Cause whose value octet has '
                           'its extension bit 0', flush=True)
                     element = bytes([2, 0xE0, CAUSE_NORMAL_UNSPECIFIED])
-                s.conn.send_dtap(release_complete(s.tid, s.flag, cause_element=element))
+                s.conn.send_dtap(release_complete(s.tid, s.flag, cause=CAUSE_TEMPORARY_FAILURE,
+                                                  cause_element=element))
             self._end(s)
             return
         if m['type'] != PROC_SS_REQ:
@@ -412,7 +428,7 @@ class SsService:
             if self.msc.faults.on('mt_ussd_for_unknown_subscr'):
                 print('SS: fault: the unknown %s refused with network failure' % imsi, flush=True)
                 cause = GSUP_CAUSE_NETWORK_FAILURE
-            self._hlr(proc_ss(PROC_SS_ERR, imsi, sid, STATE_END, cause=cause))
+            self._hlr(proc_ss_refused(imsi, sid, cause))
             return
         if info is None:
             self._hlr(proc_ss(PROC_SS_ERR, imsi, sid, STATE_END, cause=GSUP_CAUSE_PROTOCOL_ERROR))
