@@ -552,6 +552,9 @@ class Msc:
         self.purge_after_cancel = False
         # Whether the SECURITY MODE COMMAND permits UIA1 alone (--iu-uia1-only).
         self.iu_uia1_only = False
+        # Whether an SGs association opens without the VLR's own RESET-INDICATION
+        # (--sgs-no-reset-at-start).
+        self.sgs_no_reset_at_start = False
         # Whether an identity response without an identity leaves T3270 running, whose
         # expiry releases the connection without a reject (--empty-identity-t3270).
         self.empty_identity_t3270 = False
@@ -1342,6 +1345,8 @@ class MoCall:
         # (endpoint, connection id) at the media gateway, the RAN side's first
         self.conns = []
         self.clear_requested = False
+        # The BSS's RTP address the RAN side connection sends to (media_to).
+        self.ran_remote = None
         # What the mobile asked for: speech, or data with its bearer capability.
         self.itc = setup.get('itc', 0)
         _, self.bc_radio, self.bc_versions, self.bc_data = dtap.bcap_octets(setup.get('bcap', b''))
@@ -1369,6 +1374,7 @@ class MoCall:
         when it gave one."""
         if bssmap.IE_AOIP_TLA in ies and self.conns:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+            self.ran_remote = (ip, port)
             ep, cid = self.conns[0]
             mode = 'sendrecv'
             if self.msc.faults.on('mgcp_mdcx_recvonly'):

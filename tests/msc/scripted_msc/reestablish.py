@@ -78,5 +78,13 @@ async def take_over(call, new):
     done = await handover.recv_types(new, [bssmap.ASSIGNMENT_COMPLETE], T_ASSIGNMENT)
     if done is None:
         return False
-    await call.media_to(bssmap.elements(done))
+    ies = bssmap.elements(done)
+    if (bssmap.IE_AOIP_TLA in ies and
+            bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA]) == call.ran_remote):
+        # The new connection's BSS takes the media at the address the gateway's RAN side
+        # already sends to (the same BSS, the same RTP port): nothing to modify, and a
+        # real MSC sends no MDCX here.  Another address moves the connection, as after a
+        # handover.
+        return True
+    await call.media_to(ies)
     return True

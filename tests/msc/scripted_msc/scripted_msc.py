@@ -30,7 +30,8 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --crcx-before-setup-ind, --setup-ind-after-cn-crcx, --a-delay, --empty-identity-t3270,
 --unknown-ti-disconnect-release, --unknown-ti-rel-ind, --unknown-ti-status-answer,
 --ho-back-succeeded-over-e, --ho-back-clear-over-e, --other-identity-imsi-unknown,
---keep-classmark3, --ho-failure-sccp-release, --ho-silent-target-no-reject and the
+--keep-classmark3, --ho-failure-sccp-release, --ho-silent-target-no-reject,
+--sgs-no-reset-at-start and the
 values 3GPP leaves to the MSC (--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
 --iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
 --purge-after-cancel, --iu-uia1-only) give behaviours in which real MSC releases and
@@ -172,6 +173,10 @@ RELEASE_SWITCHES = [
     ('--purge-after-cancel',
      'purge a subscriber that the HLR\'s LOCATION CANCEL REQUEST removes at once (PURGE MS right after the '
      'LOCATION CANCEL RESULT), as the real MSC (default: no purge, the HLR having removed the record itself)'),
+    ('--sgs-no-reset-at-start',
+     'open an SGs association without a RESET-INDICATION of the VLR\'s own, as the real MSC, which sends one '
+     'only after it lost its associations\' state (29.118 5.7; default: one at every association\'s start, '
+     'which the suite\'s SGsAP emulation drops with no handler registered yet)'),
     ('--iu-uia1-only',
      'permit UIA1 alone in the SECURITY MODE COMMAND, as an MSC set so does (default: UIA1 and UIA2; 25.413 '
      '8.18.2 leaves the choice to the CN)'),

@@ -168,7 +168,8 @@ class SgsInterface:
 
     async def serve(self, a):
         print('SGs: association %d from %s:%d' % ((a.index,) + tuple(a.peer[:2])), flush=True)
-        a.send(sgsap.reset_indication(self.vlr_name))
+        if not self.msc.sgs_no_reset_at_start:
+            a.send(sgsap.reset_indication(self.vlr_name))
         while True:
             data = await a.queue.get()
             if data is None:
