@@ -130,21 +130,27 @@ BY_SUBSCRIBER = [
 ]
 
 
-def run_of(tmp, frames):
+# The same test case run across midnight: its frames, after it, still its own.
+T_MIDNIGHT = 1798588805
+LOG_MIDNIGHT = ('23:59:58.000000 TESTCASE MSC_Tests.ttcn:1 Test case TC_fixture started.\n'
+                '00:00:10.000000 TESTCASE MSC_Tests.ttcn:1 Test case TC_fixture finished. Verdict: pass\n')
+
+
+def run_of(tmp, frames, log=LOG, t0=T):
     """An every-testcase logs folder holding the frames of one shard."""
     logdir = tempfile.mkdtemp(dir=tmp)
     os.makedirs(os.path.join(logdir, 'shard-0'))
     with open(os.path.join(logdir, 'shard-0', 'MSC_Tests-MTC.log'), 'w') as f:
-        f.write(LOG)
+        f.write(log)
     with open(os.path.join(logdir, 'shard-0.frames.jsonl'), 'w') as f:
         for i, (iface, hexs, *how) in enumerate(frames):
             direction, late = (how + [0.0])[:2] if how else ('tx', 0.0)
             f.write('{"t": %.3f, "iface": "%s", "dir": "%s", "hex": "%s"}\n' %
-                    (T + i * 0.1 + late, iface, direction, hexs))
+                    (t0 + i * 0.1 + late, iface, direction, hexs))
         # What the MSC received and what came after the test case's end on no connection of
         # the test case (SCCP reference 000001 without its CONNECTION REQUEST) stay out.
-        f.write('{"t": %.3f, "iface": "a", "dir": "rx", "hex": "%s"}\n' % (T, CLEAR))
-        f.write('{"t": %.3f, "iface": "a", "dir": "tx", "hex": "%s"}\n' % (T + 60, CLEAR))
+        f.write('{"t": %.3f, "iface": "a", "dir": "rx", "hex": "%s"}\n' % (t0, CLEAR))
+        f.write('{"t": %.3f, "iface": "a", "dir": "tx", "hex": "%s"}\n' % (t0 + 60, CLEAR))
     return logdir
 
 
@@ -176,6 +182,9 @@ def main():
             want = {(TC, i, d) for i, d in expected}
             check(found == want,
                   'by subscriber: %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
+        runs = rc.ci_runs('MSC_Tests', run_of(tmp, SAME, LOG_MIDNIGHT, T_MIDNIGHT))
+        check(rc.compare_all(fixtures, runs) == set(),
+              'a test case that runs across midnight keeps its frames after it')
         found = {(TC,) + ELEMENT}
         rows, errors = table(tmp, [])
         check(verdict(found, rows, errors) == 1, 'a difference that no row explains fails the comparison')

@@ -384,16 +384,25 @@ def windows(shard_dir, module):
     out, started = [], {}
     for path in sorted(glob.glob(os.path.join(shard_dir, '*MTC*.log')) +
                        glob.glob(os.path.join(shard_dir, '*mtc*.log'))):
+        # The log's times are of the day: a run past midnight goes on from 24:00.
+        day, last = 0, None
         for line in open(path, errors='replace'):
             m = _TC_LINE.match(line)
             if not m:
                 continue
             t = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+            if last is not None and t < last - _HALF_DAY:
+                day += 86400
+            last = t
+            t += day
             if m.group(5) == 'started':
                 started[m.group(4)] = t
             elif m.group(4) in started:
                 out.append(('%s.%s' % (module, m.group(4)), started.pop(m.group(4)), t))
     return sorted(set(out), key=lambda w: w[1])
+
+
+_HALF_DAY = 43200
 
 
 def _day_seconds(epoch):
@@ -505,8 +514,12 @@ def assign(frames, wins):
     started within a test case, else by the window (Module.TC, start, end) its
     time falls in; a frame of neither is left out."""
     owner, out = {}, []
+    first = wins[0][1] if wins else 0
     for fr in sorted(frames, key=lambda f: f['t']):
         t = _day_seconds(fr['t'])
+        if t < first - _HALF_DAY:
+            # after midnight, as the windows of a run that went past it
+            t += 86400
         by_time = next((tc for tc, start, end in wins if start <= t <= end), None)
         starts, uses, ends = connection_keys(fr)
         joined = next((owner[k] for k in uses if k in owner), None)
