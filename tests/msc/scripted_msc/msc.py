@@ -1695,15 +1695,20 @@ class MoCall:
                                          timeout=60.0)
             if not done:
                 break
+            if ran in done and cc not in done:
+                # A RAN event may take call control's messages itself while it is served
+                # (a handover's wait for the target): the call's own wait gives way.  Nothing
+                # ran since the wait returned, so the wait has taken no message yet.
+                cc.cancel()
             if cc in done:
-                m = cc.result()
-                cc = loop.create_task(self.mncc_queue.get())
-                if not await call_control.dispatch_mncc(self, m):
+                # The next wait for call control starts only once this message is served:
+                # one started before it would take the next message while this one awaits
+                # the gateway, and a RAN event served after it would then cancel it with
+                # that message taken (a SETUP response lost behind the RTP CONNECT of a
+                # re-assigned call).
+                if not await call_control.dispatch_mncc(self, cc.result()):
                     break
             if ran in done:
-                # A RAN event may take call control's messages itself while it is served
-                # (a handover's wait for the target): the call's own wait gives way.
-                cc.cancel()
                 try:
                     item = ran.result()
                 except Closed:
@@ -1717,9 +1722,9 @@ class MoCall:
                 if item is not None and not call_waiting.on_ran(self, item) and \
                         not await call_control.dispatch_ran(self, item):
                     break
-                cc = loop.create_task(self.mncc_queue.get())
                 # A handover may have moved the call to another connection.
                 ran = loop.create_task(self.c.recv(timeout=60.0))
+            cc = loop.create_task(self.mncc_queue.get())
         ran.cancel()
         cc.cancel()
         if self.clear_requested:

@@ -16,6 +16,7 @@ LOCATION UPDATING ACCEPTs, which carry no identity, on each subscriber's SCCP
 connection.
 
   check_recording_compare.py"""
+import io
 import os
 import sys
 import tempfile
@@ -202,6 +203,20 @@ def main():
         rows, errors = table(tmp, ['MSC_Tests.* | gsup | x | because | y', 'MSC_Tests.* | gsup | x'])
         check(len(errors) == 2 and verdict(set(), rows, errors) == 1,
               'a row of an unknown kind or without its five fields is refused: %s' % errors)
+        # A test case with differences no row explains is named with how CI's run ended it
+        # (its shard's runner line) beside the recording's verdict.
+        logdir = run_of(tmp, SAME)
+        with open(os.path.join(logdir, 'shard-0.out'), 'w') as f:
+            f.write('ok    TC_fixture: fail (Tguard timeout (60 s) waiting for CC CONNECT (x))\n'
+                    'ok    TC_other: pass\n')
+        verdicts = rc.ci_verdicts('MSC_Tests', logdir)
+        out = io.StringIO()
+        rows, errors = table(tmp, [])
+        rc.report(found, rows, errors, out=out, verdicts=verdicts, recorded={'TC_fixture': 'pass'})
+        check(verdicts['MSC_Tests.TC_other'] == ('pass', '') and
+              "note  MSC_Tests.TC_fixture ended fail in CI's run (Tguard timeout (60 s) waiting for CC "
+              "CONNECT (x)); the recording's run: pass\n" in out.getvalue(),
+              "an unexplained test case is named with CI's verdict and the recording's: %r" % out.getvalue())
         runs = rc.ci_runs('MSC_Tests', run_of(tmp, SAME))
         runs['MSC_Tests.TC_not_recorded'] = {}
         check(rc.compare_all(fixtures, runs) == {('MSC_Tests.TC_not_recorded', '*', 'no recording of the test case')},

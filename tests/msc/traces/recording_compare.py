@@ -551,6 +551,34 @@ def ci_runs(module, logdir, by_subscriber=PER_SUBSCRIBER):
     return out
 
 
+_VERDICT_LINE = re.compile(r'^(?:ok|FAIL)\s+(\w+): (\w+)(?: \((.*)\))?\s*$', re.M)
+
+
+def ci_verdicts(module, logdir):
+    """{Module.TC: (verdict, reason)} of an every-testcase run's shards, as their
+    runner printed them (shard-<n>.out)."""
+    out = {}
+    for path in sorted(glob.glob(os.path.join(logdir, 'shard-*.out'))):
+        with open(path, errors='replace') as f:
+            for tc, verdict, reason in _VERDICT_LINE.findall(f.read()):
+                out['%s.%s' % (module, tc)] = (verdict, reason)
+    return out
+
+
+def recorded_verdicts(recordings):
+    """{TC: verdict} of the recordings' run (verdicts.txt), without the module."""
+    out = {}
+    try:
+        with open(os.path.join(recordings, 'verdicts.txt'), errors='replace') as f:
+            for line in f:
+                words = line.split()
+                if len(words) >= 2:
+                    out[words[0]] = words[1]
+    except OSError:
+        pass
+    return out
+
+
 def _diff_seq(real, ours):
     """The differences of one interface's two sequences of (type, elements, _)."""
     import difflib
@@ -673,9 +701,14 @@ def compare_all(recordings, runs, only=(), by_subscriber=PER_SUBSCRIBER):
     return found
 
 
-def report(found, rows, errors, counts=False, out=sys.stdout, stale_check=True):
+def report(found, rows, errors, counts=False, out=sys.stdout, stale_check=True, verdicts=None,
+           recorded=None):
     """Prints the unexplained differences and the stale rows (a partial
-    comparison, stale_check False, cannot tell those); 1 when there are any."""
+    comparison, stale_check False, cannot tell those); 1 when there are any.
+    Each test case with unexplained differences is named once more with how it
+    ended in CI's run (verdicts, from ci_verdicts) beside the recording's verdict
+    (recorded): a test case that CI's run ended early misses the rest of its
+    messages, which is no difference of the MSC's."""
     unexplained, stale = judge(found, rows)
     stale = stale if stale_check else []
     for e in errors:
@@ -689,6 +722,12 @@ def report(found, rows, errors, counts=False, out=sys.stdout, stale_check=True):
                                            (', ...' if len(tcs) > 3 else '')), file=out)
     for tc, iface, diff in unexplained:
         print('FAIL  %s | %s | %s: no row of the table explains it' % (tc, iface, diff), file=out)
+    for tc in sorted({u[0] for u in unexplained}):
+        if verdicts and tc in verdicts:
+            verdict, reason = verdicts[tc]
+            print("note  %s ended %s in CI's run%s; the recording's run: %s" %
+                  (tc, verdict, ' (%s)' % reason if reason else '',
+                   (recorded or {}).get(tc.split('.', 1)[-1], 'no verdict')), file=out)
     for r in stale:
         print('FAIL  row %d (%s | %s | %s) explains no difference any more: remove it' %
               (r.lineno, r.tc, r.iface, r.diff), file=out)
@@ -711,7 +750,7 @@ def main(argv):
     ap.add_argument('--write-rows')
     ap.add_argument('--write-pruned')
     args = ap.parse_args(argv)
-    runs = {}
+    runs, verdicts = {}, {}
     for r in args.run:
         module, _, logdir = r.partition('=')
         if not glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl')):
@@ -719,6 +758,7 @@ def main(argv):
                   (module, logdir))
             return 1
         runs.update(ci_runs(module, logdir))
+        verdicts.update(ci_verdicts(module, logdir))
     rows, errors = read_table(args.table)
     found = compare_all(args.recordings, runs, args.only)
     if args.write_rows:
@@ -730,7 +770,8 @@ def main(argv):
                 f.write('%s | %s | %s | not-aligned | (%d test cases)\n' % (' '.join(sorted(tcs)), iface, diff, len(tcs)))
     if args.write_pruned:
         write_pruned(args.table, found, rows, args.write_pruned)
-    return report(found, rows, errors, args.counts, stale_check=not args.only)
+    return report(found, rows, errors, args.counts, stale_check=not args.only, verdicts=verdicts,
+                  recorded=recorded_verdicts(args.recordings))
 
 
 if __name__ == '__main__':
