@@ -24,6 +24,7 @@ import socket
 import bssmap
 import gsup
 import sgsap
+import sms
 
 # Linux's flag for an SCTP notification among the data (RFC 6458 5.3.4); none
 # is subscribed to, so any that comes is dropped.
@@ -38,17 +39,11 @@ CTRL_STATE_SUFFIX = '.state'
 # TS 24.008 10.5.3.6 cause for an update the HLR did not answer.
 CAUSE_NETWORK_FAILURE = 0x11
 # How long the VLR waits for the MME's answer to a paging before it gives
-# the paging up with a SERVICE-ABORT-REQUEST.
+# the paging up (a call's with a SERVICE-ABORT-REQUEST).
 T_PAGING = 7.0
 # Service indicator of the paging and the MME's SERVICE-REQUEST (29.118 8.14, 8.17).
 SERVICE_CS_CALL = 1
 SERVICE_SMS = 2
-# Protocol discriminator of the CP messages (24.007 11.2.3.1.1), the NAS messages the VLR
-# serves in unit data.
-PD_SMS = 0x9
-# The DLCI the SMS service gives its messages, SAPI 3 (48.006 9.3.2); over SGs the MME
-# carries them without one.
-DLCI_SAPI3 = 0x03
 # The VLR's timer of its reset procedure (TS 29.118, VLR reset: Ts11 guards the wait for
 # the MME's RESET-ACK), in seconds; scripted_msc.py --sgs-timer Ts11=SECONDS shortens it
 # for a quick run.  3GPP leaves the value to the operator.
@@ -137,8 +132,6 @@ class SgsConn:
     DOWNLINK-UNITDATA, what the UPLINK-UNITDATA carries comes in as DTAP, and
     the release is the VLR's RELEASE-REQUEST, without a cause (29.118 8.23)."""
 
-    ran = 'eutran'
-
     def __init__(self, sgs, a, sub):
         self.sgs, self.a, self.sub = sgs, a, sub
         self.queue = asyncio.Queue()
@@ -155,7 +148,8 @@ class SgsConn:
     def item(self, nas):
         """The mobile's NAS message as the MSC's procedures take DTAP, counted
         as it comes."""
-        item = ('dtap', DLCI_SAPI3, nas)
+        # the SMS service's DLCI, SAPI 3: over SGs the MME carries the message without one
+        item = ('dtap', sms.DLCI_SAPI3, nas)
         self.sgs.msc.counters.uplink(self, item)
         return item
 
@@ -466,7 +460,7 @@ class SgsInterface:
                 c.uplink(nas)
                 return
             sub = self.msc.subscribers.get(imsi)
-            if sub is None or not nas or nas[0] & 0x0F != PD_SMS:
+            if sub is None or not nas or nas[0] & 0x0F != sms.PD_SMS:
                 print('SGs: unit data of %s not served' % imsi, flush=True)
                 return
             if self.paging_service.get(imsi) == SERVICE_SMS:
@@ -536,6 +530,9 @@ class SgsInterface:
         self.paging.pop(imsi, None)
         service = self.paging_service.pop(imsi, SERVICE_CS_CALL)
         a = self.assoc_of.get(imsi)
+        if service == SERVICE_SMS and self.faults.on('sgs_sms_paging_abort'):
+            print('SGs: fault: the paging for a short message given up with SERVICE-ABORT-REQUEST', flush=True)
+            service = SERVICE_CS_CALL
         if a is not None and service == SERVICE_CS_CALL:
             a.send(sgsap.service_abort_request(imsi))
 
