@@ -472,7 +472,6 @@ class SgsInterface:
         a.send(sgsap.release_request(imsi, sgsap.CAUSE_IMSI_DETACHED_EPS_NON_EPS if known
                                      else sgsap.CAUSE_IMSI_UNKNOWN))
 
-    # -- paging ----------------------------------------------------------------
     def open_conn(self, a, sub):
         """The subscriber's NAS signalling over SGs, from its first message on:
         as at a paging response or a CM service request on A, the MSC alerts
@@ -483,6 +482,7 @@ class SgsInterface:
         self.msc.sms.alert(sub)
         return c
 
+    # -- paging ----------------------------------------------------------------
     def page(self, sub, service=SERVICE_CS_CALL):
         """Pages over SGs a subscriber whose last location update came over
         SGs, also one whose association the MME's reset has ended (the MME
