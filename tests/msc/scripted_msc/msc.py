@@ -174,6 +174,11 @@ class AConn:
             if got is not None:
                 return got
 
+    async def clear(self, cause=bssmap.CAUSE_CALL_CONTROL):
+        """The MSC's release of the connection once what it carried is done
+        (Msc.clear); over SGs its own (sgs.SgsConn)."""
+        await self.link.msc.clear(self, cause)
+
     async def recv_bssmap(self, msg_type, timeout=T_ANSWER):
         return await self.recv_first(
             lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] == bytes([msg_type]) else None, timeout)
@@ -1190,15 +1195,17 @@ class Msc:
             if type(link) is ALink:
                 link.reset_own()
 
-    def page(self, sub, for_call=True):
+    def page(self, sub, for_call=True, sms=False):
         """Paging in the link's own protocol on the links that have reset and
         serve the subscriber's location area, as a real MSC pages (on every
         link that has reset where none is known to serve it); over SGs instead
         when the subscriber's MME serves it.  for_call tells a call from a
-        short message or a supplementary service (the RANAP Paging Cause)."""
+        short message or a supplementary service (the RANAP Paging Cause); sms
+        a short message from the others (the SGs service indicator, which names
+        a network-initiated SS a CS call)."""
         sub.paging_for = (ranap.PAGING_CONVERSATIONAL_CALL if for_call
                           else ranap.PAGING_LOW_PRIORITY_SIGNALLING)
-        if self.sgs and self.sgs.page(sub):
+        if self.sgs and self.sgs.page(sub, sgs.SERVICE_SMS if sms else sgs.SERVICE_CS_CALL):
             return
         sub.paged = True
         links = [link for link in self.links if link.reset_seen and link.bsc_addr is not None]

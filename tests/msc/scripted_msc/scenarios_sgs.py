@@ -33,4 +33,9 @@ SCENARIOS = [
              'SGsAP-LOCATION-UPDATE-ACCEPT with an SGs cause after its elements, which the message does not have',
              r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of IEI 0x08 at octet [0-9]+, '
              r'which the message type does not have \(29\.118 8, 9\.1\)$'),
+    # Whoever the SMS paging is for: the test case's run has its subscriber alone.
+    Scenario('sgs_sms_paging_abort', 'TC_sgsap_mt_sms_and_nothing', None,
+             'the unanswered paging for a short message is given up with SGsAP-SERVICE-ABORT-REQUEST, '
+             'which aborts a CS fallback call',
+             '^unexpected SGsAP message received: SERVICE ABORT REQUEST$'),
 ]

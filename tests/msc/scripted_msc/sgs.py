@@ -3,7 +3,10 @@ SCTP server (one-to-one sockets, one SGsAP message per SCTP message, payload
 protocol identifier 0), the SGs association state of each subscriber, the
 location update with the HLR behind it, the reset procedures of both sides
 (MME and VLR failure), the MME's TMSI confirmation, the detach procedures and
-the release of NAS signalling that no association covers.
+the release of NAS signalling that no association covers, and short
+messages in the NAS container of the unit data (29.118 5.10): the MSC's SMS
+service (sms.py) serves them on an SgsConn as it serves them on an A
+connection.
 
 Like a VLR that has just restarted (the VLR failure procedure), the MSC opens every new SCTP
 association with a RESET-INDICATION of its own.  It sends it once and does not
@@ -18,8 +21,10 @@ import asyncio
 import errno
 import socket
 
+import bssmap
 import gsup
 import sgsap
+import sms
 
 # Linux's flag for an SCTP notification among the data (RFC 6458 5.3.4); none
 # is subscribed to, so any that comes is dropped.
@@ -34,9 +39,11 @@ CTRL_STATE_SUFFIX = '.state'
 # TS 24.008 10.5.3.6 cause for an update the HLR did not answer.
 CAUSE_NETWORK_FAILURE = 0x11
 # How long the VLR waits for the MME's answer to a paging before it gives
-# the paging up with a SERVICE-ABORT-REQUEST.
+# the paging up (a call's with a SERVICE-ABORT-REQUEST).
 T_PAGING = 7.0
+# Service indicator of the paging and the MME's SERVICE-REQUEST (29.118 8.14, 8.17).
 SERVICE_CS_CALL = 1
+SERVICE_SMS = 2
 # The VLR's timer of its reset procedure (TS 29.118, VLR reset: Ts11 guards the wait for
 # the MME's RESET-ACK), in seconds; scripted_msc.py --sgs-timer Ts11=SECONDS shortens it
 # for a quick run.  3GPP leaves the value to the operator.
@@ -115,6 +122,65 @@ class Association:
         self.sock.close()
 
 
+class Released(Exception):
+    """The subscriber's NAS signalling over SGs ended while a procedure waited on it."""
+
+
+class SgsConn:
+    """The NAS signalling of one subscriber over SGs, as the MSC's procedures
+    use a RAN connection: what they send as DTAP goes to the MME in a
+    DOWNLINK-UNITDATA, what the UPLINK-UNITDATA carries comes in as DTAP, and
+    the release is the VLR's RELEASE-REQUEST, without a cause (29.118 8.23)."""
+
+    def __init__(self, sgs, a, sub):
+        self.sgs, self.a, self.sub = sgs, a, sub
+        self.queue = asyncio.Queue()
+        self.released = False
+
+    def send(self, bssap_pdu):
+        kind = bssmap.decode_bssap(bssap_pdu)
+        if self.released or kind[0] != 'dtap':
+            print('SGs: not sent for %s: %s' % (self.sub.imsi, bytes(bssap_pdu).hex()), flush=True)
+            return
+        self.sgs.msc.counters.downlink(self, bssap_pdu)
+        self.a.send(sgsap.downlink_unitdata(self.sub.imsi, kind[2]))
+
+    def item(self, nas):
+        """The mobile's NAS message as the MSC's procedures take DTAP, counted
+        as it comes."""
+        # the SMS service's DLCI, SAPI 3: over SGs the MME carries the message without one
+        item = ('dtap', sms.DLCI_SAPI3, nas)
+        self.sgs.msc.counters.uplink(self, item)
+        return item
+
+    def uplink(self, nas):
+        self.queue.put_nowait(self.item(nas))
+
+    async def recv(self, timeout):
+        """The next ('dtap', dlci, l3) of the mobile; None after timeout; raises
+        Released once the signalling ended (a detach, an A-interface update)."""
+        try:
+            item = await asyncio.wait_for(self.queue.get(), timeout)
+        except asyncio.TimeoutError:
+            return None
+        if item is None:
+            raise Released()
+        return item
+
+    def end(self):
+        """Ended by the VLR's other procedures: nothing more goes out on it."""
+        self.released = True
+        self.queue.put_nowait(None)
+
+    async def clear(self):
+        if self.released:
+            return
+        self.released = True
+        if self.sgs.conns.get(self.sub.imsi) is self:
+            del self.sgs.conns[self.sub.imsi]
+        self.a.send(sgsap.release_request(self.sub.imsi))
+
+
 class SgsInterface:
     """The MSC's SGs interface: listens for the MMEs' associations and serves
     every subscriber's SGs procedures on the association it came from."""
@@ -127,6 +193,8 @@ class SgsInterface:
         self.pending_tmsi = {}   # IMSI -> TMSI assigned, not yet confirmed
         self.lai_of = {}         # IMSI -> location area of its last SGs update
         self.paging = {}         # IMSI -> the timer of a paging not yet answered
+        self.paging_service = {}  # IMSI -> what that paging is for (SERVICE_CS_CALL, SERVICE_SMS)
+        self.conns = {}          # IMSI -> its NAS signalling over SGs (SgsConn) while open
         self.eutran_plmn_of = {}  # IMSI -> the PLMN of the TAI of its last SGs update
         self.associations = []
         self.listener = None
@@ -199,9 +267,9 @@ class SgsInterface:
         elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m:
             self.detach(a, t, m['imsi'])
         elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
-            self.uplink_unitdata(a, m['imsi'])
+            self.uplink_unitdata(a, m['imsi'], m['ies'].get(sgsap.IE_NAS_CONTAINER, b''))
         elif t == sgsap.SERVICE_REQUEST and 'imsi' in m:
-            self.service_request(m['imsi'], m['ies'].get(sgsap.IE_SERVICE_INDICATOR, b'\0')[0])
+            self.service_request(a, m['imsi'], m['ies'].get(sgsap.IE_SERVICE_INDICATOR, b'\0')[0])
         elif t in (sgsap.PAGING_REJECT, sgsap.UE_UNREACHABLE) and 'imsi' in m:
             self.paging_answered(m['imsi'], t, m['ies'].get(sgsap.IE_SGS_CAUSE, b'\0')[0])
         else:
@@ -359,6 +427,9 @@ class SgsInterface:
         self.assoc_of.pop(imsi, None)
         self.eutran_plmn_of.pop(imsi, None)
         self.stop_paging(imsi)
+        c = self.conns.pop(imsi, None)
+        if c is not None:
+            c.end()
 
     def detach(self, a, msg_type, imsi):
         """Explicit and implicit detach: one from EPS services ends the SGs association; one
@@ -374,30 +445,58 @@ class SgsInterface:
             sub.attached = False
         a.send(sgsap.detach_ack(sgsap.IMSI_DETACH_ACK, imsi))
 
-    def uplink_unitdata(self, a, imsi):
+    def uplink_unitdata(self, a, imsi, nas):
         """NAS signalling of a subscriber without SGs association: the
         VLR asks the MME to release the connection, saying whether it knows
-        the subscriber at all.  Unit data of an associated subscriber carries
-        procedures this MSC does not serve over SGs: dropped."""
+        the subscriber at all.  Of an associated subscriber: a CP message goes
+        to the signalling open for it, or opens it, the mobile's short message
+        with no CM SERVICE REQUEST before (29.118 5.10; an answer to the SMS
+        paging too, where the mobile answers without the MME's
+        SERVICE-REQUEST); other procedures this MSC does not serve over SGs:
+        dropped."""
         if self.state.get(imsi) == STATE_ASSOCIATED:
-            print('SGs: unit data of %s not served' % imsi, flush=True)
+            c = self.conns.get(imsi)
+            if c is not None:
+                c.uplink(nas)
+                return
+            sub = self.msc.subscribers.get(imsi)
+            if sub is None or not nas or nas[0] & 0x0F != sms.PD_SMS:
+                print('SGs: unit data of %s not served' % imsi, flush=True)
+                return
+            if self.paging_service.get(imsi) == SERVICE_SMS:
+                self.stop_paging(imsi)
+            c = self.open_conn(a, sub)
+            asyncio.get_running_loop().create_task(self.msc.sms.mobile_started(c, sub, c.item(nas)))
             return
         known = imsi in self.msc.subscribers and self.msc.subscribers[imsi].attached
         a.send(sgsap.release_request(imsi, sgsap.CAUSE_IMSI_DETACHED_EPS_NON_EPS if known
                                      else sgsap.CAUSE_IMSI_UNKNOWN))
 
+    def open_conn(self, a, sub):
+        """The subscriber's NAS signalling over SGs, from its first message on:
+        as at a paging response or a CM service request on A, the MSC alerts
+        the ESMEs that the subscriber can take messages, as the real MSC's
+        recordings show it."""
+        c = SgsConn(self, a, sub)
+        self.conns[sub.imsi] = c
+        self.msc.sms.alert(sub)
+        return c
+
     # -- paging ----------------------------------------------------------------
-    def page(self, sub):
+    def page(self, sub, service=SERVICE_CS_CALL):
         """Pages over SGs a subscriber whose last location update came over
         SGs, also one whose association the MME's reset has ended (the MME
         still serves its location area); False when the A interface serves it."""
         if sub.imsi not in self.assoc_of or self.assoc_of[sub.imsi].closed:
             return False
-        self.send_paging(sub)
+        self.send_paging(sub, service)
         return True
 
-    def send_paging(self, sub):
+    def send_paging(self, sub, service=None):
+        """The paging for service, or for what the paging it repeats was for."""
         imsi = sub.imsi
+        if service is None:
+            service = self.paging_service.get(imsi, SERVICE_CS_CALL)
         self.stop_paging(imsi)
         ss_code = None
         if self.faults.on('sgs_paging_ss_code', imsi):
@@ -409,38 +508,64 @@ class SgsInterface:
         if lai is not None and self.faults.on('sgs_paging_lai', imsi):
             print('SGs: fault: paging names another location area', flush=True)
             lai = bytes(lai[:3]) + ((int.from_bytes(lai[3:5], 'big') + 1) & 0xFFFF).to_bytes(2, 'big')
-        self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, SERVICE_CS_CALL,
+        self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, service,
                                                       self.msc.paging_tmsi(sub), lai, ss_code))
         loop = asyncio.get_running_loop()
         self.paging[imsi] = loop.call_later(T_PAGING, self.paging_expired, imsi)
+        self.paging_service[imsi] = service
 
     def stop_paging(self, imsi):
         timer = self.paging.pop(imsi, None)
         if timer is not None:
             timer.cancel()
+        return self.paging_service.pop(imsi, None)
 
     def paging_expired(self, imsi):
         """No answer from the MME: the paging is given up; the association
-        stays."""
+        stays.  A call's paging ends with the SERVICE-ABORT-REQUEST, which aborts
+        a CS fallback call (29.118 8.24); the paging for a short message ends
+        silently, as the real MSC's recording of TC_sgsap_mt_sms_and_nothing
+        shows it: the SMS service's own paging timer (sms.py) keeps the
+        message for the subscriber's next contact."""
         self.paging.pop(imsi, None)
+        service = self.paging_service.pop(imsi, SERVICE_CS_CALL)
         a = self.assoc_of.get(imsi)
-        if a is not None:
+        if service == SERVICE_SMS and self.faults.on('sgs_sms_paging_abort'):
+            print('SGs: fault: the paging for a short message given up with SERVICE-ABORT-REQUEST', flush=True)
+            service = SERVICE_CS_CALL
+        if a is not None and service == SERVICE_CS_CALL:
             a.send(sgsap.service_abort_request(imsi))
 
-    def service_request(self, imsi, service):
+    def service_request(self, a, imsi, service):
         """The MME reached the mobile for a call (CS fallback, TS 29.118 5.15,
         TS 23.272 7.2): the paging is answered here, and the mobile, moved to
         the A interface, answers it again there with its PAGING RESPONSE,
-        which the waiting call takes.  The association stays."""
+        which the waiting call takes; or for a short message, which follows in
+        unit data.  The association stays."""
         if imsi not in self.paging:
             print('SGs: SERVICE-REQUEST of %s answers no paging' % imsi, flush=True)
             return
-        self.stop_paging(imsi)
+        paged_for = self.stop_paging(imsi)
         sub = self.msc.subscribers.get(imsi)
-        if sub is None or service != SERVICE_CS_CALL:
+        if sub is None:
+            return
+        if service == SERVICE_SMS and paged_for == SERVICE_SMS and imsi not in self.conns:
+            # The mobile is reached for the short message, which goes to it in
+            # unit data (29.118 5.1, 5.10) at once, as the real MSC's recording of
+            # TC_sgsap_mt_sms shows it.
+            c = self.open_conn(a, sub)
+            asyncio.get_running_loop().create_task(self.sms_paging_answered(c, sub))
+            return
+        if service != SERVICE_CS_CALL:
             return
         sub.paged = True
         sub.csfb = True
+
+    async def sms_paging_answered(self, c, sub):
+        """The queued messages on the signalling the SERVICE-REQUEST opened,
+        which is released once they are done; at once where none waits."""
+        if not await self.msc.sms.paging_response(c, sub):
+            await c.clear()
 
     def last_eutran_plmn(self, sub):
         """The PLMN of the tracking area the subscriber last updated from
@@ -453,9 +578,13 @@ class SgsInterface:
         """The MME could not deliver the paging.  An IMSI it does not know
         ends the association; a user who rejects the call, or a mobile out of
         reach, leave it standing."""
-        self.stop_paging(imsi)
+        paged_for = self.stop_paging(imsi)
         if msg_type == sgsap.PAGING_REJECT and cause == sgsap.CAUSE_IMSI_UNKNOWN:
             self.state[imsi] = STATE_NULL
+        sub = self.msc.subscribers.get(imsi)
+        if paged_for == SERVICE_SMS and sub is not None:
+            # The message's paging failed now, not at the SMS service's timer.
+            self.msc.sms.paging_failed(sub)
         print('SGs: paging of %s answered by %s, cause %d' % (imsi, sgsap.NAMES[msg_type], cause),
               flush=True)
 

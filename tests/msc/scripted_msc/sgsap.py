@@ -55,6 +55,7 @@ IE_ERRONEOUS_MESSAGE = 0x1B
 IE_SS_CODE = 0x1F
 IE_SERVICE_INDICATOR = 0x20
 IE_TAI = 0x23
+IE_UE_EMM_MODE = 0x25
 
 # SGs cause values
 CAUSE_IMSI_DETACHED_EPS_NON_EPS = 0x02
@@ -180,9 +181,20 @@ def detach_ack(msg_type, imsi):
     return encode(msg_type, [(IE_IMSI, imsi_value(imsi))])
 
 
-def release_request(imsi, cause):
-    """The VLR has no use for the signalling connection."""
-    return encode(RELEASE_REQUEST, [(IE_IMSI, imsi_value(imsi)), (IE_SGS_CAUSE, [cause])])
+def release_request(imsi, cause=None):
+    """The VLR has no use for the signalling connection: without a cause once
+    its NAS messages are done (29.118 8.23), with one for signalling of a
+    subscriber it does not serve over SGs."""
+    ies = [(IE_IMSI, imsi_value(imsi))]
+    if cause is not None:
+        ies.append((IE_SGS_CAUSE, [cause]))
+    return encode(RELEASE_REQUEST, ies)
+
+
+def downlink_unitdata(imsi, nas):
+    """A NAS message for the mobile (the CP messages of a short message,
+    29.118 8.4), relayed by the MME."""
+    return encode(DOWNLINK_UNITDATA, [(IE_IMSI, imsi_value(imsi)), (IE_NAS_CONTAINER, nas)])
 
 
 def status(cause, erroneous, imsi=None):
@@ -233,6 +245,13 @@ def detach_indication(msg_type, imsi, mme_name, service_type):
 
 def uplink_unitdata(imsi, nas):
     return encode(UPLINK_UNITDATA, [(IE_IMSI, imsi_value(imsi)), (IE_NAS_CONTAINER, nas)])
+
+
+def service_request(imsi, service, emm_mode=1):
+    """The MME reached the paged mobile, for service; UE EMM mode 1,
+    EMM-CONNECTED (29.118 8.17)."""
+    return encode(SERVICE_REQUEST, [(IE_IMSI, imsi_value(imsi)), (IE_SERVICE_INDICATOR, [service]),
+                                    (IE_UE_EMM_MODE, [emm_mode])])
 
 
 def paging_answer(msg_type, imsi, cause):

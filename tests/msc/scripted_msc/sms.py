@@ -447,7 +447,7 @@ class SmsSession:
             self.centre.keep(self.sub, [mt for mt in unsent if mt.stored()])
         if not self.closed:
             await asyncio.sleep(T_LINGER)
-            await self.msc.clear(self.c)
+            await self.c.clear()
 
     async def on_dtap(self, item):
         try:
@@ -643,7 +643,7 @@ class SmsCentre:
         s._start_waiting()
 
     def page(self, sub):
-        self.msc.page(sub, for_call=False)
+        self.msc.page(sub, for_call=False, sms=True)
         loop = asyncio.get_running_loop()
         old = self.paging_timers.pop(sub.imsi, None)
         if old:
@@ -703,6 +703,16 @@ class SmsCentre:
                     self.queue_retry, self._retry, sub)
         else:
             self.queued.pop(sub.imsi, None)
+
+    def paging_failed(self, sub):
+        """The paging for the subscriber's messages failed before its timer ran
+        out (over SGs the MME's PAGING-REJECT or UE-UNREACHABLE): as at that
+        timer's expiry."""
+        t = self.paging_timers.pop(sub.imsi, None)
+        if t is None:
+            return
+        t.cancel()
+        self._paging_expired(sub)
 
     async def paging_response(self, c, sub):
         """True when the connection serves queued messages (and is cleared
@@ -774,6 +784,12 @@ class SmsCentre:
         if first is None:
             await self.msc.clear(c)
             return
+        await self.mobile_started(c, sub, first)
+
+    async def mobile_started(self, c, sub, first):
+        """The mobile's first CP message on the connection, and the messages
+        queued for the subscriber after it; over SGs no CM service request
+        comes before it (29.118 5.10)."""
         await self.serve(c, sub, self.queued.pop(sub.imsi, ()), first)
 
     # -- the mobile's messages -------------------------------------------

@@ -110,6 +110,8 @@ def good_run(ports, hlr, vty, bsc):
         time.sleep(0.1)
     check(tmsi_text in answer, 'VTY: the confirmed TMSI is the subscriber\'s')
 
+    sms_over_sgs(mme, vty)
+
     # Paging over SGs, and what each answer of the MME leaves of the association.
     def page():
         vty.cmd('subscriber imsi %s paging' % IMSI_LU)
@@ -182,6 +184,59 @@ def good_run(ports, hlr, vty, bsc):
     mme = Mme(ports['sgs'])
     expect_reset_from_vlr(mme)
     mme.close()
+
+
+# The mobile's CP messages of a real MSC's recordings of TC_sgsap_mo_sms and TC_sgsap_mt_sms:
+# the CP-DATA with an RP-DATA (reference 0x42, to the service centre 447785016005) and an
+# SMS-SUBMIT of "Hello SMS" to 12345; its CP-ACK of that transaction; the CP-ACK and the
+# CP-DATA with RP-ACK of the network's transaction 0, without its RP message reference (the
+# recording's 0), which is the MSC's RP-DATA's.
+MO_CP_DATA = bytes.fromhex('09011e0042000791447758100650120123050021' '43f5000009c8329bfd064d9b53')
+MO_CP_ACK = bytes.fromhex('0904')
+MT_CP_ACK = bytes.fromhex('8904')
+MT_CP_DATA_RP_ACK = bytes.fromhex('89010202')
+
+
+def nas_of(m, msg_type=sgsap.DOWNLINK_UNITDATA):
+    """The NAS message of a DOWNLINK-UNITDATA for IMSI_LU; None for anything else."""
+    if m['type'] != msg_type or m.get('imsi') != IMSI_LU:
+        return None
+    return m['ies'].get(sgsap.IE_NAS_CONTAINER)
+
+
+def sms_over_sgs(mme, vty):
+    """A short message each way in the unit data (29.118 5.10, 24.011 in the NAS container):
+    the mobile's, answered CP-ACK and RP-ACK; the MSC's own, paged for with the SMS
+    indicator and delivered once the MME's SERVICE-REQUEST answers; each ended by the
+    VLR's RELEASE-REQUEST without a cause."""
+    mme.send(sgsap.uplink_unitdata(IMSI_LU, MO_CP_DATA))
+    nas = nas_of(mme.recv())
+    check(nas == bytes.fromhex('8904'), 'SGs: the mobile\'s CP-DATA answered by CP-ACK in DOWNLINK-UNITDATA')
+    nas = nas_of(mme.recv())
+    check(nas == bytes.fromhex('890102' '0342'),
+          'SGs: then CP-DATA with the RP-ACK of its reference 0x42, the message stored')
+    mme.send(sgsap.uplink_unitdata(IMSI_LU, MO_CP_ACK))
+    m = mme.recv()
+    check(m['type'] == sgsap.RELEASE_REQUEST and m.get('imsi') == IMSI_LU and list(m['ies']) == [sgsap.IE_IMSI],
+          'SGs: the mobile\'s CP-ACK ends it: RELEASE-REQUEST with the IMSI alone')
+
+    vty.cmd('subscriber imsi %s sms sender msisdn 2342 send Hello SMS' % IMSI_LU)
+    m = mme.recv()
+    check(m['type'] == sgsap.PAGING_REQUEST and m.get('imsi') == IMSI_LU and
+          m['ies'].get(sgsap.IE_SERVICE_INDICATOR) == bytes([sgs.SERVICE_SMS]),
+          'SGs: PAGING-REQUEST for the short message with the SMS indicator')
+    mme.send(sgsap.service_request(IMSI_LU, sgs.SERVICE_SMS))
+    nas = nas_of(mme.recv()) or b''
+    # CP-DATA of transaction 0 from the network (24.011 8.1), RP-DATA network to mobile (8.2.2)
+    check(nas[:2] == bytes.fromhex('0901') and nas[3:4] == bytes([0x01]),
+          'SGs: the SERVICE-REQUEST answered by the CP-DATA with the RP-DATA in DOWNLINK-UNITDATA')
+    mme.send(sgsap.uplink_unitdata(IMSI_LU, MT_CP_ACK))
+    mme.send(sgsap.uplink_unitdata(IMSI_LU, MT_CP_DATA_RP_ACK + nas[4:5]))
+    nas = nas_of(mme.recv())
+    check(nas == bytes.fromhex('0904'), 'SGs: the mobile\'s RP-ACK answered by CP-ACK')
+    m = mme.recv()
+    check(m['type'] == sgsap.RELEASE_REQUEST and m.get('imsi') == IMSI_LU and list(m['ies']) == [sgsap.IE_IMSI],
+          'SGs: the delivered message ends it: RELEASE-REQUEST with the IMSI alone')
 
 
 def no_hlr_reset(mme, imsi):
@@ -283,7 +338,8 @@ def check_wire(frames, ports):
     tx = [bytes.fromhex(f['hex']) for f in frames if f['iface'] == 'sgs' and f['dir'] == 'tx']
     fields = ['sgsap.msg_type', 'sgsap.vlr_name', 'sgsap.mme_name', 'e212.imsi', 'e212.lai.mcc',
               'e212.lai.mnc', 'gsm_a.lac', '3gpp.tmsi', 'gsm_a.dtap.rej_cause', 'sgsap.sgs_cause',
-              'sgsap.service_indicator', 'gsm_a.tmsi']
+              'sgsap.service_indicator', 'gsm_a.tmsi', 'gsm_a.dtap.msg_sms_type', 'gsm_a.rp.msg_type',
+              'gsm_a.rp.rp_message_reference', 'sgsap.elem_id']
     rows = base.tshark_fields(tx, ['-S', '%d,40000,0' % ports['sgs']],
                               ['-d', 'sctp.port==%d,sgsap' % ports['sgs']], fields)
     check(rows and not [r for r in rows if r['bad']],
@@ -310,6 +366,19 @@ def check_wire(frames, ports):
             'sgsap.service_indicator': '1', 'e212.lai.mcc': '901', 'e212.lai.mnc': '70',
             'gsm_a.lac': '0x0926', 'gsm_a.tmsi': str(0x1002)})
     seen('SERVICE-ABORT-REQUEST', **{'sgsap.msg_type': '0x17', 'e212.imsi': IMSI_LU})
+    seen('PAGING-REQUEST: IMSI, VLR name, SMS indicator',
+         **{'sgsap.msg_type': '0x01', 'e212.imsi': IMSI_LU, 'sgsap.vlr_name': VLR_NAME,
+            'sgsap.service_indicator': '2'})
+    seen('DOWNLINK-UNITDATA: IMSI, CP-ACK', **{'sgsap.msg_type': '0x07', 'e212.imsi': IMSI_LU,
+                                               'gsm_a.dtap.msg_sms_type': '0x04', 'sgsap.elem_id': '0x16'})
+    seen('DOWNLINK-UNITDATA: IMSI, CP-DATA with the RP-ACK of reference 0x42',
+         **{'sgsap.msg_type': '0x07', 'e212.imsi': IMSI_LU, 'gsm_a.dtap.msg_sms_type': '0x01',
+            'gsm_a.rp.msg_type': '0x03', 'gsm_a.rp.rp_message_reference': '0x42'})
+    seen('DOWNLINK-UNITDATA: IMSI, CP-DATA with an RP-DATA to the mobile',
+         **{'sgsap.msg_type': '0x07', 'e212.imsi': IMSI_LU, 'gsm_a.dtap.msg_sms_type': '0x01',
+            'gsm_a.rp.msg_type': '0x01'})
+    seen('RELEASE-REQUEST without a cause', **{'sgsap.msg_type': '0x1b', 'e212.imsi': IMSI_LU,
+                                               'sgsap.sgs_cause': ''})
     seen('RELEASE-REQUEST: IMSI detached for EPS and non-EPS services',
          **{'sgsap.msg_type': '0x1b', 'e212.imsi': IMSI_LU, 'sgsap.sgs_cause': '2'})
     seen('RELEASE-REQUEST: IMSI unknown',
