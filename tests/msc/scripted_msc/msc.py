@@ -717,6 +717,10 @@ class Msc:
                         print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
                         self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
                     sub.purged = True
+                # A real MSC tells the ESMEs too, right after the purge and before it
+                # clears the connection: an alert_notification saying the subscriber
+                # unavailable (SMPP 3.4 5.3.2.30).
+                self.sms.alert(sub, sms.MS_UNAVAILABLE)
             await self.clear(c)
         elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
             await reestablish.on_request(self, c, l3)

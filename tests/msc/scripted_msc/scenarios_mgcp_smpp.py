@@ -5,7 +5,8 @@ SMPP as the suite's convention has it: the RAN side's MDCX with mode
 recvonly, or with a bounded session in its SDP, the DLCX of another call id,
 a group call's MDCX with mode recvonly,
 a deliver_sm with a validity period, an alert_notification whose source NPI
-is unknown.  None has a subscriber: the runs that switch one on hold only
+is unknown, the alert_notification of an IMSI detach saying the subscriber
+available.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
 from scenarios import Scenario
 
@@ -36,4 +37,10 @@ SCENARIOS = [
              r'\[smpp-alert-notification-source\] x3 SMPP alert_notification: source_addr_npi unknown \(0\), '
              r'expected isdn for an MSISDN \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
              r'4\.12\.1\)'),
+    # The alert of the detach stays queued (no step waits for it): the handler's end sweep judges it.
+    Scenario('alert_detach_status_available', 'TC_gsup_lu_and_det', None,
+             'the alert_notification at the IMSI detach with ms_availability_status 0, available',
+             r'^\[smpp-alert-unavailable\] SMPP alert_notification after the IMSI detach: ms_availability_status '
+             r'0, expected 2, unavailable \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
+             r'4\.12\.1, 5\.3\.2\.30\)$'),
 ]

@@ -57,7 +57,7 @@ SOURCE_NAME = b'MSC-00-00-00-00-00-00\0'
 SUBMIT_SM, SUBMIT_SM_RESP = 0x00000004, 0x80000004
 DELIVER_SM, DELIVER_SM_RESP = 0x00000005, 0x80000005
 ALERT_NOTIFICATION = 0x00000102
-TAG_MS_AVAILABILITY_STATUS, MS_AVAILABLE = 0x0422, 0
+TAG_MS_AVAILABILITY_STATUS, MS_AVAILABLE, MS_UNAVAILABLE = 0x0422, 0, 2
 ESME_RINVDSTADR = 0x0B
 TAG_USER_MESSAGE_REFERENCE = 0x0204
 TON_NETWORK_SPECIFIC, NPI_ISDN = 3, 1
@@ -987,22 +987,27 @@ class SmsCentre:
         self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report, built=True))
         return True
 
-    def alert(self, sub):
+    def alert(self, sub, status=MS_AVAILABLE):
         """alert_notification (SMPP 3.4 4.12.1) to every bound ESME: the
         subscriber can take messages again.  As a real MSC does, after every
         location update and every paging response, whether or not a message
         waits; the subscriber named as on deliver_sm (network-specific, NPI
-        ISDN) and said available (ms_availability_status 0, 5.3.2.30).  The
+        ISDN) and said available (ms_availability_status 0, 5.3.2.30).  At
+        an attached subscriber's IMSI detach a real MSC alerts the ESMEs too,
+        the subscriber said unavailable (status MS_UNAVAILABLE, 2).  The
         suite's ESME routes it to the handler that registered the MSISDN,
         which every handler does at its start."""
         if self.smpp is None or not sub.msisdn:
             return
+        if status == MS_UNAVAILABLE and self.msc.faults.on('alert_detach_status_available'):
+            print('SMS: fault: alert_notification at the IMSI detach saying the subscriber available', flush=True)
+            status = MS_AVAILABLE
         npi = NPI_ISDN
         if self.msc.faults.on('smpp_alert_npi_unknown'):
             print('SMS: fault: alert_notification with the source NPI unknown', flush=True)
             npi = 0
         body = (bytes([TON_NETWORK_SPECIFIC, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('') +
-                struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, MS_AVAILABLE))
+                struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, status))
         for esme in list(self.smpp.writers):
             self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, body))
             self.smpp_seq += 1
