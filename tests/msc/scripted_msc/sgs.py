@@ -192,8 +192,9 @@ class SgsInterface:
         self.assoc_of = {}       # IMSI -> the association of its last location update
         self.pending_tmsi = {}   # IMSI -> TMSI assigned, not yet confirmed
         self.lai_of = {}         # IMSI -> location area of its last SGs update
-        self.paging = {}         # IMSI -> the timer of a paging not yet answered
-        self.paging_service = {}  # IMSI -> what that paging is for (SERVICE_CS_CALL, SERVICE_SMS)
+        # IMSI -> (timer, service) of a paging not yet answered: what it is for
+        # (SERVICE_CS_CALL, SERVICE_SMS)
+        self.paging = {}
         self.conns = {}          # IMSI -> its NAS signalling over SGs (SgsConn) while open
         self.eutran_plmn_of = {}  # IMSI -> the PLMN of the TAI of its last SGs update
         self.associations = []
@@ -227,7 +228,7 @@ class SgsInterface:
             loop.create_task(self.serve(a))
 
     def close(self):
-        for timer in self.paging.values():
+        for timer, _ in self.paging.values():
             timer.cancel()
         if self.listener is not None:
             self.listener.close()
@@ -463,7 +464,7 @@ class SgsInterface:
             if sub is None or not nas or nas[0] & 0x0F != sms.PD_SMS:
                 print('SGs: unit data of %s not served' % imsi, flush=True)
                 return
-            if self.paging_service.get(imsi) == SERVICE_SMS:
+            if self.paged_for(imsi) == SERVICE_SMS:
                 self.stop_paging(imsi)
             c = self.open_conn(a, sub)
             asyncio.get_running_loop().create_task(self.msc.sms.mobile_started(c, sub, c.item(nas)))
@@ -496,7 +497,7 @@ class SgsInterface:
         """The paging for service, or for what the paging it repeats was for."""
         imsi = sub.imsi
         if service is None:
-            service = self.paging_service.get(imsi, SERVICE_CS_CALL)
+            service = self.paged_for(imsi) or SERVICE_CS_CALL
         self.stop_paging(imsi)
         ss_code = None
         if self.faults.on('sgs_paging_ss_code', imsi):
@@ -511,14 +512,18 @@ class SgsInterface:
         self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, service,
                                                       self.msc.paging_tmsi(sub), lai, ss_code))
         loop = asyncio.get_running_loop()
-        self.paging[imsi] = loop.call_later(T_PAGING, self.paging_expired, imsi)
-        self.paging_service[imsi] = service
+        self.paging[imsi] = (loop.call_later(T_PAGING, self.paging_expired, imsi), service)
+
+    def paged_for(self, imsi):
+        """What the subscriber's open paging is for; None without one."""
+        return self.paging.get(imsi, (None, None))[1]
 
     def stop_paging(self, imsi):
-        timer = self.paging.pop(imsi, None)
+        """Ends the subscriber's open paging; what it was for, None without one."""
+        timer, service = self.paging.pop(imsi, (None, None))
         if timer is not None:
             timer.cancel()
-        return self.paging_service.pop(imsi, None)
+        return service
 
     def paging_expired(self, imsi):
         """No answer from the MME: the paging is given up; the association
@@ -527,8 +532,7 @@ class SgsInterface:
         silently, as the real MSC's recording of TC_sgsap_mt_sms_and_nothing
         shows it: the SMS service's own paging timer (sms.py) keeps the
         message for the subscriber's next contact."""
-        self.paging.pop(imsi, None)
-        service = self.paging_service.pop(imsi, SERVICE_CS_CALL)
+        _, service = self.paging.pop(imsi, (None, SERVICE_CS_CALL))
         a = self.assoc_of.get(imsi)
         if service == SERVICE_SMS and self.faults.on('sgs_sms_paging_abort'):
             print('SGs: fault: the paging for a short message given up with SERVICE-ABORT-REQUEST', flush=True)
