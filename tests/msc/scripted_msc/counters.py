@@ -17,24 +17,30 @@ counters say:
   message), .rejected when the MSC ends the connection before that (its CM
   SERVICE REJECT, AUTHENTICATION REJECT or CLEAR COMMAND).  A second request
   on the connection counts neither way.
-- sms.submitted: an RP-DATA from the mobile; .delivered: the MSC's RP-DATA to
-  it, a delivery attempt; .rp_err_mem / .rp_err_other: its RP-ERROR with
+- sms.submitted: an RP-DATA from the mobile; .delivered: an MT short message
+  the MSC takes to deliver, before its paging (its "Total MT SMS delivery
+  attempts"); .rp_err_mem / .rp_err_other: its RP-ERROR with
   cause 22 / another; .no_receiver: an SMS-SUBMIT whose destination is no
   attached subscriber and has no SMPP route, as the MSC routes it (sms.py),
   whatever it answers; not the RP-ERROR #1 that relays an ESME's refusal.
+  A CM SERVICE ABORT leaves the request decided neither way; a paging
+  response is accepted at the MSC's COMMON ID too, with nothing pending.
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
   CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
   call to the mobile; .complete / .incomplete: an active call left its state
-  by a DISCONNECT (either side) / any other way.  A call never active counts
-  neither.
-- nc_ss.mo_requests: an SS message of the mobile on a TI without a
-  transaction; .mt_established: the MSC's REGISTER to the mobile; the GSUP
-  side's (ussd.py): .mo_established, the REGISTER forwarded to the HLR,
-  .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session.
+  by a DISCONNECT (either side) / any other way (its connection released or
+  lost without a CC message too).  A call never active counts neither; one
+  handed over or re-established counts as it ends on its new connection.
+- nc_ss.mo_requests: an SS message of the mobile on a TI (its flag included)
+  without a transaction; .mt_established: the MSC's REGISTER to the mobile;
+  the GSUP side's (ussd.py): .mo_established, the REGISTER forwarded to the
+  HLR, .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session for a
+  subscriber the VLR holds.
 - bssmap.cipher_mode_complete / .cipher_mode_reject: the BSS's answer.
-- vlr.0.detach.imsi_det_req: an IMSI DETACH INDICATION; .t3212_timeout: an
+- vlr.0.detach.imsi_det_req: an IMSI DETACH INDICATION of a subscriber the
+  VLR holds (detached()); .t3212_timeout: an
   implicit detach (auth_mm.py); .gsup_cancel_req: the HLR's LOCATION CANCEL
   REQUEST of an attached subscriber (cancel.py).
 - the gauges active_calls and active_nc_ss: the calls active now, the SS

@@ -995,7 +995,9 @@ class SmsCentre:
         tpdu = sms_deliver(sm['source'], toa, len(ud), ud)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
-        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report, built=True))
+        # In store-and-forward mode the message is the MSC's own to deliver (its store keeps it,
+        # its counters count it); in transaction mode the ESME waits for the outcome.
+        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report if transaction else None, built=True))
         return True
 
     def alert(self, sub, status=MS_AVAILABLE):
