@@ -691,18 +691,8 @@ def compare_counts(recordings, runs, only=()):
     """{(tc, 'statsd' or '*', text)} over every test case with recorded counts
     and every one that ran in CI of a module recorded, runs {Module.TC: {counter: sum}}."""
     recorded = recorded_counts(recordings)
-    modules = {tc.split('.')[0] for tc in runs}
-    names = sorted(tc for tc in set(recorded) | set(runs)
-                   if tc.split('.')[0] in modules and (not only or any(fnmatch.fnmatchcase(tc, o) for o in only)))
-    found = set()
-    for tc in names:
-        if tc not in recorded:
-            found.add((tc, '*', 'no recorded counts of the test case'))
-        elif tc not in runs:
-            found.add((tc, '*', "the test case did not run in CI's run"))
-        else:
-            found |= {(tc, i, d) for i, d in count_differences(recorded[tc], runs[tc])}
-    return found
+    return _compared(_names(recorded, runs, only), recorded, runs, 'recorded counts',
+                     lambda tc: count_differences(recorded[tc], runs[tc]))
 
 
 class Row:
@@ -778,20 +768,32 @@ def compare_all(recordings, runs, only=(), by_subscriber=PER_SUBSCRIBER):
     test cases by_subscriber names by subscriber, as ci_runs gave them)."""
     pcaps = {os.path.basename(p)[:-len('.pcapng')]: p
              for p in glob.glob(os.path.join(recordings, '*.pcapng'))}
-    modules = {tc.split('.')[0] for tc in runs}
-    names = sorted(tc for tc in set(pcaps) | set(runs)
-                   if tc.split('.')[0] in modules and (not only or any(fnmatch.fnmatchcase(tc, o) for o in only)))
-    found = set()
+    names = _names(pcaps, runs, only)
     todo = [tc for tc in names if tc in pcaps and tc in runs]
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         reals = dict(zip(todo, pool.map(lambda tc: recording(pcaps[tc], per_subscriber(tc, by_subscriber)), todo)))
+    return _compared(names, pcaps, runs, 'recording', lambda tc: differences(reals[tc], runs[tc]))
+
+
+def _names(recorded, runs, only):
+    """The test cases to compare: those recorded or run in CI, of a module CI ran (and that
+    --only names, where it names any)."""
+    modules = {tc.split('.')[0] for tc in runs}
+    return sorted(tc for tc in set(recorded) | set(runs)
+                  if tc.split('.')[0] in modules and (not only or any(fnmatch.fnmatchcase(tc, o) for o in only)))
+
+
+def _compared(names, recorded, runs, what, diff):
+    """{(tc, iface, text)} of the test cases named: one that what of the recording
+    lacks, one that CI's run lacks, the differences diff(tc) of one in both."""
+    found = set()
     for tc in names:
-        if tc not in pcaps:
-            found.add((tc, '*', 'no recording of the test case'))
+        if tc not in recorded:
+            found.add((tc, '*', 'no %s of the test case' % what))
         elif tc not in runs:
             found.add((tc, '*', "the test case did not run in CI's run"))
         else:
-            found |= {(tc, i, d) for i, d in differences(reals[tc], runs[tc])}
+            found |= {(tc, i, d) for i, d in diff(tc)}
     return found
 
 
