@@ -116,8 +116,10 @@ class GsupClient:
     answers the connection management and hands each GSUP message to
     on_message(decoded)."""
 
-    def __init__(self, host, port, log, on_message):
+    def __init__(self, host, port, log, on_message, on_count=None):
         self.host, self.port, self.log, self.on_message = host, port, log, on_message
+        # on_count(direction, octets) for each GSUP message: the VLR's counters of them
+        self.on_count = on_count or (lambda direction, octets: None)
         self.link = None
 
     async def run(self):
@@ -131,6 +133,7 @@ class GsupClient:
             self.link.send_ccm(bytes([ipa.CCM_PING]))
             async for stream, ext, payload in self.link.frames(IDENTITY):
                 if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:
+                    self.on_count('rx', payload)
                     try:
                         m = decode(payload)
                     except ValueError as e:
@@ -144,4 +147,5 @@ class GsupClient:
         if self.link is None:
             print('GSUP: no HLR connection; dropped %s' % msg.hex(), flush=True)
             return
+        self.on_count('tx', msg)
         self.link.send(ipa.STREAM_EXT, msg, ipa.EXT_GSUP)

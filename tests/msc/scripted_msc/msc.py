@@ -586,7 +586,8 @@ class Msc:
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
-        self.gsup = gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup) if hlr else None
+        self.gsup = gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup,
+                                    lambda direction, octets: self.counters.gsup(direction, octets)) if hlr else None
         self.gsup_waiters = {}
         self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
         self.mncc = None
@@ -704,6 +705,7 @@ class Msc:
             if sub is not None and m['mi'][0] == 'tmsi' and self.faults.on('imsi_detach_tmsi_ignored'):
                 print('A: fault: IMSI DETACH by the TMSI of %s not taken' % sub.imsi, flush=True)
                 sub = None
+            self.counters.detached(sub)
             if sub is not None:
                 # Detached: the VLR purges the subscriber at the HLR, for
                 # the circuit-switched domain (29.002 19.1.4), and holds its

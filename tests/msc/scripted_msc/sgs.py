@@ -556,7 +556,9 @@ class SgsInterface:
         if service == SERVICE_SMS and paged_for == SERVICE_SMS and imsi not in self.conns:
             # The mobile is reached for the short message, which goes to it in
             # unit data (29.118 5.1, 5.10) at once, as the real MSC's recording of
-            # TC_sgsap_mt_sms shows it.
+            # TC_sgsap_mt_sms shows it; its counters count the answer as an accepted
+            # paging response.
+            self.msc.counters.count('paging_resp.accepted')
             c = self.open_conn(a, sub)
             asyncio.get_running_loop().create_task(self.sms_paging_answered(c, sub))
             return

@@ -482,6 +482,8 @@ class SmsSession:
             if rp['mti'] == RP_ACK_MS:
                 if mt.more:
                     self.hold_until = time.monotonic() + T_MORE_MESSAGES
+                if mt.stored():
+                    self.msc.counters.count('sms_queue.0.deliver.ack')
                 mt.done('ack')
             else:
                 mt.done('error', rp.get('cause'))
@@ -614,6 +616,10 @@ class SmsCentre:
     def submit(self, sub, mt):
         """A message for the subscriber: on its open SMS connection, else
         queued and the subscriber paged."""
+        self.msc.counters.sms_mt_started()
+        if mt.stored():
+            # the store's counters: each attempt to deliver a message of its own
+            self.msc.counters.count('sms_queue.0.delivery.attempts')
         s = self.sessions.get(sub.imsi)
         if s is not None:
             s.add(mt)
@@ -676,6 +682,9 @@ class SmsCentre:
             return
         self.attempts[sub.imsi] = self.attempts.get(sub.imsi, 1) + 1
         print('SMS: paging %s again, attempt %d' % (sub.imsi, self.attempts[sub.imsi]), flush=True)
+        for mt in self.queued[sub.imsi]:
+            if mt.stored():
+                self.msc.counters.count('sms_queue.0.delivery.attempts')
         self.page(sub)
 
     def keep(self, sub, mts):
@@ -696,6 +705,8 @@ class SmsCentre:
         for mt in q:
             if mt.report is not None:
                 mt.done('timeout', GSUP_CAUSE_NETWORK_FAILURE)
+            elif mt.stored():
+                self.msc.counters.count('sms_queue.0.deliver.paging_timeout')
         if keep:
             self.queued[sub.imsi] = keep
             if self.attempts.get(sub.imsi, 1) < self.attempts_allowed():
@@ -984,7 +995,9 @@ class SmsCentre:
         tpdu = sms_deliver(sm['source'], toa, len(ud), ud)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
-        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report, built=True))
+        # In store-and-forward mode the message is the MSC's own to deliver (its store keeps it,
+        # its counters count it); in transaction mode the ESME waits for the outcome.
+        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report if transaction else None, built=True))
         return True
 
     def alert(self, sub, status=MS_AVAILABLE):
