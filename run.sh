@@ -82,8 +82,7 @@ prepare_build() {  # <target>...
   else
     build=$root/build
     tools/install-deps
-    cmake -S . -B build -G Ninja > /dev/null
-    cmake --build build --target "$@" -j "$(nproc)"
+    tools/suite-build "$@"
   fi
 }
 
@@ -107,7 +106,7 @@ fi
 if [ $scripted -eq 1 ]; then
   if [ -z "${SUITE_BUILD_DIR:-}" ]; then
     tools/install-deps
-    cmake -S . -B build -G Ninja > /dev/null
+    tools/suite-build --configure-only
   fi
   build=$(realpath "${SUITE_BUILD_DIR:-$root/build}")
   new_logs
@@ -115,7 +114,7 @@ if [ $scripted -eq 1 ]; then
   [ -z "$shard" ] || { export SUITE_SHARD=$shard; tag="[shard $shard] "; }
   mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
   if [ -z "${SUITE_BUILD_DIR:-}" ] && [ ${#targets[@]} -gt 0 ]; then
-    cmake --build build --target "${targets[@]}" -j "$(nproc)"
+    tools/suite-build "${targets[@]}"
   fi
   [ -n "$expect_file" ] || expect_file=$logs/executor/expected.txt
   total=$(awk -F'|' '{n += split($6, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")

@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
-cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)"
+tools/suite-build
 # No test is run again, with one exception: a user-mode Linux test (label
 # sctp) boots a guest whose clock a fully loaded machine can upset; one that
 # failed runs once more, named in the output, and counts only if it passes.
