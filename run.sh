@@ -52,6 +52,12 @@ set -euo pipefail
 caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
+# The run's Python tools (every python3 and every script of #!/usr/bin/env python3) start
+# Debian's python3 (tools/packages.txt) itself, not what PATH finds first: a version manager's
+# shim looks the interpreter up anew each call, at some tenths of a second a call.
+[ ! -x /usr/bin/python3 ] || export PATH=$root/tools/debian-python:$PATH
+# Their modules are compiled once, into the build, not at each start (nothing in the sources).
+export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")/pycache}
 tool() { python3 "$root/tools/suite-tool" "$@"; }
 # A file named on the command line, from where run.sh was called.
 given() { case $1 in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
