@@ -20,5 +20,5 @@ SCENARIOS = [
              'message delivered',
              r'^16 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 \(submit_sm, short_message, data_coding '
              r'0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21; 23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24\): '
-             r'answered submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN \(SMPP 3[.]4 5[.]1[.]3\); '),
+             r'answered submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN \(1\) \(SMPP 3[.]4 5[.]1[.]3\); '),
 ]
