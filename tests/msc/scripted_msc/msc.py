@@ -947,6 +947,16 @@ class Msc:
             return
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
+            if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
+                if not self.faults.on('gsup_limit_truncated', imsi):
+                    print('GSUP: MSISDN of %d octets, at most %d: INSERT DATA ERROR' % (len(msisdn), gsup.MSISDN_MAX),
+                          flush=True)
+                    self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO))
+                    return
+                print('GSUP: fault: MSISDN of %d octets cut to %d and taken' % (len(msisdn), gsup.MSISDN_MAX),
+                      flush=True)
+                # the digits that fit, behind their length
+                msisdn = bytes([gsup.MSISDN_MAX - 1]) + msisdn[1:gsup.MSISDN_MAX]
             if msisdn and msisdn[0] == len(msisdn) - 1:
                 # The HLR may put the length of the digits in front, as the
                 # LV of a called party BCD number, the digits alone behind it.
