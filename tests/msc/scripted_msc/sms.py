@@ -400,6 +400,7 @@ class SmsSession:
 
     async def run(self, first=None):
         loop = asyncio.get_running_loop()
+        clear_requested = False
         if first is not None:
             await self.on_dtap(first)
         ran = loop.create_task(self.c.recv(timeout=1.0))
@@ -435,6 +436,12 @@ class SmsSession:
                     ran = loop.create_task(self.c.recv(timeout=1.0))
                     if item is not None and item[0] == 'dtap':
                         await self.on_dtap(item)
+                    elif item is not None and item[0] == 'bssmap' and \
+                            item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
+                        # The connection is to go (the BSC's request, the subscriber's new
+                        # registration): what it did not deliver is kept, and it is cleared.
+                        clear_requested = True
+                        break
         finally:
             ran.cancel()
             wake.cancel()
@@ -446,7 +453,8 @@ class SmsSession:
             # for the next contact of the subscriber, a later test case's too.
             self.centre.keep(self.sub, [mt for mt in unsent if mt.stored()])
         if not self.closed:
-            await asyncio.sleep(T_LINGER)
+            if not clear_requested:
+                await asyncio.sleep(T_LINGER)
             await self.c.clear()
 
     async def on_dtap(self, item):
