@@ -572,6 +572,12 @@ class SmsCentre:
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
         I sms delete-all, sms-queue clear; None for other commands."""
+        if words == ['sms', 'send', 'pending']:
+            return self.send_pending()
+        if words == ['sms', 'delete', 'expired']:
+            # A message of the store expires with its validity period; the VTY's own carry
+            # none (no TP-VP), and nothing else stays stored here: none is deleted.
+            return []
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
             for imsi in list(self.retry_timers):
@@ -617,6 +623,23 @@ class SmsCentre:
             self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), built=True))
             return []
         return ['% Unknown command.']
+
+    def send_pending(self):
+        """The VTY's "sms send pending": each attached subscriber for whom the
+        store holds messages, and whom nothing pages or serves yet, is paged
+        for them now; a detached subscriber, or one the VLR no longer knows,
+        is left alone (its messages wait for its next contact, as they wait at
+        its location update), and the command returns at once.  A message the
+        mobile acknowledged has left the store: it is never sent again."""
+        for imsi, q in list(self.queued.items()):
+            sub = self.msc.subscribers.get(imsi)
+            if not q or sub is None or not sub.attached or sub.paged or imsi in self.sessions:
+                continue
+            print('SMS: sending the pending messages of %s' % imsi, flush=True)
+            self.stop_retries(imsi)
+            self.attempts[imsi] = 1
+            self.page(sub)
+        return []
 
     # -- towards the mobile ----------------------------------------------
     def submit(self, sub, mt):
