@@ -27,7 +27,7 @@ SCENARIOS = [
              'the CIPHER MODE COMMAND of a ciphering network as the implicit accept of a group call',
              'voice group call, authentication optional, A5/1 (CM SERVICE ACCEPT, 24.008 4.5.1.1, 43.068, '
              '44.068 6.1): CIPHER MODE COMMAND as the implicit accept of a voice group call: no CM SERVICE '
-             'ACCEPT within 2.0 s of its CIPHER MODE COMPLETE'),
+             'ACCEPT within 2 s of its CIPHER MODE COMPLETE'),
     Scenario('cm_serv_group_call_ciphered', 'TC_cm_serv_security_vgcs', None,
              'a CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a group call',
              '[cm-serv-group-call-ciphered] voice group call, authentication optional, A5/1 (...): '
