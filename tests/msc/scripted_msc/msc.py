@@ -806,7 +806,8 @@ class Msc:
         kept for the next contact); a paging it has not answered is given up,
         the call it was for released towards call control (#20 subscriber
         absent after a detach, #41 temporary failure after a new
-        registration), the short messages it was for kept.  The fault
+        registration), the short messages it was for kept (delivered on the
+        new registration's connection).  The fault
         identity_change_abort plays an MSC that aborts there."""
         old = sub.conn
         busy = old is not None and old is not c and not old.released
@@ -825,7 +826,7 @@ class Msc:
             abort = self.paging_aborts.pop(sub.imsi, None)
             if abort is not None:
                 abort(CAUSE_SUBSCRIBER_ABSENT if detach else CAUSE_TEMPORARY_FAILURE)
-            self.sms.paging_failed(sub)
+            self.sms.paging_overtaken(sub, detach)
 
     def release_sccp(self, c):
         """The SCCP connection released without CLEAR COMMAND (Q.714 3.3): a

@@ -745,6 +745,19 @@ class SmsCentre:
         t.cancel()
         self._paging_expired(sub)
 
+    def paging_overtaken(self, sub, detach):
+        """The subscriber registered again (or detached) while paged for its
+        messages: the paging is given up.  After a detach as at its expiry;
+        after a new registration the messages stay queued, and the update's
+        connection delivers them (location_updated)."""
+        if detach:
+            self.paging_failed(sub)
+            return
+        t = self.paging_timers.pop(sub.imsi, None)
+        if t:
+            t.cancel()
+        self.stop_retries(sub.imsi)
+
     async def paging_response(self, c, sub):
         """True when the connection serves queued messages (and is cleared
         when they are done)."""
