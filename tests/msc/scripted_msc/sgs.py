@@ -476,6 +476,10 @@ class SgsInterface:
         SERVICE-REQUEST); other procedures this MSC does not serve over SGs:
         dropped."""
         if self.state.get(imsi) == STATE_ASSOCIATED:
+            # (an E-UTRAN mobile is of R99 or later: its classmarks change nothing here)
+            nas = self.msc.known_type(nas, {})
+            if nas is None:
+                return
             c = self.conns.get(imsi)
             if c is not None:
                 c.uplink(nas)

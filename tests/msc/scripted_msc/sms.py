@@ -478,6 +478,7 @@ class SmsSession:
 
     async def run(self, first=None):
         loop = asyncio.get_running_loop()
+        clear_requested = False
         if first is not None:
             await self.on_dtap(first)
         ran = loop.create_task(self.c.recv(timeout=1.0))
@@ -513,6 +514,12 @@ class SmsSession:
                     ran = loop.create_task(self.c.recv(timeout=1.0))
                     if item is not None and item[0] == 'dtap':
                         await self.on_dtap(item)
+                    elif item is not None and item[0] == 'bssmap' and \
+                            item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
+                        # The connection is to go (the BSC's request, the subscriber's new
+                        # registration): what it did not deliver is kept, and it is cleared.
+                        clear_requested = True
+                        break
         finally:
             ran.cancel()
             wake.cancel()
@@ -524,7 +531,8 @@ class SmsSession:
             # for the next contact of the subscriber, a later test case's too.
             self.centre.keep(self.sub, [mt for mt in unsent if mt.stored()])
         if not self.closed:
-            await asyncio.sleep(T_LINGER)
+            if not clear_requested:
+                await asyncio.sleep(T_LINGER)
             await self.c.clear()
 
     async def on_dtap(self, item):
@@ -644,6 +652,12 @@ class SmsCentre:
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
         I sms delete-all, sms-queue clear; None for other commands."""
+        if words == ['sms', 'send', 'pending']:
+            return self.send_pending()
+        if words == ['sms', 'delete', 'expired']:
+            # A message of the store expires with its validity period; the VTY's own carry
+            # none (no TP-VP), and nothing else stays stored here: none is deleted.
+            return []
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
             for imsi in list(self.retry_timers):
@@ -689,6 +703,23 @@ class SmsCentre:
             self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), built=True))
             return []
         return ['% Unknown command.']
+
+    def send_pending(self):
+        """The VTY's "sms send pending": each attached subscriber for whom the
+        store holds messages, and whom nothing pages or serves yet, is paged
+        for them now; a detached subscriber, or one the VLR no longer knows,
+        is left alone (its messages wait for its next contact, as they wait at
+        its location update), and the command returns at once.  A message the
+        mobile acknowledged has left the store: it is never sent again."""
+        for imsi, q in list(self.queued.items()):
+            sub = self.msc.subscribers.get(imsi)
+            if not q or sub is None or not sub.attached or sub.paged or imsi in self.sessions:
+                continue
+            print('SMS: sending the pending messages of %s' % imsi, flush=True)
+            self.stop_retries(imsi)
+            self.attempts[imsi] = 1
+            self.page(sub)
+        return []
 
     # -- towards the mobile ----------------------------------------------
     def submit(self, sub, mt):
@@ -802,6 +833,19 @@ class SmsCentre:
             return
         t.cancel()
         self._paging_expired(sub)
+
+    def paging_overtaken(self, sub, detach):
+        """The subscriber registered again (or detached) while paged for its
+        messages: the paging is given up.  After a detach as at its expiry;
+        after a new registration the messages stay queued, and the update's
+        connection delivers them (location_updated)."""
+        if detach:
+            self.paging_failed(sub)
+            return
+        t = self.paging_timers.pop(sub.imsi, None)
+        if t:
+            t.cancel()
+        self.stop_retries(sub.imsi)
 
     async def paging_response(self, c, sub):
         """True when the connection serves queued messages (and is cleared
