@@ -1743,7 +1743,9 @@ class MoCall:
         of the call; the caller ends the call."""
         print('A: %s: call released, cause %d' % (why, cause), flush=True)
         self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
-        if not self.indicated and self.msc.setup_ind_after_cn_crcx:
+        if not self.indicated:
+            # (--setup-ind-after-cn-crcx, --assignment-before-setup-ind: call control has not
+            # heard of the call yet)
             return
         self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
         self.released_towards_cc = True
@@ -1930,6 +1932,9 @@ class MoCall:
                         self.mncc_queue.put_nowait(m)
                     if self.cn_side is None:
                         self.cn_side = await self.crcx(ran_side=False)
+                        if self.cn_side is None and self.ipv6_refusal:
+                            await self.release_in_setup(*self.ipv6_refusal)
+                            return False
                     await self.answer_rtp_create()
             elif t == bytes([bssmap.CLEAR_REQUEST]):
                 # The radio connection is going: the call is released towards
