@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import ipaddress
 import struct
 import time
 
@@ -1441,6 +1442,11 @@ class MoCall:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
             if self.refuses_ipv6('the radio network\'s address', ip):
                 return False
+            if ':' in ip and self.msc.faults.on('mdcx_ipv6_truncated'):
+                # as an MSC whose media address holds four octets
+                cut = str(ipaddress.ip_address(ipaddress.ip_address(ip).packed[:4]))
+                print('MGCP: fault: the radio network\'s address %s cut to %s' % (ip, cut), flush=True)
+                ip = cut
             self.ran_remote = (ip, port)
             ep, cid = self.conns[0]
             mode = 'sendrecv'

@@ -11,8 +11,8 @@ REQUEST without its AoIP address to another BSC, and the one relayed to
 another MSC with an address of UDP port 0 (there the address may be left
 out, --ho-relayed-no-aoip).  None of those has a subscriber: the runs that switch one on hold only
 the test cases that exercise it.  The row tables of a call's addresses and bearers have theirs:
-a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address cut to
-four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
+a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address and the
+MDCX's IPv6 address of the radio network cut to four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
 in (msc.py refuses_ipv6, bearer_carried; iu.py send_rab_assignment)."""
 from scenarios import Scenario
 
@@ -103,6 +103,14 @@ SCENARIOS = [
              r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call released towards call '
              r'control by MNCC REL indication with cause #47, expected the call carried on over the media '
              r'gateway.s IPv6 address, or refused with a cause that says the MSC cannot carry it'),
+    Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
+             "the MDCX of the connection towards the radio network naming the first four octets of the "
+             "BSS's or RNC's IPv6 address as an IPv4 one",
+             r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP media address '
+             r'32\.1\.13\.184:9000, expected the far end the call gave the MSC: .*\[call-addr-relayed\] row MO, '
+             r'BSS AoIP IPv6: the BSS.s AoIP address .ASSIGNMENT COMPLETE; 48\.008 3\.2\.2\.102. '
+             r'\[2001:db8::b5\]:9000: the gateway.s connection towards the radio network .[0-9]+. got an MDCX '
+             r'naming 32\.1\.13\.184:9000, expected the address byte for byte'),
     Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
              "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
              "IPv4 NSAP of its first four octets",
