@@ -33,7 +33,10 @@ N10_ACTIVE, N12_DISCONNECT_INDICATION, N19_RELEASE_REQUEST, N28_CONNECT_INDICATI
 CAUSE_NO_USER_RESPONDING = 18
 CAUSE_RESPONSE_TO_STATUS_ENQUIRY = 30
 CAUSE_RESOURCES_UNAVAILABLE = 47
+CAUSE_BEARER_NOT_IMPLEMENTED = 65
+CAUSE_SERVICE_NOT_IMPLEMENTED = 79
 CAUSE_INVALID_TI = 81
+CAUSE_INVALID_IE_CONTENTS = 100
 CAUSE_RECOVERY_ON_TIMER_EXPIRY = 102
 
 # Messages for which an unknown transaction gets no RELEASE COMPLETE (8.3.1 a).
@@ -93,6 +96,9 @@ def _mt_data_bcap(call):
     req = getattr(call, 'req_bcap', None)
     if not req or req.get('transfer', 0) == 0 or not req.get('data'):
         return None
+    if req['transfer'] not in call.msc.ITC_CARRIED:
+        # (the fault mt_setup_bearer_uninitialised: msc.py bearer_carried)
+        return dtap.bearer_cap(req['transfer'], data_octets=dtap.UNINITIALISED_DATA_OCTETS)
     ir = None
     if req['data'].get('user_rate') == 0x5 and call.msc.faults.on('mt_setup_csd_ir_8k'):
         print('CC: fault: SETUP of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s', flush=True)

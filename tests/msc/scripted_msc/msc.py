@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import ipaddress
 import struct
 import time
 
@@ -497,6 +498,10 @@ class Msc:
         # of the call, its refusal releasing the call towards the mobile alone
         # (--crcx-before-setup-ind).
         self.crcx_before_setup_ind = False
+        # Whether a call is refused once a peer gives it an IPv6 address, as an MSC that
+        # carries IPv4 media alone (--ipv4-only-media): cause #79 "service or option not
+        # implemented"; by default IPv6 addresses are relayed as IPv4 ones.
+        self.ipv4_only_media = False
         # Whether a mobile-originated call's MNCC SETUP indication waits for the core network
         # side's connection at the gateway, sent while the RAN side's CRCX is pending, as a
         # real MSC sends it (--setup-ind-after-cn-crcx).
@@ -1181,11 +1186,40 @@ class Msc:
             # 24.008 Annex H: cause 20 "subscriber absent"
             self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
             return
+        if not self.bearer_carried(req, sub):
+            return
         active = call_waiting.busy_call(self, sub)
         if active is not None:
             await call_waiting.mt_call(self, sub, req, active)
             return
         await self.run_call(MtCall(self, sub, req))
+
+    # The information transfer capabilities (24.008 Table 10.5.102) of the bearers this MSC
+    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio;
+    # the table reserves 4, 6 and 7.
+    ITC_CARRIED = (0, 1, 2)
+    ITC_RESERVED = (4, 6, 7)
+
+    def bearer_carried(self, req, sub):
+        """Whether the MSC sets up the call call control asked for with its bearer capability:
+        one it does not carry is refused before any paging with MNCC REL indication #65
+        "bearer service not implemented", one of a capability the table reserves #100
+        "invalid information element contents" (24.008 10.5.4.11); the mobile hears of
+        neither.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
+        as a real MSC did, its bearer capability's octets of a structure nobody filled."""
+        itc = (req.get('bcap') or {}).get('transfer', 0)
+        if itc in self.ITC_CARRIED:
+            return True
+        if itc not in self.ITC_RESERVED and self.faults.on('mt_setup_bearer_uninitialised', sub.imsi):
+            print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
+                  flush=True)
+            return True
+        cause = (call_control.CAUSE_INVALID_IE_CONTENTS if itc in self.ITC_RESERVED
+                 else call_control.CAUSE_BEARER_NOT_IMPLEMENTED)
+        print('MNCC: no bearer of information transfer capability %d: call released, cause %d' % (itc, cause),
+              flush=True)
+        self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=cause))
+        return False
 
     # -- VTY and CTRL --------------------------------------------------------
     def vty_config(self, node, line):
@@ -1466,13 +1500,41 @@ class MoCall:
         self.held_mncc = []
         # The codec type the BSS chose at the last ASSIGNMENT COMPLETE (48.008 3.2.2.104).
         self.chosen_codec = None
+        # (cause, what) where the call is refused over a peer's IPv6 address (refuses_ipv6).
+        self.ipv6_refusal = None
+
+    def refuses_ipv6(self, what, ip):
+        """Whether the call is given up over a peer's IPv6 address ip (what names whose): as
+        an MSC that carries IPv4 media alone (--ipv4-only-media) with cause #79 "service or
+        option not implemented", which says so (24.008 10.5.4.11); under the fault
+        call_ipv6_released with #47 "resources unavailable", as an MSC that cannot encode it
+        releases the call.  Records the cause for the release that follows."""
+        if ':' not in ip:
+            return False
+        if self.msc.faults.on('call_ipv6_released', self.sub.imsi):
+            print('A: fault: the call released over %s %s, cause 47' % (what, ip), flush=True)
+            self.ipv6_refusal = (47, 'fault: released over %s' % what)
+        elif self.msc.ipv4_only_media:
+            print('A: %s %s: IPv4 media only, call refused, cause 79' % (what, ip), flush=True)
+            self.ipv6_refusal = (call_control.CAUSE_SERVICE_NOT_IMPLEMENTED, 'IPv4 media only: %s' % what)
+        else:
+            return False
+        return True
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
         assignment (or acknowledged a handover): its AoIP address in ies,
-        when it gave one."""
+        when it gave one; False where the call is refused over it
+        (refuses_ipv6)."""
         if bssmap.IE_AOIP_TLA in ies and self.conns:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+            if self.refuses_ipv6('the radio network\'s address', ip):
+                return False
+            if ':' in ip and self.msc.faults.on('mdcx_ipv6_truncated'):
+                # as an MSC whose media address holds four octets
+                cut = str(ipaddress.ip_address(ipaddress.ip_address(ip).packed[:4]))
+                print('MGCP: fault: the radio network\'s address %s cut to %s' % (ip, cut), flush=True)
+                ip = cut
             self.ran_remote = (ip, port)
             ep, cid = self.conns[0]
             mode = 'sendrecv'
@@ -1497,10 +1559,12 @@ class MoCall:
                 # the BSS's own Kermux CID, from its ASSIGNMENT COMPLETE
                 params.append((mgcp.KERMUX, str(ies.get(bssmap.IE_KERMUX_CID, b'\x00')[:1][0])))
             await self.msc.mgcp.command('MDCX', ep, params, sdp)
+        return True
 
     async def crcx(self, ran_side=True):
         """The gateway's RTP address of the new connection; None when the
-        gateway refused the CRCX (crcx_refused) or left it unanswered."""
+        gateway refused the CRCX (crcx_refused) or left it unanswered, or the
+        call is refused over its address (refuses_ipv6)."""
         params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, 'GSM' if self.iu_codec_gsm_fr() else 'AMR')),
                   ('M', 'recvonly')]
         kermux = ran_side and self.msc.kermux and self.c.ran != 'utran'
@@ -1520,6 +1584,8 @@ class MoCall:
             self.conns.insert(0, conn)
         else:
             self.conns.append(conn)
+        if r['rtp'] is not None and self.refuses_ipv6('the media gateway\'s address', r['rtp'][0]):
+            return None
         return r['rtp']
 
     def setup_indication(self):
@@ -1635,7 +1701,8 @@ class MoCall:
         alone (CC RELEASE #47, the connection cleared)."""
         print('A: the %s CRCX before the SETUP indication failed or is unusable: call released towards '
               'the mobile' % side, flush=True)
-        self.c.send_dtap(dtap.release(self.ti, call_control.CAUSE_RESOURCES_UNAVAILABLE, location=0x1))
+        cause = self.ipv6_refusal[0] if self.ipv6_refusal else call_control.CAUSE_RESOURCES_UNAVAILABLE
+        self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
         await self.msc.clear(self.c)
         await self.release_all()
 
@@ -1707,7 +1774,13 @@ class MoCall:
         gateway's error nothing is left to wait for, and the call is released
         at once towards the mobile and call control, cause 47 "resources
         unavailable" (24.008 5.4), its connection cleared; an unanswered CRCX
-        has taken the command's wait by then."""
+        has taken the command's wait by then.  A call refused over the
+        gateway's IPv6 address is released with the cause of its refusal."""
+        if self.ipv6_refusal:
+            await self.release_in_setup(*self.ipv6_refusal)
+            await self.msc.clear(self.c)
+            await self.release_all()
+            return
         if self.crcx_refused and self.msc.faults.on('crcx_error_ignored'):
             print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
                   flush=True)
@@ -1764,7 +1837,9 @@ class MoCall:
         of the call; the caller ends the call."""
         print('A: %s: call released, cause %d' % (why, cause), flush=True)
         self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
-        if not self.indicated and self.msc.setup_ind_after_cn_crcx:
+        if not self.indicated:
+            # (--setup-ind-after-cn-crcx, --assignment-before-setup-ind: call control has not
+            # heard of the call yet)
             return
         self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
         self.released_towards_cc = True
@@ -1849,6 +1924,9 @@ class MoCall:
                 return False
             await self.answer_rtp_create()
         elif t == mncc.RTP_CONNECT:
+            if self.refuses_ipv6('call control\'s address', m['ip']):
+                await self.release_in_setup(*self.ipv6_refusal)
+                return False
             if self.cn_side is None:
                 # The connection towards call control is not at the gateway
                 # yet: the MDCX for it would come before its CRCX, which the
@@ -1938,7 +2016,9 @@ class MoCall:
                 ies = bssmap.elements(item[1])
                 if bssmap.IE_SPEECH_CODEC in ies and ies[bssmap.IE_SPEECH_CODEC]:
                     self.chosen_codec = ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
-                await self.media_to(ies)
+                if not await self.media_to(ies):
+                    await self.release_in_setup(*self.ipv6_refusal)
+                    return False
                 if not self.assigned:
                     self.assigned = True
                     held, self.held_mncc = self.held_mncc, []
@@ -1946,6 +2026,9 @@ class MoCall:
                         self.mncc_queue.put_nowait(m)
                     if self.cn_side is None:
                         self.cn_side = await self.crcx(ran_side=False)
+                        if self.cn_side is None and self.ipv6_refusal:
+                            await self.release_in_setup(*self.ipv6_refusal)
+                            return False
                     await self.answer_rtp_create()
             elif t == bytes([bssmap.CLEAR_REQUEST]):
                 # The radio connection is going: the call is released towards

@@ -9,8 +9,11 @@ answer naming the connection towards the radio network, an SDP "IN IP6"
 with an IPv4 address, a packetisation period of 40 ms, the HANDOVER
 REQUEST without its AoIP address to another BSC, and the one relayed to
 another MSC with an address of UDP port 0 (there the address may be left
-out, --ho-relayed-no-aoip).  None has a subscriber: the runs that switch one on hold only the test
-cases that exercise it."""
+out, --ho-relayed-no-aoip).  None of those has a subscriber: the runs that switch one on hold only
+the test cases that exercise it.  The row tables of a call's addresses and bearers have theirs:
+a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address and the
+MDCX's IPv6 address of the radio network cut to four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
+in (msc.py refuses_ipv6, bearer_carried; iu.py send_rab_assignment)."""
 from scenarios import Scenario
 
 _MNCC = r'the suite.s convention on MNCC, no 3GPP interface'
@@ -94,4 +97,29 @@ SCENARIOS = [
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
              'CC SETUP to the mobile: bearer capability interm_rate 2, expected 3 .octet 6b intermediate rate of the user rate.'),
+    # -- the row tables: every address family of a call's peers, every bearer call control asks for --
+    Scenario('call_ipv6_released', 'TC_call_addr_family', 51000,
+             "every call released with #47 once a peer gives it an IPv6 address, as an MSC that cannot encode one",
+             r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call released towards call '
+             r'control by MNCC REL indication with cause #47, expected the call carried on over the media '
+             r'gateway.s IPv6 address, or refused with a cause that says the MSC cannot carry it'),
+    Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
+             "the MDCX of the connection towards the radio network naming the first four octets of the "
+             "BSS's or RNC's IPv6 address as an IPv4 one",
+             r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP media address '
+             r'32\.1\.13\.184:9000, expected the far end the call gave the MSC: .*\[call-addr-relayed\] row MO, '
+             r'BSS AoIP IPv6: the BSS.s AoIP address .ASSIGNMENT COMPLETE; 48\.008 3\.2\.2\.102. '
+             r'\[2001:db8::b5\]:9000: the gateway.s connection towards the radio network .[0-9]+. got an MDCX '
+             r'naming 32\.1\.13\.184:9000, expected the address byte for byte'),
+    Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
+             "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
+             "IPv4 NSAP of its first four octets",
+             r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB ASSIGNMENT REQUEST: Transport '
+             r'Layer Address 35000120010DB8'),
+    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 51002,
+             'a call of a bearer the MSC does not carry (facsimile group 3, other ITC) set up, its bearer '
+             "capability's octets 4 to 6c those of a structure nobody filled in",
+             r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 \(information transfer '
+             r'capability 3\): CC SETUP to the mobile: Bearer Capability octet 5 signalling access protocol 0, '
+             r'reserved'),
 ]

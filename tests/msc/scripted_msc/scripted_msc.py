@@ -31,7 +31,7 @@ the file instead of sleeping; --announce prints them for tools/with-peer
 --unknown-ti-disconnect-release, --unknown-ti-rel-ind, --unknown-ti-status-answer,
 --ho-back-succeeded-over-e, --ho-back-clear-over-e, --other-identity-imsi-unknown,
 --keep-classmark3, --ho-failure-sccp-release, --ho-silent-target-no-reject,
---sgs-no-reset-at-start and the
+--sgs-no-reset-at-start, --ipv4-only-media and the
 values 3GPP leaves to the MSC (--ho-reject-no-radio-resource, --ho-relayed-no-aoip,
 --iu-paging-cause-calls-none, --iu-rtp-iufp, --gsup-unsent-mr-zero,
 --purge-after-cancel, --iu-uia1-only) give behaviours in which real MSC releases and
@@ -179,6 +179,11 @@ RELEASE_SWITCHES = [
      'open an SGs association without a RESET-INDICATION of the VLR\'s own, as the real MSC, which sends one '
      'only after it lost its associations\' state (29.118 5.7; default: one at every association\'s start, '
      'which the suite\'s SGsAP emulation drops with no handler registered yet)'),
+    ('--ipv4-only-media',
+     "refuse a call once a peer gives it an IPv6 address (the media gateway's CRCX answer, the BSS's "
+     "ASSIGNMENT COMPLETE, the RNC's RAB ASSIGNMENT RESPONSE, call control's RTP CONNECT), towards the mobile "
+     "and call control with cause #79 service or option not implemented, as an MSC that carries IPv4 media "
+     "alone (default: the IPv6 address relayed as an IPv4 one is)"),
     ('--iu-uia1-only',
      'permit UIA1 alone in the SECURITY MODE COMMAND, as an MSC set so does (default: UIA1 and UIA2; 25.413 '
      '8.18.2 leaves the choice to the CN)'),
