@@ -18,4 +18,10 @@ SCENARIOS = [
     Scenario('group_call_cm_unanswered', 'TC_no_callref', None,
              'the CM SERVICE REQUEST of a group or broadcast call is never answered',
              'Timeout waiting for Test result'),
+    # The talker's uplink seizure leaves the group channel's connection at the gateway
+    # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
+    Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,
+             "the group channel's connection not put into conference echo when the talker seizes the uplink",
+             r'^\[group-call-talker-media\] MDCX of the group channel.s connection after the talker seized the '
+             r'uplink: mode sendonly, expected confecho'),
 ]
