@@ -3,7 +3,7 @@ MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
 T305, T308), the answer to a message of a transaction the MSC does not know
 (8.3.1; --unknown-ti-disconnect-release plays the release seen that answers a
 DISCONNECT so, --unknown-ti-rel-ind the release that then tells call control an
-MNCC REL indication for a call reference of its own), STATUS ENQUIRY (5.5.3),
+MNCC REL indication for a call reference of its own), STATUS ENQUIRY (5.5.3) in whatever state the call is,
 DTMF relayed to call control (5.5.7), the CONNECT ACKNOWLEDGE that call
 control's SETUP-COMPLETE request asks for, and the calling number as its
 presentation allows it in the SETUP to the mobile (24.081); and the call given
@@ -27,7 +27,8 @@ TIMERS = {'T303': 30.0, 'T305': 30.0, 'T308': 30.0, 'T313': 30.0}
 # Network call states (10.5.4.6)
 N1_CALL_INITIATED, N3_MO_CALL_PROCEEDING, N4_CALL_DELIVERED = 1, 3, 4
 N6_CALL_PRESENT, N7_CALL_RECEIVED, N8_CONNECT_REQUEST, N9_MT_CALL_CONFIRMED = 6, 7, 8, 9
-N10_ACTIVE, N12_DISCONNECT_INDICATION, N19_RELEASE_REQUEST, N28_CONNECT_INDICATION = 10, 12, 19, 28
+N10_ACTIVE, N11_DISCONNECT_REQUEST, N12_DISCONNECT_INDICATION = 10, 11, 12
+N19_RELEASE_REQUEST, N28_CONNECT_INDICATION = 19, 28
 
 # Causes (24.008 Annex H)
 CAUSE_NO_USER_RESPONDING = 18
@@ -54,8 +55,8 @@ _STOPS = {
 class State:
     """What call control keeps of one call beside msc.py's call."""
 
-    def __init__(self):
-        self.state = 0
+    def __init__(self, state=0):
+        self.state = state
         self.timer = None       # the running timer's name
         self.token = 0
         self.t308_expired = False
@@ -68,7 +69,9 @@ class State:
 
 def _st(call):
     if not hasattr(call, 'cc'):
-        call.cc = State()
+        # The mobile's call begins with its SETUP taken: "call initiated" (5.1.2.2); the
+        # call to the mobile in the null state until its SETUP goes out (mt_setup).
+        call.cc = State(N1_CALL_INITIATED if getattr(call, 'CC_STARTS', True) is False else 0)
     return call.cc
 
 
@@ -235,8 +238,9 @@ async def on_mncc(call, m):
         _release(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
         return True
     if t == mncc.SETUP_RSP and not call.ti & 0x08:
-        # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited.
-        s.state = N8_CONNECT_REQUEST
+        # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited: the
+        # network's "connect indication" of a mobile-originated call (5.1.2.2).
+        s.state = N28_CONNECT_INDICATION
         start(call, 'T313')
     elif t == mncc.CALL_PROC_REQ:
         s.state = N3_MO_CALL_PROCEEDING
@@ -303,6 +307,9 @@ async def on_ran(call, item):
         if _fault(call, 'cc_status_enquiry'):
             print('A: fault: STATUS ENQUIRY left unanswered', flush=True)
             return True
+        if s.state != N10_ACTIVE and _fault(call, 'cc_status_enquiry_states'):
+            print('A: fault: STATUS ENQUIRY in state %d, not the active state, dropped' % s.state, flush=True)
+            return True
         call.c.send_dtap(dtap.status(call.ti, CAUSE_RESPONSE_TO_STATUS_ENQUIRY, s.state,
                                      call.msc.status_cause_without_ext_bit))
         return True
@@ -330,7 +337,12 @@ async def on_ran(call, item):
     elif t == dtap.CC_ALERTING:
         s.state = N7_CALL_RECEIVED
     elif t == dtap.CC_CONNECT:
-        s.state = N28_CONNECT_INDICATION
+        # the called mobile's CONNECT, not acknowledged until call control completes the
+        # set-up: the network's "connect request" (5.1.2.2)
+        s.state = N8_CONNECT_REQUEST
+    elif t == dtap.CC_DISCONNECT and s.state not in (N12_DISCONNECT_INDICATION, N19_RELEASE_REQUEST):
+        # the mobile's DISCONNECT, the RELEASE not sent until call control releases
+        s.state = N11_DISCONNECT_REQUEST
     if t == dtap.CC_RELEASE and s.state == N19_RELEASE_REQUEST and s.released_by_cc:
         # 5.4.5: the mobile's RELEASE crossed the one call control asked for, a
         # clear collision: no RELEASE COMPLETE either way, the MM connection

@@ -43,6 +43,16 @@ def tbcd_digits(v):
     return bcd.decode(v)
 
 
+def msisdn_digits(v):
+    """The digits of an MSISDN element: an HLR may put the length of the digits in
+    front, as the LV of a called party BCD number, the digits alone behind it; else
+    an ISDN-AddressString, the nature of address and numbering plan octet (extension
+    bit set) before the digits."""
+    if v and v[0] == len(v) - 1:
+        return tbcd_digits(v[1:])
+    return tbcd_digits(v[1:] if v and v[0] & 0x80 else v)
+
+
 def encode(msg_type, elements):
     out = bytes([msg_type])
     for tag, value in elements:

@@ -206,14 +206,16 @@ def handover_command(faults, msg, serving):
 # it changes, the cause it sends instead).
 _HO_REQUIRED_REJECT_FAULTS = (
     ('ies_ho_required_reject_cause', 'unknown cell', 0x0B),
+    ('ies_ho_required_reject_equipment_failure', 'unknown cell', 0x20),
     ('ies_ho_required_reject_after_failure', 'target failure', 0x27),
 )
 
 
 def handover_required_reject_cause(faults, refusal, cause):
     """The cause of the HANDOVER REQUIRED REJECT for refusal ('unknown cell',
-    'target failure', 'target silent'): handover successful for a cell the MSC
-    has no neighbour for, invalid cell after the target's HANDOVER FAILURE."""
+    'target failure', 'target silent'): handover successful or equipment
+    failure for a cell the MSC has no neighbour for, invalid cell after the
+    target's HANDOVER FAILURE."""
     for name, which, wrong in _HO_REQUIRED_REJECT_FAULTS:
         if which == refusal and faults.on(name):
             print('handover: fault: HANDOVER REQUIRED REJECT for %s with cause 0x%02x' % (refusal, wrong),

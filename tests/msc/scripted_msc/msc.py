@@ -49,6 +49,9 @@ SETUP_IND_AFTER_CN_CRCX = 0.05
 SPEECH_VERSION_FORMATS = {0x0: (3, 'GSM/8000'), 0x1: (111, 'GSM-HR-08/8000'), 0x2: (110, 'GSM-EFR/8000'),
                           0x4: (112, 'AMR/8000'), 0x5: (112, 'AMR/8000'), 0xB: (112, 'AMR/8000'),
                           0x6: (113, 'AMR-WB/16000'), 0x8: (113, 'AMR-WB/16000'), 0xD: (113, 'AMR-WB/16000')}
+# The cause a call is given up with when call control's codecs have none in common with the
+# MSC's for the mobile (24.008 Annex H: #88 incompatible destination).
+CAUSE_INCOMPATIBLE_DESTINATION = 88
 # MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
 OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
@@ -119,6 +122,9 @@ class AConn:
         self.n_sd = None
         # The classmarks the mobile gave on this connection (handover.note_classmarks).
         self.classmarks = {}
+        # The codec types of the BSS's Codec List (BSS Supported) in its COMPLETE LAYER 3
+        # (48.008 3.2.1.32), [] where it named none.
+        self.bss_codecs = []
         # When the connection last sent and received (the SCCP inactivity timers).
         self.last_tx = self.last_rx = time.monotonic()
         # Whether a LOCATION UPDATING ACCEPT or REJECT went out on it.
@@ -400,13 +406,17 @@ class ALink:
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
-        cell, l3 = {}, b''
+        cell, l3, bss_codecs = {}, b'', []
         kind = bssmap.decode_bssap(m['data']) if m['data'] else None
         if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
             ies = bssmap.elements(kind[1])
             cell = bssmap.parse_cell_id(ies.get(bssmap.IE_CELL_ID, b''))
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
-        self.accept(m, AConn, cell, l3)
+            # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
+            bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
+        c = self.accept(m, AConn, cell, l3)
+        if c is not None:
+            c.bss_codecs = bss_codecs
 
     def accept(self, m, conn_class, cell, l3):
         """A connection of conn_class for the CONNECTION REQUEST m, served
@@ -428,6 +438,7 @@ class ALink:
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+        return c
 
     def page(self, sub, left=3):
         """BSSMAP PAGING in unit data to the BSC's address, for the location
@@ -1033,15 +1044,8 @@ class Msc:
                       flush=True)
                 # the digits that fit, behind their length
                 msisdn = bytes([gsup.MSISDN_MAX - 1]) + msisdn[1:gsup.MSISDN_MAX]
-            if msisdn and msisdn[0] == len(msisdn) - 1:
-                # The HLR may put the length of the digits in front, as the
-                # LV of a called party BCD number, the digits alone behind it.
-                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:])
-            elif msisdn:
-                # An ISDN-AddressString: the nature of address and numbering
-                # plan octet (extension bit set), then the digits.
-                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
-                                                                else msisdn)
+            if msisdn:
+                self.subscriber(imsi).msisdn = gsup.msisdn_digits(msisdn)
             res = gsup.isd_res(imsi)
             if self.faults.on('gsup_isd_res_length_past_end', imsi):
                 print('GSUP: fault: INSERT DATA RESULT whose Message Class claims 4 octets where 1 follows',
@@ -1483,7 +1487,7 @@ class MoCall:
         # What the mobile asked for: speech, or data with its bearer capability.
         self.itc = setup.get('itc', 0)
         _, self.bc_radio, self.bc_versions, self.bc_data = dtap.bcap_octets(setup.get('bcap', b''))
-        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.bc_versions)
+        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.radio_versions())
         if self.itc != 0:
             self.channel_type, self.codecs = _data_channel(setup.get('bcap', b'')), bssmap.CSDATA_CODECS
         self.ran_side = None     # the gateway's RTP address for the BSS
@@ -1520,6 +1524,26 @@ class MoCall:
         else:
             return False
         return True
+
+    def gateway_fmtp(self, fmt):
+        """The format parameters the gateway gave the encoding of fmt ('AMR/8000') in its answer
+        for the connection towards call control, as an SDP to call control relays them; None
+        where it gave none."""
+        params = getattr(self, 'cn_fmtp', {}).get(mgcp.encoding_name(fmt))
+        return mgcp.relayed_fmtp(params, self.msc.faults) if params else None
+
+    def radio_versions(self):
+        """The mobile's speech versions that its BSS can carry: of the bearer capability's,
+        those whose codec the Codec List (BSS Supported) of the connection's COMPLETE LAYER 3
+        names (48.008 3.2.1.32), all where it named none.  The MSC offers, asks for and
+        re-assigns only these."""
+        bss = getattr(self.c, 'bss_codecs', None) if self.c is not None else None
+        if not bss:
+            return self.bc_versions
+        if self.msc.faults.on('bss_codec_list_ignored'):
+            print('A: fault: the BSS\'s Codec List (BSS Supported) %s ignored' % bss, flush=True)
+            return self.bc_versions
+        return [v for v in self.bc_versions if bssmap.version_codec_type(v) in bss]
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
@@ -1584,6 +1608,10 @@ class MoCall:
             self.conns.insert(0, conn)
         else:
             self.conns.append(conn)
+            # the gateway's format parameters of the connection towards call control, which
+            # the SDPs to call control relay
+            self.cn_fmtp = {mgcp.encoding_name(enc): params for _, enc, params in mgcp.formats_of(r.get('sdp', ''))
+                            if params}
         if r['rtp'] is not None and self.refuses_ipv6('the media gateway\'s address', r['rtp'][0]):
             return None
         return r['rtp']
@@ -1626,18 +1654,20 @@ class MoCall:
         """The call's media offered to call control in its SETUP indication, once the core
         network side's connection has its RTP address (else none): that address with the
         speech codecs of the mobile's bearer capability in its order, as a real MSC offers
-        them; a data call's none."""
+        them, of them those the BSS supports where it named them (radio_versions); a data
+        call's none."""
         if self.cn_side is None or self.itc != 0:
             return ''
         if self.msc.faults.on('mncc_setup_ind_sdp_empty'):
             print('MNCC: fault: SETUP indication with an empty SDP beside a known RTP address', flush=True)
             return ''
         formats = []
-        for v in self.bc_versions:
+        for v in self.radio_versions():
             f = SPEECH_VERSION_FORMATS.get(v)
             if f is not None and f not in formats:
                 formats.append(f)
-        return mgcp.offer(self.cn_side[0], self.cn_side[1], formats or [(3, 'GSM/8000')], self.msc.faults)
+        formats = [(pt, fmt, self.gateway_fmtp(fmt)) for pt, fmt in formats or [(3, 'GSM/8000')]]
+        return mgcp.offer(self.cn_side[0], self.cn_side[1], formats, self.msc.faults)
 
     def indicate(self):
         """The MNCC SETUP indication: call control now knows the call."""
@@ -1820,7 +1850,7 @@ class MoCall:
         if self.iu_codec_gsm_fr():
             print('MNCC: fault: RTP CREATE answer of an Iu call with GSM full rate, not AMR', flush=True)
             pt, fmt, frame_type = 3, 'GSM/8000', mncc.FRAME_FR
-        sdp = mgcp.sdp(side[0], side[1], pt, fmt, faults=self.msc.faults)
+        sdp = mgcp.sdp(side[0], side[1], pt, fmt, faults=self.msc.faults, fmtp=self.gateway_fmtp(fmt))
         if self.msc.faults.on('mncc_rtp_create_sdp_unspecified'):
             print('MNCC: fault: RTP CREATE answer whose SDP names 0.0.0.0 port 0 beside the right address',
                   flush=True)
@@ -1934,13 +1964,23 @@ class MoCall:
                 await self.release_in_setup(47, 'RTP CONNECT before the RTP CREATE was answered')
                 return False
             ep, cid = self.conns[-1]
-            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
-                                        mgcp.sdp(m['ip'], m['port'], faults=self.msc.faults))
+            sdp = mgcp.sdp(m['ip'], m['port'], faults=self.msc.faults)
+            formats = mgcp.formats_of(getattr(self, 'cc_sdp', ''))
+            if formats:
+                # The far end's codecs as call control's SDP gave them, their format
+                # parameters relayed (a real MSC names call control's codec here).
+                sdp = mgcp.offer(m['ip'], m['port'], [(pt, enc, mgcp.relayed_fmtp(params, self.msc.faults))
+                                                      for pt, enc, params in formats], self.msc.faults)
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')], sdp)
         elif t == mncc.CALL_PROC_REQ:
             c.send_dtap(dtap_faults.call_proceeding(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)),
                                                     self.msc.faults))
         elif t == mncc.ALERT_REQ:
-            self.reassign_for(m.get('sdp', ''))
+            if m.get('sdp'):
+                self.cc_sdp = m['sdp']
+            if not self.reassign_for(m.get('sdp', '')):
+                await self.release_in_setup(CAUSE_INCOMPATIBLE_DESTINATION, 'no codec in common with the far end')
+                return False
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
@@ -1952,22 +1992,25 @@ class MoCall:
         BSS for the SDP's codecs the mobile offered, in the SDP's order, so that no
         transcoding is needed; as a real MSC, its channel type and codec list built as the
         first assignment's are.  The MSC matches the SDP's codecs with its own by encoding
-        name and clock rate."""
+        name and clock rate.  False where the call cannot go on with the far end's codecs."""
         if not sdp or not self.assigned or self.chosen_codec is None or self.itc != 0:
-            return
+            return True
         codecs = bssmap.sdp_codecs(sdp)
         if bssmap.CODEC_TYPE_SDP.get(self.chosen_codec) in [name for name, _ in codecs]:
-            return
+            return True
         own = bssmap.SDP_CODEC_VERSIONS
-        if self.msc.faults.on('reass_codec_clock_rate_lost'):
+        if self.msc.faults.on('reass_codec_clock_rate_lost') or self.msc.faults.on('sdp_codec_clock_rate_lost'):
             # as a release whose own codec list lost the clock rate: nothing the far end offers matches
             print('A: fault: the MSC\'s codecs without their clock rate, none matches the far end\'s SDP', flush=True)
             own = {(name, None): v for (name, _), v in own.items()}
         versions = []
         for codec in codecs:
-            versions += [v for v in own.get(codec, []) if v in self.bc_versions and v not in versions]
+            versions += [v for v in own.get(codec, []) if v in self.radio_versions() and v not in versions]
         if not versions:
-            return
+            # Nothing in common with the far end: the call given up, as the release whose
+            # codecs lost their clock rate gives it up (sdp_codec_clock_rate_lost); else the
+            # call stays on its channel, and the gateway transcodes.
+            return not self.msc.faults.on('sdp_codec_clock_rate_lost')
         channel, codec_list = bssmap.speech_channel(self.bc_radio, versions)
         if self.msc.faults.on('reass_wrong_codec'):
             print('A: fault: the re-assignment asks for the first assignment\'s codecs again', flush=True)
@@ -1975,6 +2018,7 @@ class MoCall:
         print('A: re-assignment for the far end\'s codecs %s' % codecs, flush=True)
         self.c.send(bssmap.assignment_request(self.ran_side[0], self.ran_side[1], self.callref, channel,
                                               codec_list))
+        return True
 
     def call_proceeding_bcap(self, m):
         """The bearer capability of the CALL PROCEEDING (24.008 9.3.3, 5.2.1.4.2):

@@ -18,6 +18,12 @@ SCENARIOS = [
     Scenario('group_call_cm_unanswered', 'TC_no_callref', None,
              'the CM SERVICE REQUEST of a group or broadcast call is never answered',
              'Timeout waiting for Test result'),
+    # The talker's uplink seizure leaves the group channel's connection at the gateway
+    # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
+    Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,
+             "the group channel's connection not put into conference echo when the talker seizes the uplink",
+             r'^\[group-call-talker-media\] MDCX of the group channel.s connection after the talker seized the '
+             r'uplink: mode sendonly, expected confecho'),
     # A group or broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
     # (24.008 4.5.1.1; 43.068 and 43.069 leave it unspecified): the MSC that ciphers the
     # caller's connection and takes that for the accept leaves the mobile waiting, and

@@ -9,7 +9,9 @@ answer naming the connection towards the radio network, an SDP "IN IP6"
 with an IPv4 address, a packetisation period of 40 ms, the HANDOVER
 REQUEST without its AoIP address to another BSC, and the one relayed to
 another MSC with an address of UDP port 0 (there the address may be left
-out, --ho-relayed-no-aoip).  None of those has a subscriber: the runs that switch one on hold only
+out, --ho-relayed-no-aoip), the codecs of a BSS that names the ones it
+supports ignored, the format parameters relayed between call control and
+the gateway without their last character.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it.  The row tables of a call's addresses and bearers have theirs:
 a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address and the
 MDCX's IPv6 address of the radio network cut to four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
@@ -94,6 +96,16 @@ SCENARIOS = [
     Scenario('mncc_rtp_create_sdp_unspecified', 'TC_lu_and_mt_call', None,
              "the MNCC RTP CREATE answer's SDP naming 0.0.0.0 port 0 beside the right RTP address",
              'MNCC RTP CREATE: SDP media address 0.0.0.0:0, expected the core network side'),
+    # The codecs the BSS supports, as its COMPLETE LAYER 3 names them (48.008 3.2.1.32): the
+    # MSC offers and asks for the mobile's that the BSS cannot carry
+    Scenario('bss_codec_list_ignored', 'TC_lu_and_mo_call_bss_codecs', None,
+             "the BSS's Codec List (BSS Supported) ignored: the mobile's AMR and HR offered and asked for",
+             r'\[assignment-channel-type-speech\] ASSIGNMENT REQUEST: Channel Type permitted speech version 0x21, '
+             r'expected only versions of the bearer capability that the BSS supports'),
+    # Format parameters relayed between call control's SDP and the media gateway's (RFC 4867 8.1)
+    Scenario('sdp_fmtp_last_char_lost', 'TC_lu_and_mo_call_sdp_fmtp', None,
+             'every a=fmtp the MSC relays between call control and the media gateway without its last character',
+             r'\[mncc-sdp-fmtp-relayed\] .*\[mgcp-sdp-fmtp-relayed\] '),
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
              'CC SETUP to the mobile: bearer capability interm_rate 2, expected 3 .octet 6b intermediate rate of the user rate.'),

@@ -41,6 +41,12 @@ SCENARIOS = [
              r'^\[gsup-source-name\] GSUP E_CLOSE: Source Name 4D53432D30302D30302D30302D30302D30302D303100, expected '
              r'4D53432D30302D30302D30302D30302D30302D303000, the MSC.s name in its first message of the inter-MSC '
              r'dialogue$'),
+    # The call by which the MSC forwards the handed-over call to the other MSC's handover
+    # number (23.009 4.3.2): its MNCC SETUP indication without the subscriber as caller.
+    Scenario('ho_inter_msc_setup_no_calling', 'TC_ho_inter_msc_out', None,
+             'the MNCC SETUP indication of the call to the handover number without calling number',
+             r'^\[mncc-setup-calling-number\] MNCC SETUP indication of the call to the handover number: calling '
+             r'number none, expected [0-9]+ international E\.164'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              'Timeout waiting for ClearCommand/Release'),

@@ -72,7 +72,11 @@ SCENARIOS = [
     Scenario('ies_ho_required_reject_cause', 'TC_ho_inter_bsc_unknown_cell', None,
              'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x0B handover successful',
              'HANDOVER REQUIRED REJECT for a cell the MSC has no neighbour for: cause 0x0B .handover successful., '
-             'expected 0x27 invalid cell or 0x20 equipment failure or 0x21 no radio resource available'),
+             'expected 0x27 invalid cell or 0x21 no radio resource available'),
+    Scenario('ies_ho_required_reject_equipment_failure', 'TC_ho_inter_bsc_unknown_cell', None,
+             'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x20 equipment failure',
+             'HANDOVER REQUIRED REJECT for a cell the MSC has no neighbour for: cause 0x20 .equipment failure., '
+             'expected 0x27 invalid cell or 0x21 no radio resource available'),
     Scenario('ies_ho_required_reject_after_failure', 'TC_ho_failure_handover_failure', None,
              'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE with cause 0x27 invalid cell',
              'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE: cause 0x27 .invalid cell., expected '

@@ -39,6 +39,11 @@ SCENARIOS = [
              "the MSC's codec list without clock rates: call control's SDP matches none, no re-assignment",
              r'^MSC sent no second Assignment Request for the re-assignment. waited [0-9]+\.[0-9] s, nothing at '
              r'the head of a queue$'),
+    # Call control answers with another codec than the one the MSC offered first: the MSC,
+    # its own codecs without clock rates, finds none in common and gives the call up.
+    Scenario('sdp_codec_clock_rate_lost', 'TC_lu_and_mo_call_sdp_codec_change', None,
+             "the MSC's codec list without clock rates: call control's other codec matches none, the call released",
+             r'^MSC released the call during set-up: (MNCC REL indication|CC RELEASE), cause 88'),
     Scenario('reass_wrong_codec', 'TC_lu_and_mo_call_reass_for_mt_codec', None,
              "the re-assignment's ASSIGNMENT REQUEST asks for the first assignment's codecs again",
              r'^\[assignment-codec-list-reassignment\] ASSIGNMENT REQUEST: Codec List \(MSC preferred\) '),
