@@ -180,6 +180,16 @@ def handover_succeeded(faults, msg, fault='ies_ho_succeeded_talker_priority'):
     return msg
 
 
+def classmark_request(faults):
+    """CLASSMARK REQUEST (48.008 3.2.1.29), with a voice group call's Talker Priority where the
+    fault classmark_request_talker_priority is on."""
+    msg = bytes([0x58])
+    if faults.on('classmark_request_talker_priority'):
+        print('A: fault: CLASSMARK REQUEST with a Talker Priority', flush=True)
+        msg += bytes([IE_TALKER_PRIORITY, 0x01])
+    return bssmap.bssmap(msg)
+
+
 def handover_command_l3(faults, l3):
     """The target's RR HANDOVER COMMAND for the old BSC, one octet changed."""
     if faults.on('ies_ho_command_l3') and l3:

@@ -97,6 +97,14 @@ SCENARIOS = [
     Scenario('ies_ass_req_codec_wb', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST naming FR AMR-WB, which the mobile did not name',
              'ASSIGNMENT REQUEST: Codec List .MSC preferred. names codec type 0x09'),
+    Scenario('ass_req_kermux_cid_other', 'TC_lu_and_mt_call_kermux', None,
+             'ASSIGNMENT REQUEST of a multiplexed call naming another Kermux CID than the gateway gave the BSS side',
+             r'^\[assignment-kermux-cid\] ASSIGNMENT REQUEST of a call that multiplexes its RTP: Kermux CID 1, '
+             r'expected 0'),
+    Scenario('classmark_request_talker_priority', 'TC_cipher_complete_3_without_cipher', None,
+             "CLASSMARK REQUEST with a voice group call's Talker Priority",
+             r'^\[bssmap-unasked-elements\] BSSAP bssmap\.classmarkRequest: elements present that nothing of the '
+             r'test case calls for: talkerPriority'),
     Scenario('ies_ass_req_kermux_cid', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing',
              'BSSAP bssmap.assignmentRequest: elements present that nothing of the test case calls for: kermuxCID'),
