@@ -7,6 +7,8 @@ import bssmap
 
 # Encryption Information permitting A5/0 and A5/1, with a key (48.008 3.2.2.10)
 A5_1_WITH_KEY = bytes([0x03]) + bytes(range(1, 9))
+# A5/3 alone with a key that is no vector's Kc
+A5_3_WITH_KEY = bytes([0x08]) + bytes(range(1, 9))
 # Speech, full rate, full rate version 5 (AMR-WB), which the suite's mobiles do not name
 SPEECH_FR5 = bytes([0x01, 0x08, 0x41])
 # Data on a full-rate channel, transparent 9.6 kbit/s
@@ -263,6 +265,10 @@ def assignment_request(faults, msg):
     if faults.on('ies_ass_req_key'):
         print('A: fault: ASSIGNMENT REQUEST permitting A5/1 with a key although ciphering is off', flush=True)
         return inserted(msg, 0x0A, A5_1_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
+    if faults.on('ies_ass_req_key_ciphered'):
+        print('A: fault: ASSIGNMENT REQUEST of a ciphered call with a key that is not the connection\'s',
+              flush=True)
+        return inserted(msg, 0x0A, A5_3_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
     if faults.on('ies_ass_req_kermux_cid'):
         print('A: fault: ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing', flush=True)
         # the MSC's own element: its identifier and the CID, no length, after every 48.008 element

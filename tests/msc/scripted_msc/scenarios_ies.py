@@ -83,7 +83,7 @@ SCENARIOS = [
              'BSSAP bssmap.cipherModeCommand: elements present that nothing of the test case calls for: kC128'),
     Scenario('ies_cipher_kc128_wrong', 'TC_lu_imsi_auth_tmsi_encr_0134_34', None,
              'CIPHER MODE COMMAND permitting A5/4 with a Kc128 that is not the vector\'s',
-             'CIPHER MODE COMMAND on BSC 0 differs from the expected one: kC128'),
+             '[cipher-mode-key] CIPHER MODE COMMAND permitting A5/4: Kc128 '),
     # ASSIGNMENT REQUEST of a call (48.008 3.2.1.1, 3.2.2.11, 3.2.2.103)
     Scenario('ies_ass_req_data_channel', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST of a speech call with a data channel type',
@@ -118,6 +118,11 @@ SCENARIOS = [
     Scenario('ies_ass_req_key', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST permitting A5/1 with a key although ciphering is off',
              'ASSIGNMENT REQUEST: Encryption Information .*, expected none, or permitted algorithms 0x01'),
+    Scenario('ies_ass_req_key_ciphered', 'TC_ho_inter_bsc_a5_3', None,
+             'ASSIGNMENT REQUEST of a ciphered call with an Encryption Information whose key is not the '
+             'connection\'s Kc',
+             r'\[assignment-encryption-key\] ASSIGNMENT REQUEST of a ciphered connection: Encryption Information '
+             r"key '0102030405060708'O"),
     Scenario('ies_ass_req_csd_transparency', 'TC_lu_and_mo_csd', None,
              'ASSIGNMENT REQUEST of a transparent data call asking for a non-transparent channel',
              'ASSIGNMENT REQUEST: Channel Type data rate 0x5., expected one of 0x1.'),
