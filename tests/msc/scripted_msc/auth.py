@@ -22,6 +22,7 @@ import auth_mm
 import bssmap
 import dtap
 import gsup
+import ie_faults
 
 AUTH_FAIL_REPORT = 0x0B
 MM_AUTH_FAILURE = 0x1C
@@ -31,7 +32,6 @@ CIPHER_MODE_COMMAND = 0x53
 IE_KC128 = 0x83
 CIPHER_MODE_COMPLETE = 0x55
 CIPHER_MODE_REJECT = 0x59
-CLASSMARK_REQUEST = 0x58
 IE_ENCRYPTION_INFO = 0x0A
 IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV = 0x23, 0x01
 IE_CLASSMARK_2 = 0x12
@@ -246,7 +246,7 @@ async def request_classmark(c):
     """CLASSMARK REQUEST, and the CLASSMARK UPDATE that answers it (its
     classmarks are noted on arrival, auth.note_classmark and
     handover.note_classmark_update)."""
-    c.send(bssmap.bssmap(bytes([CLASSMARK_REQUEST])))
+    c.send(ie_faults.classmark_request(c.link.msc.faults))
     await c.recv_bssmap(bssmap.CLASSMARK_UPDATE, timeout=T_MOBILE)
 
 

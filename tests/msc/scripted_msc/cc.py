@@ -18,6 +18,7 @@ import asyncio
 
 import bssmap
 import dtap
+import dtap_faults
 import mncc
 
 # Network timers in seconds (24.008 Table 11.4); scripted_msc.py --cc-timer
@@ -65,6 +66,7 @@ class State:
         self.released_by_cc = False   # call control asked for the release
         self.mncc_told = False  # call control already has the call's end
         self.unknown_released = set()  # unknown transactions the MSC sent a RELEASE on
+        self.kept = set()  # unknown transactions the MSC keeps (the fault cc_unknown_ti_kept)
 
 
 def _st(call):
@@ -193,6 +195,12 @@ def _tell_unknown_released(call):
     msc.mncc.send(mncc.signal(mncc.REL_IND, callref, cause=CAUSE_INVALID_TI))
 
 
+def keeps_connection(call):
+    """The MSC keeps a transaction of the call's connection that nothing ends (the fault
+    cc_unknown_ti_kept): the connection stays once the call is released."""
+    return bool(_st(call).kept)
+
+
 async def on_mncc(call, m):
     """Call control's requests this module serves: True or False as the
     call's on_mncc would return, None for the rest (noted on the way)."""
@@ -285,7 +293,8 @@ async def on_ran(call, item):
             return True
         if m['type'] == dtap.CC_DISCONNECT and call.msc.unknown_ti_disconnect_release:
             print('A: DISCONNECT of the unknown transaction %d: RELEASE #47' % m['ti'], flush=True)
-            call.c.send_dtap(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE))
+            call.c.send_dtap(dtap_faults.unknown_ti_release(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE),
+                                                            call.msc.faults))
             s.unknown_released.add(m['ti'])
             return True
         if m['type'] == dtap.CC_STATUS_ENQUIRY and call.msc.unknown_ti_status_answer:
@@ -294,6 +303,11 @@ async def on_ran(call, item):
             print('A: STATUS ENQUIRY of the unknown transaction %d: STATUS #30, state 0' % m['ti'], flush=True)
             call.c.send_dtap(dtap.status(m['ti'], CAUSE_RESPONSE_TO_STATUS_ENQUIRY, 0,
                                          call.msc.status_cause_without_ext_bit))
+            if _fault(call, 'cc_unknown_ti_kept'):
+                # as the real MSC: the answer opened a transaction of its own, which nothing ends
+                print('A: fault: the transaction %d of the STATUS ENQUIRY kept, the connection never released'
+                      % m['ti'], flush=True)
+                s.kept.add(m['ti'])
             return True
         # 8.3.1 a: answered on the transaction the message named, the flag
         # inverted as for any answer (cc_mt).
@@ -412,7 +426,8 @@ async def _expired(call, name):
         # mobile's RELEASE crosses it).
         cause = CAUSE_RECOVERY_ON_TIMER_EXPIRY
         if call.msc.faults.on('cc_t313_mncc_cause'):
-            cause = CAUSE_NO_USER_RESPONDING
+            print('MNCC: fault: the DISC indication of T313 with its cause left 0', flush=True)
+            cause = 0
         call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=cause))
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         return True

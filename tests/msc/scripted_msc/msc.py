@@ -750,6 +750,12 @@ class Msc:
                         # waits for it, the handler's end sweep judges it
                         print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
                         self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
+                    if self.faults.on('purge_ms_ps_unowned'):
+                        # the purge of another subscriber, one of no handler of the test case (as a
+                        # VLR purges those an earlier test case left), for the PS domain: the GSUP
+                        # emulation answers it as the HLR and the handler's end judges it
+                        print('A: fault: a PURGE MS for the PS domain of a subscriber of no handler', flush=True)
+                        self.gsup.send(gsup.purge_ms_req('262420000054999', domain=gsup.CN_DOMAIN_PS))
                     sub.purged = True
                 # A real MSC tells the ESMEs too, right after the purge and before it
                 # clears the connection: an alert_notification saying the subscriber
@@ -983,6 +989,11 @@ class Msc:
                 return
         if await self.sms.location_updated(c, sub):
             return
+        if c.ran != 'utran' and self.faults.on('common_id_late_other_imsi'):
+            # a COMMON ID no step awaits, naming another subscriber, as from a connection's
+            # record reused uncleared
+            print('A: fault: a second COMMON ID with another IMSI at the end of the update', flush=True)
+            c.send(bssmap.common_id(dtap.imsi_mi('262420000054998')))
         await self.clear(c)
 
     async def mm_common(self, c, sub, security=True):
@@ -1589,8 +1600,14 @@ class MoCall:
         """The gateway's RTP address of the new connection; None when the
         gateway refused the CRCX (crcx_refused) or left it unanswered, or the
         call is refused over its address (refuses_ipv6)."""
-        params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, 'GSM' if self.iu_codec_gsm_fr() else 'AMR')),
-                  ('M', 'recvonly')]
+        codec = 'AMR'
+        if self.iu_codec_gsm_fr():
+            codec = 'GSM'
+        elif ran_side and self.c.ran == 'utran' and self.msc.iu_rtp_iufp:
+            # the connection facing the RNC names the Iu user plane that frames the AMR, as
+            # the real MSC's options do (29.414, 25.415)
+            codec = 'VND.3GPP.IUFP'
+        params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, codec)), ('M', 'recvonly')]
         kermux = ran_side and self.msc.kermux and self.c.ran != 'utran'
         if kermux:
             # The gateway picks the multiplex's CID for the BSS side (any: "*").
@@ -1773,9 +1790,13 @@ class MoCall:
             c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
                                  bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])))
         else:
+            kermux_cid = self.kermux_cid
+            if kermux_cid is not None and msc.faults.on('ass_req_kermux_cid_other'):
+                print('A: fault: ASSIGNMENT REQUEST naming another Kermux CID than the gateway\'s', flush=True)
+                kermux_cid = (kermux_cid + 1) % 256
             c.send(ie_faults.assignment_request(msc.faults, bssmap.assignment_request(
                 ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs,
-                kermux_cid=self.kermux_cid)))
+                kermux_cid=kermux_cid)))
         return True
 
     async def _indicate_with_cn_side(self):
@@ -1871,7 +1892,12 @@ class MoCall:
             # (--setup-ind-after-cn-crcx, --assignment-before-setup-ind: call control has not
             # heard of the call yet)
             return
-        self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
+        stale_imsi = ''
+        if self.msc.faults.on('mncc_rel_ind_stale_imsi'):
+            print('MNCC: fault: REL indication of the call released in set-up with another subscriber\'s IMSI',
+                  flush=True)
+            stale_imsi = '001010000000001'
+        self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause, imsi=stale_imsi))
         self.released_towards_cc = True
         held, self.held_mncc = self.held_mncc, []
         for m in held:
@@ -1936,6 +1962,14 @@ class MoCall:
             # once, before the media gateway's connections go.
             await msc.clear(self.c)
         await self.release_all()
+        if call_control.keeps_connection(self):
+            # nothing ends the kept transaction, not even the BSC's CLEAR REQUEST: the
+            # connection stays until the BSC releases it itself
+            while not self.c.released:
+                try:
+                    await self.c.recv(timeout=60.0)
+                except Closed:
+                    break
         await msc.clear(self.c)
         if self.sub.conn is self.c:
             self.sub.conn = None

@@ -38,6 +38,13 @@ REJECT_188_FAULT = (NO_ABORT_FAULT + ', and the abandoned request rejected with 
 REJECT_188 = ('^2 deviations: ' + NO_ABORT[1:-1] + '. \\[cm-serv-reject-cause-defined\\] CM SERVICE REJECT: cause #188 '
               '[(]unassigned[)], expected one 24[.]008 10[.]5[.]3[.]6 defines [(]a mobile takes any other for #34 service '
               'option temporarily out of order[)]$')
+T3260_REJECT_188_FAULT = ('the update whose AUTHENTICATION REQUEST the mobile leaves unanswered rejected with #188 at '
+                          'T3260\'s expiry, a cause 24.008 10.5.3.6 does not define, where 3GPP aborts it (the real MSC)')
+T3260_REJECT_188 = ('^2 deviations: \\[lu-reject-cause-defined\\] LOCATION UPDATING REJECT: cause #188 [(]unassigned[)], '
+                    'expected one 24[.]008 10[.]5[.]3[.]6 defines [(]a mobile takes any other for #34 service option '
+                    'temporarily out of order[)]. \\[t3260-expiry\\] LOCATION UPDATING REJECT #188 [0-9.]+ s after the '
+                    'AUTHENTICATION REQUEST: the procedure is aborted and the connection released at the expiry of T3260 '
+                    '[(]12[.]0 s, 24[.]008 4[.]3[.]2[.]6, Table 11[.]2[)], never rejected$')
 _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
@@ -80,6 +87,8 @@ SCENARIOS = [
              _no_reject(_SYNCH_AGAIN)),
     Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD, _T3260),
     Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD, _T3260),
+    # No subscriber: the three T3260 test cases (A, A with UMTS AKA, Iu) show it.
+    Scenario('t3260_reject_188', 'TC_lu_t3260', None, T3260_REJECT_188_FAULT, T3260_REJECT_188),
     Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD, _T3270),
     Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD, _T3260),
     Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD, _T3270),

@@ -13,6 +13,12 @@ SCENARIOS = [
     Scenario('cc_unknown_ti', 'TC_cc_unknown_ti', 3500,
              'a CC message of an unknown transaction dropped silently, as a newer release does',
              'unknown TI .*: awaited CC RELEASE COMPLETE with cause #81 .*, got nothing'),
+    # The real MSC's: the STATUS answering the STATUS ENQUIRY of an unknown transaction
+    # (--unknown-ti-status-answer) opens a transaction that nothing ends, so the connection
+    # is never released, not even on the BSC's CLEAR REQUEST.
+    Scenario('cc_unknown_ti_kept', 'TC_cc_unknown_ti', None,
+             'the transaction of the STATUS ENQUIRY on an unknown TI kept: the connection never released',
+             r'\[connection-not-released\] CLEAR COMMAND none within [0-9.]+ s after the call.s release'),
     Scenario('cc_status_enquiry', 'TC_cc_status_enquiry', 3501,
              'STATUS ENQUIRY left unanswered',
              'STATUS ENQUIRY: awaited CC STATUS with cause #30 .*, got nothing'),
@@ -33,9 +39,9 @@ SCENARIOS = [
              "the DISCONNECT at T313 expiry with the timer's digits over its cause value, as a newer release",
              '[[]cc-cause-t313[]] CC DISCONNECT at T313 expiry: cause malformed .*, value #51, expected #102'),
     Scenario('cc_t313_mncc_cause', 'TC_cc_t313_expiry', None,
-             'the MNCC DISC indication of T313 with #18 instead of #102, the cause of the clearing',
-             r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #18 no user '
-             r'responding, expected #102'),
+             'the MNCC DISC indication of T313 with its cause left 0, a value 24.008 does not define',
+             r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #0, expected one '
+             r'24\.008 10\.5\.4\.11 defines'),
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
              'T305: awaited CC RELEASE with the cause #31 of the ignored DISCONNECT, got nothing'),

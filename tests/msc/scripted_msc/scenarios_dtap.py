@@ -16,6 +16,10 @@ SCENARIOS = [
              "CALL PROCEEDING with the transaction identifier flag 0, the mobile's side",
              r"^\[dtap-transaction-id\] DTAP cc\.callProceeding: transaction identifier flag 0, expected 1 on a "
              r"transaction whose value the mobile allocated \(24\.007 11\.2\.3\.1\.3\)$"),
+    Scenario('dtap_unknown_ti_release_nsd', 'TC_cc_unknown_ti', None,
+             'the RELEASE answering the DISCONNECT of an unknown transaction with bit 7 of the message type octet set',
+             r"^2 deviations: \[dtap-spare-bits\] DTAP cc\.release: spare bits set, nsd '01'B," + _SPARE[:-1] +
+             r"; \[cc-release-complete-cause-unknown-ti\] "),
     Scenario('dtap_alerting_facility', 'TC_lu_and_mo_call', None,
              'ALERTING with a Facility element that no supplementary service asked for',
              r"^\[dtap-unasked-elements\] DTAP cc\.alerting: elements present that nothing of the test case calls "

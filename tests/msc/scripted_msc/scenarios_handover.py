@@ -49,7 +49,7 @@ SCENARIOS = [
              r'number none, expected [0-9]+ international E\.164'),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
-             'Timeout waiting for ClearCommand/Release'),
+             r'^\[connection-not-released\] CLEAR COMMAND none within [0-9.]+ s once its last transaction ended'),
     Scenario('ho_media_not_moved', 'TC_ho_inter_bsc', None,
              "an inter-BSC handover that leaves the call's media at the old BSS: no MDCX towards the new one",
              r"^[0-9]+ deviations: \[handover-media\] (x2 )?no MDCX pointing the call.s RAN-side connection at the "

@@ -87,7 +87,7 @@ SCENARIOS = [
              'BSSAP bssmap.cipherModeCommand: elements present that nothing of the test case calls for: kC128'),
     Scenario('ies_cipher_kc128_wrong', 'TC_lu_imsi_auth_tmsi_encr_0134_34', None,
              'CIPHER MODE COMMAND permitting A5/4 with a Kc128 that is not the vector\'s',
-             'CIPHER MODE COMMAND on BSC 0 differs from the expected one: kC128'),
+             '[cipher-mode-key] CIPHER MODE COMMAND permitting A5/4: Kc128 '),
     # ASSIGNMENT REQUEST of a call (48.008 3.2.1.1, 3.2.2.11, 3.2.2.103)
     Scenario('ies_ass_req_data_channel', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST of a speech call with a data channel type',
@@ -101,6 +101,14 @@ SCENARIOS = [
     Scenario('ies_ass_req_codec_wb', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST naming FR AMR-WB, which the mobile did not name',
              'ASSIGNMENT REQUEST: Codec List .MSC preferred. names codec type 0x09'),
+    Scenario('ass_req_kermux_cid_other', 'TC_lu_and_mt_call_kermux', None,
+             'ASSIGNMENT REQUEST of a multiplexed call naming another Kermux CID than the gateway gave the BSS side',
+             r'^\[assignment-kermux-cid\] ASSIGNMENT REQUEST of a call that multiplexes its RTP: Kermux CID 1, '
+             r'expected 0'),
+    Scenario('classmark_request_talker_priority', 'TC_cipher_complete_3_without_cipher', None,
+             "CLASSMARK REQUEST with a voice group call's Talker Priority",
+             r'^\[bssmap-unasked-elements\] BSSAP bssmap\.classmarkRequest: elements present that nothing of the '
+             r'test case calls for: talkerPriority'),
     Scenario('ies_ass_req_kermux_cid', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing',
              'BSSAP bssmap.assignmentRequest: elements present that nothing of the test case calls for: kermuxCID'),
@@ -114,6 +122,11 @@ SCENARIOS = [
     Scenario('ies_ass_req_key', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST permitting A5/1 with a key although ciphering is off',
              'ASSIGNMENT REQUEST: Encryption Information .*, expected none, or permitted algorithms 0x01'),
+    Scenario('ies_ass_req_key_ciphered', 'TC_ho_inter_bsc_a5_3', None,
+             'ASSIGNMENT REQUEST of a ciphered call with an Encryption Information whose key is not the '
+             'connection\'s Kc',
+             r'\[assignment-encryption-key\] ASSIGNMENT REQUEST of a ciphered connection: Encryption Information '
+             r"key '0102030405060708'O"),
     Scenario('ies_ass_req_csd_transparency', 'TC_lu_and_mo_csd', None,
              'ASSIGNMENT REQUEST of a transparent data call asking for a non-transparent channel',
              'ASSIGNMENT REQUEST: Channel Type data rate 0x5., expected one of 0x1.'),

@@ -16,7 +16,7 @@ SCENARIOS = [
              '^Expected LU reject BSSAP message, got: '),
     Scenario('auth_options_3', 'TC_auth_options_3', 42303,
              'CIPHER MODE COMMAND with a key that is not the Kc of the HLR\'s vector',
-             '^CIPHER MODE COMMAND on BSC 0 differs from the expected one: encryptionInformation[.]key'),
+             r'\[cipher-mode-key\] (x2 )?CIPHER MODE COMMAND: Encryption Information key '),
     # The CM SERVICE REJECT for another subscriber's identity on an established connection
     # with a cause that names neither the identity nor the VLR.
     Scenario('cm_serv_other_identity_cause', 'TC_cm_serv_wrong_mi', None,

@@ -28,7 +28,7 @@ SCENARIOS = [
     # The handler takes only a CLEAR COMMAND with the mark: it waits on.
     Scenario('sgsap_lu_and_mt_call', 'TC_sgsap_lu_and_mt_call', 11827,
              'the CLEAR COMMAND that ends the CS fallback call lacks the CSFB Indication',
-             'Tguard timeout'),
+             'no CLEAR COMMAND with CSFB Indication within .* s after the call.s release, got instead: CLEAR COMMAND'),
     Scenario('sgs_lu_accept_sgs_cause', 'TC_sgsap_lu', None,
              'SGsAP-LOCATION-UPDATE-ACCEPT with an SGs cause after its elements, which the message does not have',
              r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of IEI 0x08 at octet [0-9]+, '

@@ -68,8 +68,8 @@ SCENARIOS = [
              r'expected 12345 unknown E.164 \(the suite.s convention on MNCC, no 3GPP interface: the number the '
              r'mobile dialled, 24.008 10.5.4.7\)$'),
     Scenario('mncc_rel_ind_stale_imsi', 'TC_lu_and_mt_call', None,
-             'the MNCC REL indication after the mobile\'s RELEASE with another subscriber\'s IMSI, left in a '
-             'structure reused uncleared',
+             'the MNCC REL indication after the mobile\'s RELEASE, or of a call released in set-up, with another '
+             'subscriber\'s IMSI, left in a structure reused uncleared',
              r'^\[mncc-unused-fields\] MNCC_REL_IND: imsi 001010000000001, expected the fields the message does '
              r'not use empty'),
     Scenario('mncc_cause_location_reserved', 'TC_lu_and_mt_call', None,
@@ -144,6 +144,17 @@ SCENARIOS = [
     # A message no step reads, which stays queued until the handler's end sweep judges it.
     Scenario('purge_ms_ps_after_cs', 'TC_gsup_lu_and_det', None,
              "after the IMSI detach's PURGE MS for the CS domain, a second for the PS domain",
+             r"^\[gsup-cn-domain\] GSUP PURGE_MS_REQUEST: CN Domain PS, expected CS, the domain of the MSC's "
+             r"subscriber$"),
+    # A message no step awaits, which ends the wait for the clear after its judges named it.
+    Scenario('common_id_late_other_imsi', 'TC_lu_imsi_noauth_tmsi', None,
+             'a second COMMON ID at the end of the location update, naming another IMSI',
+             r'^\[bssmap-imsi\] COMMON ID: IMSI 262420000054998, expected the subscriber.s [0-9]+ \(48\.008 '
+             r'3\.2\.2\.6\); then Unexpected BSSMAP while waiting for ClearCommand'),
+    # A message of a subscriber no handler owns, which the GSUP emulation answers and keeps for the
+    # first handler to ask at its end.
+    Scenario('purge_ms_ps_unowned', 'TC_gsup_lu_and_det', None,
+             "at an IMSI detach, a PURGE MS for the PS domain of a subscriber of no handler",
              r"^\[gsup-cn-domain\] GSUP PURGE_MS_REQUEST: CN Domain PS, expected CS, the domain of the MSC's "
              r"subscriber$"),
     # -- spare bits --

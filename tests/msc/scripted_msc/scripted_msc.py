@@ -167,8 +167,9 @@ RELEASE_SWITCHES = [
      'leave the optional Paging Cause out of the RANAP PAGING of a call, as the real MSC, which sends '
      'terminating low priority signalling (4) for a short message (default: terminating conversational call)'),
     ('--iu-rtp-iufp',
-     'name the Iu user plane framed in RTP in the SDP of the MDCX of an Iu call\'s connection facing the RNC, '
-     'a=rtpmap:96 VND.3GPP.IUFP/16000, as the real MSC (default: AMR, as on A)'),
+     'name the Iu user plane framed in RTP on an Iu call\'s connection facing the RNC, a:VND.3GPP.IUFP in its '
+     'CRCX\'s options and a=rtpmap:96 VND.3GPP.IUFP/16000 in its MDCX\'s SDP, as the real MSC (default: AMR, '
+     'as on A)'),
     ('--gsup-unsent-mr-zero',
      'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, as the real '
      'MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
