@@ -1036,7 +1036,8 @@ class Msc:
                 return
             print('GSUP: fault: IMSI of %d octets cut to %d and taken' % (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX),
                   flush=True)
-            imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])
+            # the 15 digits an IMSI has at most (23.003 2.2), the filler's place dropped
+            imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])[:2 * gsup.IMSI_MAX - 1]
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
