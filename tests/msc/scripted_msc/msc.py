@@ -951,6 +951,17 @@ class Msc:
             return
         if res['type'] == gsup.UL_ERR:
             print('A: fault: LU ACCEPT after the HLR refused %s' % imsi, flush=True)
+        hlr_number = res['ies'].get(gsup.IE_HLR_NUMBER, b'')
+        if len(hlr_number) > gsup.HLR_NUMBER_MAX and not self.faults.on('gsup_limit_truncated'):
+            # a result the VLR cannot store whole is a failed answer (29.010 4: #17)
+            print('GSUP: HLR Number of %d octets, at most %d: the update rejected' %
+                  (len(hlr_number), gsup.HLR_NUMBER_MAX), flush=True)
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
+        if len(hlr_number) > gsup.HLR_NUMBER_MAX:
+            print('GSUP: fault: HLR Number of %d octets cut to %d and taken' % (len(hlr_number), gsup.HLR_NUMBER_MAX),
+                  flush=True)
         if self.faults.on('iu_multi_lu_reject_one', imsi):
             print('Iu: fault: location update of %s rejected' % imsi, flush=True)
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
@@ -1043,10 +1054,21 @@ class Msc:
             return
         if cancel.on_gsup(self, m):
             return
+        if m['type'] == gsup.ISD_REQ and imsi and len(m['ies'][gsup.IE_IMSI]) > gsup.IMSI_MAX:
+            if not self.faults.on('gsup_limit_truncated'):
+                # no subscriber's: refused, the IMSI quoted as it came for the HLR to match
+                print('GSUP: IMSI of %d octets, at most %d: INSERT DATA ERROR' %
+                      (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX), flush=True)
+                self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO, m['ies'][gsup.IE_IMSI]))
+                return
+            print('GSUP: fault: IMSI of %d octets cut to %d and taken' % (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX),
+                  flush=True)
+            # the 15 digits an IMSI has at most (23.003 2.2), the filler's place dropped
+            imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])[:2 * gsup.IMSI_MAX - 1]
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
-                if not self.faults.on('gsup_limit_truncated', imsi):
+                if not self.faults.on('gsup_limit_truncated'):
                     print('GSUP: MSISDN of %d octets, at most %d: INSERT DATA ERROR' % (len(msisdn), gsup.MSISDN_MAX),
                           flush=True)
                     self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO))

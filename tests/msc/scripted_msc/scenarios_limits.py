@@ -21,9 +21,14 @@ SCENARIOS = [
              r'^16 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 \(submit_sm, short_message, data_coding '
              r'0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21; 23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24\): '
              r'answered submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN \(1\) \(SMPP 3[.]4 5[.]1[.]3\); '),
-    # GSUP (msc.py): the InsertSubscriberData of an over-long MSISDN answered with its result.
-    Scenario('gsup_limit_truncated', 'TC_gsup_limits', 50002,
-             "the HLR's MSISDN longer than an ISDN-AddressString is cut to 9 octets and taken",
+    # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
+    # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
+    # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
+    # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
+    # TC_gsup_sms_limits and TC_gsup_ss_limits (tests/msc/limits), this the first's reason.
+    Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
+             "an element of the HLR's message longer than its clause allows is cut to its longest value and "
+             "the message served",
              r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 \(InsertSubscriberData request, '
              r'MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString\): answered '
              r'InsertSubscriberData result, '),

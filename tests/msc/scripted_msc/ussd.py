@@ -53,6 +53,13 @@ GSUP_CAUSE_IMSI_UNKNOWN = 0x02
 GSUP_CAUSE_NETWORK_FAILURE = 0x11
 GSUP_CAUSE_PROTOCOL_ERROR = 0x6F
 
+# The longest SS info of a session the HLR begins: the Facility of the REGISTER that carries it
+# to the mobile, 247 octets behind that message's four of header in the 251 of a layer 3 message
+# (24.080 2.4.1, 24.008 10.5.4.15); a longer one is refused with cause #96 (invalid mandatory
+# information).
+SS_INFO_MAX = 247
+GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
+
 # How long a paging for a network-initiated session is waited for.
 PAGING_WAIT = 8.0
 # How long a connection opened for SS may stay without a transaction, and
@@ -383,6 +390,13 @@ class SsService:
         if s is None and m['type'] == PROC_SS_REQ:
             sub = self.msc.subscribers.get(imsi)
             self.msc.counters.ss_mt_request(sub is not None and sub.attached)
+        if s is None and m['type'] == PROC_SS_REQ and state == STATE_BEGIN and info and len(info) > SS_INFO_MAX:
+            if not self.msc.faults.on('gsup_limit_truncated'):
+                print('SS: SS info of %d octets, at most %d: refused' % (len(info), SS_INFO_MAX), flush=True)
+                self._hlr(proc_ss_refused(imsi, sid, GSUP_CAUSE_INVALID_MANDATORY_INFO))
+                return
+            print('SS: fault: SS info of %d octets cut to %d and relayed' % (len(info), SS_INFO_MAX), flush=True)
+            info = info[:SS_INFO_MAX]
         if s is None:
             if m['type'] == PROC_SS_REQ and state == STATE_BEGIN:
                 self._begin_mt(imsi, sid, info)
