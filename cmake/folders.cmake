@@ -74,6 +74,7 @@ set(DEZUD_FOLDERS
   tests/msc/imeiauth
   tests/msc/iu
   tests/msc/limits
+  tests/msc/paths
   tests/msc/procedures
   tests/msc/rab
   tests/msc/regressions
