@@ -352,17 +352,10 @@ class IuLink(core.ALink):
     # The cause of the MSC's own RESET, as the real MSC's recordings show it.
     OWN_RESET_CAUSE = ('protocol', 99)
 
-    def reset_own(self):
-        """The MSC's own RESET of the RNC (25.413 8.26.2.1), for the CS domain, as the A link's
-        (ALink.reset_own) and with the real MSC's cause, message not compatible with receiver
-        state."""
-        if self.bsc_addr is None or self.gone:
-            return
-        self.reset_seen = False
-        self.own_reset_pending = True
-        print('Iu link %d: the MSC\'s own RESET' % self.index, flush=True)
-        core.call_control.bss_reset(self.msc, self)
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, ranap.reset(ranap.CN_CS, self.OWN_RESET_CAUSE)))
+    def own_reset(self):
+        """The MSC's own RESET of the RNC (25.413 8.26.2.1, ALink.reset_own), for the CS
+        domain, with the real MSC's cause, message not compatible with receiver state."""
+        return ranap.reset(ranap.CN_CS, self.OWN_RESET_CAUSE)
 
     def on_sccp(self, m):
         t = m['type']

@@ -361,9 +361,12 @@ class ALink:
             return
         self.reset_seen = False
         self.own_reset_pending = True
-        print('A link %d: the MSC\'s own RESET' % self.index, flush=True)
+        print('%s link %d: the MSC\'s own RESET' % (self.ran_name, self.index), flush=True)
         call_control.bss_reset(self.msc, self)
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.own_reset()))
+
+    def own_reset(self):
+        return bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)
 
     def own_reset_collision_ignored(self):
         """The peer's RESET while the MSC's own is outstanding (a RESET collision) is
