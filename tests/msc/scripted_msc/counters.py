@@ -17,24 +17,30 @@ counters say:
   message), .rejected when the MSC ends the connection before that (its CM
   SERVICE REJECT, AUTHENTICATION REJECT or CLEAR COMMAND).  A second request
   on the connection counts neither way.
-- sms.submitted: an RP-DATA from the mobile; .delivered: the MSC's RP-DATA to
-  it, a delivery attempt; .rp_err_mem / .rp_err_other: its RP-ERROR with
+- sms.submitted: an RP-DATA from the mobile; .delivered: an MT short message
+  the MSC takes to deliver, before its paging (its "Total MT SMS delivery
+  attempts"); .rp_err_mem / .rp_err_other: its RP-ERROR with
   cause 22 / another; .no_receiver: an SMS-SUBMIT whose destination is no
   attached subscriber and has no SMPP route, as the MSC routes it (sms.py),
   whatever it answers; not the RP-ERROR #1 that relays an ESME's refusal.
+  A CM SERVICE ABORT leaves the request decided neither way; a paging
+  response is accepted at the MSC's COMMON ID too, with nothing pending.
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
   CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
   call to the mobile; .complete / .incomplete: an active call left its state
-  by a DISCONNECT (either side) / any other way.  A call never active counts
-  neither.
-- nc_ss.mo_requests: an SS message of the mobile on a TI without a
-  transaction; .mt_established: the MSC's REGISTER to the mobile; the GSUP
-  side's (ussd.py): .mo_established, the REGISTER forwarded to the HLR,
-  .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session.
+  by a DISCONNECT (either side) / any other way (its connection released or
+  lost without a CC message too).  A call never active counts neither; one
+  handed over or re-established counts as it ends on its new connection.
+- nc_ss.mo_requests: an SS message of the mobile on a TI (its flag included)
+  without a transaction; .mt_established: the MSC's REGISTER to the mobile;
+  the GSUP side's (ussd.py): .mo_established, the REGISTER forwarded to the
+  HLR, .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session for a
+  subscriber the VLR holds.
 - bssmap.cipher_mode_complete / .cipher_mode_reject: the BSS's answer.
-- vlr.0.detach.imsi_det_req: an IMSI DETACH INDICATION; .t3212_timeout: an
+- vlr.0.detach.imsi_det_req: an IMSI DETACH INDICATION of a subscriber the
+  VLR holds (detached()); .t3212_timeout: an
   implicit detach (auth_mm.py); .gsup_cancel_req: the HLR's LOCATION CANCEL
   REQUEST of an attached subscriber (cancel.py).
 - the gauges active_calls and active_nc_ss: the calls active now, the SS
@@ -48,6 +54,7 @@ the MSC leaves out)."""
 import dtap
 
 PD_CC, PD_MM, PD_RR, PD_SMS, PD_SS = 3, 5, 6, 9, 11
+MM_CM_SERV_ABORT = 0x23
 LU_TYPES = {0: 'normal', 1: 'periodic', 2: 'attach'}
 
 # The VLR's counters of detaches, by what detached the subscriber (reported under their own
@@ -55,6 +62,29 @@ LU_TYPES = {0: 'normal', 1: 'periodic', 2: 'attach'}
 # its mobile reachable timer (the implicit detach of 24.008 4.4.2), the HLR's LOCATION
 # CANCEL REQUEST.
 VLR_NAMES = ['vlr.0.detach.%s' % n for n in ('imsi_det_req', 't3212_timeout', 'gsup_cancel_req')]
+
+# The VLR's counters of its GSUP messages, "<prefix>vlr.0.gsup.<rx|tx>.<message>", by GSUP
+# message type and direction, as the real MSC names them: its SendAuthInfo requests count
+# under tx.send_auth_info.res, the HLR's answer to its PURGE MS under rx.purge_no_subscr (the
+# VLR forgot the subscriber as it purged it), and rx.auth_tuples counts the authentication
+# tuples that the HLR's SendAuthInfo results carried.  The other GSUP messages (SMS, SS, the
+# E interface) move none.
+GSUP_NAMES = {
+    ('tx', 0x04): 'upd_loc.req', ('rx', 0x05): 'upd_loc.err', ('rx', 0x06): 'upd_loc.res',
+    ('tx', 0x08): 'send_auth_info.res', ('rx', 0x09): 'send_auth_info.err', ('rx', 0x0A): 'send_auth_info.res',
+    ('tx', 0x0B): 'auth_fail.rep', ('tx', 0x0C): 'purge_ms.req', ('rx', 0x0E): 'purge_no_subscr',
+    ('rx', 0x10): 'ins_sub_data.req', ('tx', 0x12): 'ins_sub_data.res',
+    ('rx', 0x1C): 'cancel.req', ('tx', 0x1E): 'cancel.res',
+    ('tx', 0x30): 'check_imei.req', ('rx', 0x31): 'check_imei.err', ('rx', 0x32): 'check_imei.res',
+}
+GSUP_SAI_RES, GSUP_IE_AUTH_TUPLE = 0x0A, 0x03
+# The counters of the MSC's own store of short messages (those of the VTY and of SMPP in
+# store-and-forward mode, sms.py), "<prefix>sms_queue.0.<name>": each attempt to deliver one
+# (its first paging and each retry), each acknowledged by the mobile, each whose paging expired.
+SMS_QUEUE_NAMES = ['sms_queue.0.delivery.attempts', 'sms_queue.0.deliver.ack',
+                   'sms_queue.0.deliver.paging_timeout']
+GSUP_COUNTER_NAMES = (['vlr.0.gsup.%s.%s' % (d, n) for (d, _), n in sorted(GSUP_NAMES.items())] +
+                      ['vlr.0.gsup.rx.auth_tuples'])
 
 NAMES = (['loc_update_type.%s' % t for t in ('attach', 'normal', 'periodic', 'detach')] +
          ['loc_update_resp.completed', 'loc_update_resp.failed'] +
@@ -65,9 +95,14 @@ NAMES = (['loc_update_type.%s' % t for t in ('attach', 'normal', 'periodic', 'de
                                   'complete', 'incomplete')] +
          ['nc_ss.%s' % n for n in ('mo_requests', 'mo_established', 'mt_requests', 'mt_established')] +
          ['bssmap.cipher_mode_reject', 'bssmap.cipher_mode_complete'] +
-         VLR_NAMES)
+         VLR_NAMES + sorted(set(GSUP_COUNTER_NAMES)) + SMS_QUEUE_NAMES)
 
-CIPHER_MODE_COMPLETE, CIPHER_MODE_REJECT, CLEAR_COMMAND, ASSIGNMENT_REQUEST = 0x55, 0x59, 0x20, 0x01
+
+def full_name(name):
+    """A counter's name as the MSC reports it after the StatsD prefix."""
+    return name if name.startswith(('vlr.', 'sms_queue.')) else 'msc.0.' + name
+
+CIPHER_MODE_COMPLETE, CIPHER_MODE_REJECT, CLEAR_COMMAND, ASSIGNMENT_REQUEST, COMMON_ID = 0x55, 0x59, 0x20, 0x01, 0x2F
 
 
 class ConnCounts:
@@ -143,7 +178,32 @@ class Counters:
         if name == 'call.mo_setup' and faults.on('call_counter_mo_setup_twice'):
             print('counters: fault: a mobile-originated call attempt counted twice', flush=True)
             n = 2
+        self._add(name, n)
+
+    def _add(self, name, n):
+        """The count moves, and the frame log keeps the move as the StatsD line
+        of it (iface "statsd"), when it came: what the comparison with a real
+        MSC's recorded counts adds up per test case."""
         self.counts[name] += n
+        self.msc.log.record('statsd', 'tx', ('%s:%d|c' % (full_name(name), n)).encode())
+
+    def gsup(self, direction, payload):
+        """A GSUP message the MSC sent ('tx') or received ('rx'), its octets."""
+        if not payload:
+            return
+        kind = payload[0]
+        name = GSUP_NAMES.get((direction, kind))
+        if name == 'send_auth_info.err' and self.msc.faults.on('stat_sai_err_as_res'):
+            print("counters: fault: the HLR's SendAuthInfo error counted as a result", flush=True)
+            name = 'send_auth_info.res'
+        if name is not None:
+            self.count('vlr.0.gsup.%s.%s' % (direction, name))
+        if direction == 'rx' and kind == GSUP_SAI_RES:
+            i = 1
+            while i + 2 <= len(payload):
+                if payload[i] == GSUP_IE_AUTH_TUPLE:
+                    self.count('vlr.0.gsup.rx.auth_tuples')
+                i += 2 + payload[i + 1]
 
     def uncounted(self, c, name, fault, what):
         """With the fault on, the next count of name on connection c is left
@@ -157,7 +217,7 @@ class Counters:
         MSC counts the event at a later step that this one does not reach."""
         if self.msc.faults.on(fault):
             print('counters: fault: %s not counted as %s' % (what, name), flush=True)
-            self.counts[name] -= 1
+            self._add(name, -1)
 
     def _count_on(self, st, name):
         if name in st.skip:
@@ -185,9 +245,14 @@ class Counters:
 
     def finish(self, c):
         """The connection is gone: what the MSC did not decide on it counts
-        neither way, its active calls end incomplete."""
+        neither way, its active calls end incomplete (a connection lost without
+        any CC message: an SCCP release at inactivity, a BSS RESET); the fault
+        leaves them uncounted."""
         st = self._state(c)
         st.pending = st.lu = None
+        if any(st.calls.values()) and self.msc.faults.on('stat_lost_call_uncounted'):
+            print('counters: fault: an active call lost with its connection not counted', flush=True)
+            st.calls.clear()
         self._calls_end(st)
         st.ss.clear()
 
@@ -250,6 +315,14 @@ class Counters:
             self.release(c)
         elif len(pdu) >= 3 and pdu[0] == 0x00 and pdu[2] == ASSIGNMENT_REQUEST:
             self._resolve(self._state(c), True)
+        elif len(pdu) >= 3 and pdu[0] == 0x00 and pdu[2] == COMMON_ID:
+            # The MSC accepted the subscriber's access: a paging response is accepted even
+            # when nothing is pending for it and the connection is released at once.
+            st = self._state(c)
+            if st.pending == 'paging_resp' and self.msc.faults.on('stat_paging_resp_common_id_uncounted'):
+                print('counters: fault: a paging response accepted by COMMON ID not counted so', flush=True)
+            elif st.pending == 'paging_resp':
+                self._resolve(st, True)
 
     @staticmethod
     def _lu_accept_tmsi(l3):
@@ -271,8 +344,12 @@ class Counters:
                 if kind is not None:
                     self.count('loc_update_type.' + kind)
             elif mt == dtap.MM_IMSI_DETACH:
+                # whatever it names; vlr.0.detach.imsi_det_req only of a subscriber the VLR
+                # holds (detached())
                 self.count('loc_update_type.detach')
-                self.count('vlr.0.detach.imsi_det_req')
+            elif mt == MM_CM_SERV_ABORT and st.pending == 'cm_service_request':
+                # the mobile gave its request up: the MSC decides it neither way
+                st.pending = None
             elif mt == dtap.MM_TMSI_REALLOC_COMPLETE and st.lu == 'tmsi':
                 st.lu = None
                 self.count('loc_update_resp.completed')
@@ -330,7 +407,13 @@ class Counters:
 
     def _ss(self, st, mt, key, mo, from_msc):
         if key not in st.ss:
-            if not from_msc and mo:
+            # every SS message of the mobile on a TI (its flag included) without a
+            # transaction, also a late answer on a network-initiated one released already
+            if not from_msc and not mo and self.msc.faults.on('stat_ss_late_answer_uncounted'):
+                print('counters: fault: an SS message of the mobile on a released network-initiated '
+                      'transaction not counted', flush=True)
+                return
+            if not from_msc:
                 self.count('nc_ss.mo_requests')
             elif from_msc and not mo and mt == 0x3B:
                 self.count('nc_ss.mt_established')
@@ -341,14 +424,29 @@ class Counters:
         if mt == 0x2A:
             del st.ss[key]
 
+    def detached(self, sub):
+        """An IMSI DETACH INDICATION: the VLR's detach counter moves only for a
+        subscriber it holds (sub, None for an unknown IMSI or TMSI or an IMEI)."""
+        if sub is None and self.msc.faults.on('stat_detach_unknown_counted'):
+            print('VLR: fault: the IMSI detach of an unknown subscriber counted as a detach', flush=True)
+            sub = True
+        if sub is not None:
+            self.count('vlr.0.detach.imsi_det_req')
+
     def ss_forwarded(self):
         """The mobile's REGISTER forwarded to the HLR (a PROCESS_SS_REQUEST
         that opens a session)."""
         self.count('nc_ss.mo_established')
 
-    def ss_mt_request(self):
-        """The HLR's PROCESS_SS_REQUEST for a session the MSC does not know."""
-        self.count('nc_ss.mt_requests')
+    def ss_mt_request(self, known):
+        """The HLR's PROCESS_SS_REQUEST for a session the MSC does not know, of a
+        subscriber the VLR holds (known); one for an unknown IMSI, which the MSC
+        refuses (cause 2), counts nothing."""
+        if not known and self.msc.faults.on('stat_ss_mt_request_unknown_counted'):
+            print('counters: fault: a PROCESS_SS_REQUEST for an unknown subscriber counted', flush=True)
+            known = True
+        if known:
+            self.count('nc_ss.mt_requests')
 
     def _sms(self, st, l3, from_msc):
         if l3[1] != 0x01 or len(l3) < 4:
@@ -360,11 +458,19 @@ class Counters:
                 self._count_on(st, 'sms.submitted')
             elif mti == 4:
                 self.count('sms.rp_err_mem' if cause == 22 else 'sms.rp_err_other')
-        elif mti == 1:
+        elif mti == 1 and self.msc.faults.on('stat_sms_delivered_at_rp_data'):
+            print('counters: fault: an RP-DATA to the mobile counted as a delivery', flush=True)
             self.count('sms.delivered')
         elif mti == 5 and cause == 1 and self.msc.faults.on('stat_sms_rp_error_as_no_receiver'):
             print('counters: fault: an RP-ERROR #1 of the MSC counted as no receiver', flush=True)
             self.count('sms.no_receiver')
+
+    def sms_mt_started(self):
+        """The MSC takes an MT short message to deliver (before its paging): one
+        delivery attempt, however it ends and however often its CP-DATA goes."""
+        if self.msc.faults.on('stat_sms_delivered_at_rp_data'):
+            return
+        self.count('sms.delivered')
 
     def sms_no_receiver(self):
         """An SMS-SUBMIT that no attached subscriber and no SMPP route takes."""

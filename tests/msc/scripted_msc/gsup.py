@@ -97,6 +97,18 @@ def purge_ms_req(imsi, empty_hlr_number=False, domain=CN_DOMAIN_CS):
     return encode(PURGE_REQ, ies + [(IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
+# The longest MSISDN element (29.002 17.7.8, ISDN-AddressString: maxISDN-AddressLength 9
+# octets), and the cause that refuses a longer one (24.008 10.5.5.14: invalid mandatory
+# information).
+MSISDN_MAX = 9
+CAUSE_INVALID_MANDATORY_INFO = 96
+
+
+def isd_err(imsi, cause):
+    return encode(ISD_ERR, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CAUSE, [cause]),
+                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
 def isd_res(imsi):
     return encode(ISD_RES, [(IE_IMSI, imsi_tbcd(imsi)),
                             (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
@@ -116,8 +128,10 @@ class GsupClient:
     answers the connection management and hands each GSUP message to
     on_message(decoded)."""
 
-    def __init__(self, host, port, log, on_message):
+    def __init__(self, host, port, log, on_message, on_count=None):
         self.host, self.port, self.log, self.on_message = host, port, log, on_message
+        # on_count(direction, octets) for each GSUP message: the VLR's counters of them
+        self.on_count = on_count or (lambda direction, octets: None)
         self.link = None
 
     async def run(self):
@@ -131,6 +145,7 @@ class GsupClient:
             self.link.send_ccm(bytes([ipa.CCM_PING]))
             async for stream, ext, payload in self.link.frames(IDENTITY):
                 if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:
+                    self.on_count('rx', payload)
                     try:
                         m = decode(payload)
                     except ValueError as e:
@@ -144,4 +159,5 @@ class GsupClient:
         if self.link is None:
             print('GSUP: no HLR connection; dropped %s' % msg.hex(), flush=True)
             return
+        self.on_count('tx', msg)
         self.link.send(ipa.STREAM_EXT, msg, ipa.EXT_GSUP)

@@ -16,6 +16,7 @@ AN-APDU): this MSC stays the anchor, hands the call out and takes it back
 when the other MSC asks for a subsequent handover to one of its cells."""
 import asyncio
 import struct
+import types
 
 import auth
 import bssmap
@@ -539,10 +540,20 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         if not got:
             msc.gsup.send(e_message(E_ABORT, imsi, LOCAL_NAME, remote))
             return True
-        # The mobile is with the other MSC: the old BSC lets go.
+        if msc.faults.on('stat_ho_number_call_as_mo_setup'):
+            # The real MSC's: its call to the handover number counted as a second attempt.
+            print('counters: fault: the call to the handover number counted as a call attempt', flush=True)
+            msc.counters.count('call.mo_setup')
+        # The mobile is with the other MSC: the old BSC lets go, the call stays counted with
+        # the other MSC (away) until it comes back or is lost.
         call.sub.conn = None
+        away = call.counted_away = types.SimpleNamespace()
+        _calls_follow(msc, old, away)
         await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
-        return await _back_from_msc(call, queue, remote, target_cell)
+        back = await _back_from_msc(call, queue, remote, target_cell)
+        if not back:
+            msc.counters.finish(away)
+        return back
     finally:
         msc.e_queues.pop(imsi, None)
 
@@ -609,6 +620,7 @@ async def _back_from_msc(call, queue, remote, remote_cell):
         await call.media_to(ack_ies)
         _carry_ciphering(call.c, new)
         call.c, new.sub, call.sub.conn = new, call.sub, new
+        msc.counters.moved(call.counted_away, new)
         return True
 
 
@@ -702,6 +714,17 @@ async def on_required(call, required):
         await _media_follow(call, ack_ies)
     _carry_ciphering(call.c, new)
     call.c, new.sub, call.sub.conn = new, call.sub, new
-    msc.counters.moved(old, new)
+    _calls_follow(msc, old, new)
     await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
     return True
+
+
+def _calls_follow(msc, old, new):
+    """The call counters follow the call: the old BSS's CLEAR COMMAND after a
+    successful handover ends no call; the call counts as it ends on new (a
+    connection, or the holder of a call with another MSC).  The fault ends it
+    at that CLEAR, incomplete."""
+    if msc.faults.on('stat_ho_old_clear_ends_call'):
+        print('counters: fault: the old BSS\'s CLEAR COMMAND after the handover ends the call', flush=True)
+        return
+    msc.counters.moved(old, new)

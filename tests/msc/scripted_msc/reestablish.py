@@ -67,6 +67,12 @@ async def take_over(call, new):
     """In the call's task: the old connection goes, the new one gets the
     call.  False when the new BSC does not complete the assignment."""
     msc, old = call.msc, call.c
+    # The call goes on on the new connection: the lost one's release ends it no more, its
+    # DISCONNECT there counts it complete; the fault ends it at that release, incomplete.
+    if msc.faults.on('stat_reest_call_ended_by_old_release'):
+        print('counters: fault: the re-established call ended by the lost connection\'s release', flush=True)
+    else:
+        msc.counters.moved(old, new)
     if msc.faults.on('call_re_establishment', call.sub.imsi):
         print('A: fault: the old connection of a re-established call kept', flush=True)
     else:

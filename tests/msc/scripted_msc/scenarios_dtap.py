@@ -21,4 +21,12 @@ SCENARIOS = [
              r"^\[dtap-unasked-elements\] DTAP cc\.alerting: elements present that nothing of the test case calls "
              r"for: facility, where no supplementary service of the test case invokes one \(24\.080\) \(24\.008 9\.2, "
              r"9\.3: each an optional element of its condition\)$"),
+    # The uplink: a message type octet with a bit set that the protocol and the mobile's
+    # revision leave reserved (24.007 11.2.3.2) read as the message with the bit clear, as an
+    # MSC that takes bits 7 and 8 for N(SD) whatever the protocol and the revision
+    # (msc.known_type): the first row of an unknown type fails, naming it.
+    Scenario('msg_type_reserved_bit_read', 'TC_msg_type_revision', None,
+             'an uplink message type with a reserved bit set read as the message with the bit clear',
+             r'^MM, R98, bit 8 set \(unknown type, 24\.007 11\.2\.3\.2\.1: bit 8 reserved, a message type '
+             r'unknown\): read as the CM SERVICE REQUEST with bit 8 clear: '),
 ]

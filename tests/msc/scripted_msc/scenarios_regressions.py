@@ -55,4 +55,12 @@ SCENARIOS = [
              "the mobile's RP-User-Data (SMS-DELIVER-REPORT) left out of the MT-forwardSM answer",
              r'^\[gsup-mt-forward-sm-report\] GSUP MT_FORWARD_SM_RESULT: no SM-RP-UI, expected the mobile.s '
              r'SMS-DELIVER-REPORT 000100 of its RP-User-Data relayed \(24\.011 7\.3\.3, 7\.3\.4\)$'),
+    # The subscriber registers again, or detaches, while something the MSC began for it is
+    # under way (msc.identity_change): the MSC that aborts there restarts, its VTY sessions
+    # closed, and the first row of TC_id_change_silent_call names it.
+    Scenario('identity_change_abort', 'TC_id_change_silent_call', None,
+             'the MSC aborts (restarts, its VTY sessions closed) at a new registration or detach of a '
+             'subscriber while something it began for that subscriber is under way',
+             r'^a silent call started from the VTY, registered again under another TMSI, identified by '
+             r'IDENTITY REQUEST \(24\.008 4\.4\.1, 4\.3\.3: its connection released\): the MSC restarted'),
 ]

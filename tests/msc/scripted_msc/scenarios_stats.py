@@ -13,7 +13,7 @@ SCENARIOS = [
              'an IMSI DETACH INDICATION counted under no counter',
              r'\[lu-type-counter\] StatsD counters after an IMSI detach: detach \+0, '
              r'expected detach \+1 and the others \+0'),
-    Scenario('vlr_detach_counted_as_t3212', 'TC_imsi_detach_by_imsi', None,
+    Scenario('vlr_detach_counted_as_t3212', 'TC_imsi_detach_by_alloc_tmsi', None,
              "an IMSI DETACH INDICATION counted by the VLR as the expiry of the mobile reachable timer",
              r'\[stat-counter\] StatsD vlr[.]0[.]detach[.]imsi_det_req moved [+]0 while the handlers saw 1 of '
              r'its event \(IMSI DETACH INDICATION\), expected [+]1'),
@@ -63,4 +63,41 @@ SCENARIOS = [
     Scenario('stat_sms_gsup_uncounted', 'TC_gsup_mo_sms', None,
              'an SMS forwarded over GSUP not counted as submitted',
              r'\[stat-counter\] StatsD msc\.0\.sms\.submitted moved \+0 while the handlers saw 1'),
+    # How the MSC defines its counters where their names suggest more or less: each fault
+    # counts as the name suggests, the suite names it (stat-counter).
+    Scenario('stat_detach_unknown_counted', 'TC_imsi_detach_by_imsi', None,
+             'the IMSI DETACH INDICATION of a subscriber the VLR does not hold counted as its detach',
+             r'\[stat-counter\] StatsD vlr\.0\.detach\.imsi_det_req moved \+1 while the handlers saw 0'),
+    Scenario('stat_ss_mt_request_unknown_counted', 'TC_mt_ussd_for_unknown_subscr', None,
+             "the HLR's PROCESS_SS_REQUEST for an unknown subscriber counted as a network-initiated request",
+             r'\[stat-counter\] StatsD msc\.0\.nc_ss\.mt_requests moved \+1 while the handlers saw 0'),
+    Scenario('stat_ss_late_answer_uncounted', 'TC_lu_and_ussd_notify_during_mt_call', None,
+             "the mobile's late answer on a released network-initiated SS transaction not counted as a request",
+             r'\[stat-counter\] StatsD msc\.0\.nc_ss\.mo_requests moved \+0 while the handlers saw 1'),
+    Scenario('stat_paging_resp_common_id_uncounted', 'TC_lu_tmsi_noauth_notmsi', None,
+             'a paging response whose access the MSC accepted (COMMON ID) counted rejected when nothing '
+             'was pending for it',
+             r'\[stat-counter\] StatsD msc\.0\.paging_resp\.accepted moved \+0 while the handlers saw 1'),
+    Scenario('stat_sms_delivered_at_rp_data', 'TC_gsup_mt_sms_paging_timeout', None,
+             'an MT short message counted as delivered at its RP-DATA to the mobile, not as the MSC '
+             'starts to deliver it (an unanswered paging counts none, a repeated CP-DATA one more)',
+             r'\[stat-counter\] StatsD msc\.0\.sms\.delivered moved \+0 while the handlers saw 1'),
+    Scenario('stat_reest_call_ended_by_old_release', 'TC_call_re_establishment', None,
+             "a re-established call ended, incomplete, by the release of the connection it was lost on",
+             r'\[stat-counter\] StatsD msc\.0\.call\.complete moved \+0 while the handlers saw 1'),
+    Scenario('stat_ho_old_clear_ends_call', 'TC_ho_inter_bsc', None,
+             "a handed-over call ended, incomplete, by the old BSS's CLEAR COMMAND",
+             r'\[stat-counter\] StatsD msc\.0\.call\.complete moved \+0 while the handlers saw 1'),
+    Scenario('stat_lost_call_uncounted', 'TC_ran_reset_with_call', None,
+             'an active call lost with its connection, without any CC message, not counted as incomplete',
+             r'\[stat-counter\] StatsD msc\.0\.call\.incomplete moved \+0 while the handlers saw 1'),
+    # The real MSC's own (its recordings' counts): the scripted MSC counts soundly by default.
+    Scenario('stat_ho_number_call_as_mo_setup', 'TC_ho_inter_msc_out', None,
+             "an outgoing inter-MSC handover's call to the handover number counted as a second "
+             "mobile-originated call attempt",
+             r'\[stat-counter\] StatsD msc\.0\.call\.mo_setup moved \+2 while the handlers saw 1'),
+    # The GSUP counters, judged wherever the HLR answers.
+    Scenario('stat_sai_err_as_res', 'TC_lu_auth_sai_err', None,
+             "the HLR's SendAuthInfo error counted as a result",
+             r'\[stat-counter\] StatsD vlr\.0\.gsup\.rx\.send_auth_info\.res moved \+1 while the handlers saw 0'),
 ]

@@ -25,6 +25,8 @@ a StatsD counter does: its increase since the last report, 0 for one
 unchanged, as a real MSC reports them."""
 import socket
 
+import counters
+
 from vty import VtyServer, VtySession
 
 RESTART_NOTE = ("% NOTE: Skipping automatic restart of ASP since an explicit "
@@ -158,8 +160,7 @@ class StatsReporter:
     def counter_moves(self):
         """Each counter's increase since its last report, which it is then."""
         moves = {}
-        counts = [(name if name.startswith('vlr.') else 'msc.0.' + name, value)
-                  for name, value in self.msc.counters.counts.items()]
+        counts = [(counters.full_name(name), value) for name, value in self.msc.counters.counts.items()]
         for name, value in counts:
             moves[name] = value - self.reported.get(name, 0)
             self.reported[name] = value

@@ -413,7 +413,8 @@ class SsService:
             return
         s = self.sessions.get((imsi, sid))
         if s is None and m['type'] == PROC_SS_REQ:
-            self.msc.counters.ss_mt_request()
+            sub = self.msc.subscribers.get(imsi)
+            self.msc.counters.ss_mt_request(sub is not None and sub.attached)
         if s is None:
             if m['type'] == PROC_SS_REQ and state == STATE_BEGIN:
                 self._begin_mt(imsi, sid, info)

@@ -13,7 +13,8 @@ recording of two concurrent location updates (IMSIs ...226 and ...241): each
 BSC's CONNECTION REQUEST, the UPDATE LOCATION requests (the second one's TCP
 segment seen twice, a retransmission), the INSERT SUBSCRIBER DATA results and the
 LOCATION UPDATING ACCEPTs, which carry no identity, on each subscriber's SCCP
-connection.
+connection.  The rows of COUNTER_CASES compare the StatsD counters (--counters): a
+recording's counts of the test case against the increments CI's scripted MSC logged.
 
   check_recording_compare.py"""
 import io
@@ -221,7 +222,46 @@ def main():
         runs['MSC_Tests.TC_not_recorded'] = {}
         check(rc.compare_all(fixtures, runs) == {('MSC_Tests.TC_not_recorded', '*', 'no recording of the test case')},
               'a test case that ran in CI without a recording is a difference')
+        counters(tmp)
     sys.exit(1 if failures else 0)
+
+
+# The counters (--counters): the recording's counts of the test case, and the rows of CI's
+# run, each the increments the scripted MSC logged (iface statsd, its StatsD line), at their
+# offset in seconds from the test case's start; one came after its end, before the next test
+# case, and is its.  A gauge of the recording is not compared.
+RECORDED_COUNTS = ('msc.0.call.mo_setup                                +1\n'
+                   'vlr.0.gsup.tx.upd_loc.req                          +2\n'
+                   'net.0.msc.active_calls                             gauge 0 1 0\n')
+COUNTER_CASES = [
+    ('the same counts', [('msc.0.call.mo_setup', 1, 1.0), ('vlr.0.gsup.tx.upd_loc.req', 1, 2.0),
+                         ('vlr.0.gsup.tx.upd_loc.req', 1, 12.0)], set()),
+    ('a counter counted twice', [('msc.0.call.mo_setup', 2, 1.0), ('vlr.0.gsup.tx.upd_loc.req', 2, 2.0)],
+     {"msc.0.call.mo_setup: +1 in the recording, +2 in CI's run"}),
+    ('a counter never moved, another only in CI',
+     [('msc.0.call.mo_setup', 1, 1.0), ('msc.0.call.active', 1, 1.5)],
+     {"vlr.0.gsup.tx.upd_loc.req: +2 in the recording, +0 in CI's run",
+      "msc.0.call.active: +0 in the recording, +1 in CI's run"}),
+    ('a count taken back', [('msc.0.call.mo_setup', 1, 1.0), ('msc.0.call.mo_setup', -1, 1.2),
+                            ('vlr.0.gsup.tx.upd_loc.req', 2, 2.0)],
+     {"msc.0.call.mo_setup: +1 in the recording, +0 in CI's run"}),
+]
+
+
+def counters(tmp):
+    recordings = tempfile.mkdtemp(dir=tmp)
+    with open(os.path.join(recordings, TC + '.counters.txt'), 'w') as f:
+        f.write(RECORDED_COUNTS)
+    for name, counts, expected in COUNTER_CASES:
+        frames = [('statsd', ('%s:%d|c' % (c, n)).encode().hex(), 'tx', at - i * 0.1)
+                  for i, (c, n, at) in enumerate(counts)]
+        found = rc.compare_counts(recordings, rc.ci_counts('MSC_Tests', run_of(tmp, frames)))
+        want = {(TC, 'statsd', d) for d in expected}
+        check(found == want, 'counters: %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
+    runs = rc.ci_counts('MSC_Tests', run_of(tmp, []))
+    runs['MSC_Tests.TC_no_counts'] = {}
+    check(('MSC_Tests.TC_no_counts', '*', 'no recorded counts of the test case') in rc.compare_counts(recordings, runs),
+          'counters: a test case that ran in CI without recorded counts is a difference')
 
 
 if __name__ == '__main__':

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares, test case by test case, what the scripted MSC sent in CI's run with
 what a real MSC sent in its recording of the same test case
-(run-2026-12-29/<Module>.<TC>.pcapng and .mncc.txt of the traces).
+(run-2026-12-30/<Module>.<TC>.pcapng and .mncc.txt of the traces).
 
 Both sides are decoded by tshark (the scripted MSC's frames, which it logs with
 --frames, wrapped into a capture with text2pcap) and brought to one form: per
@@ -42,7 +42,20 @@ kind "timing", whose difference comes and goes with the machine's load.
 
   recording_compare.py --recordings DIR --table FILE --run MODULE=LOGDIR...
                        [--only PATTERN]... [--counts] [--write-rows FILE]
-                       [--write-pruned FILE]
+                       [--write-pruned FILE] [--counters]
+
+With --counters it compares the MSC's StatsD counters instead (the interface
+"statsd"): per test case, the sum of each counter's increments that the real
+MSC reported while it ran (the recording's <Module>.<TC>.counters.txt, set-up
+included) against the sum of the increments the scripted MSC made in CI's run
+(its frame log keeps each as the StatsD line of it, iface "statsd"), each
+given to the test case in whose window of the main component's log it came,
+or after whose end it came before the next one started (a count made at the
+test case's teardown is that test case's).  A difference is
+  "<counter>: +N in the recording, +M in CI's run"
+for each counter whose sums differ (a counter one side never moved is +0
+there); gauges are not compared.  Its table (counter_differences.txt) has the
+form of the messages' table, interface "statsd".
 LOGDIR is an every-testcase run's logs folder (tests/msc/every-testcase keeps
 each shard's frames there as shard-<n>.frames.jsonl, beside shard-<n>/ with
 the main component's log).  The frames are cut into test cases by the test
@@ -94,7 +107,7 @@ KINDS = {
     'not-aligned': 'the scripted MSC does not play it yet (to be aligned)',
 }
 
-INTERFACES = ('bssmap', 'dtap', 'ranap', 'sgsap', 'gsup', 'mgcp', 'smpp', 'mncc')
+INTERFACES = ('bssmap', 'dtap', 'ranap', 'sgsap', 'gsup', 'mgcp', 'smpp', 'mncc', 'statsd')
 
 MGCP_PARAMS = ['rspack', 'bearerinfo', 'callid', 'connectionid', 'secondconnectionid', 'notifiedentity',
                'requestid', 'localconnectionoptions', 'connectionmode', 'reqevents', 'signalreq',
@@ -611,6 +624,77 @@ def differences(real, ours):
     return out
 
 
+# ---- the counters (--counters) ----
+
+def recorded_counts(recordings):
+    """{Module.TC: {counter: sum}} of the recordings' <Module>.<TC>.counters.txt:
+    a line "<name> +N" is a counter and the sum of its increments, one with
+    "gauge" the values a gauge took, which are left out."""
+    out = {}
+    for path in glob.glob(os.path.join(recordings, '*.counters.txt')):
+        counts = {}
+        for line in open(path, errors='replace'):
+            words = line.split()
+            if len(words) == 2 and re.fullmatch(r'[+-]\d+', words[1]):
+                counts[words[0]] = counts.get(words[0], 0) + int(words[1])
+        out[os.path.basename(path)[:-len('.counters.txt')]] = counts
+    return out
+
+
+_STATSD_LINE = re.compile(r'^([^:|]+):(-?\d+)\|c$')
+
+
+def ci_counts(module, logdir):
+    """{Module.TC: {counter: sum}} of an every-testcase run's logs folder: the
+    increments its scripted MSCs logged (iface "statsd"), each given to the
+    last test case of its shard that had started when it came."""
+    out = {}
+    for frames_path in sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl'))):
+        shard = os.path.join(logdir, os.path.basename(frames_path).split('.')[0])
+        wins = windows(shard, module)
+        for tc, _, _ in wins:
+            out.setdefault(tc, {})
+        if not wins:
+            continue
+        first = wins[0][1]
+        for line in open(frames_path):
+            if '"statsd"' not in line:
+                continue
+            fr = json.loads(line)
+            m = _STATSD_LINE.match(bytes.fromhex(fr['hex']).decode('latin-1'))
+            if fr.get('iface') != 'statsd' or not m:
+                continue
+            t = _day_seconds(fr['t'])
+            if t < first - _HALF_DAY:
+                t += 86400
+            tc = None
+            for name, start, _ in wins:
+                if start <= t:
+                    tc = name
+            if tc is not None:
+                counts = out[tc]
+                counts[m.group(1)] = counts.get(m.group(1), 0) + int(m.group(2))
+    return out
+
+
+def count_differences(real, ours):
+    """{('statsd', text)} between two {counter: sum}."""
+    out = set()
+    for name in sorted(set(real) | set(ours)):
+        a, b = real.get(name, 0), ours.get(name, 0)
+        if a != b:
+            out.add(('statsd', "%s: %+d in the recording, %+d in CI's run" % (name, a, b)))
+    return out
+
+
+def compare_counts(recordings, runs, only=()):
+    """{(tc, 'statsd' or '*', text)} over every test case with recorded counts
+    and every one that ran in CI of a module recorded, runs {Module.TC: {counter: sum}}."""
+    recorded = recorded_counts(recordings)
+    return _compared(_names(recorded, runs, only), recorded, runs, 'recorded counts',
+                     lambda tc: count_differences(recorded[tc], runs[tc]))
+
+
 class Row:
     def __init__(self, lineno, tc, iface, diff, kind, reason):
         self.lineno, self.tc, self.iface, self.diff, self.kind, self.reason = lineno, tc, iface, diff, kind, reason
@@ -684,20 +768,32 @@ def compare_all(recordings, runs, only=(), by_subscriber=PER_SUBSCRIBER):
     test cases by_subscriber names by subscriber, as ci_runs gave them)."""
     pcaps = {os.path.basename(p)[:-len('.pcapng')]: p
              for p in glob.glob(os.path.join(recordings, '*.pcapng'))}
-    modules = {tc.split('.')[0] for tc in runs}
-    names = sorted(tc for tc in set(pcaps) | set(runs)
-                   if tc.split('.')[0] in modules and (not only or any(fnmatch.fnmatchcase(tc, o) for o in only)))
-    found = set()
+    names = _names(pcaps, runs, only)
     todo = [tc for tc in names if tc in pcaps and tc in runs]
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         reals = dict(zip(todo, pool.map(lambda tc: recording(pcaps[tc], per_subscriber(tc, by_subscriber)), todo)))
+    return _compared(names, pcaps, runs, 'recording', lambda tc: differences(reals[tc], runs[tc]))
+
+
+def _names(recorded, runs, only):
+    """The test cases to compare: those recorded or run in CI, of a module CI ran (and that
+    --only names, where it names any)."""
+    modules = {tc.split('.')[0] for tc in runs}
+    return sorted(tc for tc in set(recorded) | set(runs)
+                  if tc.split('.')[0] in modules and (not only or any(fnmatch.fnmatchcase(tc, o) for o in only)))
+
+
+def _compared(names, recorded, runs, what, diff):
+    """{(tc, iface, text)} of the test cases named: one that what of the recording
+    lacks, one that CI's run lacks, the differences diff(tc) of one in both."""
+    found = set()
     for tc in names:
-        if tc not in pcaps:
-            found.add((tc, '*', 'no recording of the test case'))
+        if tc not in recorded:
+            found.add((tc, '*', 'no %s of the test case' % what))
         elif tc not in runs:
             found.add((tc, '*', "the test case did not run in CI's run"))
         else:
-            found |= {(tc, i, d) for i, d in differences(reals[tc], runs[tc])}
+            found |= {(tc, i, d) for i, d in diff(tc)}
     return found
 
 
@@ -749,6 +845,7 @@ def main(argv):
     ap.add_argument('--counts', action='store_true')
     ap.add_argument('--write-rows')
     ap.add_argument('--write-pruned')
+    ap.add_argument('--counters', action='store_true', help="compare the MSC's StatsD counters, not its messages")
     args = ap.parse_args(argv)
     runs, verdicts = {}, {}
     for r in args.run:
@@ -757,10 +854,10 @@ def main(argv):
             print('FAIL  %s: no frames of the scripted MSC in %s (run its every-testcase CTest first)' %
                   (module, logdir))
             return 1
-        runs.update(ci_runs(module, logdir))
+        runs.update(ci_counts(module, logdir) if args.counters else ci_runs(module, logdir))
         verdicts.update(ci_verdicts(module, logdir))
     rows, errors = read_table(args.table)
-    found = compare_all(args.recordings, runs, args.only)
+    found = (compare_counts if args.counters else compare_all)(args.recordings, runs, args.only)
     if args.write_rows:
         by = {}
         for tc, iface, diff in judge(found, rows)[0]:
