@@ -200,19 +200,30 @@ async def identify(msc, c):
     if len(raw) < 4:
         return None
     kind, digits = dtap.parse_mi(raw[3:3 + raw[2]])
-    return digits if kind == 'imsi' else None
+    if kind != 'imsi':
+        return None
+    c.imsi_identified = True
+    return digits
 
 
 async def reject(msc, c, why):
     """The authentication reject procedure (4.3.2.5): a mobile that used its
-    TMSI is identified first; then AUTHENTICATION REJECT and the release.
-    The newer release rejects the request with #3 instead."""
+    TMSI and has not named its IMSI on the connection yet is identified
+    first (one whose unknown TMSI made the MSC ask for the IMSI before the
+    authentication is not asked again); then AUTHENTICATION REJECT and the
+    release.  The newer release rejects the request with #3 instead."""
     print('MM: %s: authentication rejected' % why, flush=True)
     if deviates(msc, NO_AUTH_REJECT, c):
         print('MM: fault: no AUTHENTICATION REJECT, the request rejected with #3', flush=True)
         await end(msc, c, CAUSE_ILLEGAL_MS)
     r = getattr(c, 'request', None)
-    if r is not None and r.get('mi', (None, None))[0] == 'tmsi':
+    by_tmsi = r is not None and r.get('mi', (None, None))[0] == 'tmsi'
+    identified = getattr(c, 'imsi_identified', False)
+    if by_tmsi and identified and c.sub is not None and \
+            msc.faults.on('auth_reject_identity_after_identified', c.sub.imsi):
+        print('MM: fault: the mobile whose IMSI was identified asked for it again before the reject', flush=True)
+        identified = False
+    if by_tmsi and not identified:
         await identify(msc, c)
         if msc.faults.on('auth_reject_identity_again'):
             print('MM: fault: the mobile identified once more before the reject', flush=True)

@@ -358,6 +358,17 @@ class IuConn(core.AConn):
 
 
 class IuLink(core.ALink):
+    ran_name = 'Iu'
+    collision_fault = 'iu_reset_collision_unanswered'
+
+    # The cause of the MSC's own RESET, as the real MSC's recordings show it.
+    OWN_RESET_CAUSE = ('protocol', 99)
+
+    def own_reset(self):
+        """The MSC's own RESET of the RNC (25.413 8.26.2.1, ALink.reset_own), for the CS
+        domain, with the real MSC's cause, message not compatible with receiver state."""
+        return ranap.reset(ranap.CN_CS, self.OWN_RESET_CAUSE)
+
     def on_sccp(self, m):
         t = m['type']
         c = self.conns.get(m.get('dst'))
@@ -375,7 +386,13 @@ class IuLink(core.ALink):
         except ValueError as e:
             print('Iu link %d: dropped unit data: %s' % (self.index, e), flush=True)
             return
+        if msg['kind'] == ranap.SUCCESSFUL and msg['proc'] == ranap.PC_RESET:
+            self.on_reset_ack()
+            return
         if msg['kind'] == ranap.INITIATING and msg['proc'] == ranap.PC_RESET:
+            if self.own_reset_collision_ignored():
+                return
+            self.own_reset_pending = False
             self.reset_seen = True
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
             domain = ranap.parse_cn_domain(msg['ies'].get(ranap.ID_CN_DOMAIN, b'\x00'))

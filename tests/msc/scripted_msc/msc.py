@@ -258,6 +258,8 @@ class ALink:
     async def run(self):
         # SCCPlite: the MSC asks its new peer for its identity.
         self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
+        if self.msc.reset_peers_at_link_start:
+            self.link.on_identified = self.reset_known_peer
         timers = asyncio.get_running_loop().create_task(self.inactivity())
         try:
             await self._frames()
@@ -351,6 +353,18 @@ class ALink:
         c.theirs = m['src']
         return c
 
+    def reset_known_peer(self):
+        """--reset-peers-at-link-start: the peer of the last link of this kind that went, taken
+        to be this link's (one RAN at a time), reset by the MSC as soon as the link is up (its
+        identity acknowledged), before the peer's own RESET comes, as a real MSC's RESET comes
+        before the RAN's at an M3UA route's coming up."""
+        gone = [link for link in self.msc.links if type(link) is type(self) and link.gone and
+                link.bsc_addr is not None]
+        if not gone or self.bsc_addr is not None or self.gone:
+            return
+        self.bsc_addr, self.msc_addr = gone[-1].bsc_addr, gone[-1].msc_addr
+        self.reset_own()
+
     def reset_own(self):
         """The MSC's own RESET (48.008 3.1.4.1.1), sent as a real MSC sends it when the peer
         becomes reachable again: the MSC's ASP back in service at the STP (over M3UA, the
@@ -362,9 +376,26 @@ class ALink:
             return
         self.reset_seen = False
         self.own_reset_pending = True
-        print('A link %d: the MSC\'s own RESET' % self.index, flush=True)
+        print('%s link %d: the MSC\'s own RESET' % (self.ran_name, self.index), flush=True)
         call_control.bss_reset(self.msc, self)
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.own_reset()))
+
+    def own_reset(self):
+        return bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)
+
+    def own_reset_collision_ignored(self):
+        """The peer's RESET while the MSC's own is outstanding (a RESET collision) is
+        acknowledged like any (48.008 3.1.4.1.3, 25.413 8.26.3.3: each side takes the other's
+        reset); the faulty variant leaves it unanswered until its own is acknowledged."""
+        if not self.own_reset_pending or not self.msc.faults.on(self.collision_fault):
+            return False
+        print('%s link %d: fault: the peer\'s RESET left unanswered, the MSC\'s own outstanding' %
+              (self.ran_name, self.index), flush=True)
+        return True
+
+    # How the link's log lines name it, and the scenario of its faulty collision.
+    ran_name = 'A'
+    collision_fault = 'reset_collision_unanswered'
 
     def on_reset_ack(self):
         if not self.own_reset_pending:
@@ -383,6 +414,8 @@ class ALink:
             self.on_reset_ack()
             return
         if kind[1][0] == bssmap.RESET:
+            if self.own_reset_collision_ignored():
+                return
             self.reset_seen = True
             self.own_reset_pending = False
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
@@ -490,6 +523,10 @@ class Msc:
         # Seconds after which an unanswered A paging goes out again (0: never,
         # as a real MSC; --a-paging-repeat).
         self.a_paging_repeat = 0.0
+        # Whether a new link's peer, the last gone link's, is reset by the MSC as the link
+        # comes up (--reset-peers-at-link-start), as a real MSC on M3UA resets a known peer
+        # whose route comes up; over IPA the peer resets and the MSC only answers.
+        self.reset_peers_at_link_start = False
         # Whether a stray SS RELEASE COMPLETE gets one back, as a real MSC
         # sends it (--ss-stray-release-complete).
         self.ss_stray_release_answered = True
@@ -1352,11 +1389,11 @@ class Msc:
         return cause
 
     def peers_reachable_again(self):
-        """The MSC's ASP back in service at the STP: each BSC that had reset is reset by the
-        MSC (ALink.reset_own); the RNCs' Iu links are left as they are."""
+        """The MSC's ASP back in service at the STP: each BSC and RNC that had reset is reset
+        by the MSC (ALink.reset_own, IuLink.reset_own), as a real MSC resets each peer whose
+        route comes up."""
         for link in self.links:
-            if type(link) is ALink:
-                link.reset_own()
+            link.reset_own()
 
     def page(self, sub, for_call=True, sms=False):
         """Paging in the link's own protocol on the links that have reset and

@@ -72,6 +72,12 @@ SCENARIOS = [
              'a second IDENTITY REQUEST after the identification of the authentication reject procedure',
              r"^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong SRES of a LU by TMSI and "
              r"the mobile.s IMSI in its IDENTITY RESPONSE, expected AUTHENTICATION REJECT \(24\.008 4\.3\.2\.5\)$"),
+    Scenario('auth_reject_identity_after_identified', 'TC_lu_unknown_tmsi_auth_resync_wrong_res', 56000,
+             'the IMSI that an unknown TMSI made the MSC ask for before the authentication asked for again '
+             'after the second failure, before the reject',
+             r"^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong RES to the re-synchronised "
+             r"challenge and the mobile.s IMSI in its IDENTITY RESPONSE, expected AUTHENTICATION REJECT "
+             r"\(24\.008 4\.3\.2\.5\)$"),
     Scenario('auth_fail_mac', 'TC_lu_auth_fail_mac', 3403, _NO_AUTH_REJECT,
              _no_reject('AUTHENTICATION FAILURE #20 MAC failure')),
     Scenario('auth_fail_gsm_unacceptable', 'TC_lu_auth_fail_gsm_unacceptable', 3404, _NO_AUTH_REJECT,

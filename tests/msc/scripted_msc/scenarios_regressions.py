@@ -6,9 +6,12 @@ from scenarios import Scenario
 
 SCENARIOS = [
     Scenario('reest_reject_clear_restart', 'TC_cm_reest_req_reject', None,
-             'the MSC restarts (its uptime begins again) as it clears the refused CM RE-ESTABLISHMENT REQUEST',
-             r'^the MSC restarted during the test case: "show uptime" read [0-9]+ s at the handler.s end, '
-             r'[0-9]+ s at its start [0-9]+ s before$'),
+             'the refused CM RE-ESTABLISHMENT REQUEST\'s connection cleared only at the connection set-up guard, '
+             'and the MSC restarts (its uptime begins again) as it clears it',
+             r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND [0-9.]+ s after the CM SERVICE REJECT of the '
+             r'refused CM RE-ESTABLISHMENT REQUEST, expected at once, within 1 s \(24\.008 4\.5\.3\.1: the '
+             r'connection holds nothing more\); then the MSC restarted during the test case: "show uptime" read '
+             r'[0-9]+ s at the handler.s end, [0-9]+ s at its start [0-9]+ s before$'),
     Scenario('ss_stray_release_clear_at_guard', 'TC_mo_ussd_for_unknown_trans', None,
              'the connection with nothing on it after a stray SS RELEASE COMPLETE cleared only at the guard',
              r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND [0-9.]+ s after the stray SS RELEASE '
@@ -31,7 +34,13 @@ SCENARIOS = [
     Scenario('silent_stop_paging_expiry_restart', 'TC_silent_call_stop_while_paging', None,
              'the MSC crashes as the paging of the stopped silent call expires: its VTY connections close',
              r'^the MSC restarted during the test case, or hangs: its VTY connection was closed \(connection '
-             r'closed by peer\) at the handler.s end$'),
+             r'closed by peer\) after the paging of the stopped silent call expired$'),
+    Scenario('silent_stop_paging_late_expiry_restart', 'TC_silent_call_stop_while_paging', None,
+             'the paging of the stopped silent call still pending past the paging expiry the suite is set to '
+             '(a silent call started again is not paged), and the MSC crashes at its later expiry',
+             r'^no PAGING for the silent call started again 12 s after the stop of the one whose paging was '
+             r'pending: that paging outlasted the MSC.s paging expiry \(MSC_Settings\.mp_msc_paging_expiry 10 s '
+             r'and a margin\), or the setting is shorter than the MSC.s. waited 4\.0 s'),
     # The re-assignment for the far end's codec (msc.py reassign_for): the MSC's own codecs
     # without their clock rate match none of the SDP's, so none comes; or it asks again for
     # the first assignment's codecs.

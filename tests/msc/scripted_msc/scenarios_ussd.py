@@ -1,7 +1,8 @@
 """Scenarios of supplementary services (USSD): a session the mobile opens, one
 the HLR opens towards an idle subscriber, and one for a subscriber the MSC
 does not know (its IMSI is no index of the suite's, so its fault applies to
-every such refusal)."""
+every such refusal); and the refusal of a REGISTER or FACILITY whose Facility
+holds no component, which must end the transaction."""
 from scenarios import Scenario
 
 SCENARIOS = [
@@ -29,4 +30,14 @@ SCENARIOS = [
              r"^\[ss-release-cause\] SS RELEASE COMPLETE at the HLR's abort of the session: cause #31 .*, malformed "
              r"\(extension bit 0 in the value octet, which must end the value\), expected none or a well-formed cause "
              r"\(24\.080 2\.5, 24\.008 10\.5\.4\.11\)$"),
+    Scenario('ss_reject_in_facility_register', 'TC_mo_ss_register_empty_facility', 56010,
+             'the Reject of a REGISTER without a usable Facility sent in a FACILITY, the transaction left open',
+             r'^\[ss-reject-release-complete\] SS FACILITY answering the REGISTER whose Facility holds no component, '
+             r'expected RELEASE COMPLETE, which ends the transaction \(24\.080 3\.6\.1, 24\.008 8\.5\): the '
+             r'transaction stays open$'),
+    Scenario('ss_reject_in_facility_facility', 'TC_mo_ss_facility_empty_facility', 56011,
+             'the Reject of a FACILITY without a usable Facility sent in a FACILITY, the transaction left open',
+             r'^\[ss-reject-release-complete\] SS FACILITY answering the FACILITY whose Facility holds no component, '
+             r'on the open transaction, expected RELEASE COMPLETE, which ends the transaction \(24\.080 3\.6\.1, '
+             r'24\.008 8\.5\): the transaction stays open$'),
 ]

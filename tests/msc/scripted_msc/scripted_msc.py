@@ -241,6 +241,7 @@ async def serve(args):
     m.policy.key_reuse_setting = not args.no_key_reuse_setting
     m.t3212_minutes = args.t3212_minutes
     m.a_paging_repeat = args.a_paging_repeat
+    m.reset_peers_at_link_start = args.reset_peers_at_link_start
     m.sms.queue_attempts = args.sms_queue_attempts
     m.sms.queue_retry = args.sms_queue_retry
     m.ss_stray_release_answered = args.ss_stray_release_complete == 'answer'
@@ -399,6 +400,9 @@ def parse_args(argv=None):
                    'mobile reachable timer itself, without the 4 minutes\' margin')
     p.add_argument('--iu-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered Iu paging again after S seconds (default: never)')
+    p.add_argument('--reset-peers-at-link-start', action='store_true',
+                   help='as a real MSC on M3UA, whose route to a known peer comes up: send the MSC\'s own '
+                   'RESET on a new link to the BSC or RNC of the last link that went (one RAN at a time)')
     p.add_argument('--a-paging-repeat', type=float, default=0.0, metavar='S',
                    help='send an unanswered A paging again after S seconds, up to 3 times (default: never)')
     p.add_argument('--sms-queue-attempts', type=int, default=1, metavar='N',

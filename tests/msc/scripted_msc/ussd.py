@@ -59,6 +59,10 @@ GSUP_CAUSE_PROTOCOL_ERROR = 0x6F
 # information).
 SS_INFO_MAX = 247
 GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
+# The Reject component (24.080 3.6.1) that refuses a REGISTER or FACILITY whose Facility holds
+# no component: invoke id not derivable (NULL), general problem "badly structured component"
+# (3.6.7).
+REJECT_UNUSABLE = bytes([0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02])
 
 # How long a paging for a network-initiated session is waited for.
 PAGING_WAIT = 8.0
@@ -98,8 +102,6 @@ def decode(l3):
         elif iei == IEI_SS_VERSION:
             m['ss_version'] = v
         i += 2 + len(v)
-    if m['type'] == SS_REGISTER and m['facility'] is None:
-        raise ValueError('REGISTER without a Facility')
     return m
 
 
@@ -169,6 +171,8 @@ class Session:
     def __init__(self, sub, sid, mo):
         self.sub, self.sid, self.mo = sub, sid, mo
         self.conn = self.tid = None
+        # A transaction the HLR never heard of (the faulty refusal that leaves it open).
+        self.hlr_unaware = False
         self.pending = None     # the HLR's first Facility, sent once connected
         self.guard = None
         self.paging = None
@@ -259,7 +263,10 @@ class SsService:
             return True
         mo = m['flag'] == 0
         s = self.trans.get((c, m['tid'], mo))
-        if s is None and mo and m['type'] == SS_REGISTER and c.sub is not None:
+        unusable = m['type'] in (SS_REGISTER, SS_FACILITY) and not m['facility']
+        if unusable and (s is not None or (mo and m['type'] == SS_REGISTER and c.sub is not None)):
+            self._refuse_unusable(c, m, s)
+        elif s is None and mo and m['type'] == SS_REGISTER and c.sub is not None:
             self._begin_mo(c, m)
         elif s is None:
             self._stray(c, m)
@@ -271,6 +278,8 @@ class SsService:
                       flush=True)
                 sid = sid[:-1] + bytes([sid[-1] ^ 0xFF])
             self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, sid, STATE_CONTINUE, m['facility']))
+        elif m['type'] == SS_RELEASE_COMPLETE and s.hlr_unaware:
+            self._end(s)
         elif m['type'] == SS_RELEASE_COMPLETE:
             end = proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END, m['facility'])
             if self.msc.ss_end_after_clear:
@@ -280,6 +289,28 @@ class SsService:
             self._end(s)
         # a second REGISTER on an open transaction is ignored
         return True
+
+    def _refuse_unusable(self, c, m, s):
+        """A REGISTER or FACILITY of the mobile whose Facility holds no component (none, or an
+        empty one): a Reject component in the RELEASE COMPLETE that ends the transaction
+        (24.080 3.6.1; 24.008 8.5), and with it the session the HLR had begun."""
+        name = NAMES[m['type']]
+        print('SS: %s without a usable Facility on transaction %d: rejected' % (name, m['tid']), flush=True)
+        imsi = c.sub.imsi if c.sub is not None else None
+        if self.msc.faults.on('ss_reject_in_facility_' + name.lower(), imsi):
+            print('SS: fault: the Reject sent in a FACILITY, the transaction left open', flush=True)
+            c.send_dtap(facility(m['tid'], 1 - m['flag'], REJECT_UNUSABLE))
+            if s is None:
+                s = Session(c.sub, b'', mo=True)
+                s.conn, s.tid, s.hlr_unaware = c, m['tid'], True
+                self.trans[s.key] = s
+            return
+        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], fac=REJECT_UNUSABLE))
+        if s is not None:
+            self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END))
+            self._end(s)
+        elif c in self.idle:
+            self._changed(c)
 
     def _begin_mo(self, c, m):
         s = Session(c.sub, struct.pack('>I', self.next_sid), mo=True)
