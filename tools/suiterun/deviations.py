@@ -33,14 +33,56 @@ class Refused(Exception):
     pass
 
 
-def known_names(path=TABLE):
-    """The names of c_deviations in its order."""
+# The interfaces a row may name, and the chart's lanes of each (MNCC is a Unix socket that
+# no capture holds).
+INTERFACES = {'A': ('BSC',), 'Iu': ('RNC',), 'SGs': ('MME',), 'GSUP': ('HLR',), 'MNCC': (),
+              'MGCP': ('MGW',), 'SMPP': ('SMSC',), 'StatsD': ('StatsD',), 'CTRL': ('CTRL',),
+              'VTY': ('VTY',)}
+FIELDS = ('name', 'checks', 'clause', 'words', 'fixes', 'interfaces')
+
+
+class Def:
+    """A row of c_deviations: its fields as FIELDS names them (interfaces a list), and the
+    heading of the table's part it stands in ("---- ... ----" before it)."""
+
+    def __init__(self, values, heading):
+        for k, v in zip(FIELDS, values):
+            setattr(self, k, v)
+        self.interfaces = self.interfaces.split()
+        self.heading = heading
+
+
+def table(path=TABLE):
+    """[Def] of c_deviations in its order.  A row of another length than DeviationDef's is
+    refused, naming the row and the fields it must have."""
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
-    body = ttcn_source.const_body(ttcn_source.strip_comments(text), 'c_deviations')
-    if body is None:
+    try:
+        value = ttcn_source.const_value(text, 'c_deviations')
+    except ValueError as e:
+        raise Refused('%s: c_deviations not understood: %s' % (path, e))
+    if value is None:
         raise Refused('%s has no table c_deviations' % path)
-    return re.findall(r'\{\s*"([^"]+)"\s*,', body)
+    out, heading = [], ''
+    for item in value:
+        if isinstance(item, ttcn_source.Comment):
+            m = re.match(r'-+ (.*?) -+$', item)
+            heading = m.group(1) if m else heading
+        elif isinstance(item, list) and len(item) == len(FIELDS) - 1:
+            raise Refused('%s: the row %s has no interfaces: add after its fixed or permitted the '
+                          'interfaces its message crosses, blank-separated (%s)' % (path, item[0], ', '.join(INTERFACES)))
+        elif not isinstance(item, list) or len(item) != len(FIELDS) or \
+                not all(isinstance(v, str) for v in item):
+            raise Refused('%s: the row %s is not { %s }' % (path, item[:1] if isinstance(item, list) else item,
+                                                               ', '.join(FIELDS)))
+        else:
+            out.append(Def(item, heading))
+    return out
+
+
+def known_names(path=TABLE):
+    """The names of c_deviations in its order."""
+    return [d.name for d in table(path)]
 
 
 # --- what the user accepts -------------------------------------------------------------

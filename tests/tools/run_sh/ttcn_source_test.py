@@ -24,8 +24,11 @@ STRIP = [
      'c := "http://a/*b";', 'c := "";'),
     ('a doubled quote stays inside its string', 'c := "say ""//"" now"; // gone', False,
      'c := "say ""//"" now";  ', 'c := "";  '),
-    ('a backslash before the closing quote ends the string', 'c := "a\\"; // gone\nd', False,
-     'c := "a\\";  \nd', 'c := "";  \nd'),
+    ('a backslash escapes the quote after it, as the compiler reads it', 'c := "a\\"b"; // gone\nd', False,
+     'c := "a\\"b";  \nd', 'c := "";  \nd'),
+    ('a backslash escapes a backslash: the quote after them ends the string', 'c := "a\\\\"; // gone\nd',
+     False, 'c := "a\\\\";  \nd', 'c := "";  \nd'),
+    ('ASN.1: a backslash is an ordinary character', 'c "a\\" -- gone\nd', True, 'c "a\\"  \nd', 'c ""  \nd'),
     ('a block comment keeps the lines it spanned', 'a /* one\ntwo\n*/ b /* x */ c', False,
      'a \n\n b   c', 'a \n\n b   c'),
     ('"*/" inside a block comment\'s string still ends it', 'a /* "*/ b', False, 'a   b', 'a   b'),
@@ -47,6 +50,16 @@ check(ttcn_source.const_body(TABLE, 'c_t') == TABLE[TABLE.index('{'):TABLE.index
 check(ttcn_source.const_body(TABLE, 'c_u') == '{ 1 }', 'the next table found by its name')
 check(ttcn_source.const_body(TABLE, 'c_v') is None and ttcn_source.const_body('c_v := { {', 'c_v') is None,
       'no table, or one that does not end: None')
+
+# A constant's value read whole: nested lists, literals joined by "&", the module's charstring
+# constants for their values, the comments between items kept, the escapes undone.
+VALUES = ('const charstring c_w := "sh" & "all";\nconst T c_r := {\n  /* ---- part one ---- */\n'
+          '  { "a \\"q\\"", "b" & "c", c_w, omit },\n  // a line comment\n  { "d""e", { 1, 2 } } /* tail */\n};\n')
+got = ttcn_source.const_value(VALUES, 'c_r')
+check(got == ['---- part one ----', ['a "q"', 'bc', 'shall', 'omit'], ['d"e', ['1', '2']], 'tail'] and
+      isinstance(got[0], ttcn_source.Comment) and not isinstance(got[1][0], ttcn_source.Comment),
+      'a constant\'s value: %r' % (got,))
+check(ttcn_source.const_value(VALUES, 'c_none') is None, 'no such constant: None')
 
 # The tools read the tree through it.
 root = sys.argv[1]
