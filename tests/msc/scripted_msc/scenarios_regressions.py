@@ -7,43 +7,68 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('reest_reject_clear_restart', 'TC_cm_reest_req_reject', None,
              'the MSC restarts (its uptime begins again) as it clears the refused CM RE-ESTABLISHMENT REQUEST',
-             r'^the MSC restarted during the test case: "show uptime" read [0-9]+ s at the handler.s end, '
-             r'[0-9]+ s at its start [0-9]+ s before$'),
+             {'TC_cm_reest_req_reject': r'^the MSC restarted during the test case: "show uptime" '
+                                        r"read [0-9]+ s at the handler's end, [0-9]+ s at its "
+                                        r'start [0-9]+ s before$'}),
     Scenario('ss_stray_release_clear_at_guard', 'TC_mo_ussd_for_unknown_trans', None,
              'the connection with nothing on it after a stray SS RELEASE COMPLETE cleared only at the guard',
-             r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND [0-9.]+ s after the stray SS RELEASE '
-             r'COMPLETE, expected at once, within 1 s \(24\.008 4\.5\.3\.1: the connection holds nothing more\)$'),
+             {'TC_mo_ussd_for_unknown_trans': r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE '
+                                              r'COMMAND [0-9.]+ s after the stray SS RELEASE '
+                                              r'COMPLETE, expected at once, within 1 s '
+                                              r'[(]24[.]008 4[.]5[.]3[.]1: the connection holds '
+                                              r'nothing more[)]$'}),
     Scenario('lu_held_sms_clear_at_guard', 'TC_gsup_mt_sms_lu_delay', None,
              "the location update's held connection cleared only at the guard after its short message",
-             r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND [0-9.]+ s after the short message delivered '
-             r"on the location update's held connection, expected at once, within 1 s \(24\.008 4\.5\.3\.1: "
-             r'the connection holds nothing more\)$'),
+             {'TC_gsup_mt_sms_lu_delay': r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND '
+                                         r'[0-9.]+ s after the short message delivered on the '
+                                         r"location update's held connection, expected at once, "
+                                         r'within 1 s [(]24[.]008 4[.]5[.]3[.]1: the connection '
+                                         r'holds nothing more[)]$'}),
     Scenario('mt_ringing_clear_cause_47', 'TC_mt_call_ringing_clear_request', None,
              'the ringing mobile-terminated call that the BSC cleared released towards call control with #47',
-             r'^\[mncc-rel-ind-cause-ringing\] MNCC REL indication of the ringing call whose radio connection the '
-             r'RAN cleared: cause #47 resources unavailable, unspecified, expected #18 no user responding \(the '
-             r'suite.s convention on MNCC, no 3GPP interface: 24\.008 5\.2\.2\.3\.2, Annex H\)$'),
+             {'TC_mt_call_ringing_clear_request': r'^\[mncc-rel-ind-cause-ringing\] MNCC REL '
+                                                  r'indication of the ringing call whose radio '
+                                                  r'connection the RAN cleared: cause #47 '
+                                                  r'resources unavailable, unspecified, expected '
+                                                  r"#18 no user responding [(]the suite's "
+                                                  r'convention on MNCC, no 3GPP interface: '
+                                                  r'24[.]008 5[.]2[.]2[.]3[.]2, Annex H[)]$'}),
     Scenario('mncc_guard_after_dtmf', 'TC_cc_dtmf_mncc_guard', None,
              'the MNCC guard started again by the START DTMF indication: the active call released at its expiry',
-             r'^An unexpected release event disconnected the active call prematurely, held past the MSC.s MNCC '
-             r'guard \(mncc guard-timeout 3 s\) after the START DTMF call control answered: an active call knows '
-             r'no MNCC guard$'),
+             {'TC_cc_dtmf_mncc_guard': r'^An unexpected release event disconnected the active '
+                                       r"call prematurely, held past the MSC's MNCC guard [(]mncc "
+                                       r'guard-timeout 3 s[)] after the START DTMF call control '
+                                       r'answered: an active call knows no MNCC guard$'}),
     Scenario('silent_stop_paging_expiry_restart', 'TC_silent_call_stop_while_paging', None,
              'the MSC crashes as the paging of the stopped silent call expires: its VTY connections close',
-             r'^the MSC restarted during the test case, or hangs: its VTY connection was closed \(connection '
-             r'closed by peer\) at the handler.s end$'),
+             {'TC_silent_call_stop_while_paging': r'^the MSC restarted during the test case, or '
+                                                  r'hangs: its VTY connection was closed '
+                                                  r'[(]connection closed by peer[)] at the '
+                                                  r"handler's end$"}),
     # The re-assignment for the far end's codec (msc.py reassign_for): the MSC's own codecs
     # without their clock rate match none of the SDP's, so none comes; or it asks again for
     # the first assignment's codecs.
     Scenario('reass_codec_clock_rate_lost', 'TC_lu_and_mo_call_reass_for_mt_codec', None,
              "the MSC's codec list without clock rates: call control's SDP matches none, no re-assignment",
-             r'^MSC sent no second Assignment Request for the re-assignment. waited [0-9]+\.[0-9] s, nothing at '
-             r'the head of a queue$'),
+             {'TC_lu_and_mo_call_reass_for_mt_codec': r'^MSC sent no second Assignment Request '
+                                                      r'for the re-assignment. waited '
+                                                      r'[0-9]+[.][0-9] s[,;] (nothing at the head '
+                                                      r'of a queue)?(at the head of the queue of '
+                                                      r'SMPP since before the wait: '
+                                                      r'alert_notification)?$'}),
     Scenario('reass_wrong_codec', 'TC_lu_and_mo_call_reass_for_mt_codec', None,
              "the re-assignment's ASSIGNMENT REQUEST asks for the first assignment's codecs again",
-             r'^\[assignment-codec-list-reassignment\] ASSIGNMENT REQUEST: Codec List \(MSC preferred\) '),
+             {'TC_lu_and_mo_call_reass_for_mt_codec': r'^\[assignment-codec-list-reassignment\] '
+                                                      r'ASSIGNMENT REQUEST: Codec List [(]MSC '
+                                                      r'preferred[)] '}),
     Scenario('mt_sms_report_not_relayed', 'TC_gsup_mt_sms_ack', None,
              "the mobile's RP-User-Data (SMS-DELIVER-REPORT) left out of the MT-forwardSM answer",
-             r'^\[gsup-mt-forward-sm-report\] GSUP MT_FORWARD_SM_RESULT: no SM-RP-UI, expected the mobile.s '
-             r'SMS-DELIVER-REPORT 000100 of its RP-User-Data relayed \(24\.011 7\.3\.3, 7\.3\.4\)$'),
+             {'TC_gsup_mt_sms_ack': r'^\[gsup-mt-forward-sm-report\] GSUP MT_FORWARD_SM_RESULT: '
+                                    r"no SM-RP-UI, expected the mobile's SMS-DELIVER-REPORT "
+                                    r'000100 of its RP-User-Data relayed [(]24[.]011 7[.]3[.]3, '
+                                    r'7[.]3[.]4[)]$',
+              'TC_gsup_mt_sms_err': r'^\[gsup-mt-forward-sm-report\] GSUP MT_FORWARD_SM_ERROR: no '
+                                    r"SM-RP-UI, expected the mobile's SMS-DELIVER-REPORT 00D200 "
+                                    r'of its RP-User-Data relayed [(]24[.]011 7[.]3[.]3, '
+                                    r'7[.]3[.]4[)]$'}),
 ]

@@ -11,17 +11,25 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('stp_refuses_end_after_shutdown', 'TC_stat_bsc_sctp_disconnected', None,
              'the STP shuts the MSC\'s ASP down and refuses the "end" after it',
-             "VTY refused 'end': % Failed to commit the ASP configuration"),
+             {'TC_stat_bsc_sctp_disconnected': r"^VTY refused 'end': % Failed to commit the ASP "
+                                               r'configuration$'}),
     Scenario('stp_drops_vty_after_shutdown', 'TC_stat_bsc_sctp_disconnected', None,
              'the STP shuts the MSC\'s ASP down and closes its VTY at the "end" after it',
-             "VTY connection lost while waiting for the answer to 'end'"),
+             {'TC_stat_bsc_sctp_disconnected': r'^VTY connection lost while waiting for the '
+                                               r"answer to 'end'"}),
     Scenario('stp_msc_asp_stays_down', 'TC_lu_imsi_noauth_tmsi', None,
              'the STP starts with the MSC\'s ASP shut down and takes its "no shutdown" without '
              'bringing it back up',
-             "no RESET ACKNOWLEDGE (BSSMAP) from the MSC at point code 187 within 10 s: check the point "
-             "codes, and that the STP (or the MSC) routes 193 to this IPA link (f_init found ASP msc0-0 "
-             "shut down at the STP and sent it 'no shutdown' just before: check that it came back up)"),
+             {'TC_lu_imsi_noauth_tmsi': r'^no RESET ACKNOWLEDGE [(]BSSMAP[)] from the MSC at '
+                                        r'point code 187 within 10 s: check the point codes, and '
+                                        r'that the STP [(]or the MSC[)] routes 193 to this IPA '
+                                        r'link [(]f_init found ASP msc0-0 shut down at the STP '
+                                        r"and sent it 'no shutdown' just before: check that it "
+                                        r'came back up[)]$'}),
     Scenario('msc_reset_ack_ignored', 'TC_reset_by_msc', None,
              "the MSC ignores the RESET ACKNOWLEDGE of its own RESET: the BSC stays not ready",
-             "StatsD: BSC 0 not counted in ran_peers.active after it acknowledged the MSC's own RESET"),
+             {'TC_reset_by_msc': r'^StatsD: BSC 0 not counted in ran_peers[.]active after it '
+                                 r"acknowledged the MSC's own RESET: the MSC took no RESET "
+                                 r'ACKNOWLEDGE, the BSC is not ready [(]48[.]008 '
+                                 r'3[.]1[.]4[.]1[.]1[)]$'}),
 ]
