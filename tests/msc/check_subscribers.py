@@ -40,7 +40,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tools'))
 sys.path.insert(0, HERE)
-from suiterun import ttcn_source  # noqa: E402
+from suiterun import reader  # noqa: E402
 import check_cfg_settings as cfg  # noqa: E402
 
 SUBSCR_PARAMS = ('idx', 'subscr_idx', 'first_idx', 'subscr_before', 'subscr_after', 'subscr')
@@ -51,7 +51,7 @@ _CONST = re.compile(r'^const\s+integer\s+(c_\w+)\s*:=\s*(\d+)\s*;', re.M)
 
 def _closing(text, i):
     """The index of the ')' that closes the '(' at i (strings are empty in the text)."""
-    j = ttcn_source.closing(text, i)
+    j = reader.closing(text, i)
     return len(text) if j < 0 else j
 
 
@@ -98,11 +98,11 @@ def list_lengths(raw):
     for text in raw.values():
         for m in re.finditer(r'^const\s+\w+\s+(c_\w+)\s*:=\s*\{', text, re.M):
             try:
-                value = ttcn_source.const_value(text, m.group(1))
+                value = reader.const_value(text, m.group(1))
             except ValueError:
                 continue
             if isinstance(value, list):
-                out[m.group(1)] = sum(1 for v in value if not isinstance(v, ttcn_source.Comment))
+                out[m.group(1)] = sum(1 for v in value if not isinstance(v, reader.Comment))
     return out
 
 
@@ -205,7 +205,7 @@ def read_sources(src):
         if name.endswith('.ttcn'):
             with open(os.path.join(msc, name)) as f:
                 raw[name[:-5]] = f.read()
-            texts[name[:-5]] = ttcn_source.strip_comments(raw[name[:-5]], strings=False)
+            texts[name[:-5]] = reader.strip_comments(raw[name[:-5]], strings=False)
     return raw, texts
 
 

@@ -18,10 +18,9 @@ to.  The message that a named deviation came with is marked with the deviation's
 import functools
 import html
 import os
-import subprocess
 import tempfile
 
-from . import chunks, deviations
+from . import chunks, deviations, reader
 
 FIELDS = ['frame.number', 'frame.time_epoch', 'ip.src', 'ipv6.src', 'tcp.srcport', 'tcp.dstport',
           'udp.srcport', 'udp.dstport', 'sctp.srcport', 'sctp.dstport', '_ws.col.Protocol',
@@ -94,15 +93,9 @@ def tshark_rows(pcap, decode_as):
     with tempfile.TemporaryDirectory(prefix='chart-') as tmp:
         split = os.path.join(tmp, 'split.pcapng')
         frames = chunks.rewrite(pcap, split)
-        cmd = (['tshark', '-n', '-r', split if frames else pcap] + list(decode_as) +
-               ['-Y', DISPLAY, '-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=f'] +
-               [a for f in FIELDS for a in ('-e', f)])
-        p = subprocess.run(cmd, capture_output=True, text=True, errors='replace')
+        found = reader.tshark_rows(split if frames else pcap, FIELDS, list(decode_as) + ['-Y', DISPLAY])
     rows = []
-    for line in p.stdout.splitlines():
-        cols = line.split('\t')
-        cols += [''] * (len(FIELDS) - len(cols))
-        row = dict(zip(FIELDS, cols))
+    for row in found:
         row['chunk'] = 0
         if frames:
             try:

@@ -16,7 +16,7 @@ MSC_Settings.mp_accepted_deviations."""
 import os
 import re
 
-from . import config, logs, ttcn_source
+from . import config, logs, reader
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
 PARAM = 'MSC_Settings.mp_accepted_deviations'
@@ -58,14 +58,14 @@ def table(path=TABLE):
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
     try:
-        value = ttcn_source.const_value(text, 'c_deviations')
+        value = reader.const_value(text, 'c_deviations')
     except ValueError as e:
         raise Refused('%s: c_deviations not understood: %s' % (path, e))
     if value is None:
         raise Refused('%s has no table c_deviations' % path)
     out, heading = [], ''
     for item in value:
-        if isinstance(item, ttcn_source.Comment):
+        if isinstance(item, reader.Comment):
             m = re.match(r'-+ (.*?) -+$', item)
             heading = m.group(1) if m else heading
         elif isinstance(item, list) and len(item) == len(FIELDS) - 1:
@@ -131,7 +131,7 @@ def from_file(path, shown=None):
 def from_config(cfg):
     """[(entry, source)] of MSC_Settings.mp_accepted_deviations in the configuration and the
     files it includes (":=" sets the list, "&=" adds to it), as the executor reads them."""
-    body = re.sub(r'(?m)(//|#).*$', '', config._section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
+    body = re.sub(r'(?m)(//|#).*$', '', reader.cfg_section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
     out = []
     for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Settings|MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
                                 body):
@@ -206,7 +206,7 @@ def parse(line):
     m = CHECK.match(reason)
     if m:
         check, reason = m.group(1), reason[m.end():]
-    return Deviation(logs.stamp(line), name, value, state == 'accepted', reason, check)
+    return Deviation(reader.stamp(line), name, value, state == 'accepted', reason, check)
 
 
 def _recorded(lines):

@@ -31,6 +31,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, failures  # noqa: E402
 
 SRC, PART = sys.argv[1:3]
+sys.path.insert(0, os.path.join(SRC, 'tools'))
+from suiterun import reader  # noqa: E402
 RUN = os.path.join(SRC, 'run.sh')
 HINT = './run.sh --help lists the forms and options'
 work = tempfile.mkdtemp(prefix='run-sh-cli-')
@@ -151,11 +153,10 @@ def option_part():
 
 
 def control_order(module):
-    """The test cases of the module's control part by a reading of its own: the executes,
-    one a line, as the module writes them."""
+    """The test cases of the module's control part, as the suite's reader of its sources
+    gives them."""
     with open(os.path.join(SRC, 'msc', module + '.ttcn')) as f:
-        body = re.search(r'^control \{\n(.*?)^\}', f.read(), flags=re.M | re.S).group(1)
-    return ['%s.%s' % (module, tc) for tc in re.findall(r'^\s*execute\((\w+)\(', body, flags=re.M)]
+        return reader.control_executes(f.read(), module)
 
 
 def list_part():

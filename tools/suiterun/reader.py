@@ -1,18 +1,29 @@
-"""The suite's own TTCN-3 and ASN.1 sources read as text, for the tools that look into them
-(the deviation table, the free fields, the settings a configuration must name, the imports
-of the layering check, the test cases of a control part).
+"""The suite's own artefacts read as text: one reader for every tool and test script that
+looks into them, so that each sees the same thing.
 
-One reader, so that every tool sees the same source: a comment is what the compiler takes
-for one, and nothing inside a string literal starts or ends one.  A TTCN-3 charstring
-doubles a quote inside it (two quotes stand for one), and the toolset's compiler also reads
-a backslash as escaping the character after it, as in C: "\\"" is a quote inside the
-literal, "\\\\" a backslash.  ASN.1 comments run from "--" to the next "--" or the end of
-the line, and "/* */" as in TTCN-3.
+- TTCN-3 and ASN.1 sources (the deviation table, the free fields, the settings a configuration
+  must name, the imports of the layering check, the subscribers of the test cases): their
+  comments and string literals (strip_comments, closing, const_body), a constant's value
+  (const_value);
+- a test module's control part: the test cases it executes (control_executes);
+- a configuration: its sections (cfg_section), the entries of its [EXECUTE] (cfg_execute) and
+  its module parameters (cfg_settings);
+- the executor's log lines: their time stamps (stamp) and the test cases' "Test case ...
+  started." and "... finished. Verdict: v reason: r" (STARTED, FINISHED, finished);
+- tshark's rows of a capture, one dict of the fields asked for per frame (tshark_rows).
+
+A comment is what the compiler takes for one, and nothing inside a string literal starts or
+ends one.  A TTCN-3 charstring doubles a quote inside it (two quotes stand for one), and the
+toolset's compiler also reads a backslash as escaping the character after it, as in C:
+"\\"" is a quote inside the literal, "\\\\" a backslash.  ASN.1 comments run from "--" to
+the next "--" or the end of the line, and "/* */" as in TTCN-3.
 
 A comment leaves the line breaks it spanned (a single blank where it spanned none), so that
 a line of the stripped text is the same line of the file and patterns anchored at a line's
 start still hold."""
+import datetime
 import re
+import subprocess
 
 _QUOTE = '"'
 
@@ -221,3 +232,106 @@ def const_value(text, name):
     if not m:
         return None
     return _expression(text, m.end(), charstring_consts(text))[0]
+
+
+
+# --- a test module's control part -----------------------------------------------------
+
+def control_executes(text, module):
+    """The test cases the control part of a module's source executes, in order, each as
+    <module>.<test case> (a test case of another module keeps its module); None where the
+    module has no control part."""
+    text = strip_comments(text, strings=False)
+    m = re.search(r'\bcontrol\s*\{', text)
+    if not m:
+        return None
+    j = closing(text, m.end() - 1)
+    body = text[m.end():j if j >= 0 else len(text)]
+    found = re.findall(r'\bexecute\s*\(\s*(?:([A-Za-z0-9_]+)\s*\.\s*)?([A-Za-z][A-Za-z0-9_]*)\s*\(', body)
+    return ['%s.%s' % (mod or module, tc) for mod, tc in found]
+
+
+# --- a configuration --------------------------------------------------------------------
+
+_SECTION = r'^\s*\[%s\]\s*$(.*?)(?=^\s*\[\w+\]|\Z)'
+
+
+def cfg_section(text, name):
+    """The bodies of the configuration's sections of that name, one after the other."""
+    return '\n'.join(re.findall(_SECTION % name, text, flags=re.M | re.S))
+
+
+def cfg_without(text, name):
+    """The configuration without its sections of that name."""
+    return re.sub(_SECTION % name, '', text, flags=re.M | re.S)
+
+
+def cfg_execute(text):
+    """The entries of the configuration's [EXECUTE] sections, in order ("Module.TC",
+    "Module.control", "Module"), its comments ("#", "//") left out."""
+    body = re.sub(r'(//|#).*', '', cfg_section(text, 'EXECUTE'))
+    return [item for item in re.split(r'[\s;]+', body) if item]
+
+
+def cfg_settings(text, section='MODULE_PARAMETERS'):
+    """{name: value} of "X.name := value" in the section (the last one standing); a value
+    runs to the next setting, so that a structured one may span lines."""
+    body = cfg_section(text, section)
+    starts = list(re.finditer(r'^\s*([\w*]+(?:\.[\w*]+)+)\s*:=\s*', body, flags=re.M))
+    out = {}
+    for k, m in enumerate(starts):
+        end = starts[k + 1].start() if k + 1 < len(starts) else len(body)
+        out[m.group(1)] = body[m.end():end].strip().rstrip(';').strip()
+    return out
+
+
+# --- the executor's log lines -----------------------------------------------------------
+
+STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.')
+FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?: reason: (.*?))?\s*$')
+MONTHS = {m: i for i, m in enumerate(('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug',
+                                      'Sep', 'Oct', 'Nov', 'Dec'), 1)}
+STAMP = re.compile(r'^(?:(\d{4})/(\w{3})/(\d{1,2}) )?(\d{1,2}):(\d{2}):(\d{2})\.(\d+)\s')
+
+
+def stamp(line, day=None):
+    """The time of a log line (seconds since the epoch, local time); a stamp without a
+    date counts on day (a date), today by default; None for a line without one."""
+    m = STAMP.match(line)
+    if not m:
+        return None
+    y, mon, d, hh, mm, ss, frac = m.groups()
+    if y:
+        date = datetime.date(int(y), MONTHS.get(mon, 1), int(d))
+    else:
+        date = day or datetime.date.today()
+    t = datetime.datetime(date.year, date.month, date.day, int(hh), int(mm), int(ss),
+                          int(frac[:6].ljust(6, '0')))
+    return t.timestamp()
+
+
+def finished(line):
+    """(test case, verdict, reason as the line quotes it or None) of a line that tells a
+    test case's end, None for another."""
+    m = FINISHED.search(line)
+    return (m.group(1), m.group(2), m.group(3)) if m else None
+
+
+# --- tshark's rows ----------------------------------------------------------------------
+
+def tshark_rows(pcap, fields, args=(), occurrence='f', aggregator=None, check=False):
+    """One dict of the fields asked for per frame tshark shows of the capture (args: its
+    other options, a display filter, Decode As, preferences), each field '' where the
+    frame has none; occurrence 'f' the first of several, 'a' all of them joined by
+    aggregator (tshark's "," by default).  check: a failed tshark raises."""
+    cmd = (['tshark', '-n', '-r', pcap] + list(args) +
+           ['-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=%s' % occurrence] +
+           (['-E', 'aggregator=%s' % aggregator] if aggregator else []) +
+           [a for f in fields for a in ('-e', f)])
+    p = subprocess.run(cmd, capture_output=True, text=True, errors='replace', check=check)
+    rows = []
+    for line in p.stdout.splitlines():
+        cols = line.split('\t')
+        cols += [''] * (len(fields) - len(cols))
+        rows.append(dict(zip(fields, cols)))
+    return rows
