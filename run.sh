@@ -9,6 +9,12 @@ set -euo pipefail
 caller=$(pwd)
 cd "$(dirname "$0")"
 root=$(pwd)
+# The run's Python tools (every python3 and every script of #!/usr/bin/env python3) start
+# Debian's python3 (tools/packages.txt) itself, not what PATH finds first: a version manager's
+# shim looks the interpreter up anew each call, at some tenths of a second a call.
+[ ! -x /usr/bin/python3 ] || export PATH=$root/tools/debian-python:$PATH
+# Their modules are compiled once, into the build, not at each start (nothing in the sources).
+export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")/pycache}
 tool() { python3 "$root/tools/suite-tool" "$@"; }
 # A file named on the command line, from where run.sh was called.
 given() { case $1 in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
@@ -39,8 +45,7 @@ prepare_build() {  # <target>...
   else
     build=$root/build
     tools/install-deps
-    cmake -S . -B build -G Ninja > /dev/null
-    cmake --build build --target "$@" -j "$(nproc)"
+    tools/suite-build "$@"
   fi
 }
 
@@ -64,7 +69,7 @@ fi
 if [ $scripted -eq 1 ]; then
   if [ -z "${SUITE_BUILD_DIR:-}" ]; then
     tools/install-deps
-    cmake -S . -B build -G Ninja > /dev/null
+    tools/suite-build --configure-only
   fi
   build=$(realpath "${SUITE_BUILD_DIR:-$root/build}")
   new_logs
@@ -72,7 +77,7 @@ if [ $scripted -eq 1 ]; then
   [ -z "$shard" ] || { export SUITE_SHARD=$shard; tag="[shard $shard] "; }
   mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
   if [ -z "${SUITE_BUILD_DIR:-}" ] && [ ${#targets[@]} -gt 0 ]; then
-    cmake --build build --target "${targets[@]}" -j "$(nproc)"
+    tools/suite-build "${targets[@]}"
   fi
   [ -n "$expect_file" ] || expect_file=$logs/executor/expected.txt
   total=$(awk -F'|' '{n += split($6, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")

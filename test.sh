@@ -4,8 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
-cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)"
+# The tests' Python (their runners, peers and checks) is Debian's python3 (tools/packages.txt)
+# itself, not what PATH finds first: a version manager's shim looks the interpreter up anew each
+# call, at some tenths of a second a call.
+[ ! -x /usr/bin/python3 ] || export PATH=$PWD/tools/debian-python:$PATH
+# Their modules are compiled once, into the build, not at each start (nothing in the sources).
+export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$PWD/build/pycache}
+tools/suite-build
 # No test is run again, with one exception: a user-mode Linux test (label
 # sctp) boots a guest whose clock a fully loaded machine can upset; one that
 # failed runs once more, named in the output, and counts only if it passes.

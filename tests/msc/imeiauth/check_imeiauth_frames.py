@@ -193,7 +193,7 @@ def lu_by_unknown_tmsi(bsc, hlr, vty):
     vty_config(vty, 'msc', 'no assign-tmsi')
     mi = dtap.tmsi_mi(bytes.fromhex('0badbad0'))
     c = bsc.connect(dtap.mm(dtap.MM_LU_REQUEST, bytes([0x72]) + dtap.lai(cs.PLMN, 23) +
-                            bytes([0x33, len(mi)]) + mi))
+                            bytes([0x53, len(mi)]) + mi))
     m = c.recv_dtap()
     check(m['type'] == 0x18 and m['raw'][2] & 0x07 == 1, 'A: IDENTITY REQUEST for the IMSI of an unknown TMSI')
     c.send_dtap(dtap.mm(0x19, bytes([9, 0x09 | 0xA0]) + bytes.fromhex('bcdef0123456789a')))

@@ -298,13 +298,27 @@ class GroupCalls:
             return dtap.CAUSE_NETWORK_FAILURE
         return CAUSE_SERVICE_OPTION_NOT_SUPPORTED
 
+    def ciphers_set_up(self):
+        """Whether the calling subscriber's connection is ciphered before the
+        CM SERVICE ACCEPT: never by default (the explicit accept stands
+        alone); the faults of scenarios_asci.py cipher it, as the other
+        reading of the clauses (then the accept) or as its implicit accept
+        (no CM SERVICE ACCEPT)."""
+        faults = self.msc.faults
+        return faults.on('cm_serv_group_call_ciphered') or faults.on('cm_serv_group_call_implicit_accept')
+
     async def serve(self, c, sub, service):
         """The calling subscriber's connection after its COMMON ID: the CM
         SERVICE ACCEPT, then the call."""
         if self.msc.faults.on('group_call_cm_unanswered'):
             print('A: fault: CM SERVICE REQUEST for a group call left unanswered', flush=True)
             return
-        c.send_dtap(dtap.cm_serv_accept())
+        if c.ciphered and self.msc.faults.on('cm_serv_group_call_implicit_accept'):
+            print('A: fault: the CIPHER MODE COMMAND stands for the accept of a group call', flush=True)
+        else:
+            if c.ciphered:
+                print('A: fault: CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a group call', flush=True)
+            c.send_dtap(dtap.cm_serv_accept())
         want = PD_BCC if service == CM_VBS else PD_GCC
         setup = await c.recv_dtap(want, [SETUP])
         if setup is None:

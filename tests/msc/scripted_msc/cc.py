@@ -197,6 +197,14 @@ async def on_mncc(call, m):
             return True
         call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_STOP_DTMF_ACK))
         return True
+    if t == mncc.HOLD_CNF:
+        # 24.083 2.1: call control held the other side; the mobile's HOLD acknowledged
+        call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_HOLD_ACK))
+        return True
+    if t == mncc.HOLD_REJ:
+        call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_HOLD_REJECT,
+                                    dtap.cc_cause(m.get('cause', 50))))
+        return True
     if t == mncc.SETUP_COMPL_REQ:
         # 24.008 5.2.2.6: the set-up completed by call control is
         # acknowledged to the mobile that sent CONNECT.
@@ -304,6 +312,10 @@ async def on_ran(call, item):
         return True
     if t == dtap.CC_STOP_DTMF:
         call.msc.mncc.send(mncc.signal(mncc.STOP_DTMF_IND, call.callref))
+        return True
+    if t == dtap.CC_HOLD:
+        # 24.083 2.1: the mobile holds the call; call control decides (HOLD CNF or REJ)
+        call.msc.mncc.send(mncc.signal(mncc.HOLD_IND, call.callref))
         return True
     if t == dtap.CC_CONNECT_ACK:
         s.state = N10_ACTIVE

@@ -225,7 +225,7 @@ def drive_empty_identity_t3270(ports, bsc, vty, cc):
     identity response names nothing: T3270 runs on (12 s), and at its expiry
     the connection is released without a LOCATION UPDATING REJECT."""
     mi = dtap.tmsi_mi(b'\xde\xad\xbe\xef')
-    lu = dtap.mm(dtap.MM_LU_REQUEST, bytes([0x70 | 0x02]) + dtap.lai(PLMN, 23) + bytes([0x33, len(mi)]) + mi)
+    lu = dtap.mm(dtap.MM_LU_REQUEST, bytes([0x70 | 0x02]) + dtap.lai(PLMN, 23) + bytes([0x53, len(mi)]) + mi)
     c = bsc.connect(lu)
     m = c.recv_dtap()
     check(m['type'] == 0x18, 'A: IDENTITY REQUEST for the unknown TMSI')

@@ -12,6 +12,12 @@ PD_SS = 0xB
 # The protocols whose uplink messages share one N(SD) counter, modulo 4
 # (24.007 11.2.3.2.3): the MSC drops a message that repeats the last N(SD).
 N_SD_PDS = (PD_CC, PD_MM, PD_SS)
+# Group and broadcast call control, whose N(SD) is bit 7 alone (modulo 2), and
+# the short messages' CP layer, which numbers nothing (24.011 8.1.3).
+PD_GCC, PD_BCC, PD_SMS = 0x0, 0x1, 0x9
+# A mobile's revision level (24.008 10.5.1.5, 10.5.1.6: bits 7 and 6 of a
+# classmark's first octet): phase 1, phase 2 (R98 and older), R99 or later.
+REV_PHASE_1, REV_PHASE_2, REV_R99 = 0, 1, 2
 
 # MM message types, 10.4
 MM_IMSI_DETACH = 0x01
@@ -40,6 +46,9 @@ CC_CALL_CONFIRMED = 0x08
 CC_EMERG_SETUP = 0x0E
 CC_CONNECT = 0x07
 CC_CONNECT_ACK = 0x0F
+CC_HOLD = 0x18
+CC_HOLD_ACK = 0x19
+CC_HOLD_REJECT = 0x1A
 CC_DISCONNECT = 0x25
 CC_RELEASE = 0x2D
 CC_RELEASE_COMPLETE = 0x2A
@@ -100,6 +109,36 @@ def tmsi_mi(tmsi):
 
 def lai(plmn, lac):
     return bytes(plmn) + struct.pack('>H', lac)
+
+
+def revision(classmarks):
+    """The revision level the mobile's classmark 2 names, else its classmark 1
+    (values of handover.request_classmarks); R99 where neither is known."""
+    cm = classmarks.get('cm2') or classmarks.get('cm1')
+    return (cm[0] >> 5) & 0x03 if cm else REV_R99
+
+
+def reserved_type_bits(l3, rev):
+    """The bits of an uplink message's type octet that its protocol and the
+    mobile's revision leave reserved, where the message sets them (0 for none;
+    24.007 11.2.3.2.1, 11.2.3.2.2): bit 8 of an MM, CC or SS message of a
+    mobile older than R99, whose N(SD) is bit 7 alone (an R99 mobile's bits 7
+    and 8 are its N(SD)); bit 8 of a group or broadcast call control message,
+    whose N(SD) is bit 7 (11.2.3.2.3); bits 7 and 8 of a CP message, which no
+    sequence number uses.  A message with a reserved bit set is of an unknown
+    type (24.008 8.4, 24.011 9.2.3)."""
+    if len(l3) < 2:
+        return 0
+    pd = l3[0] & 0x0F
+    if pd in N_SD_PDS:
+        mask = 0x80 if rev < REV_R99 else 0
+    elif pd in (PD_GCC, PD_BCC):
+        mask = 0x80
+    elif pd == PD_SMS:
+        mask = 0xC0
+    else:
+        mask = 0
+    return l3[1] & mask
 
 
 def decode(l3):
@@ -353,7 +392,7 @@ def release(ti, cause=16, location=0x2):
 # The uplink side, for the test's own mobile.
 def lu_request(plmn, lac, imsi):
     mi = imsi_mi(imsi)
-    return mm(MM_LU_REQUEST, bytes([0x70 | 0x02]) + lai(plmn, lac) + bytes([0x33, len(mi)]) + mi)
+    return mm(MM_LU_REQUEST, bytes([0x70 | 0x02]) + lai(plmn, lac) + bytes([0x53, len(mi)]) + mi)
 
 
 def tmsi_realloc_complete():

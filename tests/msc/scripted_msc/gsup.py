@@ -97,6 +97,18 @@ def purge_ms_req(imsi, empty_hlr_number=False, domain=CN_DOMAIN_CS):
     return encode(PURGE_REQ, ies + [(IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
+# The longest MSISDN element (29.002 17.7.8, ISDN-AddressString: maxISDN-AddressLength 9
+# octets), and the cause that refuses a longer one (24.008 10.5.5.14: invalid mandatory
+# information).
+MSISDN_MAX = 9
+CAUSE_INVALID_MANDATORY_INFO = 96
+
+
+def isd_err(imsi, cause):
+    return encode(ISD_ERR, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CAUSE, [cause]),
+                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
 def isd_res(imsi):
     return encode(ISD_RES, [(IE_IMSI, imsi_tbcd(imsi)),
                             (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])

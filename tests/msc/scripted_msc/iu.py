@@ -209,7 +209,10 @@ class IuConn(core.AConn):
             self.link.msc.counters.ciphered(self)
         if m['proc'] == ranap.PC_DIRECT_TRANSFER and ranap.ID_NAS_PDU in m['ies']:
             sapi = ranap.parse_sapi(m['ies'][ranap.ID_SAPI]) if ranap.ID_SAPI in m['ies'] else 0
-            item = ('dtap', sapi, ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU]))
+            l3 = self.link.msc.known_type(ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU]), self.classmarks)
+            if l3 is None:
+                return
+            item = ('dtap', sapi, l3)
             if self.repeated(item[2]):
                 return
             self.link.msc.counters.uplink(self, item)

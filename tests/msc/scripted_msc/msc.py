@@ -35,6 +35,9 @@ import switches
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
+# The causes of a call whose paging a new registration or a detach gave up (24.008 Annex H):
+# #41 temporary failure, #20 subscriber absent.
+CAUSE_TEMPORARY_FAILURE, CAUSE_SUBSCRIBER_ABSENT = 41, 20
 # Seconds by which --assignment-before-setup-ind holds back a call's MNCC SETUP
 # indication after its ASSIGNMENT REQUEST, so that the BSC has that first.
 SETUP_IND_AFTER_ASSIGNMENT = 0.3
@@ -296,6 +299,11 @@ class ALink:
                 item = bssmap.decode_bssap(m['data'])
                 auth.note_classmark(c, item)
                 handover.note_classmark_update(c, item)
+                if item[0] == 'dtap':
+                    l3 = self.msc.known_type(item[2], c.classmarks)
+                    if l3 is None:
+                        return
+                    item = ('dtap', item[1], l3)
                 if item[0] == 'dtap' and c.repeated(item[2]):
                     return
                 self.msc.counters.uplink(c, item)
@@ -494,6 +502,9 @@ class Msc:
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
         self.paging_waiters = {}
+        # What gives a pending paging up where the subscriber registers again
+        # (identity_change): IMSI -> function of the cause the call ends with.
+        self.paging_aborts = {}
         self.ss = ussd.SsService(self)
         self.sgs = None          # the SGs interface (sgs.py), when it listens
         self.neighbours = handover.Neighbours()
@@ -570,6 +581,10 @@ class Msc:
             return
         c.request = m
         handover.note_classmarks(c, handover.request_classmarks(m))
+        if self.known_type(l3, c.classmarks) is None:
+            # A first message of an unknown type is no request the MSC could serve.
+            await self.clear(c)
+            return
         self.counters.initial(c, l3)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
@@ -584,6 +599,7 @@ class Msc:
                 sub = None
             self.counters.detached(sub)
             if sub is not None:
+                self.identity_change(sub, c, detach=True)
                 # Detached: the VLR purges the subscriber at the HLR, for
                 # the circuit-switched domain (29.002 19.1.4), and holds its
                 # record no more.
@@ -640,6 +656,57 @@ class Msc:
             for close in list(self.vty_sessions):
                 close()
 
+    def known_type(self, l3, classmarks):
+        """An uplink message as the MSC reads it: l3 itself, or None for a
+        message of an unknown type, whose type octet sets a bit that its
+        protocol and the mobile's revision (its classmarks) leave reserved
+        (dtap.reserved_type_bits), which the MSC ignores (24.008 8.4).  The
+        fault msg_type_reserved_bit_read reads it as the message with that bit
+        cleared, as an MSC that takes bits 7 and 8 for N(SD) whatever the
+        protocol and the revision."""
+        bits = dtap.reserved_type_bits(l3, dtap.revision(classmarks))
+        if not bits:
+            return l3
+        if self.faults.on('msg_type_reserved_bit_read'):
+            print('fault: the message type 0x%02x read with its reserved bits 0x%02x cleared' % (l3[1], bits),
+                  flush=True)
+            return bytes([l3[0], l3[1] & ~bits & 0xFF]) + bytes(l3[2:])
+        print('dropped an uplink message of an unknown type, its reserved bits 0x%02x set: %s' %
+              (bits, bytes(l3).hex()), flush=True)
+        return None
+
+    def identity_change(self, sub, c, detach=False):
+        """The subscriber registers again (a location update, whatever identity
+        it gave) or detaches on connection c while something the MSC began for
+        it is under way: that ends, as at its radio connection's loss, with its
+        release.  Its other connection is released as at the BSC's CLEAR
+        REQUEST (its call towards call control and the gateway, its SS session
+        towards the HLR, its silent call; a short message not acknowledged is
+        kept for the next contact); a paging it has not answered is given up,
+        the call it was for released towards call control (#20 subscriber
+        absent after a detach, #41 temporary failure after a new
+        registration), the short messages it was for kept (delivered on the
+        new registration's connection).  The fault
+        identity_change_abort plays an MSC that aborts there."""
+        old = sub.conn
+        busy = old is not None and old is not c and not old.released
+        if not (busy or sub.paged):
+            return
+        if self.faults.on('identity_change_abort'):
+            self.restart('aborted at the %s of %s while something was under way' %
+                         ('detach' if detach else 'new registration', sub.imsi), close_vty=True)
+        if busy:
+            print('MSC: %s registers again: its other connection released' % sub.imsi, flush=True)
+            old.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
+        if sub.paged:
+            print('MSC: %s registers again: its paging given up' % sub.imsi, flush=True)
+            sub.paged = False
+            self.paging_waiters.pop(sub.imsi, None)
+            abort = self.paging_aborts.pop(sub.imsi, None)
+            if abort is not None:
+                abort(CAUSE_SUBSCRIBER_ABSENT if detach else CAUSE_TEMPORARY_FAILURE)
+            self.sms.paging_overtaken(sub, detach)
+
     def release_sccp(self, c):
         """The SCCP connection released without CLEAR COMMAND (Q.714 3.3): a
         connection whose BSS holds nothing, the target of a failed handover."""
@@ -694,6 +761,7 @@ class Msc:
     async def location_update(self, c, m):
         imsi = m['mi'][1]
         sub = self.subscriber(imsi)
+        self.identity_change(sub, c)
         # A subscriber that expired is known anew from its next update on.
         sub.expired = False
         c.sub = sub
@@ -778,11 +846,14 @@ class Msc:
             return
         await self.clear(c)
 
-    async def mm_common(self, c, sub):
+    async def mm_common(self, c, sub, security=True):
         """Authentication and security where the RAN needs them (Iu always
         does), then the subscriber's IMSI to the RAN (48.008 3.1.17, 25.413
-        8.15); False when the first two fail."""
-        if not (await c.authenticate(self, sub.imsi) and await c.start_security()):
+        8.15); False when the first two fail.  security False leaves the
+        ciphering out (a group call's set-up on A)."""
+        if not await c.authenticate(self, sub.imsi):
+            return False
+        if security and not await c.start_security():
             return False
         # A mobile that CS fallback brought from E-UTRAN: the PLMN it used
         # there, for the BSS's way back (48.008 3.2.1.68).
@@ -824,6 +895,16 @@ class Msc:
             return
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
+            if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
+                if not self.faults.on('gsup_limit_truncated', imsi):
+                    print('GSUP: MSISDN of %d octets, at most %d: INSERT DATA ERROR' % (len(msisdn), gsup.MSISDN_MAX),
+                          flush=True)
+                    self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO))
+                    return
+                print('GSUP: fault: MSISDN of %d octets cut to %d and taken' % (len(msisdn), gsup.MSISDN_MAX),
+                      flush=True)
+                # the digits that fit, behind their length
+                msisdn = bytes([gsup.MSISDN_MAX - 1]) + msisdn[1:gsup.MSISDN_MAX]
             if msisdn and msisdn[0] == len(msisdn) - 1:
                 # The HLR may put the length of the digits in front, as the
                 # LV of a called party BCD number, the digits alone behind it.
@@ -891,8 +972,13 @@ class Msc:
             await self.clear(c)
             return
         # The subscriber is known: its IMSI goes to the BSC first (48.008
-        # 3.1.17), as a real MSC sends it before the accept.
-        if not await self.mm_common(c, sub):
+        # 3.1.17), as a real MSC sends it before the accept.  A voice group or
+        # broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
+        # (24.008 4.5.1.1; 43.068 and 43.069 leave the ciphering of its set-up
+        # unspecified): its connection is not ciphered (asci.ciphers_set_up).
+        security = not (m['service'] in (asci.CM_VGCS, asci.CM_VBS) and c.ran == 'geran') or \
+            self.asci.ciphers_set_up()
+        if not await self.mm_common(c, sub, security):
             self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_hlr_uncounted',
                                     "the CM SERVICE REJECT after the HLR's error or timeout")
             c.send_dtap(dtap.cm_serv_reject(auth.reject_cause(c)))
@@ -1901,12 +1987,26 @@ class MtCall(MoCall):
             # (A short message's paging already pending answers for the call too: a real
             # MSC sends no second PAGING.)
             self.msc.page(self.sub)
+        ended_by = []
+
+        def abort(cause):
+            # the subscriber registered again or detached (Msc.identity_change)
+            if not answered.done():
+                ended_by.append(cause)
+                answered.set_result(None)
+        self.msc.paging_aborts[self.sub.imsi] = abort
         try:
             self.c = await asyncio.wait_for(answered, self.T_PAGING)
         except asyncio.TimeoutError:
             self.msc.paging_waiters.pop(self.sub.imsi, None)
             # 24.008 Annex H: cause 18 "no user responding"
             self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=18))
+            return
+        finally:
+            if self.msc.paging_aborts.get(self.sub.imsi) is abort:
+                del self.msc.paging_aborts[self.sub.imsi]
+        if self.c is None:
+            self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=ended_by[0]))
             return
         try:
             call_control.mt_setup(self)

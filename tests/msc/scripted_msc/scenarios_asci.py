@@ -19,6 +19,27 @@ SCENARIOS = [
              'the CM SERVICE REQUEST of a group or broadcast call is never answered',
              {'TC_no_callref': r'^Timeout waiting for Test result. no result from the calling '
                                r'subscriber of BSC 0 [(]GCC/BCC TERMINATION with a failure '
-                               r'cause[)]: waiting for CM SERVICE ACCEPT or REJECT on BSC 0 in '
-                               r'f_establish_fully [(]since [0-9:.]+[)]$'}),
+                               r'cause[)]: waiting for CM SERVICE ACCEPT of the voice group call on BSC 0 '
+                               r'in f_group_call_accept [(]since [0-9:.]+[)]$'}),
+    # A group or broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
+    # (24.008 4.5.1.1; 43.068 and 43.069 leave it unspecified): the MSC that ciphers the
+    # caller's connection and takes that for the accept leaves the mobile waiting, and
+    # TC_cm_serv_security_vgcs fails on its first ciphered row; the one that ciphers and
+    # accepts after it is the deviation that row names.
+    Scenario('cm_serv_group_call_implicit_accept', 'TC_cm_serv_security_vgcs', None,
+             'the CIPHER MODE COMMAND of a ciphering network as the implicit accept of a group call',
+             {'TC_cm_serv_security_vgcs': r'^voice group call, authentication optional, A5/1 [(]CM SERVICE ACCEPT, '
+                                          r'24[.]008 4[.]5[.]1[.]1, 43[.]068, 44[.]068 6[.]1[)]: CIPHER MODE '
+                                          r'COMMAND as the implicit accept of a voice group call: no CM SERVICE '
+                                          r'ACCEPT within 2 s of its CIPHER MODE COMPLETE [(]24[.]008 '
+                                          r'4[.]5[.]1[.]1: a voice group call is accepted by CM SERVICE ACCEPT, '
+                                          r'its ciphering unspecified by 43[.]068 and 43[.]069[)]$'}),
+    Scenario('cm_serv_group_call_ciphered', 'TC_cm_serv_security_vgcs', None,
+             'a CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a group call',
+             {'TC_cm_serv_security_vgcs': r'^\[cm-serv-group-call-ciphered\] voice group call, authentication '
+                                          r'optional, A5/1 [(]CM SERVICE ACCEPT, 24[.]008 4[.]5[.]1[.]1, 43[.]068, '
+                                          r'44[.]068 6[.]1[)]: CIPHER MODE COMMAND before the CM SERVICE ACCEPT of '
+                                          r'a voice group call, whose ciphering 43[.]068 and 43[.]069 leave '
+                                          r'unspecified: expected the explicit accept alone [(]24[.]008 '
+                                          r'4[.]5[.]1[.]1[)]'}),
 ]

@@ -28,4 +28,17 @@ SCENARIOS = [
                                    r'where no supplementary service of the test case invokes one '
                                    r'[(]24[.]080[)] [(]24[.]008 9[.]2, 9[.]3: each an optional '
                                    r'element of its condition[)]$'}),
+    # The uplink: a message type octet with a bit set that the protocol and the mobile's
+    # revision leave reserved (24.007 11.2.3.2) read as the message with the bit clear, as an
+    # MSC that takes bits 7 and 8 for N(SD) whatever the protocol and the revision
+    # (msc.known_type): the first row of an unknown type fails, naming it (on Iu the first
+    # R99 one, the CP-DATA's).
+    Scenario('msg_type_reserved_bit_read', 'TC_msg_type_revision', None,
+             'an uplink message type with a reserved bit set read as the message with the bit clear',
+             {'TC_msg_type_revision': r'^MM, R98, bit 8 set [(]unknown type, 24[.]007 11[.]2[.]3[.]2[.]1: bit 8 '
+                                      r'reserved, a message type unknown[)]: read as the CM SERVICE REQUEST with '
+                                      r'bit 8 clear: ',
+              'TC_iu_msg_type_revision': r'^SMS CP, R99, bit 7 set [(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: '
+                                         r'no sequence number, a message type unknown[)]: read as the CP-DATA with '
+                                         r'the bit clear: CP-ACK$'}),
 ]

@@ -71,4 +71,14 @@ SCENARIOS = [
                                     r"SM-RP-UI, expected the mobile's SMS-DELIVER-REPORT 00D200 "
                                     r'of its RP-User-Data relayed [(]24[.]011 7[.]3[.]3, '
                                     r'7[.]3[.]4[)]$'}),
+    # The subscriber registers again, or detaches, while something the MSC began for it is
+    # under way (msc.identity_change): the MSC that aborts there restarts, its VTY sessions
+    # closed, and the first row of TC_id_change_silent_call names it.
+    Scenario('identity_change_abort', 'TC_id_change_silent_call', None,
+             'the MSC aborts (restarts, its VTY sessions closed) at a new registration or detach of a '
+             'subscriber while something it began for that subscriber is under way',
+             {'TC_id_change_silent_call': r'^a silent call started from the VTY, registered again under another '
+                                          r'TMSI, identified by IDENTITY REQUEST [(]24[.]008 4[.]4[.]1, 4[.]3[.]3: '
+                                          r'its connection released[)]: the MSC restarted during the test case, or '
+                                          r'hangs: its VTY connection was closed'}),
 ]

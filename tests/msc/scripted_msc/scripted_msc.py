@@ -35,7 +35,9 @@ import signal
 import socket
 import sys
 
-sys.dont_write_bytecode = True  # nothing written into the source tree
+# Nothing written into the source tree: compiled modules go only where PYTHONPYCACHEPREFIX
+# puts them (run.sh and test.sh point it into the build).
+sys.dont_write_bytecode = not sys.pycache_prefix
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import auth_mm  # noqa: E402

@@ -249,9 +249,29 @@ class SgsInterface:
                 print('SGs: association %d: %s: %s' % (a.index, e, data.hex()), flush=True)
                 a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, data))
                 continue
+            if not self.within_limits(a, m, data):
+                continue
             await self.on_message(a, m, data)
         print('SGs: association %d closed' % a.index, flush=True)
         a.close()
+
+    def within_limits(self, a, m, raw):
+        """False when a mandatory element of the MME's message is longer than 29.118 allows:
+        the message is refused with an SGsAP-STATUS, SGs cause "Invalid mandatory information"
+        (29.118 7), naming the IMSI where that is not the element at fault.  Under the fault
+        sgs_limit_truncated the element is cut to its longest value and the message served, as a
+        VLR that copies it into a buffer of that size does."""
+        bad = sgsap.over_long(m)
+        if bad is None:
+            return True
+        iei, n, longest = bad
+        if self.faults.on('sgs_limit_truncated', m.get('imsi', '')[:15]):
+            print('SGs: fault: element 0x%02x of %d octets cut to %d and the message served' % bad, flush=True)
+            sgsap.truncated(m, iei, longest)
+            return True
+        print('SGs: association %d: element 0x%02x of %d octets, at most %d: STATUS' % ((a.index,) + bad), flush=True)
+        a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, raw, None if iei == sgsap.IE_IMSI else m.get('imsi')))
+        return False
 
     async def on_message(self, a, m, raw):
         t = m['type']
@@ -456,6 +476,10 @@ class SgsInterface:
         SERVICE-REQUEST); other procedures this MSC does not serve over SGs:
         dropped."""
         if self.state.get(imsi) == STATE_ASSOCIATED:
+            # (an E-UTRAN mobile is of R99 or later: its classmarks change nothing here)
+            nas = self.msc.known_type(nas, {})
+            if nas is None:
+                return
             c = self.conns.get(imsi)
             if c is not None:
                 c.uplink(nas)

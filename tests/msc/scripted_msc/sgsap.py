@@ -112,6 +112,51 @@ def parse_lai(v):
     return mcc, mnc, int.from_bytes(v[3:5], 'big')
 
 
+# The longest value (octets after the length octet) of each element of the MME's messages that
+# 29.118 clause 8 gives a bound (the TLV lengths of its tables less the IEI and length octets):
+# the IMSI 4 to 8 octets (9.4.6), the MME name 55 (9.4.14), the NAS message container 251
+# (9.4.15), a one-octet type or indicator 1, a location or tracking area 5.
+MAX_VALUE = {IE_IMSI: 8, IE_MME_NAME: 55, IE_NAS_CONTAINER: 251, IE_LAI: 5, IE_TAI: 5,
+             IE_EPS_LU_TYPE: 1, IE_EPS_DETACH_TYPE: 1, IE_NON_EPS_DETACH_TYPE: 1, IE_SGS_CAUSE: 1,
+             IE_SERVICE_INDICATOR: 1, IE_UE_EMM_MODE: 1}
+# The mandatory elements of the MME's messages (29.118 8.6, 8.8, 8.11, 8.13, 8.16, 8.17, 8.19,
+# 8.21, 8.22); the MME's RESET-INDICATION names the MME.
+MANDATORY = {LU_REQUEST: (IE_IMSI, IE_MME_NAME, IE_EPS_LU_TYPE, IE_LAI),
+             UPLINK_UNITDATA: (IE_IMSI, IE_NAS_CONTAINER),
+             EPS_DETACH_INDICATION: (IE_IMSI, IE_MME_NAME, IE_EPS_DETACH_TYPE),
+             IMSI_DETACH_INDICATION: (IE_IMSI, IE_MME_NAME, IE_NON_EPS_DETACH_TYPE),
+             TMSI_REALLOC_COMPLETE: (IE_IMSI,), SERVICE_REQUEST: (IE_IMSI, IE_SERVICE_INDICATOR),
+             PAGING_REJECT: (IE_IMSI, IE_SGS_CAUSE), UE_UNREACHABLE: (IE_IMSI, IE_SGS_CAUSE),
+             RESET_INDICATION: (IE_MME_NAME,)}
+
+
+def over_long(m):
+    """(IEI, length, longest) of the first mandatory element of the MME's message m longer than
+    29.118 allows, None when every one fits.  An optional element that is too long is
+    syntactically incorrect and taken as absent (29.118 7): it is dropped from m."""
+    mandatory = MANDATORY.get(m['type'], ())
+    for iei, value in list(m['ies'].items()):
+        longest = MAX_VALUE.get(iei)
+        if longest is None or len(value) <= longest:
+            continue
+        if iei in mandatory:
+            return iei, len(value), longest
+        del m['ies'][iei]
+    return None
+
+
+def truncated(m, iei, longest):
+    """m with the element cut to its longest value, as a VLR that copies it into a buffer of
+    that size takes it (the fault of the limits test cases)."""
+    m['ies'][iei] = m['ies'][iei][:longest]
+    m.pop('imsi', None)
+    if IE_IMSI in m['ies']:
+        kind, digits = dtap.parse_mi(m['ies'][IE_IMSI])
+        if kind == 'imsi':
+            m['imsi'] = digits
+    return m
+
+
 def encode(msg_type, elements):
     out = bytes([msg_type])
     for iei, value in elements:

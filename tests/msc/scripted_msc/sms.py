@@ -58,8 +58,19 @@ SUBMIT_SM, SUBMIT_SM_RESP = 0x00000004, 0x80000004
 DELIVER_SM, DELIVER_SM_RESP = 0x00000005, 0x80000005
 ALERT_NOTIFICATION = 0x00000102
 TAG_MS_AVAILABILITY_STATUS, MS_AVAILABLE, MS_UNAVAILABLE = 0x0422, 0, 2
-ESME_RINVDSTADR = 0x0B
+ESME_RINVMSGLEN, ESME_RINVSRCADR, ESME_RINVDSTADR, ESME_RINVSERTYP = 0x01, 0x0A, 0x0B, 0x15
 TAG_USER_MESSAGE_REFERENCE = 0x0204
+TAG_MESSAGE_PAYLOAD = 0x0424
+ESM_UDHI = 0x40
+# The C-octet strings of submit_sm (SMPP 3.4 4.4.1) at their longest, without the NUL, and the
+# status that refuses a longer one.
+SUBMIT_SM_TEXT_LIMITS = (('service_type', 5, ESME_RINVSERTYP), ('source', 20, ESME_RINVSRCADR),
+                         ('dest', 20, ESME_RINVDSTADR))
+# sm_length, 0 to 254 (5.2.21).
+SM_LENGTH_MAX = 254
+# What one SMS-DELIVER carries (23.040 9.2.3.16, 9.2.3.24): 140 octets of user data, 160
+# septets of the default alphabet.
+UD_OCTETS_MAX, UD_SEPTETS_MAX = 140, 160
 TON_NETWORK_SPECIFIC, NPI_ISDN = 3, 1
 ESM_MODE_MASK, ESM_MODE_TRANSACTION = 0x03, 0x02
 
@@ -149,11 +160,14 @@ def scts(now=None):
     return bytes(((v % 10) << 4) | (v // 10) for v in vals)
 
 
-def sms_deliver(sender, toa, udl, ud, more=False):
-    """SMS-DELIVER (23.040 9.2.2.1) from sender, PID and DCS 0, with the user
-    data length udl (in septets for 7-bit text) and the user data ud."""
+def sms_deliver(sender, toa, udl, ud, more=False, dcs=0, udhi=False):
+    """SMS-DELIVER (23.040 9.2.2.1) from sender, PID 0 and the DCS dcs (the
+    default alphabet), with the user data length udl (in septets for 7-bit
+    text) and the user data ud, a header first where udhi says so."""
     first = 0x00 if more else 0x04    # TP-MMS: 1 = no more messages
-    return bytes([first]) + tp_address(sender, toa) + bytes([0, 0]) + scts() + bytes([udl]) + ud
+    if udhi:
+        first |= 0x40                 # TP-UDHI
+    return bytes([first]) + tp_address(sender, toa) + bytes([0, dcs]) + scts() + bytes([udl]) + ud
 
 
 def deliver_tpdu(sender, text, more=False, udl=None, toa=TOA_INTERNATIONAL_ISDN):
@@ -268,8 +282,44 @@ def deliver_sm_body(source, dest_ton, dest_npi, dest, pid, ud, user_ref,
     return body + struct.pack('>HHH', TAG_USER_MESSAGE_REFERENCE, 2, user_ref)
 
 
+def ud_coding(data_coding):
+    """TP-DCS (23.038 4) of an SMPP data_coding (5.2.19), and whether the text is in the default
+    alphabet, one character an octet in short_message: the SMSC default (0) and IA5 (1) go out in
+    the 7-bit default alphabet, UCS2 (8) as such, everything else as 8-bit data."""
+    if data_coding in (0, 1):
+        return 0x00, True
+    if data_coding == 8:
+        return 0x08, False
+    return 0x04, False
+
+
+def user_data(ud, data_coding, udhi):
+    """(TP-UDL, TP-UD) of the ESME's message: a user data header (its length octet first) as it
+    stands; default-alphabet text packed behind it from the next septet boundary on (23.040
+    9.2.3.24, the fill bits), TP-UDL then in septets, header included."""
+    _, seven_bit = ud_coding(data_coding)
+    if not seven_bit:
+        return len(ud), bytes(ud)
+    udh = ud[:1 + ud[0]] if udhi and ud else b''
+    text = ud[len(udh):]
+    udh_septets = (len(udh) * 8 + 6) // 7
+    acc = int.from_bytes(udh, 'little')
+    pos = udh_septets * 7
+    for ch in text:
+        acc |= (ch & 0x7F) << pos
+        pos += 7
+    return udh_septets + len(text), acc.to_bytes((pos + 7) // 8, 'little')
+
+
+def ud_too_long(ud, data_coding, udhi):
+    """The ESME's user data does not fit one SMS-DELIVER."""
+    udl, packed = user_data(ud, data_coding, udhi)
+    return len(packed) > UD_OCTETS_MAX or (ud_coding(data_coding)[1] and udl > UD_SEPTETS_MAX)
+
+
 def parse_submit_sm(body):
-    """submit_sm (4.4.1): the fields the MSC reads."""
+    """submit_sm (4.4.1): the fields the MSC reads; the message_payload TLV (5.3.2.32) in place
+    of an empty short_message."""
     def take_cstr(i):
         j = body.index(b'\0', i)
         return body[i:j].decode(errors='replace'), j + 1
@@ -283,11 +333,39 @@ def parse_submit_sm(body):
     i += 3
     _, i = take_cstr(i)
     _, i = take_cstr(i)
+    data_coding = body[i + 2]
     i += 4
     n = body[i]
-    return {'source': source, 'source_ton': source_ton, 'source_npi': source_npi,
-            'dest': dest, 'esm_class': esm_class,
-            'short_message': bytes(body[i + 1:i + 1 + n])}
+    sm = {'service_type': service, 'source': source, 'source_ton': source_ton, 'source_npi': source_npi,
+          'dest': dest, 'esm_class': esm_class, 'data_coding': data_coding, 'sm_length': n,
+          'short_message': bytes(body[i + 1:i + 1 + n])}
+    i += 1 + n
+    while i + 4 <= len(body):
+        tag, length = struct.unpack('>HH', body[i:i + 4])
+        if tag == TAG_MESSAGE_PAYLOAD and not sm['short_message']:
+            sm['short_message'] = bytes(body[i + 4:i + 4 + length])
+            sm['payload'] = True
+        i += 4 + length
+    return sm
+
+
+def submit_sm_over_limits(sm, truncate=False):
+    """The command status that refuses a submit_sm with a field longer than SMPP 3.4 or one
+    SMS-DELIVER allows, 0 when all fit.  With truncate each such field is cut to its limit
+    instead, as an SMSC that copies it into a buffer of that size does (the fault
+    smpp_limit_truncated), and 0 returned."""
+    for field, longest, status in SUBMIT_SM_TEXT_LIMITS:
+        if len(sm[field]) > longest:
+            if not truncate:
+                return status
+            sm[field] = sm[field][:longest]
+    udhi = bool(sm['esm_class'] & ESM_UDHI)
+    if sm['sm_length'] > SM_LENGTH_MAX or ud_too_long(sm['short_message'], sm['data_coding'], udhi):
+        if not truncate:
+            return ESME_RINVMSGLEN
+        while ud_too_long(sm['short_message'], sm['data_coding'], udhi):
+            sm['short_message'] = sm['short_message'][:-1]
+    return 0
 
 
 # ---- one message to deliver -----------------------------------------
@@ -400,6 +478,7 @@ class SmsSession:
 
     async def run(self, first=None):
         loop = asyncio.get_running_loop()
+        clear_requested = False
         if first is not None:
             await self.on_dtap(first)
         ran = loop.create_task(self.c.recv(timeout=1.0))
@@ -435,6 +514,12 @@ class SmsSession:
                     ran = loop.create_task(self.c.recv(timeout=1.0))
                     if item is not None and item[0] == 'dtap':
                         await self.on_dtap(item)
+                    elif item is not None and item[0] == 'bssmap' and \
+                            item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
+                        # The connection is to go (the BSC's request, the subscriber's new
+                        # registration): what it did not deliver is kept, and it is cleared.
+                        clear_requested = True
+                        break
         finally:
             ran.cancel()
             wake.cancel()
@@ -446,7 +531,8 @@ class SmsSession:
             # for the next contact of the subscriber, a later test case's too.
             self.centre.keep(self.sub, [mt for mt in unsent if mt.stored()])
         if not self.closed:
-            await asyncio.sleep(T_LINGER)
+            if not clear_requested:
+                await asyncio.sleep(T_LINGER)
             await self.c.clear()
 
     async def on_dtap(self, item):
@@ -565,6 +651,12 @@ class SmsCentre:
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
         I sms delete-all, sms-queue clear; None for other commands."""
+        if words == ['sms', 'send', 'pending']:
+            return self.send_pending()
+        if words == ['sms', 'delete', 'expired']:
+            # A message of the store expires with its validity period; the VTY's own carry
+            # none (no TP-VP), and nothing else stays stored here: none is deleted.
+            return []
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
             for imsi in list(self.retry_timers):
@@ -610,6 +702,23 @@ class SmsCentre:
             self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), built=True))
             return []
         return ['% Unknown command.']
+
+    def send_pending(self):
+        """The VTY's "sms send pending": each attached subscriber for whom the
+        store holds messages, and whom nothing pages or serves yet, is paged
+        for them now; a detached subscriber, or one the VLR no longer knows,
+        is left alone (its messages wait for its next contact, as they wait at
+        its location update), and the command returns at once.  A message the
+        mobile acknowledged has left the store: it is never sent again."""
+        for imsi, q in list(self.queued.items()):
+            sub = self.msc.subscribers.get(imsi)
+            if not q or sub is None or not sub.attached or sub.paged or imsi in self.sessions:
+                continue
+            print('SMS: sending the pending messages of %s' % imsi, flush=True)
+            self.stop_retries(imsi)
+            self.attempts[imsi] = 1
+            self.page(sub)
+        return []
 
     # -- towards the mobile ----------------------------------------------
     def submit(self, sub, mt):
@@ -723,6 +832,19 @@ class SmsCentre:
             return
         t.cancel()
         self._paging_expired(sub)
+
+    def paging_overtaken(self, sub, detach):
+        """The subscriber registered again (or detached) while paged for its
+        messages: the paging is given up.  After a detach as at its expiry;
+        after a new registration the messages stay queued, and the update's
+        connection delivers them (location_updated)."""
+        if detach:
+            self.paging_failed(sub)
+            return
+        t = self.paging_timers.pop(sub.imsi, None)
+        if t:
+            t.cancel()
+        self.stop_retries(sub.imsi)
 
     async def paging_response(self, c, sub):
         """True when the connection serves queued messages (and is cleared
@@ -975,6 +1097,14 @@ class SmsCentre:
         except (ValueError, IndexError):
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, ESME_RINVDSTADR, seq, cstr('')))
             return True
+        refused = submit_sm_over_limits(sm)
+        if refused and self.msc.faults.on('smpp_limit_truncated'):
+            print('SMS: fault: submit_sm with a field over its limit cut to it and served', flush=True)
+            refused = submit_sm_over_limits(sm, truncate=True)
+        if refused:
+            print('SMS: submit_sm with a field over its limit: status 0x%02x' % refused, flush=True)
+            self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, refused, seq, cstr('')))
+            return True
         sub = next((s for s in self.msc.subscribers.values()
                     if s.attached and s.msisdn and s.msisdn == sm['dest']), None)
         if sub is None:
@@ -987,11 +1117,12 @@ class SmsCentre:
             if transaction:
                 st = 0 if outcome == 'ack' else ESME_RINVDSTADR
                 self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, st, seq, msg_id))
-        ud = sm['short_message']
+        udhi = bool(sm['esm_class'] & ESM_UDHI)
+        udl, ud = user_data(sm['short_message'], sm['data_coding'], udhi)
         # TP-OA is the originator as the ESME named it: SMPP's TON and NPI
         # values are those of 23.040 9.1.2.5, the extension bit set on top.
         toa = 0x80 | (sm['source_ton'] & 0x07) << 4 | sm['source_npi'] & 0x0f
-        tpdu = sms_deliver(sm['source'], toa, len(ud), ud)
+        tpdu = sms_deliver(sm['source'], toa, udl, ud, dcs=ud_coding(sm['data_coding'])[0], udhi=udhi)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
         # In store-and-forward mode the message is the MSC's own to deliver (its store keeps it,

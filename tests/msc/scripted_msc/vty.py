@@ -92,7 +92,8 @@ class VtySession:
             return []
         if self.node == 'enable' and (line.startswith('subscriber ') or line.startswith('logp ') or
                                       line.startswith('logging ') or line == 'write terminal' or
-                                      line.startswith('sms-queue ') or line.startswith('stats ')):
+                                      line.startswith('sms-queue ') or line.startswith('stats ') or
+                                      line in ('sms send pending', 'sms delete expired')):
             return self.msc.vty_enable_command(line)
         return ['% Unknown command.']
 

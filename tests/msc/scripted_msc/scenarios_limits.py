@@ -1,0 +1,44 @@
+"""Scenarios of the limits test cases: each peer's elements whose length a clause bounds, sent at
+their longest and beyond.  Each fault serves the message of an over-long element as if it
+fitted, the element cut to its longest value, as an MSC that copies it into a buffer of that
+size does; the test case must name every over-long row as limit-success."""
+from scenarios import Scenario
+
+SCENARIOS = [
+    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken.
+    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', 50000,
+             "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
+             "and the message served",
+             {'TC_sgsap_limits': r'^6 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+                                 r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
+                                 r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
+                                 r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
+                                 r'the MSC cannot have stored the element whole. \[limit-success\] SGsAP row '
+                                 r'sgs-lu-mme-name-255 .*\[limit-success\] SGsAP row sgs-lu-imsi-9 .*'
+                                 r'\[limit-success\] SGsAP row sgs-lu-imsi-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-ul-nas-252 [(]UPLINK-UNITDATA, NAS message container of 252 octets, at '
+                                 r'most 251: 29[.]118 8[.]22, 9[.]4[.]15[)]: answered CP-ACK, .*'
+                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*$'}),
+    # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
+    # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
+    Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
+             'a submit_sm field longer than SMPP 3.4 or one SMS-DELIVER allows is cut to its limit and the '
+             'message delivered',
+             {'TC_smpp_limits': r'^16 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21. '
+                                r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: answered submit_sm_resp ESME_ROK, '
+                                r'expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)]. the '
+                                r'MSC cannot have stored the element whole. .*\[limit-success\] SMPP row '
+                                r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row smpp-sm-255 .*'
+                                r'\[limit-success\] SMPP row smpp-payload-1024 .*\[limit-success\] SMPP row '
+                                r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
+    # GSUP (msc.py): the InsertSubscriberData of an over-long MSISDN answered with its result.
+    Scenario('gsup_limit_truncated', 'TC_gsup_limits', 50002,
+             "the HLR's MSISDN longer than an ISDN-AddressString is cut to 9 octets and taken",
+             {'TC_gsup_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 [(]'
+                                r'InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 '
+                                r'ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
+                                r'InsertSubscriberData error with cause #96 Invalid mandatory information [(]24[.]008 '
+                                r'10[.]5[.]5[.]14[)]. the MSC cannot have stored the element whole. .*'
+                                r'\[limit-success\] GSUP row gsup-isd-msisdn-255 .*$'}),
+]
