@@ -2,9 +2,10 @@
 # Runs the test suite against the MSC of a configuration file, or against the project's
 # scripted MSC, and writes the report and the logs into build/suite-logs/<time>/.  Its command
 # line has one source, tools/suiterun/cli.py, which defines and checks its forms and options
-# before anything is installed, built or connected: ./run.sh --help prints them (the README's
-# "Commands" section repeats them, and the CTest run_sh_cli_readme keeps the two alike).  What
-# a run leaves and how to read it: README.md; the shards and their merge: doc/shards.md.
+# before anything is installed, built or connected: ./run.sh --help prints them (the "Commands"
+# section of doc/commands.md repeats them, and the CTest run_sh_cli_readme keeps the two
+# alike).  What a run leaves and how to read it: doc/commands.md and README.md; the shards and
+# their merge: doc/shards.md.
 set -euo pipefail
 caller=$(pwd)
 cd "$(dirname "$0")"

@@ -1,4 +1,4 @@
-"""Faults of single information elements (ie_faults.py, iu.py, asci.py):
+"""Faults of single information elements (ie_faults.py, auth.py, iu.py, asci.py):
 each scenario breaks one element that the MSC otherwise sends as 3GPP fixes
 it for the situation its test case creates, and names the reason the
 suite's check of that element must give.  None has a subscriber of its own:
