@@ -351,10 +351,16 @@ _WRAP = {
 def _decode_frames(iface, frames):
     """tshark's rows of the logged frames of one interface."""
     t2p, decode_as, _ = _WRAP[iface]
+    return _rows_of_frames(frames, t2p, lambda pcap: _tshark_rows(pcap, decode_as), iface)
+
+
+def _rows_of_frames(frames, t2p, read, iface):
+    """read's rows (one per frame) of the logged frames of one interface, written into a
+    capture by text2pcap's options t2p."""
     with tempfile.TemporaryDirectory() as tmp:
         pcap = os.path.join(tmp, 'f.pcap')
         write_pcap(frames, t2p, pcap)
-        rows = _tshark_rows(pcap, decode_as)
+        rows = read(pcap)
     if len(rows) != len(frames):
         raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(frames), iface))
     return rows
@@ -957,12 +963,7 @@ def sequence_of_frames(frames):
         mine = [f for f in frames if f['iface'] == iface]
         if not mine:
             continue
-        with tempfile.TemporaryDirectory() as tmp:
-            pcap = os.path.join(tmp, 'f.pcap')
-            write_pcap(mine, t2p, pcap)
-            rows = _sequence_rows(pcap, decode_as)
-        if len(rows) != len(mine):
-            raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(mine), iface))
+        rows = _rows_of_frames(mine, t2p, lambda pcap: _sequence_rows(pcap, decode_as), iface)
         for fr, row in zip(mine, rows):
             name = sequence_name(row)
             # SCCPlite's own IPA messages on the RAN links have no part in
