@@ -16,6 +16,10 @@ root=$(pwd)
 [ ! -x /usr/bin/python3 ] || export PATH=$root/tools/debian-python:$PATH
 # Their modules are compiled once, into the build, not at each start (nothing in the sources).
 export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")/pycache}
+# PYTHONDONTWRITEBYTECODE (set by some environments) would keep the standard library's modules
+# out of that cache too: with a cache prefix set, Python no longer reads Debian's compiled copies
+# beside them, and would compile json, re, enum... from source at every start.
+unset PYTHONDONTWRITEBYTECODE
 tool() { python3 "$root/tools/suite-tool" "$@"; }
 # A file named on the command line, from where run.sh was called.
 given() { case $1 in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
@@ -164,8 +168,8 @@ else
 fi
 [ -n "$module" ] || { echo "run.sh: $cfg has no [EXECUTE] entry and no test case was named" >&2; exit 2; }
 
-tool accept-check "$cfg" || exit 2
-tools/suite-preflight "$cfg" || exit 1
+# The entries to accept that the configuration names, then the MSC's VTY (tools/suite-preflight).
+tool part-check "$cfg" || exit $?
 
 prepare_build "${module}_exe"
 exe=$build/bin/$module
@@ -181,27 +185,13 @@ else
 fi
 mkdir -p "$exec_dir"
 cd "$exec_dir"
-# The user's configuration, with the JUnit XML writer beside the usual log files, time stamps
-# with the date (for the merge and the charts), the capture around each test case, and the
-# deviations to accept: included after the user's file, which the executor reads first, they
-# join the list that file sets.
-accept_cfg=$(tool accept-setup "$cfg" "$exec_dir")
-[ -z "$accept_cfg" ] || accept_cfg="\"$accept_cfg\""
-# A configuration that names a setting by its old module (MSC_Tests.mp_x) runs from a copy
-# that names it MSC_Settings.mp_x; a line names each such setting.
-user_cfg=$(tool settings-compat "$cfg" "$exec_dir")
-cat > run.cfg <<CFG
-[INCLUDE]
-"$user_cfg"
-$accept_cfg
-[LOGGING]
-LoggerPlugins := { LegacyLogger := "LegacyLogger", JUnitLogger := "libjunitlogger2" }
-*.JUnitLogger.filename_stem := "junit-$module"
-*.JUnitLogger.testsuite_name := "$module"
-TimeStampFormat := DateTime
-CFG
-tool capture-setup "$cfg" "$logs" "$exec_dir" >> run.cfg
-tool plan-count "$cfg" "$exe" "$@" > planned.txt || true
+# run.cfg: the user's configuration (or a copy that names a setting of its old module,
+# MSC_Tests.mp_x, as MSC_Settings.mp_x, a line naming each), with the JUnit XML writer beside
+# the usual log files, time stamps with the date (for the merge and the charts), the capture
+# around each test case, and the deviations to accept: included after the user's file, which
+# the executor reads first, they join the list that file sets.  planned.txt: the test cases
+# the run will play.  One step, so that the interpreter starts once for all of them.
+tool part-setup "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@"
 export TTCN3_DIR=/usr
 export LD_LIBRARY_PATH=/usr/lib/titan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 status=0
@@ -211,8 +201,8 @@ trap 'stopped=1' INT TERM
 echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
 # Where the main component dies, the test cases it had not run yet start again.
 tool execute "$exec_dir" "$logs" "$module" "$exe" run.cfg "$@" || status=$?
-tool capture-stop "$exec_dir"
-tool merge "$exec_dir" "$logs"
+# The last capture stopped, then the test cases' logs merged.
+tool part-end "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 say_junit

@@ -10,6 +10,10 @@ tools/install-deps
 [ ! -x /usr/bin/python3 ] || export PATH=$PWD/tools/debian-python:$PATH
 # Their modules are compiled once, into the build, not at each start (nothing in the sources).
 export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$PWD/build/pycache}
+# PYTHONDONTWRITEBYTECODE (set by some environments) would keep the standard library's modules
+# out of that cache too: with a cache prefix set, Python no longer reads Debian's compiled copies
+# beside them, and would compile json, re, enum... from source at every start.
+unset PYTHONDONTWRITEBYTECODE
 tools/suite-build
 # No test is run again, with one exception: a user-mode Linux test (label
 # sctp) boots a guest whose clock a fully loaded machine can upset; one that

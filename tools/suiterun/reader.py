@@ -51,34 +51,24 @@ def _blank(comment):
     return '\n' * breaks if breaks else ' '
 
 
+# A comment or a string literal, whichever starts first: "/* */" (to the end of the text where
+# it does not close), a line comment, a literal (to the end of the text where it does not end)
+# with its doubled quotes and, in TTCN-3, its backslash escapes.  An ASN.1 line comment ends at
+# the next "--" of its line; an ASN.1 cstring knows no backslash escape.  One regular
+# expression each: the tools read every source of the suite at each start.
+_TTCN = re.compile(r'/\*.*?(?:\*/|\Z)|//[^\n]*|"(?:[^"\\]|\\.?|"")*(?:"|\Z)', re.S)
+_ASN = re.compile(r'/\*.*?(?:\*/|\Z)|--[^\n]*?(?:--|(?=\n)|\Z)|"(?:[^"]|"")*(?:"|\Z)', re.S)
+
+
 def strip_comments(text, strings=True, asn=False):
     """The source without its comments; string literals kept as they are (strings) or left
     as empty literals ""; asn reads ASN.1's "--" comments instead of TTCN-3's "//"."""
-    out, i, n = [], 0, len(text)
-    line_comment = '--' if asn else '//'
-    while i < n:
-        c = text[i]
-        if text.startswith('/*', i):
-            j = text.find('*/', i + 2)
-            j = n if j < 0 else j + 2
-            out.append(_blank(text[i:j]))
-            i = j
-        elif text.startswith(line_comment, i):
-            j = text.find('\n', i)
-            j = n if j < 0 else j
-            if asn:
-                k = text.find('--', i + 2, j)
-                j = j if k < 0 else k + 2
-            out.append(' ')
-            i = j
-        elif c == _QUOTE:
-            j = _string_end(text, i, asn)
-            out.append(text[i:j] if strings else '""')
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return ''.join(out)
+    def blank(m):
+        found = m.group(0)
+        if found[0] == _QUOTE:
+            return found if strings else '""'
+        return _blank(found) if found[1] == '*' else ' '
+    return (_ASN if asn else _TTCN).sub(blank, text)
 
 
 def closing(text, i):
