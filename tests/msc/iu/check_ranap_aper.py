@@ -168,7 +168,13 @@ TSHARK_ROWS = [
           (ranap.SPEECH_RAB, (ranap.UP_TRANSPARENT, 0x0002)), {'ranap.userPlaneMode': '0'}),
          ('RAB Assignment Request, transport only', (None, None),
           {f: '' for f in RAB_PARAMETER_FIELDS + ['ranap.userPlaneMode', 'ranap.uP_ModeVersions']}),
-     ]]
+     ]] + [
+    # The gateway's IPv6 connection: the NSAP of 25.414 5.1.3 with IANA ICP 35 00 00, 160 bits
+    ('RAB Assignment Request, IPv6 NSAP', ranap.rab_assignment_request(
+        1, ranap.nsap(bytes.fromhex('20010db80000000000000000000000a1')), bytes.fromhex('27100000')),
+     dict(RAB_FIELDS, **{'ranap.transportLayerAddress': '35000020010db80000000000000000000000a100',
+                         'ranap.bindingID': '27100000'})),
+]
 
 
 def main():

@@ -482,6 +482,10 @@ class GroupCalls:
                     return caller_clear
                 if self.second_set_parameter:
                     control.send_dtap(set_parameter(pd, 0))
+                if self.msc.faults.on('asci_talker_media_not_echoed'):
+                    # the group channel left sending to the cell alone: the talker unheard
+                    print('MGCP: fault: the group channel not put into conference echo for the talker', flush=True)
+                    continue
                 media.modify('confecho')
         control.send_dtap(termination(pd, 0, CAUSE_NORMAL))
         return caller_clear

@@ -22,6 +22,7 @@ import auth_mm
 import bssmap
 import dtap
 import gsup
+import ie_faults
 import switches
 
 AUTH_FAIL_REPORT = 0x0B
@@ -32,7 +33,6 @@ CIPHER_MODE_COMMAND = 0x53
 IE_KC128 = 0x83
 CIPHER_MODE_COMPLETE = 0x55
 CIPHER_MODE_REJECT = 0x59
-CLASSMARK_REQUEST = 0x58
 IE_ENCRYPTION_INFO = 0x0A
 IE_CIPHER_RESPONSE_MODE, CIPHER_RESPONSE_IMEISV = 0x23, 0x01
 IE_CLASSMARK_2 = 0x12
@@ -139,6 +139,13 @@ def hlr_reject_cause(msc, imsi, answer):
             return dtap.CAUSE_CONGESTION
         return dtap.CAUSE_NETWORK_FAILURE
     cause = answer.get('cause', dtap.CAUSE_NETWORK_FAILURE)
+    if len(answer['ies'].get(gsup.IE_CAUSE, b'')) > gsup.CAUSE_MAX:
+        # no cause the MSC can read, as if the HLR sent none
+        if not msc.faults.on('gsup_limit_truncated'):
+            print('GSUP: Cause of %d octets, at most %d: reject #17' %
+                  (len(answer['ies'][gsup.IE_CAUSE]), gsup.CAUSE_MAX), flush=True)
+            return dtap.CAUSE_NETWORK_FAILURE
+        print('GSUP: fault: Cause of %d octets cut to its first' % len(answer['ies'][gsup.IE_CAUSE]), flush=True)
     if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and msc.faults.on('hlr_cause_not_relayed'):
         print('fault: reject #17 instead of the HLR\'s cause %d for %s' % (cause, imsi), flush=True)
         return dtap.CAUSE_NETWORK_FAILURE
@@ -247,7 +254,7 @@ async def request_classmark(c):
     """CLASSMARK REQUEST, and the CLASSMARK UPDATE that answers it (its
     classmarks are noted on arrival, auth.note_classmark and
     handover.note_classmark_update)."""
-    c.send(bssmap.bssmap(bytes([CLASSMARK_REQUEST])))
+    c.send(ie_faults.classmark_request(c.link.msc.faults))
     await c.recv_bssmap(bssmap.CLASSMARK_UPDATE, timeout=T_MOBILE)
 
 

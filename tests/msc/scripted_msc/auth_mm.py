@@ -66,6 +66,9 @@ CONN_GUARD_SCENARIOS = ('t3260_2g', 't3260_3g', 't3270', 'iu_t3260', 'iu_t3270',
                         'conn_guard_tmsi_realloc', 'iu_conn_guard_tmsi_realloc',
                         'conn_guard_lu_by_imei', 'iu_conn_guard_lu_by_imei')
 REJECT_188 = ('cm_serv_abort_reject_188', 'iu_cm_serv_abort_reject_188')
+# The real MSC's reject #188 of the update whose AUTHENTICATION REQUEST went unanswered, at T3260's
+# expiry, where 3GPP aborts the procedure and releases (24.008 4.3.2.6).
+T3260_REJECT_188 = ('t3260_reject_188',)
 NO_CM_SERV_ABORT = ('cm_serv_abort_mo_call', 'cm_serv_abort_sms', 'cm_serv_abort_ss',
                     'iu_cm_serv_abort_mo_call', 'iu_cm_serv_abort_sms', 'iu_cm_serv_abort_ss') + REJECT_188
 # The implicit detach at T3212 itself; the VLR that keeps the cell of the attach.
@@ -171,6 +174,9 @@ async def await_mobile(msc, c, types, t3gpp, what):
     if guard:
         print('MM: fault: connection set-up guard expired during %s: reject #22' % what, flush=True)
         await end(msc, c, CAUSE_CONGESTION)
+    if what == 'the AUTHENTICATION REQUEST' and not ignored and deviates(msc, T3260_REJECT_188, c):
+        print('MM: fault: no answer to %s: request rejected with #188 at T3260\'s expiry' % what, flush=True)
+        await end(msc, c, CAUSE_UNDEFINED_188)
     if ignored:
         cause = CAUSE_UNDEFINED_188 if deviates(msc, REJECT_188, c) else CAUSE_SERVICE_OUT_OF_ORDER
         print('MM: fault: no answer to %s after the ignored abort: request rejected with #%d' % (what, cause),
@@ -191,19 +197,30 @@ async def identify(msc, c):
     if len(raw) < 4:
         return None
     kind, digits = dtap.parse_mi(raw[3:3 + raw[2]])
-    return digits if kind == 'imsi' else None
+    if kind != 'imsi':
+        return None
+    c.imsi_identified = True
+    return digits
 
 
 async def reject(msc, c, why):
     """The authentication reject procedure (4.3.2.5): a mobile that used its
-    TMSI is identified first; then AUTHENTICATION REJECT and the release.
-    The newer release rejects the request with #3 instead."""
+    TMSI and has not named its IMSI on the connection yet is identified
+    first (one whose unknown TMSI made the MSC ask for the IMSI before the
+    authentication is not asked again); then AUTHENTICATION REJECT and the
+    release.  The newer release rejects the request with #3 instead."""
     print('MM: %s: authentication rejected' % why, flush=True)
     if deviates(msc, NO_AUTH_REJECT, c):
         print('MM: fault: no AUTHENTICATION REJECT, the request rejected with #3', flush=True)
         await end(msc, c, CAUSE_ILLEGAL_MS)
     r = getattr(c, 'request', None)
-    if r is not None and r.get('mi', (None, None))[0] == 'tmsi':
+    by_tmsi = r is not None and r.get('mi', (None, None))[0] == 'tmsi'
+    identified = getattr(c, 'imsi_identified', False)
+    if by_tmsi and identified and c.sub is not None and \
+            msc.faults.on('auth_reject_identity_after_identified', c.sub.imsi):
+        print('MM: fault: the mobile whose IMSI was identified asked for it again before the reject', flush=True)
+        identified = False
+    if by_tmsi and not identified:
         await identify(msc, c)
         if msc.faults.on('auth_reject_identity_again'):
             print('MM: fault: the mobile identified once more before the reject', flush=True)

@@ -31,7 +31,9 @@ IE_L3_INFO = 0x17
 IE_CELL_ID_LIST = 0x1A
 IE_CHANNEL_NEEDED = 0x24
 IE_AOIP_TLA = 0x7C
-IE_CODEC_LIST_MSC = 0x7D
+# The Speech Codec List: the MSC preferred one of an ASSIGNMENT REQUEST, the BSS supported one
+# of a COMPLETE LAYER 3 (3.2.2.103).
+IE_CODEC_LIST_MSC = IE_CODEC_LIST_BSS = 0x7D
 IE_SPEECH_CODEC = 0x7E
 IE_CALL_ID = 0x7F
 IE_CSFB_INDICATION = 0x8F
@@ -153,6 +155,36 @@ SPEECH_VERSIONS = {
     0x01: (0x05, bytes([0x81]), False),              # HR1, GSM HR
     0x05: (0x25, bytes([0x84, 0x3F, 0x07]), False),  # HR3, HR AMR
 }
+
+
+def version_codec_type(version):
+    """The codec type (3.2.2.103) of a speech version by its 24.008 code, None for one the
+    MSC does not offer."""
+    v = SPEECH_VERSIONS.get(version)
+    return v[1][0] & 0x0F if v else None
+
+
+# The octets of configuration after a codec element's first (3.2.2.103): S0-S15 of the AMR
+# types, S0-S7 of the AMR-WB ones.
+CODEC_CONFIG_OCTETS = {0x3: 2, 0x4: 2, 0xB: 2, 0x9: 1, 0xC: 1, 0xD: 1}
+
+
+def codec_types(v):
+    """The codec types a Speech Codec List (3.2.2.103) names, in its order; an extended
+    type (0xF) as its extension octet."""
+    types, i = [], 0
+    while i < len(v):
+        t = v[i] & 0x0F
+        i += 1
+        if t == 0xF:
+            if i >= len(v):
+                break
+            t = v[i]
+            i += 1 + (1 if t == 0xFD else 0)
+        else:
+            i += CODEC_CONFIG_OCTETS.get(t, 0)
+        types.append(t)
+    return types
 
 
 def speech_channel(radio, versions):

@@ -3,7 +3,7 @@ MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
 T305, T308), the answer to a message of a transaction the MSC does not know
 (8.3.1; --unknown-ti-disconnect-release plays the release seen that answers a
 DISCONNECT so, --unknown-ti-rel-ind the release that then tells call control an
-MNCC REL indication for a call reference of its own), STATUS ENQUIRY (5.5.3),
+MNCC REL indication for a call reference of its own), STATUS ENQUIRY (5.5.3) in whatever state the call is,
 DTMF relayed to call control (5.5.7), the CONNECT ACKNOWLEDGE that call
 control's SETUP-COMPLETE request asks for, and the calling number as its
 presentation allows it in the SETUP to the mobile (24.081); and the call given
@@ -18,6 +18,7 @@ import asyncio
 
 import bssmap
 import dtap
+import dtap_faults
 import mncc
 
 # Network timers in seconds (24.008 Table 11.4); scripted_msc.py --cc-timer
@@ -27,13 +28,17 @@ TIMERS = {'T303': 30.0, 'T305': 30.0, 'T308': 30.0, 'T313': 30.0}
 # Network call states (10.5.4.6)
 N1_CALL_INITIATED, N3_MO_CALL_PROCEEDING, N4_CALL_DELIVERED = 1, 3, 4
 N6_CALL_PRESENT, N7_CALL_RECEIVED, N8_CONNECT_REQUEST, N9_MT_CALL_CONFIRMED = 6, 7, 8, 9
-N10_ACTIVE, N12_DISCONNECT_INDICATION, N19_RELEASE_REQUEST, N28_CONNECT_INDICATION = 10, 12, 19, 28
+N10_ACTIVE, N11_DISCONNECT_REQUEST, N12_DISCONNECT_INDICATION = 10, 11, 12
+N19_RELEASE_REQUEST, N28_CONNECT_INDICATION = 19, 28
 
 # Causes (24.008 Annex H)
 CAUSE_NO_USER_RESPONDING = 18
 CAUSE_RESPONSE_TO_STATUS_ENQUIRY = 30
 CAUSE_RESOURCES_UNAVAILABLE = 47
+CAUSE_BEARER_NOT_IMPLEMENTED = 65
+CAUSE_SERVICE_NOT_IMPLEMENTED = 79
 CAUSE_INVALID_TI = 81
+CAUSE_INVALID_IE_CONTENTS = 100
 CAUSE_RECOVERY_ON_TIMER_EXPIRY = 102
 
 # Messages for which an unknown transaction gets no RELEASE COMPLETE (8.3.1 a).
@@ -51,8 +56,8 @@ _STOPS = {
 class State:
     """What call control keeps of one call beside msc.py's call."""
 
-    def __init__(self):
-        self.state = 0
+    def __init__(self, state=0):
+        self.state = state
         self.timer = None       # the running timer's name
         self.token = 0
         self.t308_expired = False
@@ -61,11 +66,14 @@ class State:
         self.released_by_cc = False   # call control asked for the release
         self.mncc_told = False  # call control already has the call's end
         self.unknown_released = set()  # unknown transactions the MSC sent a RELEASE on
+        self.kept = set()  # unknown transactions the MSC keeps (the fault cc_unknown_ti_kept)
 
 
 def _st(call):
     if not hasattr(call, 'cc'):
-        call.cc = State()
+        # The mobile's call begins with its SETUP taken: "call initiated" (5.1.2.2); the
+        # call to the mobile in the null state until its SETUP goes out (mt_setup).
+        call.cc = State(N1_CALL_INITIATED if getattr(call, 'CC_STARTS', True) is False else 0)
     return call.cc
 
 
@@ -93,6 +101,9 @@ def _mt_data_bcap(call):
     req = getattr(call, 'req_bcap', None)
     if not req or req.get('transfer', 0) == 0 or not req.get('data'):
         return None
+    if req['transfer'] not in call.msc.ITC_CARRIED:
+        # (the fault mt_setup_bearer_uninitialised: msc.py bearer_carried)
+        return dtap.bearer_cap(req['transfer'], data_octets=dtap.UNINITIALISED_DATA_OCTETS)
     ir = None
     if req['data'].get('user_rate') == 0x5 and call.msc.faults.on('mt_setup_csd_ir_8k'):
         print('CC: fault: SETUP of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s', flush=True)
@@ -184,6 +195,12 @@ def _tell_unknown_released(call):
     msc.mncc.send(mncc.signal(mncc.REL_IND, callref, cause=CAUSE_INVALID_TI))
 
 
+def keeps_connection(call):
+    """The MSC keeps a transaction of the call's connection that nothing ends (the fault
+    cc_unknown_ti_kept): the connection stays once the call is released."""
+    return bool(_st(call).kept)
+
+
 async def on_mncc(call, m):
     """Call control's requests this module serves: True or False as the
     call's on_mncc would return, None for the rest (noted on the way)."""
@@ -229,8 +246,9 @@ async def on_mncc(call, m):
         _release(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
         return True
     if t == mncc.SETUP_RSP and not call.ti & 0x08:
-        # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited.
-        s.state = N8_CONNECT_REQUEST
+        # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited: the
+        # network's "connect indication" of a mobile-originated call (5.1.2.2).
+        s.state = N28_CONNECT_INDICATION
         start(call, 'T313')
     elif t == mncc.CALL_PROC_REQ:
         s.state = N3_MO_CALL_PROCEEDING
@@ -275,7 +293,8 @@ async def on_ran(call, item):
             return True
         if m['type'] == dtap.CC_DISCONNECT and call.msc.unknown_ti_disconnect_release:
             print('A: DISCONNECT of the unknown transaction %d: RELEASE #47' % m['ti'], flush=True)
-            call.c.send_dtap(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE))
+            call.c.send_dtap(dtap_faults.unknown_ti_release(dtap.release(m['ti'], CAUSE_RESOURCES_UNAVAILABLE),
+                                                            call.msc.faults))
             s.unknown_released.add(m['ti'])
             return True
         if m['type'] == dtap.CC_STATUS_ENQUIRY and call.msc.unknown_ti_status_answer:
@@ -284,6 +303,11 @@ async def on_ran(call, item):
             print('A: STATUS ENQUIRY of the unknown transaction %d: STATUS #30, state 0' % m['ti'], flush=True)
             call.c.send_dtap(dtap.status(m['ti'], CAUSE_RESPONSE_TO_STATUS_ENQUIRY, 0,
                                          call.msc.status_cause_without_ext_bit))
+            if _fault(call, 'cc_unknown_ti_kept'):
+                # as the real MSC: the answer opened a transaction of its own, which nothing ends
+                print('A: fault: the transaction %d of the STATUS ENQUIRY kept, the connection never released'
+                      % m['ti'], flush=True)
+                s.kept.add(m['ti'])
             return True
         # 8.3.1 a: answered on the transaction the message named, the flag
         # inverted as for any answer (cc_mt).
@@ -296,6 +320,9 @@ async def on_ran(call, item):
     if t == dtap.CC_STATUS_ENQUIRY:
         if _fault(call, 'cc_status_enquiry'):
             print('A: fault: STATUS ENQUIRY left unanswered', flush=True)
+            return True
+        if s.state != N10_ACTIVE and _fault(call, 'cc_status_enquiry_states'):
+            print('A: fault: STATUS ENQUIRY in state %d, not the active state, dropped' % s.state, flush=True)
             return True
         call.c.send_dtap(dtap.status(call.ti, CAUSE_RESPONSE_TO_STATUS_ENQUIRY, s.state,
                                      call.msc.status_cause_without_ext_bit))
@@ -324,7 +351,12 @@ async def on_ran(call, item):
     elif t == dtap.CC_ALERTING:
         s.state = N7_CALL_RECEIVED
     elif t == dtap.CC_CONNECT:
-        s.state = N28_CONNECT_INDICATION
+        # the called mobile's CONNECT, not acknowledged until call control completes the
+        # set-up: the network's "connect request" (5.1.2.2)
+        s.state = N8_CONNECT_REQUEST
+    elif t == dtap.CC_DISCONNECT and s.state not in (N12_DISCONNECT_INDICATION, N19_RELEASE_REQUEST):
+        # the mobile's DISCONNECT, the RELEASE not sent until call control releases
+        s.state = N11_DISCONNECT_REQUEST
     if t == dtap.CC_RELEASE and s.state == N19_RELEASE_REQUEST and s.released_by_cc:
         # 5.4.5: the mobile's RELEASE crossed the one call control asked for, a
         # clear collision: no RELEASE COMPLETE either way, the MM connection
@@ -394,7 +426,8 @@ async def _expired(call, name):
         # mobile's RELEASE crosses it).
         cause = CAUSE_RECOVERY_ON_TIMER_EXPIRY
         if call.msc.faults.on('cc_t313_mncc_cause'):
-            cause = CAUSE_NO_USER_RESPONDING
+            print('MNCC: fault: the DISC indication of T313 with its cause left 0', flush=True)
+            cause = 0
         call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=cause))
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         return True

@@ -270,19 +270,28 @@ def bearer_cap(itc, speech_versions=(), data_octets=b'', radio=RADIO_NW_TO_MS):
     return bytes([0x80 | octet3]) + bytes(data_octets)
 
 
+# Octets 4 to 6c of a data bearer capability left as a cleared structure gives them: each
+# octet 0 but for the extension bits that end its group (10.5.4.5) -- an access identity,
+# layer 1 identity and intermediate rate of 00, signalling access protocol 0.
+UNINITIALISED_DATA_OCTETS = bytes([0x80, 0x80, 0x00, 0x00, 0x00, 0x80])
+
+
 def data_bearer_cap(itc, d, intermediate_rate=None):
     """A data call's bearer capability towards the mobile (10.5.4.5) from call control's data
     fields d (mncc.BCAP_DATA_FIELDS): octet 3 (radio channel requirement 01), octet 4
     (unstructured, full duplex, point-to-point, on demand), 5 (access identity 00, the rate
-    adaption and signalling access protocol), 6 (layer 1 identity 01, default protocol, the
-    synchrony), 6a (stop bits, no in-band negotiation, data bits, user rate), 6b (the
+    adaption and signalling access protocol, I.440/450 where call control gives none), 6
+    (layer 1 identity 01, default protocol, the synchrony), 6a (stop bits, no in-band
+    negotiation, data bits, user rate), 6b (the
     intermediate rate, no network independent clock, the parity) and 6c (connection element,
     modem type).  The intermediate rate of V.110 is 16 kbit/s (11) for 9.6 kbit/s, 8 kbit/s
     (10) below it, unless intermediate_rate gives another."""
     if intermediate_rate is None:
         intermediate_rate = 0x3 if d.get('user_rate') == 0x5 else 0x2
+    # Call control's "none" (0) is no signalling access protocol of 10.5.4.5, where 0 is
+    # reserved: I.440/450 (1), as the real MSC codes it whatever call control gave.
     octets = [0x80 | 0x38,
-              0x80 | ((d.get('rate_adaptation', 1) & 0x03) << 3) | (d.get('sig_access', 1) & 0x07),
+              0x80 | ((d.get('rate_adaptation', 1) & 0x03) << 3) | ((d.get('sig_access') or 1) & 0x07),
               0x20 | (d.get('async', 1) & 0x01),
               (0x40 if d.get('nr_stop_bits') == 2 else 0) | (0 if d.get('nr_data_bits') == 7 else 0x10) |
               (d.get('user_rate', 0) & 0x0F),

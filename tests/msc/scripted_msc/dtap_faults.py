@@ -17,6 +17,16 @@ def call_proceeding(l3, faults):
     return bytes(out)
 
 
+def unknown_ti_release(l3, faults):
+    """The RELEASE that answers a message of a transaction the MSC has no call for
+    (--unknown-ti-disconnect-release), with bit 7 of its message type octet set."""
+    out = bytearray(l3)
+    if faults.on('dtap_unknown_ti_release_nsd'):
+        print('CC: fault: RELEASE of the unknown transaction with bit 7 of the message type octet set', flush=True)
+        out[1] |= 0x40
+    return bytes(out)
+
+
 def alerting(l3, faults):
     if faults.on('dtap_alerting_facility'):
         print('CC: fault: ALERTING with a Facility element', flush=True)

@@ -43,6 +43,16 @@ def tbcd_digits(v):
     return bcd.decode(v)
 
 
+def msisdn_digits(v):
+    """The digits of an MSISDN element: an HLR may put the length of the digits in
+    front, as the LV of a called party BCD number, the digits alone behind it; else
+    an ISDN-AddressString, the nature of address and numbering plan octet (extension
+    bit set) before the digits."""
+    if v and v[0] == len(v) - 1:
+        return tbcd_digits(v[1:])
+    return tbcd_digits(v[1:] if v and v[0] & 0x80 else v)
+
+
 def encode(msg_type, elements):
     out = bytes([msg_type])
     for tag, value in elements:
@@ -97,15 +107,20 @@ def purge_ms_req(imsi, empty_hlr_number=False, domain=CN_DOMAIN_CS):
     return encode(PURGE_REQ, ies + [(IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
-# The longest MSISDN element (29.002 17.7.8, ISDN-AddressString: maxISDN-AddressLength 9
-# octets), and the cause that refuses a longer one (24.008 10.5.5.14: invalid mandatory
-# information).
+# The longest MSISDN and HLR Number elements (29.002 17.7.8, ISDN-AddressString:
+# maxISDN-AddressLength 9 octets), IMSI (29.002 17.7.8: 8 octets, 15 digits) and Cause (one
+# octet, a 24.008 10.5.5.14 cause), and the cause that refuses a longer one (24.008 10.5.5.14:
+# invalid mandatory information).
 MSISDN_MAX = 9
+HLR_NUMBER_MAX = 9
+IMSI_MAX = 8
+CAUSE_MAX = 1
 CAUSE_INVALID_MANDATORY_INFO = 96
 
 
-def isd_err(imsi, cause):
-    return encode(ISD_ERR, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CAUSE, [cause]),
+def isd_err(imsi, cause, imsi_element=None):
+    """imsi_element: the IMSI element as the request gave it, where the MSC quotes it."""
+    return encode(ISD_ERR, [(IE_IMSI, imsi_element or imsi_tbcd(imsi)), (IE_CAUSE, [cause]),
                             (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 

@@ -24,6 +24,7 @@ import cc as call_control
 import dtap
 import ie_faults
 import gsup
+import mncc
 import sccp
 
 # Message types (3.2.2.1) and elements (3.2.2) of the handover.
@@ -529,6 +530,7 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
             return True
         old.send(handover_command(ie_faults.handover_command_l3(msc.faults, ack_ies[bssmap.IE_L3_INFO]),
                                   target_cell))
+        forwarded = _forward_call(call, res)
         got = await _e_recv(queue, [E_PROCESS_ACCESS_SIGNALLING_REQUEST, E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if got and got['type'] == E_PROCESS_ACCESS_SIGNALLING_REQUEST:
             old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
@@ -539,6 +541,7 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
             got = await _e_recv(queue, [E_SEND_END_SIGNAL_REQUEST], T_TARGET)
         if not got:
             msc.gsup.send(e_message(E_ABORT, imsi, LOCAL_NAME, remote))
+            _end_forwarded(call, forwarded)
             return True
         if msc.faults.on('stat_ho_number_call_as_mo_setup'):
             # The real MSC's: its call to the handover number counted as a second attempt.
@@ -551,11 +554,40 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         _calls_follow(msc, old, away)
         await msc.clear(old, CAUSE_HANDOVER_SUCCESSFUL)
         back = await _back_from_msc(call, queue, remote, target_cell)
+        _end_forwarded(call, forwarded)
         if not back:
             msc.counters.finish(away)
         return back
     finally:
         msc.e_queues.pop(imsi, None)
+
+
+def _forward_call(call, res):
+    """The call towards the handover number the other MSC gave in its E PREPARE HANDOVER
+    RESULT (29.002 8.4.1, the Handover Number; 23.009 4.3.2: MSC-A sets up the circuit to
+    MSC-B by it), as a real MSC sets it up: an MNCC SETUP indication for a call reference of
+    its own, the handover number called, the subscriber calling with its MSISDN as in the
+    call it forwards.  The call reference, None without a handover number."""
+    msc, sub = call.msc, call.sub
+    number = (res or {}).get('ies', {}).get(gsup.IE_MSISDN)
+    if not number:
+        return None
+    callref = msc.next_callref
+    msc.next_callref += 1
+    calling = sub.msisdn
+    if msc.faults.on('ho_inter_msc_setup_no_calling', sub.imsi):
+        print('handover: fault: the call to the handover number without calling number', flush=True)
+        calling = None
+    msc.mncc.send(mncc.signal(mncc.SETUP_IND, callref, called=gsup.msisdn_digits(number), calling=calling,
+                              imsi=sub.imsi))
+    return callref
+
+
+def _end_forwarded(call, callref):
+    """The call towards the handover number cleared once the call came back or was lost
+    on the way, as a real MSC ends it: a DISC indication of its own, normal clearing."""
+    if callref is not None:
+        call.msc.mncc.send(mncc.signal(mncc.DISC_IND, callref, cause=16))
 
 
 async def _back_from_msc(call, queue, remote, remote_cell):

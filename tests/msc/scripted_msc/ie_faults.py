@@ -7,6 +7,8 @@ import bssmap
 
 # Encryption Information permitting A5/0 and A5/1, with a key (48.008 3.2.2.10)
 A5_1_WITH_KEY = bytes([0x03]) + bytes(range(1, 9))
+# A5/3 alone with a key that is no vector's Kc
+A5_3_WITH_KEY = bytes([0x08]) + bytes(range(1, 9))
 # Speech, full rate, full rate version 5 (AMR-WB), which the suite's mobiles do not name
 SPEECH_FR5 = bytes([0x01, 0x08, 0x41])
 # Data on a full-rate channel, transparent 9.6 kbit/s
@@ -180,6 +182,16 @@ def handover_succeeded(faults, msg, fault='ies_ho_succeeded_talker_priority'):
     return msg
 
 
+def classmark_request(faults):
+    """CLASSMARK REQUEST (48.008 3.2.1.29), with a voice group call's Talker Priority where the
+    fault classmark_request_talker_priority is on."""
+    msg = bytes([0x58])
+    if faults.on('classmark_request_talker_priority'):
+        print('A: fault: CLASSMARK REQUEST with a Talker Priority', flush=True)
+        msg += bytes([IE_TALKER_PRIORITY, 0x01])
+    return bssmap.bssmap(msg)
+
+
 def handover_command_l3(faults, l3):
     """The target's RR HANDOVER COMMAND for the old BSC, one octet changed."""
     if faults.on('ies_ho_command_l3') and l3:
@@ -206,14 +218,16 @@ def handover_command(faults, msg, serving):
 # it changes, the cause it sends instead).
 _HO_REQUIRED_REJECT_FAULTS = (
     ('ies_ho_required_reject_cause', 'unknown cell', 0x0B),
+    ('ies_ho_required_reject_equipment_failure', 'unknown cell', 0x20),
     ('ies_ho_required_reject_after_failure', 'target failure', 0x27),
 )
 
 
 def handover_required_reject_cause(faults, refusal, cause):
     """The cause of the HANDOVER REQUIRED REJECT for refusal ('unknown cell',
-    'target failure', 'target silent'): handover successful for a cell the MSC
-    has no neighbour for, invalid cell after the target's HANDOVER FAILURE."""
+    'target failure', 'target silent'): handover successful or equipment
+    failure for a cell the MSC has no neighbour for, invalid cell after the
+    target's HANDOVER FAILURE."""
     for name, which, wrong in _HO_REQUIRED_REJECT_FAULTS:
         if which == refusal and faults.on(name):
             print('handover: fault: HANDOVER REQUIRED REJECT for %s with cause 0x%02x' % (refusal, wrong),
@@ -253,6 +267,10 @@ def assignment_request(faults, msg):
     if faults.on('ies_ass_req_key'):
         print('A: fault: ASSIGNMENT REQUEST permitting A5/1 with a key although ciphering is off', flush=True)
         return inserted(msg, 0x0A, A5_1_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
+    if faults.on('ies_ass_req_key_ciphered'):
+        print('A: fault: ASSIGNMENT REQUEST of a ciphered call with a key that is not the connection\'s',
+              flush=True)
+        return inserted(msg, 0x0A, A5_3_WITH_KEY, ASSIGNMENT_ENCRYPTION_BEFORE)
     if faults.on('ies_ass_req_kermux_cid'):
         print('A: fault: ASSIGNMENT REQUEST with a multiplex CID on a call without RTP multiplexing', flush=True)
         # the MSC's own element: its identifier and the CID, no length, after every 48.008 element

@@ -191,6 +191,8 @@ async def lu_identity(msc, c, m):
         raw = resp['raw']
         kind, digits = identity(raw[3:3 + raw[2]]) if len(raw) > 3 else (None, '')
         if kind == ID_IMSI and 6 <= len(digits) <= 15 and digits.isdigit():
+            # The authentication reject procedure asks no more for it (auth_mm.reject).
+            c.imsi_identified = True
             return dict(m, mi=('imsi', digits))
         if msc.faults.on('mm_id_resp_no_identity_kept'):
             print('MM: fault: MM STATUS #96 to an identity response that names no IMSI, the connection kept '

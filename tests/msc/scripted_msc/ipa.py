@@ -89,6 +89,8 @@ class IpaLink:
         self.reader, self.writer, self.log, self.iface = reader, writer, log, iface
         self.client = client
         self.peer_identity = {}
+        # Called once the peer's ID_RESP is acknowledged: the link is up for user frames.
+        self.on_identified = None
         self.acked = asyncio.Event()
         self.ack_deadline = None
         self.link = next(_links)
@@ -138,6 +140,8 @@ class IpaLink:
             self.send_ccm(bytes([CCM_ID_ACK]))
             if not self.client:
                 self.ack_deadline = asyncio.get_running_loop().time() + ID_ACK_WAIT
+            if self.on_identified is not None:
+                self.on_identified()
         elif t == CCM_ID_ACK:
             self.ack_deadline = None
             self.acked.set()

@@ -141,9 +141,6 @@ class IuConn(core.AConn):
         the NSAP form of the address and the port in the binding id (TS
         25.414 5.1.3, 5.1.2); without an address, an empty one."""
         ip, port = bssmap.parse_aoip_tla(aoip_tla) if aoip_tla else ('0.0.0.0', 0)
-        if ':' in ip:
-            print('Iu: no IPv6 RAB transport address here; %s not used' % ip, flush=True)
-            ip, port = '0.0.0.0', 0
         if self.link.msc.faults.on('ies_rab_port'):
             print('Iu: fault: RAB binding id with port %d, not the gateway\'s %d' % (port + 2, port), flush=True)
             port += 2
@@ -151,9 +148,16 @@ class IuConn(core.AConn):
         if self.link.msc.faults.on('ies_rab_address_reversed'):
             print('Iu: fault: RAB Transport Layer Address %s in reversed byte order' % ip, flush=True)
             packed = packed[::-1]
+        if len(packed) == 16 and self.sub and self.link.msc.faults.on('iu_rab_ipv6_truncated', self.sub.imsi):
+            # as an MSC whose RAB address holds four octets: the IPv6 address cut to its first four
+            print('Iu: fault: RAB Transport Layer Address %s cut to the IPv4 NSAP of its first four octets' % ip,
+                  flush=True)
+            packed = packed[:4]
         params, user_plane = self.rab_speech_parameters()
+        # The gateway's address of either family in its NSAP form (25.414 5.1.3), as the real
+        # MSC sends its IPv4 one.
         self.send_ranap(ranap.rab_assignment_request(
-            1, ranap.nsap_ipv4(packed), struct.pack('>HH', port, 0),
+            1, ranap.nsap(packed), struct.pack('>HH', port, 0),
             params, user_plane))
 
     def rab_speech_parameters(self):
@@ -186,9 +190,14 @@ class IuConn(core.AConn):
             return
         _, tla, bid = ranap.parse_rab_setup_or_modified(v)
         msg = bytes([bssmap.ASSIGNMENT_COMPLETE])
-        if tla and len(tla) >= 7 and tla[:3] == b'\x35\x00\x01' and bid:
-            ip = str(ipaddress.ip_address(tla[3:7]))
-            msg += bssmap.aoip_tla(ip, struct.unpack('>H', bid[:2])[0])
+        # The RNC's address raw or in its NSAP form, IPv4 or IPv6 (25.413 9.2.2.1), the
+        # port in the binding id (25.414 5.1.3).
+        packed = ranap.tla_address(tla)
+        if packed is not None and bid:
+            msg += bssmap.aoip_tla(str(ipaddress.ip_address(packed)), struct.unpack('>H', bid[:2])[0])
+        else:
+            print('Iu: RAB Assignment Response with Transport Layer Address %s, no address of it' %
+                  (tla.hex() if tla else None), flush=True)
         self.queue.put_nowait(('bssmap', msg))
 
     def send_dtap(self, l3):
@@ -349,6 +358,17 @@ class IuConn(core.AConn):
 
 
 class IuLink(core.ALink):
+    ran_name = 'Iu'
+    collision_fault = 'iu_reset_collision_unanswered'
+
+    # The cause of the MSC's own RESET, as the real MSC's recordings show it.
+    OWN_RESET_CAUSE = ('protocol', 99)
+
+    def own_reset(self):
+        """The MSC's own RESET of the RNC (25.413 8.26.2.1, ALink.reset_own), for the CS
+        domain, with the real MSC's cause, message not compatible with receiver state."""
+        return ranap.reset(ranap.CN_CS, self.OWN_RESET_CAUSE)
+
     def on_sccp(self, m):
         t = m['type']
         c = self.conns.get(m.get('dst'))
@@ -366,7 +386,13 @@ class IuLink(core.ALink):
         except ValueError as e:
             print('Iu link %d: dropped unit data: %s' % (self.index, e), flush=True)
             return
+        if msg['kind'] == ranap.SUCCESSFUL and msg['proc'] == ranap.PC_RESET:
+            self.on_reset_ack()
+            return
         if msg['kind'] == ranap.INITIATING and msg['proc'] == ranap.PC_RESET:
+            if self.own_reset_collision_ignored():
+                return
+            self.own_reset_pending = False
             self.reset_seen = True
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
             domain = ranap.parse_cn_domain(msg['ies'].get(ranap.ID_CN_DOMAIN, b'\x00'))

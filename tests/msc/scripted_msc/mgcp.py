@@ -86,14 +86,48 @@ def lco(faults=None, codec='AMR'):
     return 'p:%d, a:%s, nt:IN' % (ptime, codec)
 
 
-def sdp(ip, port, pt=112, fmt='AMR/8000', faults=None):
+def sdp(ip, port, pt=112, fmt='AMR/8000', faults=None, fmtp=None):
     """An SDP (RFC 4566) for the media at ip:port: o= and c= of the address's own
-    type (5.2, 5.7), a=ptime of the call's packetisation period."""
-    return offer(ip, port, [(pt, fmt)], faults)
+    type (5.2, 5.7), a=ptime of the call's packetisation period; fmtp the format
+    parameters of the encoding (6), None for none."""
+    return offer(ip, port, [(pt, fmt, fmtp)], faults)
+
+
+def formats_of(text):
+    """The formats of an SDP's first audio line, in its order: (payload type, the encoding
+    as its a=rtpmap names it, its a=fmtp parameters or None), a static payload type without
+    a=rtpmap as RFC 3551 names it (RFC 4566 6)."""
+    order, rtpmap, fmtp = [], {}, {}
+    for line in text.replace('\r', '').split('\n'):
+        if line.startswith('m=audio ') and not order:
+            order = [int(p) for p in line.split()[3:] if p.isdigit()]
+        elif line.startswith('a=rtpmap:') or line.startswith('a=fmtp:'):
+            pt, _, value = line.partition(':')[2].partition(' ')
+            if pt.isdigit():
+                (rtpmap if line.startswith('a=rtpmap:') else fmtp)[int(pt)] = value.strip()
+    static = {3: 'GSM/8000'}
+    return [(pt, rtpmap.get(pt, static.get(pt)), fmtp.get(pt)) for pt in order if rtpmap.get(pt, static.get(pt))]
+
+
+def encoding_name(fmt):
+    """The encoding name of an a=rtpmap's encoding ('AMR/8000/1': 'AMR'), compared without
+    regard to case (RFC 4566 6)."""
+    return fmt.split('/')[0].upper()
+
+
+def relayed_fmtp(params, faults):
+    """Format parameters relayed from one side's SDP into the other's, as they came; the
+    fault sdp_fmtp_last_char_lost loses the last character of each (the mode-set's last
+    mode, the octet-align's value)."""
+    if params and faults is not None and faults.on('sdp_fmtp_last_char_lost'):
+        print('SDP: fault: a=fmtp %s relayed as %s' % (params, params[:-1]), flush=True)
+        return params[:-1]
+    return params
 
 
 def offer(ip, port, formats, faults=None):
-    """The same SDP offering each (payload type, encoding) of formats, in their order."""
+    """The same SDP offering each (payload type, encoding) of formats, in their order, with
+    the a=fmtp parameters of a format that gives them third ((pt, encoding, fmtp))."""
     fam = 'IP6' if ':' in ip else 'IP4'
     ptime = PTIME
     if faults is not None and faults.on('sdp_ip6_for_ipv4') and fam == 'IP4':
@@ -102,6 +136,7 @@ def offer(ip, port, formats, faults=None):
     if faults is not None and faults.on('mgcp_sdp_ptime_40'):
         print('SDP: fault: a=ptime:40', flush=True)
         ptime = 40
+    lines = ''.join('a=rtpmap:%d %s\r\n' % f[:2] + ('a=fmtp:%d %s\r\n' % (f[0], f[2]) if f[2:] and f[2] else '')
+                    for f in formats)
     return ('v=0\r\no=- 1 1 IN %s %s\r\ns=-\r\nc=IN %s %s\r\nt=0 0\r\nm=audio %d RTP/AVP %s\r\n%sa=ptime:%d\r\n'
-            % (fam, ip, fam, ip, port, ' '.join(str(pt) for pt, _ in formats),
-               ''.join('a=rtpmap:%d %s\r\n' % f for f in formats), ptime))
+            % (fam, ip, fam, ip, port, ' '.join(str(f[0]) for f in formats), lines, ptime))

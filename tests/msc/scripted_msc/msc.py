@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import ipaddress
 import struct
 import time
 
@@ -49,6 +50,9 @@ SETUP_IND_AFTER_CN_CRCX = 0.05
 SPEECH_VERSION_FORMATS = {0x0: (3, 'GSM/8000'), 0x1: (111, 'GSM-HR-08/8000'), 0x2: (110, 'GSM-EFR/8000'),
                           0x4: (112, 'AMR/8000'), 0x5: (112, 'AMR/8000'), 0xB: (112, 'AMR/8000'),
                           0x6: (113, 'AMR-WB/16000'), 0x8: (113, 'AMR-WB/16000'), 0xD: (113, 'AMR-WB/16000')}
+# The cause a call is given up with when call control's codecs have none in common with the
+# MSC's for the mobile (24.008 Annex H: #88 incompatible destination).
+CAUSE_INCOMPATIBLE_DESTINATION = 88
 # MCC 262, MNC 42 as the PLMN identity of TS 24.008 10.5.1.3
 OWN_PLMN = b'\x62\xf2\x24'
 # IPA identity this MSC gives on its A interface links.
@@ -119,6 +123,9 @@ class AConn:
         self.n_sd = None
         # The classmarks the mobile gave on this connection (handover.note_classmarks).
         self.classmarks = {}
+        # The codec types of the BSS's Codec List (BSS Supported) in its COMPLETE LAYER 3
+        # (48.008 3.2.1.32), [] where it named none.
+        self.bss_codecs = []
         # When the connection last sent and received (the SCCP inactivity timers).
         self.last_tx = self.last_rx = time.monotonic()
         # Whether a LOCATION UPDATING ACCEPT or REJECT went out on it.
@@ -252,6 +259,8 @@ class ALink:
     async def run(self):
         # SCCPlite: the MSC asks its new peer for its identity.
         self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
+        if self.msc.reset_peers_at_link_start:
+            self.link.on_identified = self.reset_known_peer
         timers = asyncio.get_running_loop().create_task(self.inactivity())
         try:
             await self._frames()
@@ -345,6 +354,18 @@ class ALink:
         c.theirs = m['src']
         return c
 
+    def reset_known_peer(self):
+        """--reset-peers-at-link-start: the peer of the last link of this kind that went, taken
+        to be this link's (one RAN at a time), reset by the MSC as soon as the link is up (its
+        identity acknowledged), before the peer's own RESET comes, as a real MSC's RESET comes
+        before the RAN's at an M3UA route's coming up."""
+        gone = [link for link in self.msc.links if type(link) is type(self) and link.gone and
+                link.bsc_addr is not None]
+        if not gone or self.bsc_addr is not None or self.gone:
+            return
+        self.bsc_addr, self.msc_addr = gone[-1].bsc_addr, gone[-1].msc_addr
+        self.reset_own()
+
     def reset_own(self):
         """The MSC's own RESET (48.008 3.1.4.1.1), sent as a real MSC sends it when the peer
         becomes reachable again: the MSC's ASP back in service at the STP (over M3UA, the
@@ -356,9 +377,26 @@ class ALink:
             return
         self.reset_seen = False
         self.own_reset_pending = True
-        print('A link %d: the MSC\'s own RESET' % self.index, flush=True)
+        print('%s link %d: the MSC\'s own RESET' % (self.ran_name, self.index), flush=True)
         call_control.bss_reset(self.msc, self)
-        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)))
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.own_reset()))
+
+    def own_reset(self):
+        return bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)
+
+    def own_reset_collision_ignored(self):
+        """The peer's RESET while the MSC's own is outstanding (a RESET collision) is
+        acknowledged like any (48.008 3.1.4.1.3, 25.413 8.26.3.3: each side takes the other's
+        reset); the faulty variant leaves it unanswered until its own is acknowledged."""
+        if not self.own_reset_pending or not self.msc.faults.on(self.collision_fault):
+            return False
+        print('%s link %d: fault: the peer\'s RESET left unanswered, the MSC\'s own outstanding' %
+              (self.ran_name, self.index), flush=True)
+        return True
+
+    # How the link's log lines name it, and the scenario of its faulty collision.
+    ran_name = 'A'
+    collision_fault = 'reset_collision_unanswered'
 
     def on_reset_ack(self):
         if not self.own_reset_pending:
@@ -377,6 +415,8 @@ class ALink:
             self.on_reset_ack()
             return
         if kind[1][0] == bssmap.RESET:
+            if self.own_reset_collision_ignored():
+                return
             self.reset_seen = True
             self.own_reset_pending = False
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
@@ -400,13 +440,17 @@ class ALink:
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
-        cell, l3 = {}, b''
+        cell, l3, bss_codecs = {}, b'', []
         kind = bssmap.decode_bssap(m['data']) if m['data'] else None
         if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
             ies = bssmap.elements(kind[1])
             cell = bssmap.parse_cell_id(ies.get(bssmap.IE_CELL_ID, b''))
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
-        self.accept(m, AConn, cell, l3)
+            # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
+            bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
+        c = self.accept(m, AConn, cell, l3)
+        if c is not None:
+            c.bss_codecs = bss_codecs
 
     def accept(self, m, conn_class, cell, l3):
         """A connection of conn_class for the CONNECTION REQUEST m, served
@@ -428,6 +472,7 @@ class ALink:
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+        return c
 
     def page(self, sub, left=3):
         """BSSMAP PAGING in unit data to the BSC's address, for the location
@@ -611,6 +656,12 @@ class Msc:
                         # waits for it, the handler's end sweep judges it
                         print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
                         self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
+                    if self.faults.on('purge_ms_ps_unowned'):
+                        # the purge of another subscriber, one of no handler of the test case (as a
+                        # VLR purges those an earlier test case left), for the PS domain: the GSUP
+                        # emulation answers it as the HLR and the handler's end judges it
+                        print('A: fault: a PURGE MS for the PS domain of a subscriber of no handler', flush=True)
+                        self.gsup.send(gsup.purge_ms_req('262420000054999', domain=gsup.CN_DOMAIN_PS))
                     sub.purged = True
                 # A real MSC tells the ESMEs too, right after the purge and before it
                 # clears the connection: an alert_notification saying the subscriber
@@ -806,6 +857,17 @@ class Msc:
             return
         if res['type'] == gsup.UL_ERR:
             print('A: fault: LU ACCEPT after the HLR refused %s' % imsi, flush=True)
+        hlr_number = res['ies'].get(gsup.IE_HLR_NUMBER, b'')
+        if len(hlr_number) > gsup.HLR_NUMBER_MAX and not self.faults.on('gsup_limit_truncated'):
+            # a result the VLR cannot store whole is a failed answer (29.010 4: #17)
+            print('GSUP: HLR Number of %d octets, at most %d: the update rejected' %
+                  (len(hlr_number), gsup.HLR_NUMBER_MAX), flush=True)
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
+        if len(hlr_number) > gsup.HLR_NUMBER_MAX:
+            print('GSUP: fault: HLR Number of %d octets cut to %d and taken' % (len(hlr_number), gsup.HLR_NUMBER_MAX),
+                  flush=True)
         if self.faults.on('iu_multi_lu_reject_one', imsi):
             print('Iu: fault: location update of %s rejected' % imsi, flush=True)
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
@@ -844,6 +906,11 @@ class Msc:
                 return
         if await self.sms.location_updated(c, sub):
             return
+        if c.ran != 'utran' and self.faults.on('common_id_late_other_imsi'):
+            # a COMMON ID no step awaits, naming another subscriber, as from a connection's
+            # record reused uncleared
+            print('A: fault: a second COMMON ID with another IMSI at the end of the update', flush=True)
+            c.send(bssmap.common_id(dtap.imsi_mi('262420000054998')))
         await self.clear(c)
 
     async def mm_common(self, c, sub, security=True):
@@ -893,10 +960,21 @@ class Msc:
             return
         if cancel.on_gsup(self, m):
             return
+        if m['type'] == gsup.ISD_REQ and imsi and len(m['ies'][gsup.IE_IMSI]) > gsup.IMSI_MAX:
+            if not self.faults.on('gsup_limit_truncated'):
+                # no subscriber's: refused, the IMSI quoted as it came for the HLR to match
+                print('GSUP: IMSI of %d octets, at most %d: INSERT DATA ERROR' %
+                      (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX), flush=True)
+                self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO, m['ies'][gsup.IE_IMSI]))
+                return
+            print('GSUP: fault: IMSI of %d octets cut to %d and taken' % (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX),
+                  flush=True)
+            # the 15 digits an IMSI has at most (23.003 2.2), the filler's place dropped
+            imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])[:2 * gsup.IMSI_MAX - 1]
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
-                if not self.faults.on('gsup_limit_truncated', imsi):
+                if not self.faults.on('gsup_limit_truncated'):
                     print('GSUP: MSISDN of %d octets, at most %d: INSERT DATA ERROR' % (len(msisdn), gsup.MSISDN_MAX),
                           flush=True)
                     self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO))
@@ -905,15 +983,8 @@ class Msc:
                       flush=True)
                 # the digits that fit, behind their length
                 msisdn = bytes([gsup.MSISDN_MAX - 1]) + msisdn[1:gsup.MSISDN_MAX]
-            if msisdn and msisdn[0] == len(msisdn) - 1:
-                # The HLR may put the length of the digits in front, as the
-                # LV of a called party BCD number, the digits alone behind it.
-                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:])
-            elif msisdn:
-                # An ISDN-AddressString: the nature of address and numbering
-                # plan octet (extension bit set), then the digits.
-                self.subscriber(imsi).msisdn = gsup.tbcd_digits(msisdn[1:] if msisdn[0] & 0x80
-                                                                else msisdn)
+            if msisdn:
+                self.subscriber(imsi).msisdn = gsup.msisdn_digits(msisdn)
             res = gsup.isd_res(imsi)
             if self.faults.on('gsup_isd_res_length_past_end', imsi):
                 print('GSUP: fault: INSERT DATA RESULT whose Message Class claims 4 octets where 1 follows',
@@ -1058,11 +1129,40 @@ class Msc:
             # 24.008 Annex H: cause 20 "subscriber absent"
             self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
             return
+        if not self.bearer_carried(req, sub):
+            return
         active = call_waiting.busy_call(self, sub)
         if active is not None:
             await call_waiting.mt_call(self, sub, req, active)
             return
         await self.run_call(MtCall(self, sub, req))
+
+    # The information transfer capabilities (24.008 Table 10.5.102) of the bearers this MSC
+    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio;
+    # the table reserves 4, 6 and 7.
+    ITC_CARRIED = (0, 1, 2)
+    ITC_RESERVED = (4, 6, 7)
+
+    def bearer_carried(self, req, sub):
+        """Whether the MSC sets up the call call control asked for with its bearer capability:
+        one it does not carry is refused before any paging with MNCC REL indication #65
+        "bearer service not implemented", one of a capability the table reserves #100
+        "invalid information element contents" (24.008 10.5.4.11); the mobile hears of
+        neither.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
+        as a real MSC did, its bearer capability's octets of a structure nobody filled."""
+        itc = (req.get('bcap') or {}).get('transfer', 0)
+        if itc in self.ITC_CARRIED:
+            return True
+        if itc not in self.ITC_RESERVED and self.faults.on('mt_setup_bearer_uninitialised', sub.imsi):
+            print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
+                  flush=True)
+            return True
+        cause = (call_control.CAUSE_INVALID_IE_CONTENTS if itc in self.ITC_RESERVED
+                 else call_control.CAUSE_BEARER_NOT_IMPLEMENTED)
+        print('MNCC: no bearer of information transfer capability %d: call released, cause %d' % (itc, cause),
+              flush=True)
+        self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=cause))
+        return False
 
     # -- VTY and CTRL --------------------------------------------------------
     def vty_config(self, node, line):
@@ -1158,11 +1258,11 @@ class Msc:
         return cause
 
     def peers_reachable_again(self):
-        """The MSC's ASP back in service at the STP: each BSC that had reset is reset by the
-        MSC (ALink.reset_own); the RNCs' Iu links are left as they are."""
+        """The MSC's ASP back in service at the STP: each BSC and RNC that had reset is reset
+        by the MSC (ALink.reset_own, IuLink.reset_own), as a real MSC resets each peer whose
+        route comes up."""
         for link in self.links:
-            if type(link) is ALink:
-                link.reset_own()
+            link.reset_own()
 
     def page(self, sub, for_call=True, sms=False):
         """Paging in the link's own protocol on the links that have reset and
@@ -1326,7 +1426,7 @@ class MoCall:
         # What the mobile asked for: speech, or data with its bearer capability.
         self.itc = setup.get('itc', 0)
         _, self.bc_radio, self.bc_versions, self.bc_data = dtap.bcap_octets(setup.get('bcap', b''))
-        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.bc_versions)
+        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.radio_versions())
         if self.itc != 0:
             self.channel_type, self.codecs = _data_channel(setup.get('bcap', b'')), bssmap.CSDATA_CODECS
         self.ran_side = None     # the gateway's RTP address for the BSS
@@ -1343,13 +1443,61 @@ class MoCall:
         self.held_mncc = []
         # The codec type the BSS chose at the last ASSIGNMENT COMPLETE (48.008 3.2.2.104).
         self.chosen_codec = None
+        # (cause, what) where the call is refused over a peer's IPv6 address (refuses_ipv6).
+        self.ipv6_refusal = None
+
+    def refuses_ipv6(self, what, ip):
+        """Whether the call is given up over a peer's IPv6 address ip (what names whose): as
+        an MSC that carries IPv4 media alone (--ipv4-only-media) with cause #79 "service or
+        option not implemented", which says so (24.008 10.5.4.11); under the fault
+        call_ipv6_released with #47 "resources unavailable", as an MSC that cannot encode it
+        releases the call.  Records the cause for the release that follows."""
+        if ':' not in ip:
+            return False
+        if self.msc.faults.on('call_ipv6_released', self.sub.imsi):
+            print('A: fault: the call released over %s %s, cause 47' % (what, ip), flush=True)
+            self.ipv6_refusal = (47, 'fault: released over %s' % what)
+        elif self.msc.ipv4_only_media:
+            print('A: %s %s: IPv4 media only, call refused, cause 79' % (what, ip), flush=True)
+            self.ipv6_refusal = (call_control.CAUSE_SERVICE_NOT_IMPLEMENTED, 'IPv4 media only: %s' % what)
+        else:
+            return False
+        return True
+
+    def gateway_fmtp(self, fmt):
+        """The format parameters the gateway gave the encoding of fmt ('AMR/8000') in its answer
+        for the connection towards call control, as an SDP to call control relays them; None
+        where it gave none."""
+        params = getattr(self, 'cn_fmtp', {}).get(mgcp.encoding_name(fmt))
+        return mgcp.relayed_fmtp(params, self.msc.faults) if params else None
+
+    def radio_versions(self):
+        """The mobile's speech versions that its BSS can carry: of the bearer capability's,
+        those whose codec the Codec List (BSS Supported) of the connection's COMPLETE LAYER 3
+        names (48.008 3.2.1.32), all where it named none.  The MSC offers, asks for and
+        re-assigns only these."""
+        bss = getattr(self.c, 'bss_codecs', None) if self.c is not None else None
+        if not bss:
+            return self.bc_versions
+        if self.msc.faults.on('bss_codec_list_ignored'):
+            print('A: fault: the BSS\'s Codec List (BSS Supported) %s ignored' % bss, flush=True)
+            return self.bc_versions
+        return [v for v in self.bc_versions if bssmap.version_codec_type(v) in bss]
 
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
         assignment (or acknowledged a handover): its AoIP address in ies,
-        when it gave one."""
+        when it gave one; False where the call is refused over it
+        (refuses_ipv6)."""
         if bssmap.IE_AOIP_TLA in ies and self.conns:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
+            if self.refuses_ipv6('the radio network\'s address', ip):
+                return False
+            if ':' in ip and self.msc.faults.on('mdcx_ipv6_truncated'):
+                # as an MSC whose media address holds four octets
+                cut = str(ipaddress.ip_address(ipaddress.ip_address(ip).packed[:4]))
+                print('MGCP: fault: the radio network\'s address %s cut to %s' % (ip, cut), flush=True)
+                ip = cut
             self.ran_remote = (ip, port)
             ep, cid = self.conns[0]
             mode = 'sendrecv'
@@ -1374,12 +1522,20 @@ class MoCall:
                 # the BSS's own Kermux CID, from its ASSIGNMENT COMPLETE
                 params.append((mgcp.KERMUX, str(ies.get(bssmap.IE_KERMUX_CID, b'\x00')[:1][0])))
             await self.msc.mgcp.command('MDCX', ep, params, sdp)
+        return True
 
     async def crcx(self, ran_side=True):
         """The gateway's RTP address of the new connection; None when the
-        gateway refused the CRCX (crcx_refused) or left it unanswered."""
-        params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, 'GSM' if self.iu_codec_gsm_fr() else 'AMR')),
-                  ('M', 'recvonly')]
+        gateway refused the CRCX (crcx_refused) or left it unanswered, or the
+        call is refused over its address (refuses_ipv6)."""
+        codec = 'AMR'
+        if self.iu_codec_gsm_fr():
+            codec = 'GSM'
+        elif ran_side and self.c.ran == 'utran' and self.msc.iu_rtp_iufp:
+            # the connection facing the RNC names the Iu user plane that frames the AMR, as
+            # the real MSC's options do (29.414, 25.415)
+            codec = 'VND.3GPP.IUFP'
+        params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, codec)), ('M', 'recvonly')]
         kermux = ran_side and self.msc.kermux and self.c.ran != 'utran'
         if kermux:
             # The gateway picks the multiplex's CID for the BSS side (any: "*").
@@ -1397,6 +1553,12 @@ class MoCall:
             self.conns.insert(0, conn)
         else:
             self.conns.append(conn)
+            # the gateway's format parameters of the connection towards call control, which
+            # the SDPs to call control relay
+            self.cn_fmtp = {mgcp.encoding_name(enc): params for _, enc, params in mgcp.formats_of(r.get('sdp', ''))
+                            if params}
+        if r['rtp'] is not None and self.refuses_ipv6('the media gateway\'s address', r['rtp'][0]):
+            return None
         return r['rtp']
 
     def setup_indication(self):
@@ -1437,18 +1599,20 @@ class MoCall:
         """The call's media offered to call control in its SETUP indication, once the core
         network side's connection has its RTP address (else none): that address with the
         speech codecs of the mobile's bearer capability in its order, as a real MSC offers
-        them; a data call's none."""
+        them, of them those the BSS supports where it named them (radio_versions); a data
+        call's none."""
         if self.cn_side is None or self.itc != 0:
             return ''
         if self.msc.faults.on('mncc_setup_ind_sdp_empty'):
             print('MNCC: fault: SETUP indication with an empty SDP beside a known RTP address', flush=True)
             return ''
         formats = []
-        for v in self.bc_versions:
+        for v in self.radio_versions():
             f = SPEECH_VERSION_FORMATS.get(v)
             if f is not None and f not in formats:
                 formats.append(f)
-        return mgcp.offer(self.cn_side[0], self.cn_side[1], formats or [(3, 'GSM/8000')], self.msc.faults)
+        formats = [(pt, fmt, self.gateway_fmtp(fmt)) for pt, fmt in formats or [(3, 'GSM/8000')]]
+        return mgcp.offer(self.cn_side[0], self.cn_side[1], formats, self.msc.faults)
 
     def indicate(self):
         """The MNCC SETUP indication: call control now knows the call."""
@@ -1512,7 +1676,8 @@ class MoCall:
         alone (CC RELEASE #47, the connection cleared)."""
         print('A: the %s CRCX before the SETUP indication failed or is unusable: call released towards '
               'the mobile' % side, flush=True)
-        self.c.send_dtap(dtap.release(self.ti, call_control.CAUSE_RESOURCES_UNAVAILABLE, location=0x1))
+        cause = self.ipv6_refusal[0] if self.ipv6_refusal else call_control.CAUSE_RESOURCES_UNAVAILABLE
+        self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
         await self.msc.clear(self.c)
         await self.release_all()
 
@@ -1553,9 +1718,13 @@ class MoCall:
             c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
                                  bssmap.tlv(bssmap.IE_CHANNEL_TYPE, [0x01, 0x08, 0x01])))
         else:
+            kermux_cid = self.kermux_cid
+            if kermux_cid is not None and msc.faults.on('ass_req_kermux_cid_other'):
+                print('A: fault: ASSIGNMENT REQUEST naming another Kermux CID than the gateway\'s', flush=True)
+                kermux_cid = (kermux_cid + 1) % 256
             c.send(ie_faults.assignment_request(msc.faults, bssmap.assignment_request(
                 ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs,
-                kermux_cid=self.kermux_cid)))
+                kermux_cid=kermux_cid)))
         return True
 
     async def _indicate_with_cn_side(self):
@@ -1584,7 +1753,13 @@ class MoCall:
         gateway's error nothing is left to wait for, and the call is released
         at once towards the mobile and call control, cause 47 "resources
         unavailable" (24.008 5.4), its connection cleared; an unanswered CRCX
-        has taken the command's wait by then."""
+        has taken the command's wait by then.  A call refused over the
+        gateway's IPv6 address is released with the cause of its refusal."""
+        if self.ipv6_refusal:
+            await self.release_in_setup(*self.ipv6_refusal)
+            await self.msc.clear(self.c)
+            await self.release_all()
+            return
         if self.crcx_refused and self.msc.faults.on('crcx_error_ignored'):
             print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
                   flush=True)
@@ -1624,7 +1799,7 @@ class MoCall:
         if self.iu_codec_gsm_fr():
             print('MNCC: fault: RTP CREATE answer of an Iu call with GSM full rate, not AMR', flush=True)
             pt, fmt, frame_type = 3, 'GSM/8000', mncc.FRAME_FR
-        sdp = mgcp.sdp(side[0], side[1], pt, fmt, faults=self.msc.faults)
+        sdp = mgcp.sdp(side[0], side[1], pt, fmt, faults=self.msc.faults, fmtp=self.gateway_fmtp(fmt))
         if self.msc.faults.on('mncc_rtp_create_sdp_unspecified'):
             print('MNCC: fault: RTP CREATE answer whose SDP names 0.0.0.0 port 0 beside the right address',
                   flush=True)
@@ -1641,9 +1816,16 @@ class MoCall:
         of the call; the caller ends the call."""
         print('A: %s: call released, cause %d' % (why, cause), flush=True)
         self.c.send_dtap(dtap.release(self.ti, cause, location=0x1))
-        if not self.indicated and self.msc.setup_ind_after_cn_crcx:
+        if not self.indicated:
+            # (--setup-ind-after-cn-crcx, --assignment-before-setup-ind: call control has not
+            # heard of the call yet)
             return
-        self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
+        stale_imsi = ''
+        if self.msc.faults.on('mncc_rel_ind_stale_imsi'):
+            print('MNCC: fault: REL indication of the call released in set-up with another subscriber\'s IMSI',
+                  flush=True)
+            stale_imsi = '001010000000001'
+        self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause, imsi=stale_imsi))
         self.released_towards_cc = True
         held, self.held_mncc = self.held_mncc, []
         for m in held:
@@ -1708,6 +1890,14 @@ class MoCall:
             # once, before the media gateway's connections go.
             await msc.clear(self.c)
         await self.release_all()
+        if call_control.keeps_connection(self):
+            # nothing ends the kept transaction, not even the BSC's CLEAR REQUEST: the
+            # connection stays until the BSC releases it itself
+            while not self.c.released:
+                try:
+                    await self.c.recv(timeout=60.0)
+                except Closed:
+                    break
         await msc.clear(self.c)
         if self.sub.conn is self.c:
             self.sub.conn = None
@@ -1726,6 +1916,9 @@ class MoCall:
                 return False
             await self.answer_rtp_create()
         elif t == mncc.RTP_CONNECT:
+            if self.refuses_ipv6('call control\'s address', m['ip']):
+                await self.release_in_setup(*self.ipv6_refusal)
+                return False
             if self.cn_side is None:
                 # The connection towards call control is not at the gateway
                 # yet: the MDCX for it would come before its CRCX, which the
@@ -1733,13 +1926,23 @@ class MoCall:
                 await self.release_in_setup(47, 'RTP CONNECT before the RTP CREATE was answered')
                 return False
             ep, cid = self.conns[-1]
-            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
-                                        mgcp.sdp(m['ip'], m['port'], faults=self.msc.faults))
+            sdp = mgcp.sdp(m['ip'], m['port'], faults=self.msc.faults)
+            formats = mgcp.formats_of(getattr(self, 'cc_sdp', ''))
+            if formats:
+                # The far end's codecs as call control's SDP gave them, their format
+                # parameters relayed (a real MSC names call control's codec here).
+                sdp = mgcp.offer(m['ip'], m['port'], [(pt, enc, mgcp.relayed_fmtp(params, self.msc.faults))
+                                                      for pt, enc, params in formats], self.msc.faults)
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')], sdp)
         elif t == mncc.CALL_PROC_REQ:
             c.send_dtap(dtap_faults.call_proceeding(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)),
                                                     self.msc.faults))
         elif t == mncc.ALERT_REQ:
-            self.reassign_for(m.get('sdp', ''))
+            if m.get('sdp'):
+                self.cc_sdp = m['sdp']
+            if not self.reassign_for(m.get('sdp', '')):
+                await self.release_in_setup(CAUSE_INCOMPATIBLE_DESTINATION, 'no codec in common with the far end')
+                return False
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
@@ -1751,22 +1954,25 @@ class MoCall:
         BSS for the SDP's codecs the mobile offered, in the SDP's order, so that no
         transcoding is needed; as a real MSC, its channel type and codec list built as the
         first assignment's are.  The MSC matches the SDP's codecs with its own by encoding
-        name and clock rate."""
+        name and clock rate.  False where the call cannot go on with the far end's codecs."""
         if not sdp or not self.assigned or self.chosen_codec is None or self.itc != 0:
-            return
+            return True
         codecs = bssmap.sdp_codecs(sdp)
         if bssmap.CODEC_TYPE_SDP.get(self.chosen_codec) in [name for name, _ in codecs]:
-            return
+            return True
         own = bssmap.SDP_CODEC_VERSIONS
-        if self.msc.faults.on('reass_codec_clock_rate_lost'):
+        if self.msc.faults.on('reass_codec_clock_rate_lost') or self.msc.faults.on('sdp_codec_clock_rate_lost'):
             # as a release whose own codec list lost the clock rate: nothing the far end offers matches
             print('A: fault: the MSC\'s codecs without their clock rate, none matches the far end\'s SDP', flush=True)
             own = {(name, None): v for (name, _), v in own.items()}
         versions = []
         for codec in codecs:
-            versions += [v for v in own.get(codec, []) if v in self.bc_versions and v not in versions]
+            versions += [v for v in own.get(codec, []) if v in self.radio_versions() and v not in versions]
         if not versions:
-            return
+            # Nothing in common with the far end: the call given up, as the release whose
+            # codecs lost their clock rate gives it up (sdp_codec_clock_rate_lost); else the
+            # call stays on its channel, and the gateway transcodes.
+            return not self.msc.faults.on('sdp_codec_clock_rate_lost')
         channel, codec_list = bssmap.speech_channel(self.bc_radio, versions)
         if self.msc.faults.on('reass_wrong_codec'):
             print('A: fault: the re-assignment asks for the first assignment\'s codecs again', flush=True)
@@ -1774,6 +1980,7 @@ class MoCall:
         print('A: re-assignment for the far end\'s codecs %s' % codecs, flush=True)
         self.c.send(bssmap.assignment_request(self.ran_side[0], self.ran_side[1], self.callref, channel,
                                               codec_list))
+        return True
 
     def call_proceeding_bcap(self, m):
         """The bearer capability of the CALL PROCEEDING (24.008 9.3.3, 5.2.1.4.2):
@@ -1815,7 +2022,9 @@ class MoCall:
                 ies = bssmap.elements(item[1])
                 if bssmap.IE_SPEECH_CODEC in ies and ies[bssmap.IE_SPEECH_CODEC]:
                     self.chosen_codec = ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
-                await self.media_to(ies)
+                if not await self.media_to(ies):
+                    await self.release_in_setup(*self.ipv6_refusal)
+                    return False
                 if not self.assigned:
                     self.assigned = True
                     held, self.held_mncc = self.held_mncc, []
@@ -1823,6 +2032,9 @@ class MoCall:
                         self.mncc_queue.put_nowait(m)
                     if self.cn_side is None:
                         self.cn_side = await self.crcx(ran_side=False)
+                        if self.cn_side is None and self.ipv6_refusal:
+                            await self.release_in_setup(*self.ipv6_refusal)
+                            return False
                     await self.answer_rtp_create()
             elif t == bytes([bssmap.CLEAR_REQUEST]):
                 # The radio connection is going: the call is released towards

@@ -341,6 +341,34 @@ def nsap_ipv4(ip4):
     return bytes([0x35, 0x00, 0x01]) + bytes(ip4) + bytes(13)
 
 
+def nsap_ipv6(ip6):
+    """The same of an IPv6 address: IANA ICP 35 00 00, the sixteen octets
+    of the address, one octet of padding to 160 bits."""
+    return bytes([0x35, 0x00, 0x00]) + bytes(ip6) + bytes(1)
+
+
+def nsap(packed):
+    """The NSAP form of an address of either family (4 or 16 octets)."""
+    return nsap_ipv6(packed) if len(packed) == 16 else nsap_ipv4(packed)
+
+
+def tla_address(tla):
+    """The IP address of a TransportLayerAddress (TS 25.413 9.2.2.1) as its
+    octets: an IPv4 (32 bits) or IPv6 (128 bits) address as it stands, or
+    either in its NSAP form (160 bits, TS 25.414 5.1.3); None for anything
+    else."""
+    if tla is None:
+        return None
+    tla = bytes(tla)
+    if len(tla) in (4, 16):
+        return tla
+    if len(tla) == 20 and tla[:3] == b'\x35\x00\x01':
+        return tla[3:7]
+    if len(tla) == 20 and tla[:3] == b'\x35\x00\x00':
+        return tla[3:19]
+    return None
+
+
 def _put_tla(b, octets):
     """TransportLayerAddress: BIT STRING (SIZE (1..160, ...)): the extension
     bit, the length less one in 8 bits, the bits aligned."""

@@ -7,6 +7,7 @@ no call to take over, the request is refused with cause #38 "call cannot be
 identified"."""
 import asyncio
 
+import auth_mm
 import bssmap
 import dtap
 import handover
@@ -42,9 +43,15 @@ async def on_request(msc, c, l3):
         msc.counters.uncounted(c, 'cm_re_establish_request.rejected', 'stat_reest_reject_uncounted',
                                'the CM RE-ESTABLISHMENT REJECT for an unknown subscriber')
         c.send_dtap(dtap.cm_serv_reject(CAUSE_CALL_CANNOT_BE_IDENTIFIED))
-        await msc.clear(c)
         if msc.faults.on('reest_reject_clear_restart'):
-            msc.restart('crashed as it cleared the refused CM RE-ESTABLISHMENT REQUEST')
+            # as a release that leaves the refused connection to its set-up guard, and meets
+            # it freed there
+            print('MM: fault: the refused re-establishment\'s connection left to the guard', flush=True)
+            await asyncio.sleep(auth_mm.guard_left(msc, c))
+            await msc.clear(c)
+            msc.restart('crashed as it cleared the refused CM RE-ESTABLISHMENT REQUEST at its guard')
+            return
+        await msc.clear(c)
         return
     # The call's own task takes the new connection over: it alone reads the
     # old connection's queue.

@@ -38,6 +38,13 @@ REJECT_188_FAULT = (NO_ABORT_FAULT + ', and the abandoned request rejected with 
 REJECT_188 = ('^2 deviations: ' + NO_ABORT[1:-1] + '. \\[cm-serv-reject-cause-defined\\] CM SERVICE REJECT: cause #188 '
               '[(]unassigned[)], expected one 24[.]008 10[.]5[.]3[.]6 defines [(]a mobile takes any other for #34 service '
               'option temporarily out of order[)]$')
+T3260_REJECT_188_FAULT = ('the update whose AUTHENTICATION REQUEST the mobile leaves unanswered rejected with #188 at '
+                          'T3260\'s expiry, a cause 24.008 10.5.3.6 does not define, where 3GPP aborts it (the real MSC)')
+T3260_REJECT_188 = ('^2 deviations: \\[lu-reject-cause-defined\\] LOCATION UPDATING REJECT: cause #188 [(]unassigned[)], '
+                    'expected one 24[.]008 10[.]5[.]3[.]6 defines [(]a mobile takes any other for #34 service option '
+                    'temporarily out of order[)]. \\[t3260-expiry\\] LOCATION UPDATING REJECT #188 [0-9.]+ s after the '
+                    'AUTHENTICATION REQUEST: the procedure is aborted and the connection released at the expiry of T3260 '
+                    '[(]12[.]0 s, 24[.]008 4[.]3[.]2[.]6, Table 11[.]2[)], never rejected$')
 _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
@@ -75,6 +82,12 @@ SCENARIOS = [
                                              r'again after the wrong SRES of a LU by TMSI and the '
                                              r"mobile's IMSI in its IDENTITY RESPONSE, expected "
                                              r'AUTHENTICATION REJECT [(]24[.]008 4[.]3[.]2[.]5[)]$'}),
+    Scenario('auth_reject_identity_after_identified', 'TC_lu_unknown_tmsi_auth_resync_wrong_res', 56000,
+             'the IMSI that an unknown TMSI made the MSC ask for before the authentication asked for again '
+             'after the second failure, before the reject',
+             {'TC_lu_unknown_tmsi_auth_resync_wrong_res': r'^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong RES to the '
+                                                          r"re-synchronised challenge and the mobile's IMSI in its IDENTITY RESPONSE, expected "
+                                                          r'AUTHENTICATION REJECT [(]24[.]008 4[.]3[.]2[.]5[)]$'}),
     Scenario('auth_fail_mac', 'TC_lu_auth_fail_mac', 3403, _NO_AUTH_REJECT,
              {'TC_lu_auth_fail_mac': _no_reject('AUTHENTICATION FAILURE #20 MAC failure')}),
     Scenario('auth_fail_gsm_unacceptable', 'TC_lu_auth_fail_gsm_unacceptable', 3404, _NO_AUTH_REJECT,
@@ -91,24 +104,17 @@ SCENARIOS = [
              {'TC_lu_auth_resync_fail_again': _no_reject(_SYNCH_AGAIN)}),
     Scenario('iu_auth_resync_fail_again', 'TC_iu_lu_auth_resync_fail_again', 3461, _NO_AUTH_REJECT,
              {'TC_iu_lu_auth_resync_fail_again': _no_reject(_SYNCH_AGAIN)}),
-    Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD,
-             {'TC_lu_t3260': _T3260}),
-    Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD,
-             {'TC_lu_auth3g_t3260': _T3260}),
-    Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD,
-             {'TC_lu_tmsi_t3270': _T3270}),
-    Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD,
-             {'TC_iu_lu_t3260': _T3260}),
-    Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD,
-             {'TC_iu_lu_t3270': _T3270}),
-    Scenario('conn_guard_tmsi_realloc', 'TC_lu_imsi_timeout_tmsi_realloc', None, _GUARD,
-             {'TC_lu_imsi_timeout_tmsi_realloc': _T3250}),
-    Scenario('iu_conn_guard_tmsi_realloc', 'TC_iu_lu_imsi_timeout_tmsi_realloc', None, _GUARD,
-             {'TC_iu_lu_imsi_timeout_tmsi_realloc': _T3250}),
-    Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD,
-             {'TC_lu_by_imei': _T3270}),
-    Scenario('iu_conn_guard_lu_by_imei', 'TC_iu_lu_by_imei', None, _GUARD,
-             {'TC_iu_lu_by_imei': _T3270}),
+    Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD, {'TC_lu_t3260': _T3260}),
+    Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD, {'TC_lu_auth3g_t3260': _T3260}),
+    # No subscriber: the three T3260 test cases (A, A with UMTS AKA, Iu) show it.
+    Scenario('t3260_reject_188', 'TC_lu_t3260', None, T3260_REJECT_188_FAULT, {}),
+    Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD, {'TC_lu_tmsi_t3270': _T3270}),
+    Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD, {'TC_iu_lu_t3260': _T3260}),
+    Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD, {'TC_iu_lu_t3270': _T3270}),
+    Scenario('conn_guard_tmsi_realloc', 'TC_lu_imsi_timeout_tmsi_realloc', None, _GUARD, {'TC_lu_imsi_timeout_tmsi_realloc': _T3250}),
+    Scenario('iu_conn_guard_tmsi_realloc', 'TC_iu_lu_imsi_timeout_tmsi_realloc', None, _GUARD, {'TC_iu_lu_imsi_timeout_tmsi_realloc': _T3250}),
+    Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD, {'TC_lu_by_imei': _T3270}),
+    Scenario('iu_conn_guard_lu_by_imei', 'TC_iu_lu_by_imei', None, _GUARD, {'TC_iu_lu_by_imei': _T3270}),
     Scenario('cm_serv_abort_mo_call', 'TC_cm_serv_abort_mo_call', 3430,
              NO_ABORT_FAULT,
              {'TC_cm_serv_abort_mo_call': NO_ABORT}),

@@ -9,8 +9,13 @@ answer naming the connection towards the radio network, an SDP "IN IP6"
 with an IPv4 address, a packetisation period of 40 ms, the HANDOVER
 REQUEST without its AoIP address to another BSC, and the one relayed to
 another MSC with an address of UDP port 0 (there the address may be left
-out, --ho-relayed-no-aoip).  None has a subscriber: the runs that switch one on hold only the test
-cases that exercise it."""
+out, --ho-relayed-no-aoip), the codecs of a BSS that names the ones it
+supports ignored, the format parameters relayed between call control and
+the gateway without their last character.  None has a subscriber: the runs that switch one on hold only
+the test cases that exercise it.  The row tables of a call's addresses and bearers have theirs:
+a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address and the
+MDCX's IPv6 address of the radio network cut to four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
+in (msc.py refuses_ipv6, bearer_carried; iu.py send_rab_assignment)."""
 from scenarios import Scenario
 
 _MNCC = r'the suite.s convention on MNCC, no 3GPP interface'
@@ -130,6 +135,29 @@ SCENARIOS = [
                                    r"0[.]0[.]0[.]0:0, expected the core network side's "
                                    r"[0-9.]+:[0-9]+ of the CRCX answers [(]the suite's convention "
                                    r'on MNCC'}),
+    # The codecs the BSS supports, as its COMPLETE LAYER 3 names them (48.008 3.2.1.32): the
+    # MSC offers and asks for the mobile's that the BSS cannot carry
+    Scenario('bss_codec_list_ignored', 'TC_lu_and_mo_call_bss_codecs', None,
+             "the BSS's Codec List (BSS Supported) ignored: the mobile's AMR and HR offered and asked for",
+             {'TC_lu_and_mo_call_bss_codecs': r'^3 deviations: \[assignment-channel-type-speech\] ASSIGNMENT REQUEST: Channel Type '
+                                              r'permitted speech version 0x21, expected only versions of the bearer capability that the '
+                                              r'BSS supports [(]its Codec List [(]BSS Supported[)] names codec types 0x02,0x00[)] '
+                                              r'0x11,0x01 [(]48[.]008 3[.]2[.]2[.]11, 24[.]008 10[.]5[.]4[.]5, 48[.]008 '
+                                              r'3[.]2[.]1[.]32[)]. \[assignment-codec-list\] ASSIGNMENT REQUEST: Codec List [(]MSC '
+                                              r"preferred[)] names codec type 0x03, expected only codecs of the bearer capability's "
+                                              r'speech versions that the BSS supports .*\[mncc-setup-ind-sdp\] MNCC SETUP indication: '
+                                              r'SDP format 112 AMR, expected only codecs the mobile offers and the BSS supports '
+                                              r'[(]GSM-EFR GSM[)] '}),
+    # Format parameters relayed between call control's SDP and the media gateway's (RFC 4867 8.1)
+    Scenario('sdp_fmtp_last_char_lost', 'TC_lu_and_mo_call_sdp_fmtp', None,
+             'every a=fmtp the MSC relays between call control and the media gateway without its last character',
+             {'TC_lu_and_mo_call_sdp_fmtp': r'^3 deviations: \[mncc-sdp-fmtp-relayed\] x2 MNCC_SETUP_IND: a=fmtp:112 '
+                                            r'octet-align=1.mode-set=2, of AMR, expected octet-align=1.mode-set=2,7, the parameters '
+                                            r"the media gateway's answer for the call's connection gave it, byte for byte [(]RFC 4566 "
+                                            r'6, RFC 4867 8[.]1, 8[.]3[)]. \[mgcp-sdp-fmtp-relayed\] MDCX of the connection towards '
+                                            r'call control: a=fmtp:112 mode-set=0,2,4,7.octet-align= of AMR, expected '
+                                            r"mode-set=0,2,4,7.octet-align=1, the parameters call control's SDP gave it, byte for "
+                                            r'byte [(]RFC 4566 6, RFC 4867 8[.]1, 8[.]3[)]$'}),
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
              {'TC_lu_and_mt_csd': r'^2 deviations: \[cc-setup-bearer-cap-data\] x2 CC SETUP to '
@@ -137,4 +165,31 @@ SCENARIOS = [
                                   r'[(]octet 6b intermediate rate of the user rate[)], the bearer '
                                   r'service call control asked for [(]22[.]002. 24[.]008 '
                                   r'10[.]5[.]4[.]5, 27[.]001[)]$'}),
+    # -- the row tables: every address family of a call's peers, every bearer call control asks for --
+    Scenario('call_ipv6_released', 'TC_call_addr_family', 51000,
+             "every call released with #47 once a peer gives it an IPv6 address, as an MSC that cannot encode one",
+             {'TC_call_addr_family': r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call released '
+                                     r'towards call control by MNCC REL indication with cause #47, expected the call carried '
+                                     r"on over the media gateway's IPv6 address, or refused with a cause that says the MSC "
+                                     r'cannot carry it'}),
+    Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
+             "the MDCX of the connection towards the radio network naming the first four octets of the "
+             "BSS's or RNC's IPv6 address as an IPv4 one",
+             {'TC_call_addr_family': r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP media address '
+                                     r'32[.]1[.]13[.]184:9000, expected the far end the call gave the MSC: '
+                                     r".*\[call-addr-relayed\] row MO, BSS AoIP IPv6: the BSS's AoIP address [(]ASSIGNMENT "
+                                     r"COMPLETE. 48[.]008 3[.]2[.]2[.]102[)] \[2001:db8::b5\]:9000: the gateway's connection "
+                                     r'towards the radio network [(][0-9]+[)] got an MDCX naming 32[.]1[.]13[.]184:9000, '
+                                     r'expected the address byte for byte'}),
+    Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
+             "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
+             "IPv4 NSAP of its first four octets",
+             {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB ASSIGNMENT REQUEST: '
+                                        r'Transport Layer Address 35000120010DB8'}),
+    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 51002,
+             'a call of a bearer the MSC does not carry (facsimile group 3, other ITC) set up, its bearer '
+             "capability's octets 4 to 6c those of a structure nobody filled in",
+             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 [(]information '
+                                       r'transfer capability 3[)]: CC SETUP to the mobile: Bearer Capability octet 5 signalling '
+                                       r'access protocol 0, reserved'}),
 ]

@@ -23,11 +23,23 @@ SCENARIOS = [
              {'TC_cc_unknown_ti': r'^unknown TI 3, DISCONNECT: awaited CC RELEASE COMPLETE with '
                                   r'cause #81 .invalid transaction identifier value. on TI 3 '
                                   r'[(]24[.]008 8[.]3[.]1 a[)][)], got nothing within 5[.]0* s$'}),
+    # The real MSC's: the STATUS answering the STATUS ENQUIRY of an unknown transaction
+    # (--unknown-ti-status-answer) opens a transaction that nothing ends, so the connection
+    # is never released, not even on the BSC's CLEAR REQUEST.
+    Scenario('cc_unknown_ti_kept', 'TC_cc_unknown_ti', None,
+             'the transaction of the STATUS ENQUIRY on an unknown TI kept: the connection never released',
+             {}),
     Scenario('cc_status_enquiry', 'TC_cc_status_enquiry', 3501,
              'STATUS ENQUIRY left unanswered',
              {'TC_cc_status_enquiry': r'^STATUS ENQUIRY: awaited CC STATUS with cause #30 '
                                       r'.response to STATUS ENQUIRY. and call state 10 .active. '
                                       r'[(]24[.]008 5[.]5[.]3[.]1[)], got nothing within 5[.]0* s$'}),
+    Scenario('cc_status_enquiry_states', 'TC_cc_status_enquiry_states', 55000,
+             'STATUS ENQUIRY answered in the active state alone, dropped in every other call state',
+             {'TC_cc_status_enquiry_states': r'^STATUS ENQUIRY in call state 1 [(]call initiated[)]: awaited CC STATUS with cause #30 '
+                                             r'[(]response to STATUS ENQUIRY[)] and call state 1 [(]call initiated[)] [(]24[.]008 '
+                                             r'5[.]5[.]3[.]1[)], got nothing. waited [0-9]+[.][0-9] s[,;] (nothing at the head of a '
+                                             r'queue)?(at the head of the queue of [A-Z]+ since [^;]*)?$'}),
     Scenario('cc_dtmf', 'TC_cc_dtmf', 3502,
              'STOP DTMF relayed to call control, its acknowledgement not passed on',
              {'TC_cc_dtmf': r'^STOP DTMF: awaited CC STOP DTMF ACKNOWLEDGE, got nothing within '
@@ -59,11 +71,10 @@ SCENARIOS = [
                                    r'expiry [(]24[.]008 5[.]2[.]1[.]6, 24[.]008 '
                                    r'10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t313_mncc_cause', 'TC_cc_t313_expiry', None,
-             'the MNCC DISC indication of T313 with #18 instead of #102, the cause of the clearing',
-             {'TC_cc_t313_expiry': r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 '
-                                   r'expiry: cause #18 no user responding, expected #102 recovery '
-                                   r"on timer expiry [(]the suite's convention on MNCC, no 3GPP "
-                                   r'interface: 24[.]008 5[.]2[.]1[.]6[)]$'}),
+             'the MNCC DISC indication of T313 with its cause left 0, a value 24.008 does not define',
+             {'TC_cc_t313_expiry': r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #0, expected '
+                                   r"one 24[.]008 10[.]5[.]4[.]11 defines, the cause of the MSC's clearing [(]the suite's "
+                                   r'convention on MNCC, no 3GPP interface: 24[.]008 5[.]2[.]1[.]6, 10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
              {'TC_cc_t305_expiry': r'^T305: awaited CC RELEASE with the cause #31 of the ignored '

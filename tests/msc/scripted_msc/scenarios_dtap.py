@@ -21,6 +21,9 @@ SCENARIOS = [
                                    r'transaction identifier flag 0, expected 1 on a transaction '
                                    r'whose value the mobile allocated [(]24[.]007 '
                                    r'11[.]2[.]3[.]1[.]3[)]$'}),
+    Scenario('dtap_unknown_ti_release_nsd', 'TC_cc_unknown_ti', None,
+             'the RELEASE answering the DISCONNECT of an unknown transaction with bit 7 of the message type octet set',
+             {}),
     Scenario('dtap_alerting_facility', 'TC_lu_and_mo_call', None,
              'ALERTING with a Facility element that no supplementary service asked for',
              {'TC_lu_and_mo_call': r'^\[dtap-unasked-elements\] DTAP cc[.]alerting: elements '

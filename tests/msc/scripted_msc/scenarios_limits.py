@@ -32,13 +32,39 @@ SCENARIOS = [
                                 r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row smpp-sm-255 .*'
                                 r'\[limit-success\] SMPP row smpp-payload-1024 .*\[limit-success\] SMPP row '
                                 r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
-    # GSUP (msc.py): the InsertSubscriberData of an over-long MSISDN answered with its result.
-    Scenario('gsup_limit_truncated', 'TC_gsup_limits', 50002,
-             "the HLR's MSISDN longer than an ISDN-AddressString is cut to 9 octets and taken",
-             {'TC_gsup_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 [(]'
-                                r'InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 '
+    # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
+    # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
+    # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
+    # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
+    # TC_gsup_sms_limits and TC_gsup_ss_limits (tests/msc/limits), this the first's reason.
+    Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
+             "an element of the HLR's message longer than its clause allows is cut to its longest value and "
+             "the message served",
+             {'TC_gsup_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+                                r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 '
                                 r'ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
                                 r'InsertSubscriberData error with cause #96 Invalid mandatory information [(]24[.]008 '
-                                r'10[.]5[.]5[.]14[)]. the MSC cannot have stored the element whole. .*'
-                                r'\[limit-success\] GSUP row gsup-isd-msisdn-255 .*$'}),
+                                r'10[.]5[.]5[.]14[)]. the MSC cannot have stored the element whole. .*\[limit-success\] '
+                                r'GSUP row gsup-isd-msisdn-255 .*\[limit-success\] GSUP row gsup-isd-imsi-9 '
+                                r'.*\[limit-success\] GSUP row gsup-isd-imsi-255 .*\[limit-success\] GSUP row '
+                                r'gsup-ul-hlr-number-10 [(]UpdateLocation result, HLR Number of 10 octets, at most 9: '
+                                r'29[.]002 17[.]7[.]8 ISDN-AddressString[)]: answered LOCATION UPDATING ACCEPT, expected '
+                                r'LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]. '
+                                r'.*\[limit-success\] GSUP row gsup-ul-hlr-number-255 .*\[limit-success\] GSUP row '
+                                r'gsup-ul-cause-2 [(]UpdateLocation error, Cause of 2 octets, at most 1: 24[.]008 '
+                                r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
+                                r'.*\[limit-success\] GSUP row gsup-ul-cause-255 .*$',
+              'TC_gsup_sms_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-201 [(]MT-forwardSM '
+                                    r'request, SM-RP-UI of 201 octets, at most 200: 29[.]002 17[.]7[.]6 MT-ForwardSM-Arg, '
+                                    r'17[.]7[.]8 SignalInfo[)]: answered a paging of the subscriber for the short message, '
+                                    r'expected MT-forwardSM error with cause #96 Invalid mandatory information [(]24[.]008 '
+                                    r'10[.]5[.]5[.]14[)]. .*\[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 '
+                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-da-10 .*\[limit-success\] GSUP row '
+                                    r'gsup-mt-sm-rp-da-254 .*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-12 '
+                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-254 .*$',
+              'TC_gsup_ss_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS request, '
+                                   r'SS info of 248 octets, at most 247: 24[.]080 2[.]4[.]1. 24[.]008 10[.]5[.]4[.]15[)]: '
+                                   r'answered a paging of the subscriber for the session, expected ProcessSS error with '
+                                   r'cause #96 Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]. '
+                                   r'.*\[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
 ]

@@ -5,7 +5,8 @@ f_init brings the ASP back); and an ASP shut down from the start that its
 "no shutdown" does not bring back, so that the RESET after f_init's
 "no shutdown" goes unanswered.  And the MSC's own RESET of the BSC that the
 ASP's return makes reachable again, whose RESET ACKNOWLEDGE the MSC ignores:
-the BSC never becomes ready."""
+the BSC never becomes ready; and the BSC's or RNC's RESET that crosses that
+RESET of the MSC's own, left unanswered until the MSC's own is acknowledged."""
 from scenarios import Scenario
 
 SCENARIOS = [
@@ -32,4 +33,14 @@ SCENARIOS = [
                                  r"acknowledged the MSC's own RESET: the MSC took no RESET "
                                  r'ACKNOWLEDGE, the BSC is not ready [(]48[.]008 '
                                  r'3[.]1[.]4[.]1[.]1[)]$'}),
+    Scenario('reset_collision_unanswered', 'TC_reset_collision', None,
+             "the BSC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
+             {'TC_reset_collision': r'^BSC 0: no RESET ACKNOWLEDGE [(]BSSMAP[)] within 5 s of our RESET, which crossed the '
+                                    r"MSC's own: the MSC must acknowledge the peer's RESET that crosses its own [(]48[.]008 "
+                                    r'3[.]1[.]4[.]1[.]3[)]$'}),
+    Scenario('iu_reset_collision_unanswered', 'TC_iu_reset_collision', None,
+             "the RNC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
+             {'TC_iu_reset_collision': r'^the RNC: no RESET ACKNOWLEDGE [(]RANAP[)] within 5 s of our RESET, which crossed the '
+                                       r"MSC's own: the MSC must acknowledge the peer's RESET that crosses its own [(]25[.]413 "
+                                       r'8[.]26[.]3[.]3[)]$'}),
 ]

@@ -1,7 +1,8 @@
 """Scenarios of supplementary services (USSD): a session the mobile opens, one
 the HLR opens towards an idle subscriber, and one for a subscriber the MSC
 does not know (its IMSI is no index of the suite's, so its fault applies to
-every such refusal)."""
+every such refusal); and the refusal of a REGISTER or FACILITY whose Facility
+holds no component, which must end the transaction."""
 from scenarios import Scenario
 
 # Reasons that several fault runs share.
@@ -49,4 +50,14 @@ SCENARIOS = [
                                   r'the value octet, which must end the value[)], expected none '
                                   r'or a well-formed cause [(]24[.]080 2[.]5, 24[.]008 '
                                   r'10[.]5[.]4[.]11[)]$'}),
+    Scenario('ss_reject_in_facility_register', 'TC_mo_ss_register_empty_facility', 56010,
+             'the Reject of a REGISTER without a usable Facility sent in a FACILITY, the transaction left open',
+             {'TC_mo_ss_register_empty_facility': r'^\[ss-reject-release-complete\] SS FACILITY answering the REGISTER whose Facility holds '
+                                                  r'no component, expected RELEASE COMPLETE, which ends the transaction [(]24[.]080 '
+                                                  r'3[.]6[.]1, 24[.]008 8[.]5[)]: the transaction stays open$'}),
+    Scenario('ss_reject_in_facility_facility', 'TC_mo_ss_facility_empty_facility', 56011,
+             'the Reject of a FACILITY without a usable Facility sent in a FACILITY, the transaction left open',
+             {'TC_mo_ss_facility_empty_facility': r'^\[ss-reject-release-complete\] SS FACILITY answering the FACILITY whose Facility holds '
+                                                  r'no component, on the open transaction, expected RELEASE COMPLETE, which ends the '
+                                                  r'transaction [(]24[.]080 3[.]6[.]1, 24[.]008 8[.]5[)]: the transaction stays open$'}),
 ]

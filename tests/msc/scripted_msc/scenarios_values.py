@@ -110,8 +110,8 @@ SCENARIOS = [
                                    r'interface: the number the mobile dialled, 24[.]008 '
                                    r'10[.]5[.]4[.]7[)]$'}),
     Scenario('mncc_rel_ind_stale_imsi', 'TC_lu_and_mt_call', None,
-             'the MNCC REL indication after the mobile\'s RELEASE with another subscriber\'s IMSI, left in a '
-             'structure reused uncleared',
+             'the MNCC REL indication after the mobile\'s RELEASE, or of a call released in set-up, with another '
+             'subscriber\'s IMSI, left in a structure reused uncleared',
              {'TC_lu_and_mt_call': r'^\[mncc-unused-fields\] MNCC_REL_IND: imsi 001010000000001, '
                                    r'expected the fields the message does not use empty, its SDP '
                                    r"a session description, an IMSI only the subscriber's [(]the "
@@ -227,6 +227,15 @@ SCENARIOS = [
              "after the IMSI detach's PURGE MS for the CS domain, a second for the PS domain",
              {'TC_gsup_lu_and_det': r'^\[gsup-cn-domain\] GSUP PURGE_MS_REQUEST: CN Domain PS, '
                                     r"expected CS, the domain of the MSC's subscriber$"}),
+    # A message no step awaits, which ends the wait for the clear after its judges named it.
+    Scenario('common_id_late_other_imsi', 'TC_lu_imsi_noauth_tmsi', None,
+             'a second COMMON ID at the end of the location update, naming another IMSI',
+             {}),
+    # A message of a subscriber no handler owns, which the GSUP emulation answers and keeps for the
+    # first handler to ask at its end.
+    Scenario('purge_ms_ps_unowned', 'TC_gsup_lu_and_det', None,
+             "at an IMSI detach, a PURGE MS for the PS domain of a subscriber of no handler",
+             {}),
     # -- spare bits --
     Scenario('bssap_spare_bits', 'TC_lu_and_mt_call', None,
              "the PAGING's Cell Identifier List with bit 8 of its spare half octet set",

@@ -42,6 +42,10 @@ def vty_command(msc, words):
             print('A: fault: silent call started beside the connection of %s' % sub.imsi, flush=True)
         sub.silent = SilentCall()
         msc.paging_waiters[sub.imsi] = lambda c: hold(msc, c, sub)
+        if getattr(sub, 'stale_paging', False):
+            # as an MSC still paging for the subscriber: the new call waits on that paging
+            print('A: fault: no new PAGING for %s, the stopped call\'s paging still pending' % sub.imsi, flush=True)
+            return [ANSWER_STARTED]
         msc.page(sub)
         return [ANSWER_STARTED]
     if words[4:] == ['stop']:
@@ -54,6 +58,12 @@ def vty_command(msc, words):
             asyncio.get_running_loop().call_later(
                 PAGING_EXPIRY, lambda: msc.restart('crashed as the paging of the stopped silent call expired',
                                                    close_vty=True))
+        if sub.paged and msc.faults.on('silent_stop_paging_late_expiry_restart'):
+            # the same, with a paging that expires later than the suite is told
+            sub.stale_paging = True
+            asyncio.get_running_loop().call_later(
+                2 * PAGING_EXPIRY, lambda: msc.restart('crashed as the late paging of the stopped silent call '
+                                                       'expired', close_vty=True))
         # A paging not answered yet is given up with the call.
         sub.paged = False
         msc.paging_waiters.pop(sub.imsi, None)

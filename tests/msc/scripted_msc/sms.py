@@ -52,6 +52,14 @@ ALERT_MEMORY_AVAILABLE = 2
 # GSUP carries the GMM causes (24.008 10.5.5.14): the mobile did not answer.
 GSUP_CAUSE_NETWORK_FAILURE = 17
 SOURCE_NAME = b'MSC-00-00-00-00-00-00\0'
+# The longest elements of an MT-forwardSM request, their type octet included: SM-RP-UI a
+# SignalInfo of MAP (29.002 17.7.8: 200 octets), SM-RP-DA's IMSI (8 octets) or MSISDN (an
+# ISDN-AddressString, 9), SM-RP-OA's SMSC address, which the RP-DATA carries as its
+# RP-Originator Address (24.011 7.3.1.1, 8.2.5.1: 11 octets); longer ones are refused with cause
+# #96 (invalid mandatory information).
+MT_FWD_MAX = {IE_SM_RP_UI: 200, IE_SM_RP_DA: 1 + 9, IE_SM_RP_OA: 1 + 11}
+ODA_IMSI_MAX = 1 + 8
+GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
 
 # SMPP 3.4 (4.6, 4.7, 4.12, 5.3.2.17)
 SUBMIT_SM, SUBMIT_SM_RESP = 0x00000004, 0x80000004
@@ -1036,6 +1044,8 @@ class SmsCentre:
             return True
         if t != MT_FWD_REQ:
             return False
+        if self.mt_fwd_over_limits(m, imsi, mr):
+            return True
         sub = self.msc.subscribers.get(imsi)
         if sub is None or not sub.attached:
             self.msc.gsup.send(gsup_sms(MT_FWD_ERR, imsi, [(gsup.IE_CAUSE, [GSUP_CAUSE_NETWORK_FAILURE]),
@@ -1077,6 +1087,28 @@ class SmsCentre:
                    concurrent=True)
         self.submit(sub, mt)
         return True
+
+    def mt_fwd_over_limits(self, m, imsi, mr):
+        """True when an element of the MT-forwardSM request m is longer than it may be and the
+        request was refused; the faulty variant cuts it to its limit in m and serves it."""
+        ies = m['ies']
+        limits = dict(MT_FWD_MAX)
+        if ies.get(IE_SM_RP_DA, b'')[:1] == b'\x01':
+            limits[IE_SM_RP_DA] = ODA_IMSI_MAX
+        over = [tag for tag, n in limits.items() if len(ies.get(tag, b'')) > n]
+        if not over:
+            return False
+        if not self.msc.faults.on('gsup_limit_truncated'):
+            print('SMS: MT-forwardSM with element(s) %s over their limits: refused' %
+                  ', '.join('0x%02x' % t for t in over), flush=True)
+            self.msc.gsup.send(gsup_sms(MT_FWD_ERR, imsi, [(gsup.IE_CAUSE, [GSUP_CAUSE_INVALID_MANDATORY_INFO]),
+                                                           (IE_SM_RP_MR, [mr])]))
+            return True
+        print('SMS: fault: MT-forwardSM element(s) %s cut to their limits and served' %
+              ', '.join('0x%02x' % t for t in over), flush=True)
+        for tag in over:
+            ies[tag] = ies[tag][:limits[tag]]
+        return False
 
     # -- SMPP from the ESME ----------------------------------------------
     def attach_smpp(self, listener):

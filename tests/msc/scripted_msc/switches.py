@@ -143,8 +143,14 @@ SWITCHES = [
            '0 (null), as a real MSC (24.008 5.5.3.1, Q.931 5.8.3.2 a); default: RELEASE COMPLETE #81, '
            '24.008 8.3.1 a))'),
     Switch('--iu-rtp-iufp', 'iu_rtp_iufp', False,
-           "name the Iu user plane framed in RTP in the SDP of the MDCX of an Iu call's connection facing "
-           "the RNC, a=rtpmap:96 VND.3GPP.IUFP/16000, as the real MSC (default: AMR, as on A)"),
+           "name the Iu user plane framed in RTP on an Iu call's connection facing the RNC, a:VND.3GPP.IUFP "
+           "in its CRCX's options and a=rtpmap:96 VND.3GPP.IUFP/16000 in its MDCX's SDP, as the real MSC "
+           "(default: AMR, as on A)"),
+    Switch('--ipv4-only-media', 'ipv4_only_media', False,
+           "refuse a call once a peer gives it an IPv6 address (the media gateway's CRCX answer, the BSS's "
+           "ASSIGNMENT COMPLETE, the RNC's RAB ASSIGNMENT RESPONSE, call control's RTP CONNECT), towards the "
+           "mobile and call control with cause #79 service or option not implemented, as an MSC that carries "
+           "IPv4 media alone (default: the IPv6 address relayed as an IPv4 one is)"),
     Switch('--emergency-number', 'emergency_number', '112',
            'the number emergency calls are routed to (the suite expects 112)', kind=str),
     Switch('--a-delay', 'a_delay', 0.0,
@@ -221,6 +227,9 @@ SWITCHES = [
     Switch('--asci-no-gcr-in-assignment', 'asci.gcr_in_assignment', 'in-order',
            "no Group Call Reference in the caller's ASSIGNMENT REQUEST (an older release), which the suite "
            "refuses", const='none'),
+    Switch('--reset-peers-at-link-start', 'reset_peers_at_link_start', False,
+           "as a real MSC on M3UA, whose route to a known peer comes up: send the MSC's own RESET on a new "
+           "link to the BSC or RNC of the last link that went (one RAN at a time)"),
     # SGs and the STP
     Switch('--sgs-no-reset-at-start', 'sgs_no_reset_at_start', False,
            'open an SGs association without a RESET-INDICATION of the VLR\'s own, as the real MSC, which '

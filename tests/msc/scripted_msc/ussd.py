@@ -53,6 +53,17 @@ GSUP_CAUSE_IMSI_UNKNOWN = 0x02
 GSUP_CAUSE_NETWORK_FAILURE = 0x11
 GSUP_CAUSE_PROTOCOL_ERROR = 0x6F
 
+# The longest SS info of a session the HLR begins: the Facility of the REGISTER that carries it
+# to the mobile, 247 octets behind that message's four of header in the 251 of a layer 3 message
+# (24.080 2.4.1, 24.008 10.5.4.15); a longer one is refused with cause #96 (invalid mandatory
+# information).
+SS_INFO_MAX = 247
+GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
+# The Reject component (24.080 3.6.1) that refuses a REGISTER or FACILITY whose Facility holds
+# no component: invoke id not derivable (NULL), general problem "badly structured component"
+# (3.6.7).
+REJECT_UNUSABLE = bytes([0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02])
+
 # How long a paging for a network-initiated session is waited for.
 PAGING_WAIT = 8.0
 # How long a connection opened for SS may stay without a transaction, and
@@ -91,8 +102,6 @@ def decode(l3):
         elif iei == IEI_SS_VERSION:
             m['ss_version'] = v
         i += 2 + len(v)
-    if m['type'] == SS_REGISTER and m['facility'] is None:
-        raise ValueError('REGISTER without a Facility')
     return m
 
 
@@ -162,6 +171,8 @@ class Session:
     def __init__(self, sub, sid, mo):
         self.sub, self.sid, self.mo = sub, sid, mo
         self.conn = self.tid = None
+        # A transaction the HLR never heard of (the faulty refusal that leaves it open).
+        self.hlr_unaware = False
         self.pending = None     # the HLR's first Facility, sent once connected
         self.guard = None
         self.paging = None
@@ -252,7 +263,10 @@ class SsService:
             return True
         mo = m['flag'] == 0
         s = self.trans.get((c, m['tid'], mo))
-        if s is None and mo and m['type'] == SS_REGISTER and c.sub is not None:
+        unusable = m['type'] in (SS_REGISTER, SS_FACILITY) and not m['facility']
+        if unusable and (s is not None or (mo and m['type'] == SS_REGISTER and c.sub is not None)):
+            self._refuse_unusable(c, m, s)
+        elif s is None and mo and m['type'] == SS_REGISTER and c.sub is not None:
             self._begin_mo(c, m)
         elif s is None:
             self._stray(c, m)
@@ -264,6 +278,8 @@ class SsService:
                       flush=True)
                 sid = sid[:-1] + bytes([sid[-1] ^ 0xFF])
             self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, sid, STATE_CONTINUE, m['facility']))
+        elif m['type'] == SS_RELEASE_COMPLETE and s.hlr_unaware:
+            self._end(s)
         elif m['type'] == SS_RELEASE_COMPLETE:
             end = proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END, m['facility'])
             if self.msc.ss_end_after_clear:
@@ -273,6 +289,28 @@ class SsService:
             self._end(s)
         # a second REGISTER on an open transaction is ignored
         return True
+
+    def _refuse_unusable(self, c, m, s):
+        """A REGISTER or FACILITY of the mobile whose Facility holds no component (none, or an
+        empty one): a Reject component in the RELEASE COMPLETE that ends the transaction
+        (24.080 3.6.1; 24.008 8.5), and with it the session the HLR had begun."""
+        name = NAMES[m['type']]
+        print('SS: %s without a usable Facility on transaction %d: rejected' % (name, m['tid']), flush=True)
+        imsi = c.sub.imsi if c.sub is not None else None
+        if self.msc.faults.on('ss_reject_in_facility_' + name.lower(), imsi):
+            print('SS: fault: the Reject sent in a FACILITY, the transaction left open', flush=True)
+            c.send_dtap(facility(m['tid'], 1 - m['flag'], REJECT_UNUSABLE))
+            if s is None:
+                s = Session(c.sub, b'', mo=True)
+                s.conn, s.tid, s.hlr_unaware = c, m['tid'], True
+                self.trans[s.key] = s
+            return
+        c.send_dtap(release_complete(m['tid'], 1 - m['flag'], fac=REJECT_UNUSABLE))
+        if s is not None:
+            self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END))
+            self._end(s)
+        elif c in self.idle:
+            self._changed(c)
 
     def _begin_mo(self, c, m):
         s = Session(c.sub, struct.pack('>I', self.next_sid), mo=True)
@@ -383,6 +421,13 @@ class SsService:
         if s is None and m['type'] == PROC_SS_REQ:
             sub = self.msc.subscribers.get(imsi)
             self.msc.counters.ss_mt_request(sub is not None and sub.attached)
+        if s is None and m['type'] == PROC_SS_REQ and state == STATE_BEGIN and info and len(info) > SS_INFO_MAX:
+            if not self.msc.faults.on('gsup_limit_truncated'):
+                print('SS: SS info of %d octets, at most %d: refused' % (len(info), SS_INFO_MAX), flush=True)
+                self._hlr(proc_ss_refused(imsi, sid, GSUP_CAUSE_INVALID_MANDATORY_INFO))
+                return
+            print('SS: fault: SS info of %d octets cut to %d and relayed' % (len(info), SS_INFO_MAX), flush=True)
+            info = info[:SS_INFO_MAX]
         if s is None:
             if m['type'] == PROC_SS_REQ and state == STATE_BEGIN:
                 self._begin_mt(imsi, sid, info)
