@@ -25,9 +25,10 @@ SCENARIOS = [
     # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
     Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,
              "the group channel's connection not put into conference echo when the talker seizes the uplink",
-             {'TC_complete_vgcs': r"^\[group-call-talker-media\] MDCX of the group channel's connection after the talker "
-                                  r"seized the uplink: mode sendonly, expected confecho, the talker's speech sent back to "
-                                  r'the listeners of its cell [(]43[.]068, RFC 3435 3[.]2[.]2[.]6[)]$'}),
+             {'TC_complete_vgcs': r"^\[group-call-talker-media\] MDCX of the group channel's connection after the "
+                                  r"talker seized the uplink: mode sendonly, expected confecho, the talker's "
+                                  r'speech sent back to the listeners of its cell [(]43[.]068, RFC 3435 '
+                                  r'3[.]2[.]2[.]6[)]$'}),
     # A group or broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
     # (24.008 4.5.1.1; 43.068 and 43.069 leave it unspecified): the MSC that ciphers the
     # caller's connection and takes that for the accept leaves the mobile waiting, and

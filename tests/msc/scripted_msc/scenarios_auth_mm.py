@@ -85,9 +85,11 @@ SCENARIOS = [
     Scenario('auth_reject_identity_after_identified', 'TC_lu_unknown_tmsi_auth_resync_wrong_res', 56000,
              'the IMSI that an unknown TMSI made the MSC ask for before the authentication asked for again '
              'after the second failure, before the reject',
-             {'TC_lu_unknown_tmsi_auth_resync_wrong_res': r'^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong RES to the '
-                                                          r"re-synchronised challenge and the mobile's IMSI in its IDENTITY RESPONSE, expected "
-                                                          r'AUTHENTICATION REJECT [(]24[.]008 4[.]3[.]2[.]5[)]$'}),
+             {'TC_lu_unknown_tmsi_auth_resync_wrong_res': r'^\[auth-reject-identity-again\] IDENTITY REQUEST again '
+                                                          r'after the wrong RES to the re-synchronised challenge '
+                                                          r"and the mobile's IMSI in its IDENTITY RESPONSE, "
+                                                          r'expected AUTHENTICATION REJECT [(]24[.]008 '
+                                                          r'4[.]3[.]2[.]5[)]$'}),
     Scenario('auth_fail_mac', 'TC_lu_auth_fail_mac', 3403, _NO_AUTH_REJECT,
              {'TC_lu_auth_fail_mac': _no_reject('AUTHENTICATION FAILURE #20 MAC failure')}),
     Scenario('auth_fail_gsm_unacceptable', 'TC_lu_auth_fail_gsm_unacceptable', 3404, _NO_AUTH_REJECT,

@@ -139,25 +139,29 @@ SCENARIOS = [
     # MSC offers and asks for the mobile's that the BSS cannot carry
     Scenario('bss_codec_list_ignored', 'TC_lu_and_mo_call_bss_codecs', None,
              "the BSS's Codec List (BSS Supported) ignored: the mobile's AMR and HR offered and asked for",
-             {'TC_lu_and_mo_call_bss_codecs': r'^3 deviations: \[assignment-channel-type-speech\] ASSIGNMENT REQUEST: Channel Type '
-                                              r'permitted speech version 0x21, expected only versions of the bearer capability that the '
-                                              r'BSS supports [(]its Codec List [(]BSS Supported[)] names codec types 0x02,0x00[)] '
-                                              r'0x11,0x01 [(]48[.]008 3[.]2[.]2[.]11, 24[.]008 10[.]5[.]4[.]5, 48[.]008 '
-                                              r'3[.]2[.]1[.]32[)]. \[assignment-codec-list\] ASSIGNMENT REQUEST: Codec List [(]MSC '
-                                              r"preferred[)] names codec type 0x03, expected only codecs of the bearer capability's "
-                                              r'speech versions that the BSS supports .*\[mncc-setup-ind-sdp\] MNCC SETUP indication: '
-                                              r'SDP format 112 AMR, expected only codecs the mobile offers and the BSS supports '
-                                              r'[(]GSM-EFR GSM[)] '}),
+             {'TC_lu_and_mo_call_bss_codecs': r'^3 deviations: \[assignment-channel-type-speech\] ASSIGNMENT '
+                                              r'REQUEST: Channel Type permitted speech version 0x21, expected only '
+                                              r'versions of the bearer capability that the BSS supports [(]its '
+                                              r'Codec List [(]BSS Supported[)] names codec types 0x02,0x00[)] '
+                                              r'0x11,0x01 [(]48[.]008 3[.]2[.]2[.]11, 24[.]008 10[.]5[.]4[.]5, '
+                                              r'48[.]008 3[.]2[.]1[.]32[)]. \[assignment-codec-list\] ASSIGNMENT '
+                                              r'REQUEST: Codec List [(]MSC preferred[)] names codec type 0x03, '
+                                              r"expected only codecs of the bearer capability's speech versions "
+                                              r'that the BSS supports .*\[mncc-setup-ind-sdp\] MNCC SETUP '
+                                              r'indication: SDP format 112 AMR, expected only codecs the mobile '
+                                              r'offers and the BSS supports [(]GSM-EFR GSM[)] '}),
     # Format parameters relayed between call control's SDP and the media gateway's (RFC 4867 8.1)
     Scenario('sdp_fmtp_last_char_lost', 'TC_lu_and_mo_call_sdp_fmtp', None,
              'every a=fmtp the MSC relays between call control and the media gateway without its last character',
-             {'TC_lu_and_mo_call_sdp_fmtp': r'^3 deviations: \[mncc-sdp-fmtp-relayed\] x2 MNCC_SETUP_IND: a=fmtp:112 '
-                                            r'octet-align=1.mode-set=2, of AMR, expected octet-align=1.mode-set=2,7, the parameters '
-                                            r"the media gateway's answer for the call's connection gave it, byte for byte [(]RFC 4566 "
-                                            r'6, RFC 4867 8[.]1, 8[.]3[)]. \[mgcp-sdp-fmtp-relayed\] MDCX of the connection towards '
-                                            r'call control: a=fmtp:112 mode-set=0,2,4,7.octet-align= of AMR, expected '
-                                            r"mode-set=0,2,4,7.octet-align=1, the parameters call control's SDP gave it, byte for "
-                                            r'byte [(]RFC 4566 6, RFC 4867 8[.]1, 8[.]3[)]$'}),
+             {'TC_lu_and_mo_call_sdp_fmtp': r'^3 deviations: \[mncc-sdp-fmtp-relayed\] x2 MNCC_SETUP_IND: '
+                                            r'a=fmtp:112 octet-align=1.mode-set=2, of AMR, expected '
+                                            r"octet-align=1.mode-set=2,7, the parameters the media gateway's "
+                                            r"answer for the call's connection gave it, byte for byte [(]RFC 4566 "
+                                            r'6, RFC 4867 8[.]1, 8[.]3[)]. \[mgcp-sdp-fmtp-relayed\] MDCX of the '
+                                            r'connection towards call control: a=fmtp:112 '
+                                            r'mode-set=0,2,4,7.octet-align= of AMR, expected '
+                                            r"mode-set=0,2,4,7.octet-align=1, the parameters call control's SDP "
+                                            r'gave it, byte for byte [(]RFC 4566 6, RFC 4867 8[.]1, 8[.]3[)]$'}),
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
              {'TC_lu_and_mt_csd': r'^2 deviations: \[cc-setup-bearer-cap-data\] x2 CC SETUP to '
@@ -168,28 +172,29 @@ SCENARIOS = [
     # -- the row tables: every address family of a call's peers, every bearer call control asks for --
     Scenario('call_ipv6_released', 'TC_call_addr_family', 51000,
              "every call released with #47 once a peer gives it an IPv6 address, as an MSC that cannot encode one",
-             {'TC_call_addr_family': r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call released '
-                                     r'towards call control by MNCC REL indication with cause #47, expected the call carried '
-                                     r"on over the media gateway's IPv6 address, or refused with a cause that says the MSC "
-                                     r'cannot carry it'}),
+             {'TC_call_addr_family': r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call '
+                                     r'released towards call control by MNCC REL indication with cause #47, '
+                                     r"expected the call carried on over the media gateway's IPv6 address, or "
+                                     r'refused with a cause that says the MSC cannot carry it'}),
     Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
              "the MDCX of the connection towards the radio network naming the first four octets of the "
              "BSS's or RNC's IPv6 address as an IPv4 one",
-             {'TC_call_addr_family': r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP media address '
-                                     r'32[.]1[.]13[.]184:9000, expected the far end the call gave the MSC: '
-                                     r".*\[call-addr-relayed\] row MO, BSS AoIP IPv6: the BSS's AoIP address [(]ASSIGNMENT "
-                                     r"COMPLETE. 48[.]008 3[.]2[.]2[.]102[)] \[2001:db8::b5\]:9000: the gateway's connection "
-                                     r'towards the radio network [(][0-9]+[)] got an MDCX naming 32[.]1[.]13[.]184:9000, '
-                                     r'expected the address byte for byte'}),
+             {'TC_call_addr_family': r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP '
+                                     r'media address 32[.]1[.]13[.]184:9000, expected the far end the call gave '
+                                     r"the MSC: .*\[call-addr-relayed\] row MO, BSS AoIP IPv6: the BSS's AoIP "
+                                     r'address [(]ASSIGNMENT COMPLETE. 48[.]008 3[.]2[.]2[.]102[)] '
+                                     r"\[2001:db8::b5\]:9000: the gateway's connection towards the radio network "
+                                     r'[(][0-9]+[)] got an MDCX naming 32[.]1[.]13[.]184:9000, expected the '
+                                     r'address byte for byte'}),
     Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
              "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
              "IPv4 NSAP of its first four octets",
-             {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB ASSIGNMENT REQUEST: '
-                                        r'Transport Layer Address 35000120010DB8'}),
+             {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB '
+                                        r'ASSIGNMENT REQUEST: Transport Layer Address 35000120010DB8'}),
     Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 51002,
              'a call of a bearer the MSC does not carry (facsimile group 3, other ITC) set up, its bearer '
              "capability's octets 4 to 6c those of a structure nobody filled in",
-             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 [(]information '
-                                       r'transfer capability 3[)]: CC SETUP to the mobile: Bearer Capability octet 5 signalling '
-                                       r'access protocol 0, reserved'}),
+             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 '
+                                       r'[(]information transfer capability 3[)]: CC SETUP to the mobile: Bearer '
+                                       r'Capability octet 5 signalling access protocol 0, reserved'}),
 ]

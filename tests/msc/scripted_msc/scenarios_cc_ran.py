@@ -36,9 +36,10 @@ SCENARIOS = [
                                       r'[(]24[.]008 5[.]5[.]3[.]1[)], got nothing within 5[.]0* s$'}),
     Scenario('cc_status_enquiry_states', 'TC_cc_status_enquiry_states', 55000,
              'STATUS ENQUIRY answered in the active state alone, dropped in every other call state',
-             {'TC_cc_status_enquiry_states': r'^STATUS ENQUIRY in call state 1 [(]call initiated[)]: awaited CC STATUS with cause #30 '
-                                             r'[(]response to STATUS ENQUIRY[)] and call state 1 [(]call initiated[)] [(]24[.]008 '
-                                             r'5[.]5[.]3[.]1[)], got nothing. waited [0-9]+[.][0-9] s[,;] (nothing at the head of a '
+             {'TC_cc_status_enquiry_states': r'^STATUS ENQUIRY in call state 1 [(]call initiated[)]: awaited CC '
+                                             r'STATUS with cause #30 [(]response to STATUS ENQUIRY[)] and call '
+                                             r'state 1 [(]call initiated[)] [(]24[.]008 5[.]5[.]3[.]1[)], got '
+                                             r'nothing. waited [0-9]+[.][0-9] s[,;] (nothing at the head of a '
                                              r'queue)?(at the head of the queue of [A-Z]+ since [^;]*)?$'}),
     Scenario('cc_dtmf', 'TC_cc_dtmf', 3502,
              'STOP DTMF relayed to call control, its acknowledgement not passed on',
@@ -72,9 +73,10 @@ SCENARIOS = [
                                    r'10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t313_mncc_cause', 'TC_cc_t313_expiry', None,
              'the MNCC DISC indication of T313 with its cause left 0, a value 24.008 does not define',
-             {'TC_cc_t313_expiry': r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #0, expected '
-                                   r"one 24[.]008 10[.]5[.]4[.]11 defines, the cause of the MSC's clearing [(]the suite's "
-                                   r'convention on MNCC, no 3GPP interface: 24[.]008 5[.]2[.]1[.]6, 10[.]5[.]4[.]11[)]$'}),
+             {'TC_cc_t313_expiry': r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #0, '
+                                   r"expected one 24[.]008 10[.]5[.]4[.]11 defines, the cause of the MSC's "
+                                   r"clearing [(]the suite's convention on MNCC, no 3GPP interface: 24[.]008 "
+                                   r'5[.]2[.]1[.]6, 10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
              {'TC_cc_t305_expiry': r'^T305: awaited CC RELEASE with the cause #31 of the ignored '

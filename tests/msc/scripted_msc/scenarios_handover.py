@@ -60,16 +60,18 @@ SCENARIOS = [
     # number (23.009 4.3.2): its MNCC SETUP indication without the subscriber as caller.
     Scenario('ho_inter_msc_setup_no_calling', 'TC_ho_inter_msc_out', None,
              'the MNCC SETUP indication of the call to the handover number without calling number',
-             {'TC_ho_inter_msc_out': r'^\[mncc-setup-calling-number\] MNCC SETUP indication of the call to the handover '
-                                     r"number: calling number none, expected [0-9]+ international E[.]164 [(]the suite's "
-                                     r"convention on MNCC, no 3GPP interface: the subscriber's MSISDN, 23[.]003 3[.]3, "
-                                     r'24[.]081 1, the call forwarded by 23[.]009 4[.]3[.]2[)]$'}),
+             {'TC_ho_inter_msc_out': r'^\[mncc-setup-calling-number\] MNCC SETUP indication of the call to the '
+                                     r'handover number: calling number none, expected [0-9]+ international E[.]164 '
+                                     r"[(]the suite's convention on MNCC, no 3GPP interface: the subscriber's "
+                                     r'MSISDN, 23[.]003 3[.]3, 24[.]081 1, the call forwarded by 23[.]009 '
+                                     r'4[.]3[.]2[)]$'}),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
-             {'TC_call_re_establishment': r'^\[connection-not-released\] CLEAR COMMAND none within 5 s once its last transaction '
-                                          r'ended [(]MSC_Settings[.]mp_msc_conn_release_bound[)], expected the connection released '
-                                          r'[(]24[.]008 4[.]5[.]3[.]1. 48[.]008 3[.]1[.]9[.]1[)]. the RAN side cleared it: the MSC '
-                                          r'[a-z]+ its CLEAR REQUEST '}),
+             {'TC_call_re_establishment': r'^\[connection-not-released\] CLEAR COMMAND none within 5 s once its '
+                                          r'last transaction ended [(]MSC_Settings[.]mp_msc_conn_release_bound[)], '
+                                          r'expected the connection released [(]24[.]008 4[.]5[.]3[.]1. 48[.]008 '
+                                          r'3[.]1[.]9[.]1[)]. the RAN side cleared it: the MSC [a-z]+ its CLEAR '
+                                          r'REQUEST '}),
     Scenario('ho_media_not_moved', 'TC_ho_inter_bsc', None,
              "an inter-BSC handover that leaves the call's media at the old BSS: no MDCX towards the new one",
              {'TC_ho_inter_bsc': r'^2 deviations: \[handover-media\] x2 no MDCX pointing the '

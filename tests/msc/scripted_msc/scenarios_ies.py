@@ -142,16 +142,18 @@ SCENARIOS = [
     # HANDOVER REQUIRED REJECT (48.008 3.1.5, 3.2.2.5)
     Scenario('ies_ho_required_reject_cause', 'TC_ho_inter_bsc_unknown_cell', None,
              'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x0B handover successful',
-             {'TC_ho_inter_bsc_unknown_cell': r'^\[handover-required-reject-cause\] HANDOVER REQUIRED REJECT for a cell the MSC has no '
-                                              r'neighbour for: cause 0x0B [(]handover successful[)], expected 0x27 invalid cell or 0x21 '
-                                              r'no radio resource available [(]48[.]008 3[.]1[.]5, 3[.]2[.]2[.]5: no neighbour for the '
-                                              r'cells asked for[)]$'}),
+             {'TC_ho_inter_bsc_unknown_cell': r'^\[handover-required-reject-cause\] HANDOVER REQUIRED REJECT for a '
+                                              r'cell the MSC has no neighbour for: cause 0x0B [(]handover '
+                                              r'successful[)], expected 0x27 invalid cell or 0x21 no radio '
+                                              r'resource available [(]48[.]008 3[.]1[.]5, 3[.]2[.]2[.]5: no '
+                                              r'neighbour for the cells asked for[)]$'}),
     Scenario('ies_ho_required_reject_equipment_failure', 'TC_ho_inter_bsc_unknown_cell', None,
              'HANDOVER REQUIRED REJECT for a cell without neighbour with cause 0x20 equipment failure',
-             {'TC_ho_inter_bsc_unknown_cell': r'^\[handover-required-reject-cause\] HANDOVER REQUIRED REJECT for a cell the MSC has no '
-                                              r'neighbour for: cause 0x20 [(]equipment failure[)], expected 0x27 invalid cell or 0x21 '
-                                              r'no radio resource available [(]48[.]008 3[.]1[.]5, 3[.]2[.]2[.]5: no neighbour for the '
-                                              r'cells asked for[)]$'}),
+             {'TC_ho_inter_bsc_unknown_cell': r'^\[handover-required-reject-cause\] HANDOVER REQUIRED REJECT for a '
+                                              r'cell the MSC has no neighbour for: cause 0x20 [(]equipment '
+                                              r'failure[)], expected 0x27 invalid cell or 0x21 no radio resource '
+                                              r'available [(]48[.]008 3[.]1[.]5, 3[.]2[.]2[.]5: no neighbour for '
+                                              r'the cells asked for[)]$'}),
     Scenario('ies_ho_required_reject_after_failure', 'TC_ho_failure_handover_failure', None,
              'HANDOVER REQUIRED REJECT after the target\'s HANDOVER FAILURE with cause 0x27 invalid cell',
              {'TC_ho_failure_handover_failure': r'^\[handover-required-reject-cause\] HANDOVER '
@@ -167,8 +169,9 @@ SCENARIOS = [
               'TC_lu_imsi_auth_tmsi_encr_13_13': _IES_CIPHER_KC128_UNASKED}),
     Scenario('ies_cipher_kc128_wrong', 'TC_lu_imsi_auth_tmsi_encr_0134_34', None,
              'CIPHER MODE COMMAND permitting A5/4 with a Kc128 that is not the vector\'s',
-             {'TC_lu_imsi_auth_tmsi_encr_0134_34': r"^\[cipher-mode-key\] CIPHER MODE COMMAND permitting A5/4: Kc128 '[0-9A-F]{32}'O, "
-                                                   r"expected the one of the connection's authentication vector '[0-9A-F]{32}'O [(]48[.]008 "
+             {'TC_lu_imsi_auth_tmsi_encr_0134_34': r'^\[cipher-mode-key\] CIPHER MODE COMMAND permitting A5/4: '
+                                                   r"Kc128 '[0-9A-F]{32}'O, expected the one of the connection's "
+                                                   r"authentication vector '[0-9A-F]{32}'O [(]48[.]008 "
                                                    r'3[.]2[.]1[.]30, 3[.]2[.]2[.]109[;] 33[.]102 6[.]8[.]1[.]2[)]$'}),
     # ASSIGNMENT REQUEST of a call (48.008 3.2.1.1, 3.2.2.11, 3.2.2.103)
     Scenario('ies_ass_req_data_channel', 'TC_lu_and_mo_call', None,
@@ -231,10 +234,10 @@ SCENARIOS = [
     Scenario('ies_ass_req_key_ciphered', 'TC_ho_inter_bsc_a5_3', None,
              'ASSIGNMENT REQUEST of a ciphered call with an Encryption Information whose key is not the '
              'connection\'s Kc',
-             {'TC_ho_inter_bsc_a5_3': r'\[assignment-encryption-key\] ASSIGNMENT REQUEST of a ciphered connection: Encryption '
-                                      r"Information key '0102030405060708'O, expected the Kc of the connection's authentication "
-                                      r"vector '[0-9A-F]{16}'O, which its CIPHER MODE COMMAND gave [(]48[.]008 3[.]1[.]1, "
-                                      r'3[.]2[.]2[.]10[)]'}),
+             {'TC_ho_inter_bsc_a5_3': r'\[assignment-encryption-key\] ASSIGNMENT REQUEST of a ciphered connection: '
+                                      r"Encryption Information key '0102030405060708'O, expected the Kc of the "
+                                      r"connection's authentication vector '[0-9A-F]{16}'O, which its CIPHER MODE "
+                                      r'COMMAND gave [(]48[.]008 3[.]1[.]1, 3[.]2[.]2[.]10[)]'}),
     Scenario('ies_ass_req_csd_transparency', 'TC_lu_and_mo_csd', None,
              'ASSIGNMENT REQUEST of a transparent data call asking for a non-transparent channel',
              {'TC_lu_and_mo_csd': r'^14 deviations: \[assignment-channel-type-data\] ASSIGNMENT '

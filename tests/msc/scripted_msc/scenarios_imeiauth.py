@@ -17,9 +17,10 @@ SCENARIOS = [
                                                             r'got: '}),
     Scenario('auth_options_3', 'TC_auth_options_3', 42303,
              'CIPHER MODE COMMAND with a key that is not the Kc of the HLR\'s vector',
-             {'TC_auth_options_3': r'^2 deviations: \[cipher-mode-key\] x2 CIPHER MODE COMMAND: Encryption Information key '
-                                   r"'[0-9A-F]{16}'O, expected the Kc of the connection's authentication vector "
-                                   r"'[0-9A-F]{16}'O [(]48[.]008 3[.]2[.]2[.]10[;] 33[.]102 6[.]8[.]1[.]2[)]$"}),
+             {'TC_auth_options_3': r'^2 deviations: \[cipher-mode-key\] x2 CIPHER MODE COMMAND: Encryption '
+                                   r"Information key '[0-9A-F]{16}'O, expected the Kc of the connection's "
+                                   r"authentication vector '[0-9A-F]{16}'O [(]48[.]008 3[.]2[.]2[.]10[;] 33[.]102 "
+                                   r'6[.]8[.]1[.]2[)]$'}),
     # The CM SERVICE REJECT for another subscriber's identity on an established connection
     # with a cause that names neither the identity nor the VLR.
     Scenario('cm_serv_other_identity_cause', 'TC_cm_serv_wrong_mi', None,

@@ -32,9 +32,9 @@ SCENARIOS = [
     # The call's speech after the RAB assignment (26.103 5): AMR towards call control and the RNC
     Scenario('rab_call_codec_gsm_fr', 'TC_iu_lu_and_mo_call', None,
              'the Iu call reported to call control and named on the RNC side as GSM full rate, not AMR',
-             {'TC_iu_lu_and_mo_call': r'^[0-9]+ deviations: \[iu-speech-codec\] (x[0-9]+ )?CRCX of the connection facing the '
-                                      r'RNC: local connection option a:GSM, expected a:AMR, or a:VND[.]3GPP[.]IUFP carrying it, '
-                                      r"the Iu call's speech [(]26[.]103 5, 26[.]102. RFC 3435 3[.]2[.]2[.]2[)]. "
-                                      r'.*\[iu-speech-codec\] MNCC RTP CREATE answer: frame type 768, expected 771 '
-                                      r'GSM_TCH_FRAME_AMR'}),
+             {'TC_iu_lu_and_mo_call': r'^[0-9]+ deviations: \[iu-speech-codec\] (x[0-9]+ )?CRCX of the connection '
+                                      r'facing the RNC: local connection option a:GSM, expected a:AMR, or '
+                                      r"a:VND[.]3GPP[.]IUFP carrying it, the Iu call's speech [(]26[.]103 5, "
+                                      r'26[.]102. RFC 3435 3[.]2[.]2[.]2[)]. .*\[iu-speech-codec\] MNCC RTP CREATE '
+                                      r'answer: frame type 768, expected 771 GSM_TCH_FRAME_AMR'}),
 ]

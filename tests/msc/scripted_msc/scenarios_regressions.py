@@ -8,11 +8,12 @@ SCENARIOS = [
     Scenario('reest_reject_clear_restart', 'TC_cm_reest_req_reject', None,
              'the refused CM RE-ESTABLISHMENT REQUEST\'s connection cleared only at the connection set-up guard, '
              'and the MSC restarts (its uptime begins again) as it clears it',
-             {'TC_cm_reest_req_reject': r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND [0-9.]+ s after the CM SERVICE '
-                                        r'REJECT of the refused CM RE-ESTABLISHMENT REQUEST, expected at once, within 1 s '
-                                        r'[(]24[.]008 4[.]5[.]3[.]1: the connection holds nothing more[)]. then the MSC restarted '
-                                        'during the test case: "show uptime" read [0-9]+ s at the handler\'s end, [0-9]+ s at its '
-                                        r'start [0-9]+ s before$'}),
+             {'TC_cm_reest_req_reject': r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE COMMAND [0-9.]+ s after '
+                                        r'the CM SERVICE REJECT of the refused CM RE-ESTABLISHMENT REQUEST, '
+                                        r'expected at once, within 1 s [(]24[.]008 4[.]5[.]3[.]1: the connection '
+                                        r'holds nothing more[)]. then the MSC restarted during the test case: '
+                                        '"show uptime" read [0-9]+ s at the handler\'s end, [0-9]+ s at its start '
+                                        r'[0-9]+ s before$'}),
     Scenario('ss_stray_release_clear_at_guard', 'TC_mo_ussd_for_unknown_trans', None,
              'the connection with nothing on it after a stray SS RELEASE COMPLETE cleared only at the guard',
              {'TC_mo_ussd_for_unknown_trans': r'^\[clear-at-once\] CLEAR COMMAND or IU RELEASE '
@@ -44,15 +45,17 @@ SCENARIOS = [
                                        r'answered: an active call knows no MNCC guard$'}),
     Scenario('silent_stop_paging_expiry_restart', 'TC_silent_call_stop_while_paging', None,
              'the MSC crashes as the paging of the stopped silent call expires: its VTY connections close',
-             {'TC_silent_call_stop_while_paging': r'^the MSC restarted during the test case, or hangs: its VTY connection was closed '
-                                                  r'[(]connection closed by peer[)] after the paging of the stopped silent call expired$'}),
+             {'TC_silent_call_stop_while_paging': r'^the MSC restarted during the test case, or hangs: its VTY '
+                                                  r'connection was closed [(]connection closed by peer[)] after '
+                                                  r'the paging of the stopped silent call expired$'}),
     Scenario('silent_stop_paging_late_expiry_restart', 'TC_silent_call_stop_while_paging', None,
              'the paging of the stopped silent call still pending past the paging expiry the suite is set to '
              '(a silent call started again is not paged), and the MSC crashes at its later expiry',
-             {'TC_silent_call_stop_while_paging': r'^no PAGING for the silent call started again 12 s after the stop of the one whose '
-                                                  r"paging was pending: that paging outlasted the MSC's paging expiry "
-                                                  r'[(]MSC_Settings[.]mp_msc_paging_expiry 10 s and a margin[)], or the setting is shorter '
-                                                  r"than the MSC's. waited 4[.]0 s"}),
+             {'TC_silent_call_stop_while_paging': r'^no PAGING for the silent call started again 12 s after the '
+                                                  r'stop of the one whose paging was pending: that paging '
+                                                  r"outlasted the MSC's paging expiry "
+                                                  r'[(]MSC_Settings[.]mp_msc_paging_expiry 10 s and a margin[)], '
+                                                  r"or the setting is shorter than the MSC's. waited 4[.]0 s"}),
     # The re-assignment for the far end's codec (msc.py reassign_for): the MSC's own codecs
     # without their clock rate match none of the SDP's, so none comes; or it asks again for
     # the first assignment's codecs.

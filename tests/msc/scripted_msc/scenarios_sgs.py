@@ -35,10 +35,11 @@ SCENARIOS = [
     # The handler takes only a CLEAR COMMAND with the mark: it waits on.
     Scenario('sgsap_lu_and_mt_call', 'TC_sgsap_lu_and_mt_call', 11827,
              'the CLEAR COMMAND that ends the CS fallback call lacks the CSFB Indication',
-             {'TC_sgsap_lu_and_mt_call': r"^no CLEAR COMMAND with CSFB Indication within [0-9.]+ s after the call's release, got "
-                                         r'instead: CLEAR COMMAND cause #9 [(]at the head of the queue of BSC 0( since [a-z0-9. ]+ '
-                                         r'the wait)?[)]. waited [0-9]+[.][0-9] s(. at the head of the queue of SMPP since '
-                                         r'[a-z0-9. ]+ the wait: alert_notification)?$'}),
+             {'TC_sgsap_lu_and_mt_call': r'^no CLEAR COMMAND with CSFB Indication within [0-9.]+ s after the '
+                                         r"call's release, got instead: CLEAR COMMAND cause #9 [(]at the head of "
+                                         r'the queue of BSC 0( since [a-z0-9. ]+ the wait)?[)]. waited '
+                                         r'[0-9]+[.][0-9] s(. at the head of the queue of SMPP since [a-z0-9. ]+ '
+                                         r'the wait: alert_notification)?$'}),
     Scenario('sgs_lu_accept_sgs_cause', 'TC_sgsap_lu', None,
              'SGsAP-LOCATION-UPDATE-ACCEPT with an SGs cause after its elements, which the message does not have',
              {'TC_sgsap_lu': r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of '

@@ -35,12 +35,12 @@ SCENARIOS = [
                                  r'3[.]1[.]4[.]1[.]1[)]$'}),
     Scenario('reset_collision_unanswered', 'TC_reset_collision', None,
              "the BSC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
-             {'TC_reset_collision': r'^BSC 0: no RESET ACKNOWLEDGE [(]BSSMAP[)] within 5 s of our RESET, which crossed the '
-                                    r"MSC's own: the MSC must acknowledge the peer's RESET that crosses its own [(]48[.]008 "
-                                    r'3[.]1[.]4[.]1[.]3[)]$'}),
+             {'TC_reset_collision': r'^BSC 0: no RESET ACKNOWLEDGE [(]BSSMAP[)] within 5 s of our RESET, which '
+                                    r"crossed the MSC's own: the MSC must acknowledge the peer's RESET that "
+                                    r'crosses its own [(]48[.]008 3[.]1[.]4[.]1[.]3[)]$'}),
     Scenario('iu_reset_collision_unanswered', 'TC_iu_reset_collision', None,
              "the RNC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
-             {'TC_iu_reset_collision': r'^the RNC: no RESET ACKNOWLEDGE [(]RANAP[)] within 5 s of our RESET, which crossed the '
-                                       r"MSC's own: the MSC must acknowledge the peer's RESET that crosses its own [(]25[.]413 "
-                                       r'8[.]26[.]3[.]3[)]$'}),
+             {'TC_iu_reset_collision': r'^the RNC: no RESET ACKNOWLEDGE [(]RANAP[)] within 5 s of our RESET, which '
+                                       r"crossed the MSC's own: the MSC must acknowledge the peer's RESET that "
+                                       r'crosses its own [(]25[.]413 8[.]26[.]3[.]3[)]$'}),
 ]

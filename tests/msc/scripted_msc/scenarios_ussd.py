@@ -52,12 +52,15 @@ SCENARIOS = [
                                   r'10[.]5[.]4[.]11[)]$'}),
     Scenario('ss_reject_in_facility_register', 'TC_mo_ss_register_empty_facility', 56010,
              'the Reject of a REGISTER without a usable Facility sent in a FACILITY, the transaction left open',
-             {'TC_mo_ss_register_empty_facility': r'^\[ss-reject-release-complete\] SS FACILITY answering the REGISTER whose Facility holds '
-                                                  r'no component, expected RELEASE COMPLETE, which ends the transaction [(]24[.]080 '
-                                                  r'3[.]6[.]1, 24[.]008 8[.]5[)]: the transaction stays open$'}),
+             {'TC_mo_ss_register_empty_facility': r'^\[ss-reject-release-complete\] SS FACILITY answering the '
+                                                  r'REGISTER whose Facility holds no component, expected RELEASE '
+                                                  r'COMPLETE, which ends the transaction [(]24[.]080 3[.]6[.]1, '
+                                                  r'24[.]008 8[.]5[)]: the transaction stays open$'}),
     Scenario('ss_reject_in_facility_facility', 'TC_mo_ss_facility_empty_facility', 56011,
              'the Reject of a FACILITY without a usable Facility sent in a FACILITY, the transaction left open',
-             {'TC_mo_ss_facility_empty_facility': r'^\[ss-reject-release-complete\] SS FACILITY answering the FACILITY whose Facility holds '
-                                                  r'no component, on the open transaction, expected RELEASE COMPLETE, which ends the '
-                                                  r'transaction [(]24[.]080 3[.]6[.]1, 24[.]008 8[.]5[)]: the transaction stays open$'}),
+             {'TC_mo_ss_facility_empty_facility': r'^\[ss-reject-release-complete\] SS FACILITY answering the '
+                                                  r'FACILITY whose Facility holds no component, on the open '
+                                                  r'transaction, expected RELEASE COMPLETE, which ends the '
+                                                  r'transaction [(]24[.]080 3[.]6[.]1, 24[.]008 8[.]5[)]: the '
+                                                  r'transaction stays open$'}),
 ]
