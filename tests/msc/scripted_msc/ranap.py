@@ -319,6 +319,12 @@ def paging(imsi_digits, tmsi_value=None, domain=CN_CS, cause=None):
 # -- messages of the RNC, for the test's own client side -----------------------
 
 
+def reset(domain=CN_CS, c=CAUSE_OM_INTERVENTION):
+    """The MSC's own RESET of an RNC (its route come up again, --reset-peers-at-link-start)."""
+    return pdu(INITIATING, PC_RESET, REJECT,
+               [(ID_CAUSE, IGNORE, cause(*c)), (ID_CN_DOMAIN, REJECT, cn_domain(domain))])
+
+
 def security_mode_complete(uia, uea=None):
     ies = [(ID_CHOSEN_INTEGRITY, REJECT, Bits().put(uia, 4).bytes())]
     if uea is not None:
