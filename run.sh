@@ -1,53 +1,11 @@
 #!/usr/bin/env bash
-# Runs the test suite against the MSC of a configuration file.  ./run.sh --help prints the
-# forms of the command line and its options, which tools/suiterun/cli.py defines and checks.
-# Without a configuration it uses the configuration of the named test cases' module beside it
-# (msc/MSC_Tests_Iu.cfg for MSC_Tests_Iu.TC_...), msc/MSC_Tests.cfg when none is named; without
-# test cases it runs the control part that the configuration's [EXECUTE] names.  The test
-# module (MSC_Tests, MSC_Tests_Iu, MSC_Tests_ASCI) is the one that the named test cases or,
-# without them, [EXECUTE] belong to.  Several configurations make one run of their control
-# parts one after another (a named test case runs with the first whose control part holds it,
-# else the first of its module).  Installs what is missing, builds only
-# that module's executable, checks that the MSC's VTY answers, runs, and prints one line per
-# test case as it ends and the verdict counts at the end.  In build/suite-logs/<time>/:
-# index.html (the report), <Module>.<TC>.log (the test case's components merged by time),
-# <Module>.<TC>.pcapng (its traffic), results.txt (the verdicts as --expect reads them, with
-# what each test case took), executor/ (the executor's own files and JUnit XML; of a run of
-# several configurations or of a shard, one folder for each configuration).
-#
-# --expect FILE: the verdicts expected (an earlier run's JUnit XML, or "Module.TC verdict"
-#   lines); the run then fails only on a regression (a test case that passed there and does
-#   not now).
-# --accept NAME[,NAME...] (repeatable), --accept-file FILE (one a line, "#" comments): the
-#   deviations of the MSC to accept (handler/MSC_Deviations.ttcn names them), "NAME" for every
-#   value of that check, "NAME=VALUE" for that value alone; they join those that the
-#   configuration's MSC_Settings.mp_accepted_deviations holds.  A name no check knows is refused
-#   before anything is built.  At the end run.sh names each deviation seen with its test
-#   cases, the accepted ones apart, and each accepted entry that no test case met.
-# --write-accept FILE: writes the deviations the run saw to FILE as NAME=VALUE lines, and the
-#   verdicts the run would have had with them accepted to FILE.verdicts: the next runs gate
-#   on both with --accept-file FILE --expect FILE.verdicts.
-# --scripted-msc: against the project's scripted MSC instead of an MSC of a configuration:
-#   the named test cases, or all that CI plays against it, each with the scripted MSC's
-#   switches and configuration of CI's run (those on SCTP inside user-mode Linux where the
-#   kernel has no SCTP).
-# --shard I/N: runs the I-th of N slices of what the run would otherwise run (the test cases
-#   of the configurations' control parts in their order, or those named), for N jobs of a CI
-#   system each with an MSC of its own.  Every job cuts the same slices from the same
-#   configurations, test cases and durations; each test case falls to one shard, and a slice
-#   keeps the order of the run.  The slices balance their time by --durations FILE (repeatable),
-#   what each test case took in an earlier run: its JUnit XML (executor/junit-*.log, one a
-#   module), its results.txt or its logs folder (also a merged one's); a test case that no FILE
-#   names counts as the median of those named.  Without --durations they balance their count.  A shard's logs
-#   folder is that of an ordinary run, with what the shard is in executor/shard.json.
-# --merge DIR...: the logs folders of all N shards, copied back from their jobs, as one run's
-#   logs folder: the test cases in the order of the run, their files hard-linked (or copied)
-#   beside its report, the shards' executor folders as executor/shard-<I>/, one JUnit XML per
-#   module, results.txt, and --expect and --write-accept as for any run.  Refused, naming why,
-#   where a shard is missing or given twice, a test case ran in two shards or in none, or the
-#   shards were cut from different lists.
-# Capturing: SUITE_CAPTURE=off (or --no-capture) turns it off; SUITE_CAPTURE_INTERFACES
-#   (or --capture-on) names the interfaces, loopback by default.
+# Runs the test suite against the MSC of a configuration file, or against the project's
+# scripted MSC, and writes the report and the logs into build/suite-logs/<time>/.  Its command
+# line has one source, tools/suiterun/cli.py, which defines and checks its forms and options
+# before anything is installed, built or connected: ./run.sh --help prints them (the "Commands"
+# section of doc/commands.md repeats them, and the CTest run_sh_cli_readme keeps the two
+# alike).  What a run leaves and how to read it: doc/commands.md and README.md; the shards and
+# their merge: doc/shards.md.
 set -euo pipefail
 caller=$(pwd)
 cd "$(dirname "$0")"

@@ -6,6 +6,8 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools'))
+from suiterun import reader  # noqa: E402
 
 _OCTETS = r"'[0-9A-Fa-f]*'O|c_\w+"
 _WIRE = r"(?:%s)(?:\s*&\s*(?:%s))*" % (_OCTETS, _OCTETS)
@@ -30,16 +32,22 @@ def octet_rows(ttcn, func):
     return out
 
 
-def write_pcap(messages, text2pcap_args, pcap, tmp):
+def write_pcap(messages, text2pcap_args, pcap, tmp, outgoing=None):
     """Writes the messages as one frame each into pcap (a hex dump in the
-    folder tmp on the way), wrapped as text2pcap_args say."""
+    folder tmp on the way), wrapped as text2pcap_args say; outgoing, one
+    boolean per message, gives each its direction (text2pcap's O or I in front
+    of its dump: the sender is the first side of the wrapping's ports)."""
     txt = os.path.join(tmp, 'in.txt')
     with open(txt, 'w') as f:
-        for msg in messages:
+        for k, msg in enumerate(messages):
+            if outgoing is not None:
+                f.write('O\n' if outgoing[k] else 'I\n')
             for i in range(0, len(msg), 16):
                 f.write('%06x ' % i + ' '.join('%02x' % b for b in msg[i:i + 16]) + '\n')
             f.write('\n')
-    subprocess.run(['text2pcap', '-q'] + list(text2pcap_args) + [txt, pcap], check=True)
+    # (text2pcap writes a ruler of dashes to stderr for each frame even with -q.)
+    subprocess.run(['text2pcap', '-q'] + (['-D'] if outgoing is not None else []) + list(text2pcap_args) +
+                   [txt, pcap], check=True, capture_output=True)
 
 
 def dissect(messages, text2pcap_args, tshark_args=()):
@@ -64,13 +72,10 @@ def fields(messages, text2pcap_args, tshark_args, names):
     with tempfile.TemporaryDirectory() as tmp:
         pcap = os.path.join(tmp, 'in.pcap')
         write_pcap(messages, text2pcap_args, pcap, tmp)
-        out = subprocess.run(['tshark', '-n', '-r', pcap, '-T', 'fields', '-E', 'separator=|',
-                              '-E', 'occurrence=a', '-E', 'aggregator=,'] + list(tshark_args)
-                             + sum([['-e', n] for n in names], []),
-                             capture_output=True, text=True, check=True).stdout.splitlines()
-    if len(out) != len(messages):
-        sys.exit('tshark gave %d lines for %d messages' % (len(out), len(messages)))
-    return [dict(zip(names, line.split('|'))) for line in out]
+        rows = reader.tshark_rows(pcap, names, tshark_args, occurrence='a', aggregator=',', check=True)
+    if len(rows) != len(messages):
+        sys.exit('tshark gave %d lines for %d messages' % (len(rows), len(messages)))
+    return rows
 
 
 def frame_errors(frame, wants):

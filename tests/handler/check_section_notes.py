@@ -25,7 +25,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
-from suiterun import ttcn_source  # noqa: E402
+from suiterun import reader  # noqa: E402
 
 CHECKS = ['BSSMAP_Checks', 'DTAP_Checks', 'RANAP_Checks', 'MNCC_Checks', 'MGCP_Checks', 'GSUP_Checks',
           'SGsAP_Checks', 'SMPP_Checks']
@@ -53,7 +53,7 @@ def read_tree(src):
         if rel.startswith('build') or '/build' in rel.split(os.sep)[0]:
             continue
         with open(path, errors='replace') as f:
-            text = ttcn_source.strip_comments(f.read(), strings=False)
+            text = reader.strip_comments(f.read(), strings=False)
         m = _MODULE.search(text)
         if not m:
             continue

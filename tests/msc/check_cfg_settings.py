@@ -20,7 +20,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
-from suiterun import ttcn_source  # noqa: E402
+from suiterun import reader  # noqa: E402
 
 # A definition at the top level of a module, at the start of its line.
 _DEF = re.compile(r'^(?:private\s+|public\s+|friend\s+)?'
@@ -75,7 +75,7 @@ def settings_read(src, module):
     for name in sorted(os.listdir(msc)):
         if name.endswith('.ttcn'):
             with open(os.path.join(msc, name)) as f:
-                texts[name[:-5]] = ttcn_source.strip_comments(f.read(), strings=False)
+                texts[name[:-5]] = reader.strip_comments(f.read(), strings=False)
     params = module_parameters(texts['MSC_Settings'])
     for mod, text in texts.items():
         for name, body in definitions(text):

@@ -15,12 +15,12 @@ Each arrow is a <g class="arrow"> with its frame number, lanes and label as data
 attributes and an id (m<frame>, m<frame>.<chunk>) that other parts of the page can link
 to.  The message that a named deviation came with is marked with the deviation's name
 (mark_deviations)."""
+import functools
 import html
 import os
-import subprocess
 import tempfile
 
-from . import chunks, deviations
+from . import chunks, deviations, reader
 
 FIELDS = ['frame.number', 'frame.time_epoch', 'ip.src', 'ipv6.src', 'tcp.srcport', 'tcp.dstport',
           'udp.srcport', 'udp.dstport', 'sctp.srcport', 'sctp.dstport', '_ws.col.Protocol',
@@ -70,6 +70,7 @@ class Arrow:
         self.commands = self.commands + other.commands
         self.metrics = self.metrics + other.metrics
         self.checked = self.checked + [n for n in other.checked if n not in self.checked]
+        self.deviations = self.deviations + other.deviations
 
     def text(self):
         if self.kind == 'VTY':
@@ -92,15 +93,9 @@ def tshark_rows(pcap, decode_as):
     with tempfile.TemporaryDirectory(prefix='chart-') as tmp:
         split = os.path.join(tmp, 'split.pcapng')
         frames = chunks.rewrite(pcap, split)
-        cmd = (['tshark', '-n', '-r', split if frames else pcap] + list(decode_as) +
-               ['-Y', DISPLAY, '-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=f'] +
-               [a for f in FIELDS for a in ('-e', f)])
-        p = subprocess.run(cmd, capture_output=True, text=True, errors='replace')
+        found = reader.tshark_rows(split if frames else pcap, FIELDS, list(decode_as) + ['-Y', DISPLAY])
     rows = []
-    for line in p.stdout.splitlines():
-        cols = line.split('\t')
-        cols += [''] * (len(FIELDS) - len(cols))
-        row = dict(zip(FIELDS, cols))
+    for row in found:
         row['chunk'] = 0
         if frames:
             try:
@@ -247,25 +242,40 @@ def name_checks(arrows, checks):
     return out
 
 
-# The lanes of the interface a deviation concerns, by the first word of its name; the
-# others concern what the MSC sends a mobile or its RAN (A or Iu).  MNCC is a Unix socket
-# that no capture holds.
-INTERFACE = {'sgs': ('SGs', ('MME',)), 'gsup': ('GSUP', ('HLR',)), 'smpp': ('SMPP', ('SMSC',)),
-             'mgcp': ('MGCP', ('MGW',)), 'mncc': ('MNCC', ())}
-RAN = ('A or Iu', ('BSC', 'RNC'))
-
-
 def interface(name):
-    """(interface, lane kinds) of a deviation's name."""
-    return INTERFACE.get(name.split('-', 1)[0], RAN)
+    """(the interfaces of a deviation as text, the lane kinds they are drawn on) as the
+    deviation table registers them ("A or Iu", ('BSC', 'RNC')); a name the table does not
+    hold (a log of another suite's) is drawn on the MSC's last message: (its text, None)."""
+    ifs = _table_interfaces().get(name)
+    if ifs is None:
+        return 'an interface the deviation table names', None
+    return ' or '.join(ifs), tuple(k for i in ifs for k in deviations.INTERFACES.get(i, ()))
+
+
+@functools.lru_cache(maxsize=1)
+def _table_interfaces():
+    try:
+        return {d.name: d.interfaces for d in deviations.table()}
+    except (OSError, deviations.Refused):
+        return {}
+
+
+def _lane(a):
+    """The lane of the suite's peer an arrow from the MSC goes to, or of the VTY run; None for
+    a message to the MSC."""
+    if a.kind == 'VTY':
+        return a.src
+    return a.dst if a.src == 'MSC' else None
 
 
 def mark_deviations(arrows, devs):
     """Marks each deviation (time, name) on the message it came with: the last message
-    from the MSC before the deviation's time on the lanes of its interface; where the
-    capture holds none there, the last message from the MSC before it on any lane.
-    Returns (the arrows, marked ones copied, and [(deviation, arrow or None, how)]) with
-    how 'interface', 'any' or the reason why no message is marked."""
+    from the MSC before the deviation's time on the lanes of the interfaces the deviation
+    table registers for it (a StatsD datagram: the first of its run, which the folded chart
+    shows as one; a VTY run: the run); where the capture holds none there, the last message
+    from the MSC before it on any lane (not a VTY run nor a StatsD datagram).  Returns (the arrows, marked ones copied, and
+    [(deviation, arrow or None, how)]) with how 'interface', 'any' or the reason why no
+    message is marked."""
     out = list(arrows)
     where = []
     for d in devs:
@@ -273,16 +283,19 @@ def mark_deviations(arrows, devs):
         if d.time is None:
             where.append((d, None, 'its log line has no time'))
             continue
-        if not kinds:
+        if kinds == ():
             where.append((d, None, '%s is not in the capture' % what))
             continue
-        before = [i for i, a in enumerate(out) if a.kind == 'message' and a.src == 'MSC' and
-                  a.time <= d.time]
-        on_if = [i for i in before if out[i].dst.split(' ')[0] in kinds]
-        if not before:
+        sent = [i for i, a in enumerate(out) if _lane(a) is not None and a.time <= d.time]
+        on_if = [i for i in sent if kinds is not None and _lane(out[i]).split(' ')[0] in kinds]
+        before = [i for i in sent if out[i].kind == 'message']
+        if not on_if and not before:
             where.append((d, None, 'the MSC had sent nothing before it'))
             continue
         pick, how = (on_if[-1], 'interface') if on_if else (before[-1], 'any')
+        while out[pick].kind == STATSD and pick > 0 and out[pick - 1].kind == STATSD and \
+                (out[pick - 1].src, out[pick - 1].dst) == (out[pick].src, out[pick].dst):
+            pick -= 1
         a = out[pick].copy()
         a.deviations.append(d)
         out[pick] = a

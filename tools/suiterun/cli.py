@@ -17,7 +17,7 @@ import sys
 import re
 import shlex
 
-from . import config, deviations, expect, shards, ttcn_source
+from . import config, deviations, expect, shards, reader
 
 PROG = './run.sh'
 # The forms of the command line, as the usage shows them (argparse prefixes "usage: ").
@@ -112,7 +112,7 @@ def defined_testcases(root=config.ROOT):
     out = {}
     for path in sorted(glob.glob(os.path.join(root, 'msc', '*.ttcn'))):
         with open(path, encoding='utf-8', errors='replace') as f:
-            text = ttcn_source.strip_comments(f.read(), strings=False)
+            text = reader.strip_comments(f.read(), strings=False)
         m = re.search(r'\bmodule\s+(\w+)', text)
         tcs = re.findall(r'\btestcase\s+(\w+)\s*\(', text)
         if m and tcs:

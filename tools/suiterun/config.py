@@ -5,6 +5,8 @@ import importlib.util
 import os
 import re
 
+from . import reader
+
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = os.path.dirname(TOOLS)
 
@@ -34,26 +36,10 @@ def resolved_text(path, env=None):
     return re.sub(r'\$\{(\w+)(?:\s*,\s*\w+)?\}|\$([A-Za-z_]\w*)', value, text)
 
 
-def _section(text, name):
-    return '\n'.join(re.findall(r'^\s*\[%s\](.*?)(?=^\s*\[\w+\]|\Z)' % name, text, flags=re.M | re.S))
-
-
-def settings(text, section):
-    """{name: value} of "X.name := value" in the section (the last one standing); a value
-    runs to the next setting, so that a structured one may span lines."""
-    body = _section(text, section)
-    starts = list(re.finditer(r'^\s*([\w*]+(?:\.[\w*]+)+)\s*:=\s*', body, flags=re.M))
-    out = {}
-    for k, m in enumerate(starts):
-        end = starts[k + 1].start() if k + 1 < len(starts) else len(body)
-        out[m.group(1)] = body[m.end():end].strip().rstrip(';').strip()
-    return out
-
-
 def _module_defaults(module='MSC_Settings'):
     path = os.path.join(ROOT, 'msc', module + '.ttcn')
     try:
-        src = open(path, encoding='utf-8', errors='replace').read()
+        src = reader.strip_comments(open(path, encoding='utf-8', errors='replace').read())
     except OSError:
         return {}
     return {name: val.strip() for name, val in
@@ -163,8 +149,8 @@ TELNET = 'tcp.port==%d,telnet'
 
 def roles(path, env=None):
     text = resolved_text(path, env)
-    params = settings(text, 'MODULE_PARAMETERS')
-    tparams = settings(text, 'TESTPORT_PARAMETERS')
+    params = reader.cfg_settings(text, 'MODULE_PARAMETERS')
+    tparams = reader.cfg_settings(text, 'TESTPORT_PARAMETERS')
     defaults = _module_defaults()
     r = Roles()
 

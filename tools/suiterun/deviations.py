@@ -16,7 +16,7 @@ MSC_Settings.mp_accepted_deviations."""
 import os
 import re
 
-from . import config, logs, ttcn_source
+from . import config, logs, reader
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
 PARAM = 'MSC_Settings.mp_accepted_deviations'
@@ -33,14 +33,56 @@ class Refused(Exception):
     pass
 
 
-def known_names(path=TABLE):
-    """The names of c_deviations in its order."""
+# The interfaces a row may name, and the chart's lanes of each (MNCC is a Unix socket that
+# no capture holds).
+INTERFACES = {'A': ('BSC',), 'Iu': ('RNC',), 'SGs': ('MME',), 'GSUP': ('HLR',), 'MNCC': (),
+              'MGCP': ('MGW',), 'SMPP': ('SMSC',), 'StatsD': ('StatsD',), 'CTRL': ('CTRL',),
+              'VTY': ('VTY',)}
+FIELDS = ('name', 'checks', 'clause', 'words', 'fixes', 'interfaces')
+
+
+class Def:
+    """A row of c_deviations: its fields as FIELDS names them (interfaces a list), and the
+    heading of the table's part it stands in ("---- ... ----" before it)."""
+
+    def __init__(self, values, heading):
+        for k, v in zip(FIELDS, values):
+            setattr(self, k, v)
+        self.interfaces = self.interfaces.split()
+        self.heading = heading
+
+
+def table(path=TABLE):
+    """[Def] of c_deviations in its order.  A row of another length than DeviationDef's is
+    refused, naming the row and the fields it must have."""
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
-    body = ttcn_source.const_body(ttcn_source.strip_comments(text), 'c_deviations')
-    if body is None:
+    try:
+        value = reader.const_value(text, 'c_deviations')
+    except ValueError as e:
+        raise Refused('%s: c_deviations not understood: %s' % (path, e))
+    if value is None:
         raise Refused('%s has no table c_deviations' % path)
-    return re.findall(r'\{\s*"([^"]+)"\s*,', body)
+    out, heading = [], ''
+    for item in value:
+        if isinstance(item, reader.Comment):
+            m = re.match(r'-+ (.*?) -+$', item)
+            heading = m.group(1) if m else heading
+        elif isinstance(item, list) and len(item) == len(FIELDS) - 1:
+            raise Refused('%s: the row %s has no interfaces: add after its fixed or permitted the '
+                          'interfaces its message crosses, blank-separated (%s)' % (path, item[0], ', '.join(INTERFACES)))
+        elif not isinstance(item, list) or len(item) != len(FIELDS) or \
+                not all(isinstance(v, str) for v in item):
+            raise Refused('%s: the row %s is not { %s }' % (path, item[:1] if isinstance(item, list) else item,
+                                                               ', '.join(FIELDS)))
+        else:
+            out.append(Def(item, heading))
+    return out
+
+
+def known_names(path=TABLE):
+    """The names of c_deviations in its order."""
+    return [d.name for d in table(path)]
 
 
 # --- what the user accepts -------------------------------------------------------------
@@ -89,7 +131,7 @@ def from_file(path, shown=None):
 def from_config(cfg):
     """[(entry, source)] of MSC_Settings.mp_accepted_deviations in the configuration and the
     files it includes (":=" sets the list, "&=" adds to it), as the executor reads them."""
-    body = re.sub(r'(?m)(//|#).*$', '', config._section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
+    body = re.sub(r'(?m)(//|#).*$', '', reader.cfg_section(config.resolved_text(cfg), 'MODULE_PARAMETERS'))
     out = []
     for op, items in re.findall(r'(?<![\w.])(?:(?:MSC_Settings|MSC_Tests|\*)\.)?mp_accepted_deviations\s*(:=|&=)\s*\{([^}]*)\}',
                                 body):
@@ -164,7 +206,7 @@ def parse(line):
     m = CHECK.match(reason)
     if m:
         check, reason = m.group(1), reason[m.end():]
-    return Deviation(logs.stamp(line), name, value, state == 'accepted', reason, check)
+    return Deviation(reader.stamp(line), name, value, state == 'accepted', reason, check)
 
 
 def _recorded(lines):

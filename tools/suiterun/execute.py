@@ -20,7 +20,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-from . import expect, progress
+from . import expect, progress, reader
 
 # What the executor (main controller, main component) says when the main component dies.
 DEATH = re.compile(r'(Dynamic test case error: Internal error: .*|MTC terminated unexpectedly.*|'
@@ -34,7 +34,7 @@ def death_words(lines):
     """The executor's words about the main component's death, once each, in order."""
     out = []
     for line in lines:
-        if progress.FINISHED.search(line):
+        if reader.FINISHED.search(line):
             continue  # a verdict's reason is the test case's, whatever it says
         m = DEATH.search(HOST_PREFIX.sub('', line.rstrip()))
         if m and m.group(1).strip() not in out:

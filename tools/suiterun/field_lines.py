@@ -4,7 +4,7 @@ template: what the coverage, its page and its lint share."""
 import os
 import re
 
-from . import config, notation, ttcn_source
+from . import config, notation, reader
 
 RX = 'SUITE-RX|'
 MATCHED, COMPARED = 'SUITE-MATCHED|', 'SUITE-COMPARED|'
@@ -56,7 +56,7 @@ def ss_operations(root=config.ROOT):
         text = ''
         for f in SS_OPERATION_FILES:
             with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
-                text += ttcn_source.strip_comments(fh.read(), asn=True)
+                text += reader.strip_comments(fh.read(), asn=True)
         codes = {}
         for m in re.finditer(r'([a-z][\w-]*)\s+OPERATION\s*::=', text):
             rest = text[m.end():]

@@ -3,7 +3,7 @@ message type and fields that the protocol modules define."""
 import os
 import re
 
-from . import config, notation, ttcn_source
+from . import config, notation, reader
 from .field_lines import ANY, INTERFACES, SS_OPCODE, ss_operations
 
 # --- the message types and fields the codecs know ---------------------------------------
@@ -40,7 +40,7 @@ def _bodies(text, kind):
     out = {}
     for m in re.finditer(r'\btype\s+%s\s+(\w+)\s*\{' % kind, text):
         i = m.end() - 1
-        j = ttcn_source.closing(text, i)
+        j = reader.closing(text, i)
         if j >= 0:
             out[m.group(1)] = text[i + 1:j]
     return out
@@ -69,7 +69,7 @@ def codec_names(root=config.ROOT):
         text = ''
         for f in files:
             with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
-                text += ttcn_source.strip_comments(fh.read(), asn=not f.endswith('.ttcn'))
+                text += reader.strip_comments(fh.read(), asn=not f.endswith('.ttcn'))
         names = set()
         if how in ('procedures', 'components'):
             # The fields of the ASN.1 types, and the types as an open type's alternatives.

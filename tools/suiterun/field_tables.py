@@ -4,7 +4,7 @@ and the path patterns their rows use."""
 import os
 import re
 
-from . import config, notation, ttcn_source
+from . import config, notation, reader
 
 TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Fields.ttcn')
 
@@ -55,7 +55,7 @@ def _ttcn_value(text, consts):
 
 
 def _const_body(text, name):
-    body = ttcn_source.const_body(text, name)
+    body = reader.const_body(text, name)
     if body is None:
         raise Unreadable('no table %s, or it does not end' % name)
     return body
@@ -86,7 +86,7 @@ class Tables:
         texts = []
         for p in paths:
             with open(p, encoding='utf-8', errors='replace') as f:
-                texts.append((os.path.basename(p), ttcn_source.strip_comments(f.read())))
+                texts.append((os.path.basename(p), reader.strip_comments(f.read())))
         consts = {}
         for _, text in texts:
             consts.update({m.group(1): _ttcn_value(m.group(2), {})

@@ -35,7 +35,7 @@ field_lint, the report's section and page in field_page."""
 import os
 import re
 
-from . import notation
+from . import notation, reader
 from .field_lines import (ANY, INTERFACES, KEYED, TYPES, message_types, parse_line, read_lines,
                           ss_operations)
 from .field_lint import codec_names, table_problems
@@ -347,20 +347,19 @@ def case_lines(paths, name=''):
     """[(test case, lines)] of the component logs of one executor run, not merged: their
     lines of this module and the "started" lines of the test cases in the order of their
     time stamps, cut at each start (lines before the first under name)."""
-    from . import logs
     got = []
     for k, path in enumerate(paths):
         try:
             with open(path, encoding='utf-8', errors='replace') as f:
                 for n, line in enumerate(f):
                     if 'SUITE-' in line or 'Test case ' in line:
-                        got.append((logs.stamp(line) or 0.0, k, n, line))
+                        got.append((reader.stamp(line) or 0.0, k, n, line))
         except OSError:
             pass
     got.sort(key=lambda g: g[:3])
     out = [(name, [])]
     for _, _, _, line in got:
-        m = logs.STARTED.search(line)
+        m = reader.STARTED.search(line)
         if m:
             out.append((m.group(1), []))
         elif 'SUITE-' in line:

@@ -1,32 +1,11 @@
 """The executor's log files of a run merged by time (ttcn3_logmerge) and cut into one
 file per test case: <logs>/<Module>.<TC>.log, from its "started" to its verdict."""
-import datetime
 import glob
 import os
 import re
 import subprocess
 
-STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.')
-FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)')
-MONTHS = {m: i for i, m in enumerate(('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug',
-                                      'Sep', 'Oct', 'Nov', 'Dec'), 1)}
-STAMP = re.compile(r'^(?:(\d{4})/(\w{3})/(\d{1,2}) )?(\d{1,2}):(\d{2}):(\d{2})\.(\d+)\s')
-
-
-def stamp(line, day=None):
-    """The time of a log line (seconds since the epoch, local time); a stamp without a
-    date counts on day (a date), today by default."""
-    m = STAMP.match(line)
-    if not m:
-        return None
-    y, mon, d, hh, mm, ss, frac = m.groups()
-    if y:
-        date = datetime.date(int(y), MONTHS.get(mon, 1), int(d))
-    else:
-        date = day or datetime.date.today()
-    t = datetime.datetime(date.year, date.month, date.day, int(hh), int(mm), int(ss),
-                          int(frac[:6].ljust(6, '0')))
-    return t.timestamp()
+from . import reader
 
 
 def component_logs(exec_dir):
@@ -53,8 +32,8 @@ def merge(exec_dir, logs, qualify):
     out = None
     with open(merged, encoding='utf-8', errors='replace') as f:
         for line in f:
-            m = STARTED.search(line)
-            if m and (current is None or STAMP.match(line)):
+            m = reader.STARTED.search(line)
+            if m and (current is None or reader.STAMP.match(line)):
                 if out:
                     out.close()
                 current = qualify(m.group(1))
@@ -63,7 +42,7 @@ def merge(exec_dir, logs, qualify):
                 written[current] = path
             if out:
                 out.write(line)
-                fm = FINISHED.search(line)
+                fm = reader.FINISHED.search(line)
                 if fm and qualify(fm.group(1)) == current:
                     # The verdict's own continuation lines, if any, are dropped with the
                     # lines between test cases.
@@ -111,26 +90,26 @@ def times(path):
     except OSError:
         return None, None, None
     for line in lines:
-        t = stamp(line)
+        t = reader.stamp(line)
         if t is None:
             continue
         if start is None:
             start = t
         end = t
-        m = FINISHED.search(line)
+        m = reader.FINISHED.search(line)
         if m:
             final = m.group(2)
     if final:
         pat = re.compile(r'setverdict\(%s\)' % final)
         for line in lines:
             if pat.search(line):
-                step = stamp(line)
+                step = reader.stamp(line)
                 if step is not None and final != 'pass':
                     break
         if final == 'error' or step is None:
             for line in lines:
-                if 'Dynamic test case error' in line and stamp(line) is not None:
-                    step = stamp(line)
+                if 'Dynamic test case error' in line and reader.stamp(line) is not None:
+                    step = reader.stamp(line)
                     break
     return start, end, step
 
@@ -171,10 +150,10 @@ def phases(path):
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
                 if setup_end is None and line.rstrip().endswith(SETUP_DONE):
-                    setup_end = stamp(line)
+                    setup_end = reader.stamp(line)
                 m = STATSD_CHECK.search(line)
                 if m:
-                    t = stamp(line)
+                    t = reader.stamp(line)
                     if t is not None:
                         checks.append((t, m.group(1) or m.group(2)))
     except OSError:

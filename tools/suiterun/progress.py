@@ -4,15 +4,13 @@ ends on the terminal:  [12/175] MSC_Tests.TC_lu_and_mo_call  pass  12.4 s
 A test case that passed with accepted deviations names them after that: its verdict's
 reason cannot (the runtime keeps the reason of the first pass)."""
 import json
-import re
 import signal
 import sys
 import time
 
+from . import reader
 from .deviations import accepted_text
 
-STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.\s*$')
-FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?: reason: (.*))?\s*$')
 
 
 def unquote(reason):
@@ -54,11 +52,11 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
         for line in iter(src.readline, ''):
             console.write(line)
             console.flush()
-            m = STARTED.search(line)
+            m = reader.STARTED.search(line)
             if m:
                 started[m.group(1)] = time.time()
                 continue
-            m = FINISHED.search(line)
+            m = reader.FINISHED.search(line)
             if m:
                 tc, verdict, reason = m.group(1), m.group(2), unquote(m.group(3))
                 now = time.time()

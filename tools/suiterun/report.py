@@ -276,11 +276,9 @@ def _deviation_list(marks, charted):
                         'accepted' if d.accepted else 'deviation', e(d.name), e(d.value), at, e(d.reason)))
     note = ''
     if charted:
-        words = ', '.join('%s- %s' % (k, 'on MNCC, which no capture holds' if not lanes else 'on ' + what)
-                          for k, (what, lanes) in chart.INTERFACE.items())
         note = ('<p>The chart marks each on the message it came with: the last message from the MSC '
-                'before the check logged it, on the interface its name concerns (%s, the others on %s).</p>'
-                % (e(words), e(chart.RAN[0])))
+                'before the check logged it, on an interface the deviation table gives it '
+                '(handler/MSC_Deviations.ttcn; MNCC, which no capture holds, is marked on none).</p>')
     return '<h2>Deviations</h2>\n<ol class="deviations">%s</ol>\n%s' % (''.join(items), note)
 
 

@@ -2,20 +2,17 @@
 the build writes), as groups for ./run.sh --scripted-msc: each group one start of the
 scripted MSC with its switches and configuration, and the test cases to run against it."""
 import os
-import re
+
+from . import reader
 
 US = '\x1f'
 
 
 def _executes(cfg_path):
+    """The [EXECUTE] entries of a configuration, and its text without them."""
     with open(cfg_path, encoding='utf-8', errors='replace') as f:
         text = f.read()
-    m = re.search(r'^\[EXECUTE\]\s*\n(.*?)(?=^\[|\Z)', text, flags=re.M | re.S)
-    body = m.group(1) if m else ''
-    tcs = [t for line in body.splitlines() for t in re.split(r'[\s;]+', re.sub(r'(//|#).*', '', line))
-           if t]
-    without = text[:m.start()] + text[m.end():] if m else text
-    return tcs, without
+    return reader.cfg_execute(text), reader.cfg_without(text, 'EXECUTE')
 
 
 class Group:

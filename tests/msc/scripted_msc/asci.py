@@ -34,6 +34,7 @@ import handover
 import mgcp
 import msc as core
 import sccp
+import switches
 import vty
 
 PD_GCC = 0x0
@@ -260,15 +261,14 @@ class GroupCalls:
         self.refs = {}         # ('vgc'|'vbc', ref) -> [(point code, cell identity)]
         self.current = None    # the reference whose node the VTY is in
         # Where real MSC releases differ: a newer one sends a second SET
-        # PARAMETER once the uplink is confirmed, and names the group call in
-        # the ASSIGNMENT REQUEST that moves the caller to the group channel
-        # after the codec list ('after-codecs'); an older one leaves the
-        # reference out ('none').  By default it stands where 48.008 puts it.
-        self.second_set_parameter = False
-        self.gcr_in_assignment = 'in-order'
-        # A recent release points the group channel's media at the caller's speech as soon
-        # as the caller, who holds the uplink, is connected (--asci-talker-media-at-connect).
-        self.talker_media_at_connect = False
+        # PARAMETER once the uplink is confirmed (second_set_parameter), and names
+        # the group call in the ASSIGNMENT REQUEST that moves the caller to the
+        # group channel after the codec list (gcr_in_assignment 'after-codecs');
+        # an older one leaves the reference out ('none'), by default it stands
+        # where 48.008 puts it ('in-order'); a recent one points the group
+        # channel's media at the caller's speech as soon as the caller, who holds
+        # the uplink, is connected (talker_media_at_connect): switches.py.
+        switches.set_defaults(self, 'asci')
 
     def vty_config(self, node, line):
         words = line.split()

@@ -23,6 +23,7 @@ import bssmap
 import dtap
 import gsup
 import ie_faults
+import switches
 
 AUTH_FAIL_REPORT = 0x0B
 MM_AUTH_FAILURE = 0x1C
@@ -50,9 +51,9 @@ class Policy:
         self.a5 = {0}
         # The key of the last authentication taken again when the mobile
         # names its CKSN (24.008 4.3.2.4); a release without the setting
-        # (--no-key-reuse-setting) knows neither form of its command.
+        # (--no-key-reuse-setting, key_reuse_setting) knows neither form of its command.
         self.key_reuse = False
-        self.key_reuse_setting = True
+        switches.set_defaults(self, 'policy')
 
     def configure(self, node, line):
         """The refusal of a line, or None."""

@@ -34,9 +34,6 @@ import gsup
 T3250 = 12.0
 T3260 = 12.0
 T3270 = 12.0
-# The connection set-up guard, from the COMPLETE LAYER 3, unless
-# scripted_msc.py --conn-guard sets another (Msc.conn_guard).
-CONN_GUARD = 5.0
 
 MM_AUTH_REJECT = 0x11
 MM_AUTH_FAILURE = 0x1C

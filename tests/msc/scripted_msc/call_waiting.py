@@ -93,7 +93,7 @@ class WaitingCall:
         self.alerted = False
 
     async def run(self):
-        c, msc = self.c, self.msc
+        c = self.c
         if not hasattr(c, 'waiting_calls'):
             c.waiting_calls = {}
         c.waiting_calls[self.ti] = self

@@ -33,8 +33,9 @@ import mncc  # noqa: E402
 import scenarios  # noqa: E402
 import sccp  # noqa: E402
 import smpp  # noqa: E402
-import trace_compare  # noqa: E402
 import tshark_frames  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', 'traces'))
+import recording_compare  # noqa: E402
 
 WAIT = 10.0
 PLMN = bytes.fromhex('62f224')      # MCC 262, MNC 42
@@ -986,7 +987,7 @@ def check_wire(frames, ports):
           [(r['sdp.connection_info.address_type'], r['sdp.connection_info.address'], r['sdp.media_attr'])
            for r in mdcx])
 
-    for name, ok, why in trace_compare.compare(trace_compare.index_frames(tx.get('a', []))):
+    for name, ok, why in recording_compare.compare_a_messages(recording_compare.index_frames(tx.get('a', []))):
         check(ok, 'as the real MSC: %s (%s)' % (name, why))
 
     # MNCC runs on a Unix socket, for which tshark has no dissector: its

@@ -4,7 +4,6 @@ and before any authentication).  The MSC asks the mobile for its IMEI (late)
 or IMEISV (early) with an IDENTITY REQUEST (TS 24.008 9.2.10) and the HLR
 (as the EIR) with a GSUP Check-IMEI request; only an acknowledgement lets the
 update go on."""
-import asyncio
 import time
 
 import auth

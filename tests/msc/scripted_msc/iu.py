@@ -23,6 +23,7 @@ import ipa
 import msc as core
 import ranap
 import sccp
+import switches
 
 SSN_RANAP = 142
 
@@ -35,12 +36,11 @@ class Settings:
     sends integrity protection only.  uea_setting False plays a release
     without that setting: the command is unknown and ciphering always
     offered.  paging_repeat: seconds after which an unanswered paging is
-    sent again (0: never, as a real MSC lets its one paging expire)."""
+    sent again.  Both are switches (switches.py, part "utran")."""
 
-    def __init__(self, uea_setting=True, paging_repeat=0.0):
+    def __init__(self):
         self.uea = (ranap.UEA1, ranap.UEA2)
-        self.uea_setting = uea_setting
-        self.paging_repeat = paging_repeat
+        switches.set_defaults(self, 'utran')
 
     def configure(self, node, line):
         """None when accepted or not an Iu setting, else the VTY's refusal."""

@@ -32,6 +32,7 @@ import silent
 import ussd
 import sms
 import stp
+import switches
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
@@ -517,133 +518,9 @@ class Msc:
         self.links = []
         self.links_reset_acked = set()
         self.assign_tmsi = True
-        # Seconds a location update waits before its accept: a newer MSC's
-        # timing (--lu-delay).
-        self.lu_delay = 0.0
-        # Seconds after which an unanswered A paging goes out again (0: never,
-        # as a real MSC; --a-paging-repeat).
-        self.a_paging_repeat = 0.0
-        # Whether a new link's peer, the last gone link's, is reset by the MSC as the link
-        # comes up (--reset-peers-at-link-start), as a real MSC on M3UA resets a known peer
-        # whose route comes up; over IPA the peer resets and the MSC only answers.
-        self.reset_peers_at_link_start = False
-        # Whether a stray SS RELEASE COMPLETE gets one back, as a real MSC
-        # sends it (--ss-stray-release-complete).
-        self.ss_stray_release_answered = True
-        # Whether the HLR hears the end of a session the mobile released after
-        # the connection is cleared (--ss-end-after-clear) or before it.
-        self.ss_end_after_clear = False
-        # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out before call
-        # control hears of the call (--assignment-before-setup-ind) or after.
-        self.assignment_before_setup_ind = False
-        # Whether a mobile-originated call's ASSIGNMENT REQUEST goes out right before its MNCC
-        # SETUP indication, so that the BSS's ASSIGNMENT FAILURE releases the call towards call
-        # control a few ms after that indication, call control's messages wait for the outcome
-        # of the assignment, and what call control sends for a call reference the MSC no longer
-        # knows is answered as a real MSC answers it (--assignment-failure-rel-ind-at-once).
-        self.assignment_failure_rel_ind_at_once = False
-        # Whether a mobile-originated call's RAN side CRCX comes before call control hears
-        # of the call, its refusal releasing the call towards the mobile alone
-        # (--crcx-before-setup-ind).
-        self.crcx_before_setup_ind = False
-        # Whether a call is refused once a peer gives it an IPv6 address, as an MSC that
-        # carries IPv4 media alone (--ipv4-only-media): cause #79 "service or option not
-        # implemented"; by default IPv6 addresses are relayed as IPv4 ones.
-        self.ipv4_only_media = False
-        # Whether a mobile-originated call's MNCC SETUP indication waits for the core network
-        # side's connection at the gateway, sent while the RAN side's CRCX is pending, as a
-        # real MSC sends it (--setup-ind-after-cn-crcx).
-        self.setup_ind_after_cn_crcx = False
-        # Whether a DISCONNECT of a transaction the MSC has no call for gets a RELEASE #47 on
-        # that transaction, as a real MSC release answers it, instead of 24.008 8.3.1 a)'s
-        # RELEASE COMPLETE #81 (--unknown-ti-disconnect-release).
-        self.unknown_ti_disconnect_release = False
-        # Whether the end of such a transaction is told to call control as an MNCC REL
-        # indication for a call reference it never had, as a real MSC release does
-        # (--unknown-ti-rel-ind).
-        self.unknown_ti_rel_ind = False
-        # Whether T303's expiry clears the unanswered MT call with RELEASE rather than
-        # DISCONNECT, as a real MSC does (--t303-release).
-        self.t303_release = False
-        # Whether a STATUS ENQUIRY of such a transaction is answered with STATUS #30 in the
-        # null state, as a real MSC does (--unknown-ti-status-answer).
-        self.unknown_ti_status_answer = False
-        # Whether the hand-back of an inter-MSC handover relays the HANDOVER SUCCEEDED to the
-        # other MSC, whose BSS is the old one, already at this MSC's BSC's HANDOVER DETECT
-        # (--ho-back-succeeded-over-e; by default at its HANDOVER COMPLETE, as a real MSC).
-        self.ho_back_succeeded_over_e = False
-        # Whether the hand-back ends with a CLEAR COMMAND for the other MSC's BSS in an E
-        # FORWARD ACCESS SIGNALLING REQUEST before the E CLOSE, as an older release does
-        # (--ho-back-clear-over-e; by default the HANDOVER SUCCEEDED and the E CLOSE alone).
-        self.ho_back_clear_over_e = False
-        # Whether a further CM SERVICE REQUEST naming another subscriber on an established
-        # connection is rejected with #4 instead of the real MSC's #3
-        # (--other-identity-imsi-unknown).
-        self.other_identity_imsi_unknown = False
-        # Whether the VLR keeps a subscriber's classmark 3 from one location update to the
-        # next, and so relays it in the HANDOVER REQUEST of a later connection that gave
-        # none, as a real MSC does (48.008 3.2.1.8 lets the MSC include one it received):
-        # --keep-classmark3; else the classmark 3 is forgotten at the next update.
-        self.keep_classmark3 = False
-        # Whether a handover to a cell without neighbour is refused with cause 0x21 no radio
-        # resource available, as the real MSC, instead of 0x27 invalid cell
-        # (--ho-reject-no-radio-resource).
-        self.ho_reject_no_radio_resource = False
-        # Whether a failed handover clears the target's connection before it sends the serving
-        # BSC its HANDOVER REQUIRED REJECT (--ho-failure-reject-after-clear): 48.008 3.1.5.2.2
-        # orders neither, and over two SCCP connections they come in either order.
-        self.ho_failure_reject_after_clear = False
-        # Whether a failed handover's target connection goes by SCCP release alone
-        # (--ho-failure-sccp-release), and whether a target that never answered leaves the
-        # serving BSC without HANDOVER REQUIRED REJECT (--ho-silent-target-no-reject).
-        self.ho_failure_sccp_release = False
-        self.ho_silent_target_no_reject = False
-        # Whether a HANDOVER REQUEST names the codec the MSC chose, a Speech Codec (MSC
-        # Chosen) after its other elements (--ho-request-msc-chosen-codec).
-        self.ho_request_msc_chosen_codec = False
-        # Whether the HANDOVER REQUEST relayed to another MSC leaves the AoIP address out
-        # (--ho-relayed-no-aoip).
-        self.ho_relayed_no_aoip = False
-        # Whether a call's RANAP PAGING leaves the optional Paging Cause out, as the real MSC
-        # (--iu-paging-cause-calls-none).
-        self.iu_paging_cause_calls_none = False
-        # Whether the MDCX of an Iu call's connection facing the RNC names the Iu user plane
-        # framed in RTP, a=rtpmap:96 VND.3GPP.IUFP/16000 (--iu-rtp-iufp).
-        self.iu_rtp_iufp = False
-        # Whether an MT-Forward-SM answered before any RP-DATA went out (its paging timed
-        # out) names SM-RP-MR 00, as the real MSC, instead of the request's
-        # (--gsup-unsent-mr-zero).
-        self.gsup_unsent_mr_zero = False
-        # Whether a subscriber the HLR cancels is purged at once (--purge-after-cancel).
-        self.purge_after_cancel = False
-        # Whether the SECURITY MODE COMMAND permits UIA1 alone (--iu-uia1-only).
-        self.iu_uia1_only = False
-        # Whether an SGs association opens without the VLR's own RESET-INDICATION
-        # (--sgs-no-reset-at-start).
-        self.sgs_no_reset_at_start = False
-        # Whether an identity response without an identity leaves T3270 running, whose
-        # expiry releases the connection without a reject (--empty-identity-t3270).
-        self.empty_identity_t3270 = False
-        # Seconds by which every message of a BSC reaches the MSC's procedures late, as
-        # over an STP path, while call control's come at once (--a-delay).
-        self.a_delay = 0.0
-        # Whether a call released by the mobile has its gateway connections deleted
-        # before call control is told (--release-gateway-first) or after.
-        self.release_gateway_first = False
-        # Whether call control hears of a mobile-terminated call that the mobile refused
-        # before alerting as a rejected call (--mt-refused-rej-ind, MNCC REJ indication, as
-        # a real MSC) or as the confirmation of a release.
-        self.mt_refused_rej_ind = False
-        # Whether the STATUS that answers a STATUS ENQUIRY carries its cause without
-        # octet 3's extension bit, as a recent release writes it (--status-cause-without-ext-bit).
-        self.status_cause_without_ext_bit = False
-        # The guard for the set-up of a subscriber connection (--conn-guard): a request that
-        # never follows the CM SERVICE ACCEPT, an identification answered without an IMSI,
-        # an MT short message the mobile leaves unanswered end at it.
-        self.conn_guard = auth_mm.CONN_GUARD
-        # Seconds after which an unacknowledged MT CP-DATA goes out again (TC1*, at most
-        # twice, 24.011 5.3.2.1; --sms-cp-data-repeat), 0: never.
-        self.sms_cp_data_repeat = 0.0
+        # The switches of the command line (switches.py), at their defaults until
+        # scripted_msc.py applies what it was given.
+        switches.set_defaults(self)
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
@@ -653,12 +530,6 @@ class Msc:
         self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
         self.mncc = None
         self.calls = {}
-        # Where MSC releases differ in the order of a call's CRCX: 'cn-first'
-        # creates both connections as the assignment starts, the core network
-        # side first, and answers RTP CREATE at ASSIGNMENT COMPLETE; 'ran-first'
-        # creates the core network side only once the RAN side's MDCX was
-        # answered, and answers RTP CREATE after that CRCX.
-        self.crcx_order = 'cn-first'
         # Timer X2 of the msc node ("timer mgw X2 S"): how long the MSC waits for
         # a call's RTP streams at the media gateway.
         self.mgw_x2 = 30.0
@@ -668,8 +539,6 @@ class Msc:
         # (the RESET ACKNOWLEDGE's Kermux Support, X-KERMUX at the RAN side's connection,
         # the ASSIGNMENT REQUEST's Kermux CID).
         self.kermux = False
-        # The number that an emergency call is routed to.
-        self.emergency_number = '112'
         self.ctrl_vars = {}
         # Its own counters, as its StatsD reports give them (stp.StatsReporter).
         self.counters = counters.Counters(self)

@@ -224,12 +224,6 @@ def imsi(digits):
     return Bits().put(0, 1).put(len(tbcd) - 3, 3).octets(tbcd).bytes()
 
 
-def parse_imsi(v):
-    r = Reader(v)
-    r.get(1)
-    return bcd.decode(r.octets(r.get(3) + 3))
-
-
 def tmsi(value):
     """TemporaryUE-ID: extensible CHOICE of two (1 + 1 bits), the TMSI an
     OCTET STRING (SIZE (4)), aligned."""
@@ -244,13 +238,6 @@ def integrity_info(key, algorithms=(UIA1,)):
     for a in algorithms:
         b.put(a, 4)
     return b.octets(key).bytes()
-
-
-def parse_integrity_info(v):
-    r = Reader(v)
-    r.get(1)
-    algs = [r.get(4) for _ in range(r.get(4) + 1)]
-    return algs, r.octets(16)
 
 
 def encryption_info(key, algorithms=(UEA1, UEA2)):
@@ -331,7 +318,9 @@ def paging(imsi_digits, tmsi_value=None, domain=CN_CS, cause=None):
 
 # -- messages of the RNC, for the test's own client side -----------------------
 
+
 def reset(domain=CN_CS, c=CAUSE_OM_INTERVENTION):
+    """The MSC's own RESET of an RNC (its route come up again, --reset-peers-at-link-start)."""
     return pdu(INITIATING, PC_RESET, REJECT,
                [(ID_CAUSE, IGNORE, cause(*c)), (ID_CN_DOMAIN, REJECT, cn_domain(domain))])
 
@@ -341,14 +330,6 @@ def security_mode_complete(uia, uea=None):
     if uea is not None:
         ies.append((ID_CHOSEN_ENCRYPTION, IGNORE, Bits().put(uea, 4).bytes()))
     return pdu(SUCCESSFUL, PC_SECURITY_MODE, REJECT, ies)
-
-
-def iu_release_complete():
-    return pdu(SUCCESSFUL, PC_IU_RELEASE, REJECT, [])
-
-
-def iu_release_request(c=CAUSE_OM_INTERVENTION):
-    return pdu(INITIATING, PC_IU_RELEASE_REQUEST, IGNORE, [(ID_CAUSE, IGNORE, cause(*c))])
 
 
 # -- RAB assignment (8.2) -------------------------------------------------------

@@ -4,9 +4,18 @@ The suite draws its subscribers' IMSIs from their index: MCC 262, MNC 42, a
 0, then the index in nine digits.  A test case uses its own index, so the
 IMSI tells this MSC which test case it plays.  Every scenario has a faulty
 variant, switched on by its name (scripted_msc.py --fault NAME), that breaks
-the one thing its test case checks; the reason the test case must then give
-is kept here beside it.  Scenarios without a subscriber (RESET, a COMPLETE
-LAYER 3 without a request) apply their fault to every link or connection.
+the one thing its test case checks.  Scenarios without a subscriber (RESET, a
+COMPLETE LAYER 3 without a request) apply their fault to every link or
+connection.
+
+The reasons a test case must give against the fault are kept here and
+nowhere else: reasons maps each test case whose fault run the CTests make
+(the rows of dezud_scripted_msc_fault_tests, "scenario|TC_name", and the runs
+that take them by dezud_fault_expect) to the Python regular expression of
+its reason; "TC_name/variant" names a second run of that test case under
+other settings (its row says which).  CMake reads them through
+fault_reasons.py, which the CTest fault_reasons runs to find a row without a
+reason or a reason no run takes.
 
 The scenarios of the A-interface core are listed here; every other area of
 the MSC keeps its own in a module scenarios_<area>.py beside this one, whose
@@ -15,9 +24,10 @@ index."""
 import glob
 import importlib
 import os
+import re
 from collections import namedtuple
 
-Scenario = namedtuple('Scenario', 'name test_case index fault expected_reason')
+Scenario = namedtuple('Scenario', 'name test_case index fault reasons')
 
 
 def imsi_of(index):
@@ -27,30 +37,37 @@ def imsi_of(index):
 SCENARIOS = [
     Scenario('cr_before_reset', 'TC_cr_before_reset', None,
              'a RESET that follows a CONNECTION REQUEST on its link is never acknowledged',
-             'no BSSMAP RESET ACK seen!'),
+             {'TC_cr_before_reset': r'^no BSSMAP RESET ACK seen!$'}),
     Scenario('lu_imsi_noauth_tmsi', 'TC_lu_imsi_noauth_tmsi', 1,
              'LOCATION UPDATING ACCEPT without a TMSI although TMSIs are assigned',
-             'Expected TMSI but no TMSI was allocated'),
+             {'TC_lu_imsi_noauth_tmsi': r'^Expected TMSI but no TMSI was allocated$'}),
     Scenario('lu_imsi_reject', 'TC_lu_imsi_reject', 3,
              'LOCATION UPDATING ACCEPT although the HLR refused the update',
-             'Expecting LU REJ, but got ACCEPT'),
+             {'TC_lu_imsi_reject': r'^Expecting LU REJ, but got ACCEPT$'}),
     Scenario('cmserv_imsi_unknown', 'TC_cmserv_imsi_unknown', 6,
              'an UpdateLocation request to the HLR for the unknown IMSI before the reject',
-             'Unexpected GSUP UL REQ'),
+             {'TC_cmserv_imsi_unknown': r'^Unexpected GSUP UL REQ$'}),
     Scenario('cl3_no_payload', 'TC_cl3_no_payload', None,
              'a connection with an empty layer 3 message is kept, never cleared',
-             'Timeout waiting for ClearCommand or SCCP Release'),
+             {'TC_cl3_no_payload': r'^Timeout waiting for ClearCommand or SCCP Release. waited '
+                                   r'[0-9]+[.][0-9] s, nothing at the head of a queue$'}),
     Scenario('reset_two', 'TC_reset_two', None,
              'only the first link that resets gets its RESET ACKNOWLEDGE',
-             'no RESET ACKNOWLEDGE (BSSMAP) from the MSC at point code 187 within 10 s: check the point '
-             'codes, and that the STP (or the MSC) routes 194 to this IPA link'),
+             {'TC_reset_two': r'^no RESET ACKNOWLEDGE [(]BSSMAP[)] from the MSC at point code 187 '
+                              r'within 10 s: check the point codes, and that the STP [(]or the '
+                              r'MSC[)] routes 194 to this IPA link$'}),
     Scenario('lu_and_mo_call', 'TC_lu_and_mo_call', 7,
              'ASSIGNMENT REQUEST without the AoIP transport layer address',
-             "2 deviations: [assignment-aoip-address] ASSIGNMENT REQUEST: no AoIP Transport Layer Address, ...; "
-             "[assignment-codec-list] ASSIGNMENT REQUEST: no Codec List (MSC preferred), ..."),
+             {'TC_lu_and_mo_call': r'^2 deviations: \[assignment-aoip-address\] ASSIGNMENT '
+                                   r'REQUEST: no AoIP Transport Layer Address, expected the media '
+                                   r"gateway's [0-9.:]+ or [0-9.:]+ [(]48[.]008 3[.]2[.]1[.]1, "
+                                   r'3[.]2[.]2[.]102[)]. \[assignment-codec-list\] ASSIGNMENT '
+                                   r'REQUEST: no Codec List [(]MSC preferred[)], expected the '
+                                   r"call's speech codecs [(]48[.]008 3[.]2[.]1[.]1[)]$"}),
     Scenario('lu_and_mt_call', 'TC_lu_and_mt_call', 39,
              'the call released with cause 47 at ASSIGNMENT COMPLETE, as when the gateway refused a command',
-             'MSC released the call during set-up: (MNCC REL indication|CC RELEASE), cause 47'),
+             {'TC_lu_and_mt_call': r'^MSC released the call during set-up: (MNCC REL '
+                                   r'indication|CC RELEASE), cause 47$'}),
 ]
 
 
@@ -64,6 +81,13 @@ def _area_scenarios():
 
 
 SCENARIOS += _area_scenarios()
+_KEY = re.compile(r'TC_\w+(/[\w-]+)?$')
+for _s in SCENARIOS:
+    if not isinstance(_s.reasons, dict) or not all(
+            isinstance(k, str) and _KEY.match(k) and isinstance(v, str) for k, v in _s.reasons.items()):
+        raise SystemExit('scenario %s: its last field, %r, is no {test case: reason}: give it the regular '
+                         'expression of each fault run\'s reason, {\'TC_name\': r\'^...$\'} (the one its '
+                         'CMake row gave), or {} where no fault run has one' % (_s.name, _s.reasons))
 for _key in ('name', 'index'):
     _values = [getattr(s, _key) for s in SCENARIOS if getattr(s, _key) is not None]
     _twice = sorted({v for v in _values if _values.count(v) > 1})

@@ -6,24 +6,29 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('no_callref', 'TC_no_callref', 33,
              'an unknown group call reference is cleared without the GCC TERMINATION',
-             'Not all expected event received.'),
+             {'TC_no_callref': r'^Not all expected event received[.]$'}),
     # The BSC's control link gets a VGCS/VBS SETUP it does not expect and ends
     # at once: the coordinator must still come to an orderly end.
     Scenario('no_callref_setup_to_bsc', 'TC_no_callref', None,
              'the group call of an unknown reference is set up towards the BSC',
-             'Got unexpected BSSAP message on control connection: '),
+             {'TC_no_callref': r'^Got unexpected BSSAP message on control connection: '}),
     # The calling subscriber's handler never gets past its CM service request
     # and so never reads the coordinator's CLEAR: the coordinator's wait for
     # its end is bounded and names it (tests/msc/asci/CMakeLists.txt).
     Scenario('group_call_cm_unanswered', 'TC_no_callref', None,
              'the CM SERVICE REQUEST of a group or broadcast call is never answered',
-             'Timeout waiting for Test result'),
+             {'TC_no_callref': r'^Timeout waiting for Test result. no result from the calling '
+                               r'subscriber of BSC 0 [(]GCC/BCC TERMINATION with a failure '
+                               r'cause[)]: waiting for CM SERVICE ACCEPT of the voice group call on BSC 0 '
+                               r'in f_group_call_accept [(]since [0-9:.]+[)]$'}),
     # The talker's uplink seizure leaves the group channel's connection at the gateway
     # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
     Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,
              "the group channel's connection not put into conference echo when the talker seizes the uplink",
-             r'^\[group-call-talker-media\] MDCX of the group channel.s connection after the talker seized the '
-             r'uplink: mode sendonly, expected confecho'),
+             {'TC_complete_vgcs': r"^\[group-call-talker-media\] MDCX of the group channel's connection after the "
+                                  r"talker seized the uplink: mode sendonly, expected confecho, the talker's "
+                                  r'speech sent back to the listeners of its cell [(]43[.]068, RFC 3435 '
+                                  r'3[.]2[.]2[.]6[)]$'}),
     # A group or broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
     # (24.008 4.5.1.1; 43.068 and 43.069 leave it unspecified): the MSC that ciphers the
     # caller's connection and takes that for the accept leaves the mobile waiting, and
@@ -31,11 +36,18 @@ SCENARIOS = [
     # accepts after it is the deviation that row names.
     Scenario('cm_serv_group_call_implicit_accept', 'TC_cm_serv_security_vgcs', None,
              'the CIPHER MODE COMMAND of a ciphering network as the implicit accept of a group call',
-             'voice group call, authentication optional, A5/1 (CM SERVICE ACCEPT, 24.008 4.5.1.1, 43.068, '
-             '44.068 6.1): CIPHER MODE COMMAND as the implicit accept of a voice group call: no CM SERVICE '
-             'ACCEPT within 2 s of its CIPHER MODE COMPLETE'),
+             {'TC_cm_serv_security_vgcs': r'^voice group call, authentication optional, A5/1 [(]CM SERVICE ACCEPT, '
+                                          r'24[.]008 4[.]5[.]1[.]1, 43[.]068, 44[.]068 6[.]1[)]: CIPHER MODE '
+                                          r'COMMAND as the implicit accept of a voice group call: no CM SERVICE '
+                                          r'ACCEPT within 2 s of its CIPHER MODE COMPLETE [(]24[.]008 '
+                                          r'4[.]5[.]1[.]1: a voice group call is accepted by CM SERVICE ACCEPT, '
+                                          r'its ciphering unspecified by 43[.]068 and 43[.]069[)]$'}),
     Scenario('cm_serv_group_call_ciphered', 'TC_cm_serv_security_vgcs', None,
              'a CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a group call',
-             '[cm-serv-group-call-ciphered] voice group call, authentication optional, A5/1 (...): '
-             'CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a voice group call'),
+             {'TC_cm_serv_security_vgcs': r'^\[cm-serv-group-call-ciphered\] voice group call, authentication '
+                                          r'optional, A5/1 [(]CM SERVICE ACCEPT, 24[.]008 4[.]5[.]1[.]1, 43[.]068, '
+                                          r'44[.]068 6[.]1[)]: CIPHER MODE COMMAND before the CM SERVICE ACCEPT of '
+                                          r'a voice group call, whose ciphering 43[.]068 and 43[.]069 leave '
+                                          r'unspecified: expected the explicit accept alone [(]24[.]008 '
+                                          r'4[.]5[.]1[.]1[)]'}),
 ]

@@ -54,85 +54,109 @@ SCENARIOS = [
     Scenario('mm_id_resp_no_identity_kept', 'TC_mm_id_resp_no_identity', None,
              'an IDENTITY RESPONSE that names nobody answered with an MM STATUS #96, the connection kept '
              'past T3270',
-             '^no release within T3270 [(]12[.]0 s, 24[.]008 4[.]3[.]3[.]3, Table 11[.]2[)] and a margin of '
-             '8[.]0 s after the IDENTITY REQUEST; waited [0-9]+[.][0-9] s; at the head of the queue of BSC 0 '
-             'since [0-9]+[.][0-9] s into the wait: MM STATUS cause #96$'),
-    Scenario('auth_2g_fail', 'TC_lu_auth_2G_fail', 23, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
+             {'TC_mm_id_resp_no_identity': r'^no release within T3270 [(]12[.]0 s, 24[.]008 '
+                                           r'4[.]3[.]3[.]3, Table 11[.]2[)] and a margin of 8[.]0 '
+                                           r's after the IDENTITY REQUEST. waited [0-9]+[.][0-9] '
+                                           r's. at the head of the queue of BSC 0 since '
+                                           r'[0-9]+[.][0-9] s into the wait: MM STATUS cause #96$'}),
+    Scenario('auth_2g_fail', 'TC_lu_auth_2G_fail', 23, _NO_AUTH_REJECT,
+             {'TC_lu_auth_2G_fail': _no_reject('the wrong SRES')}),
     Scenario('auth_gsm_with_autn', 'TC_lu_auth_2G_fail', None, 'a GSM challenge with an AUTN of zeros',
-             r'^\[auth-request-gsm-no-autn\] AUTHENTICATION REQUEST of a GSM challenge: AUTN '
-             r'0x0{32}, expected none: AUTN goes with a UMTS challenge alone \(24\.008 9\.2\.2\.1\)$'),
+             {'TC_lu_auth_2G_fail': r'^\[auth-request-gsm-no-autn\] AUTHENTICATION REQUEST of a '
+                                    r'GSM challenge: AUTN 0x0+, expected none: AUTN goes with a '
+                                    r'UMTS challenge alone [(]24[.]008 9[.]2[.]2[.]1[)]$'}),
     Scenario('auth_request_cksn_7', 'TC_lu_auth_2G_fail', None, 'an AUTHENTICATION REQUEST whose CKSN is 7, no key',
-             r'^\[auth-request-cksn\] AUTHENTICATION REQUEST: CKSN 7 \(no key is available\), expected one of 0 to '
-             r'6, the sequence number the network gives the new key \(24\.008 4\.3\.2\.1, 10\.5\.1\.2\)$'),
-    Scenario('auth_reject_res_2g', 'TC_lu_auth_reject_sres', 3400, _NO_AUTH_REJECT, _no_reject('the wrong SRES')),
-    Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
+             {'TC_lu_auth_2G_fail': r'^\[auth-request-cksn\] AUTHENTICATION REQUEST: CKSN 7 [(]no '
+                                    r'key is available[)], expected one of 0 to 6, the sequence '
+                                    r'number the network gives the new key [(]24[.]008 '
+                                    r'4[.]3[.]2[.]1, 10[.]5[.]1[.]2[)]$'}),
+    Scenario('auth_reject_res_2g', 'TC_lu_auth_reject_sres', 3400, _NO_AUTH_REJECT,
+             {'TC_lu_auth_reject_sres': _no_reject('the wrong SRES')}),
+    Scenario('auth_reject_res_3g', 'TC_lu_auth_reject_res', 3401, _NO_AUTH_REJECT,
+             {'TC_lu_auth_reject_res': _no_reject('the wrong RES')}),
     Scenario('auth_reject_tmsi_res', 'TC_lu_tmsi_auth_reject_sres', 3402, _NO_AUTH_REJECT,
-             _no_reject('the wrong SRES of a LU by TMSI')),
+             {'TC_lu_tmsi_auth_reject_sres': _no_reject('the wrong SRES of a LU by TMSI')}),
     Scenario('auth_reject_identity_again', 'TC_lu_tmsi_auth_reject_sres', None,
              'a second IDENTITY REQUEST after the identification of the authentication reject procedure',
-             r"^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong SRES of a LU by TMSI and "
-             r"the mobile.s IMSI in its IDENTITY RESPONSE, expected AUTHENTICATION REJECT \(24\.008 4\.3\.2\.5\)$"),
+             {'TC_lu_tmsi_auth_reject_sres': r'^\[auth-reject-identity-again\] IDENTITY REQUEST '
+                                             r'again after the wrong SRES of a LU by TMSI and the '
+                                             r"mobile's IMSI in its IDENTITY RESPONSE, expected "
+                                             r'AUTHENTICATION REJECT [(]24[.]008 4[.]3[.]2[.]5[)]$'}),
     Scenario('auth_reject_identity_after_identified', 'TC_lu_unknown_tmsi_auth_resync_wrong_res', 56000,
              'the IMSI that an unknown TMSI made the MSC ask for before the authentication asked for again '
              'after the second failure, before the reject',
-             r"^\[auth-reject-identity-again\] IDENTITY REQUEST again after the wrong RES to the re-synchronised "
-             r"challenge and the mobile.s IMSI in its IDENTITY RESPONSE, expected AUTHENTICATION REJECT "
-             r"\(24\.008 4\.3\.2\.5\)$"),
+             {'TC_lu_unknown_tmsi_auth_resync_wrong_res': r'^\[auth-reject-identity-again\] IDENTITY REQUEST again '
+                                                          r'after the wrong RES to the re-synchronised challenge '
+                                                          r"and the mobile's IMSI in its IDENTITY RESPONSE, "
+                                                          r'expected AUTHENTICATION REJECT [(]24[.]008 '
+                                                          r'4[.]3[.]2[.]5[)]$'}),
     Scenario('auth_fail_mac', 'TC_lu_auth_fail_mac', 3403, _NO_AUTH_REJECT,
-             _no_reject('AUTHENTICATION FAILURE #20 MAC failure')),
+             {'TC_lu_auth_fail_mac': _no_reject('AUTHENTICATION FAILURE #20 MAC failure')}),
     Scenario('auth_fail_gsm_unacceptable', 'TC_lu_auth_fail_gsm_unacceptable', 3404, _NO_AUTH_REJECT,
-             _no_reject('AUTHENTICATION FAILURE #23 GSM authentication unacceptable')),
-    Scenario('iu_auth_reject_res', 'TC_iu_lu_auth_reject_res', 3450, _NO_AUTH_REJECT, _no_reject('the wrong RES')),
+             {'TC_lu_auth_fail_gsm_unacceptable': _no_reject('AUTHENTICATION FAILURE #23 GSM authentication unacceptable')}),
+    Scenario('iu_auth_reject_res', 'TC_iu_lu_auth_reject_res', 3450, _NO_AUTH_REJECT,
+             {'TC_iu_lu_auth_reject_res': _no_reject('the wrong RES')}),
     Scenario('auth_resync', 'TC_lu_auth_resync', 3410,
-             'the re-synchronisation asks the HLR for a vector without AUTS and RAND', _RESYNC),
+             'the re-synchronisation asks the HLR for a vector without AUTS and RAND',
+             {'TC_lu_auth_resync': _RESYNC}),
     Scenario('iu_auth_resync', 'TC_iu_lu_auth_resync', 3460,
-             'the re-synchronisation asks the HLR for a vector without AUTS and RAND', _RESYNC),
+             'the re-synchronisation asks the HLR for a vector without AUTS and RAND',
+             {'TC_iu_lu_auth_resync': _RESYNC}),
     Scenario('auth_resync_fail_again', 'TC_lu_auth_resync_fail_again', 3411, _NO_AUTH_REJECT,
-             _no_reject(_SYNCH_AGAIN)),
+             {'TC_lu_auth_resync_fail_again': _no_reject(_SYNCH_AGAIN)}),
     Scenario('iu_auth_resync_fail_again', 'TC_iu_lu_auth_resync_fail_again', 3461, _NO_AUTH_REJECT,
-             _no_reject(_SYNCH_AGAIN)),
-    Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD, _T3260),
-    Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD, _T3260),
+             {'TC_iu_lu_auth_resync_fail_again': _no_reject(_SYNCH_AGAIN)}),
+    Scenario('t3260_2g', 'TC_lu_t3260', 3420, _GUARD, {'TC_lu_t3260': _T3260}),
+    Scenario('t3260_3g', 'TC_lu_auth3g_t3260', 3421, _GUARD, {'TC_lu_auth3g_t3260': _T3260}),
     # No subscriber: the three T3260 test cases (A, A with UMTS AKA, Iu) show it.
-    Scenario('t3260_reject_188', 'TC_lu_t3260', None, T3260_REJECT_188_FAULT, T3260_REJECT_188),
-    Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD, _T3270),
-    Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD, _T3260),
-    Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD, _T3270),
-    Scenario('conn_guard_tmsi_realloc', 'TC_lu_imsi_timeout_tmsi_realloc', None, _GUARD, _T3250),
-    Scenario('iu_conn_guard_tmsi_realloc', 'TC_iu_lu_imsi_timeout_tmsi_realloc', None, _GUARD, _T3250),
-    Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD, _T3270),
-    Scenario('iu_conn_guard_lu_by_imei', 'TC_iu_lu_by_imei', None, _GUARD, _T3270),
+    Scenario('t3260_reject_188', 'TC_lu_t3260', None, T3260_REJECT_188_FAULT, {}),
+    Scenario('t3270', 'TC_lu_tmsi_t3270', None, _GUARD, {'TC_lu_tmsi_t3270': _T3270}),
+    Scenario('iu_t3260', 'TC_iu_lu_t3260', 3470, _GUARD, {'TC_iu_lu_t3260': _T3260}),
+    Scenario('iu_t3270', 'TC_iu_lu_t3270', None, _GUARD, {'TC_iu_lu_t3270': _T3270}),
+    Scenario('conn_guard_tmsi_realloc', 'TC_lu_imsi_timeout_tmsi_realloc', None, _GUARD, {'TC_lu_imsi_timeout_tmsi_realloc': _T3250}),
+    Scenario('iu_conn_guard_tmsi_realloc', 'TC_iu_lu_imsi_timeout_tmsi_realloc', None, _GUARD, {'TC_iu_lu_imsi_timeout_tmsi_realloc': _T3250}),
+    Scenario('conn_guard_lu_by_imei', 'TC_lu_by_imei', None, _GUARD, {'TC_lu_by_imei': _T3270}),
+    Scenario('iu_conn_guard_lu_by_imei', 'TC_iu_lu_by_imei', None, _GUARD, {'TC_iu_lu_by_imei': _T3270}),
     Scenario('cm_serv_abort_mo_call', 'TC_cm_serv_abort_mo_call', 3430,
-             NO_ABORT_FAULT, NO_ABORT),
+             NO_ABORT_FAULT,
+             {'TC_cm_serv_abort_mo_call': NO_ABORT}),
     Scenario('cm_serv_abort_sms', 'TC_cm_serv_abort_sms', 3431,
-             NO_ABORT_FAULT, NO_ABORT),
+             NO_ABORT_FAULT,
+             {'TC_cm_serv_abort_sms': NO_ABORT}),
     Scenario('cm_serv_abort_ss', 'TC_cm_serv_abort_ss', 3432,
-             NO_ABORT_FAULT, NO_ABORT),
-    Scenario('cm_serv_abort_reject_188', 'TC_cm_serv_abort_mo_call', None, REJECT_188_FAULT, REJECT_188),
+             NO_ABORT_FAULT,
+             {'TC_cm_serv_abort_ss': NO_ABORT}),
+    Scenario('cm_serv_abort_reject_188', 'TC_cm_serv_abort_mo_call', None, REJECT_188_FAULT,
+             {'TC_cm_serv_abort_mo_call': REJECT_188}),
 ]
 DETACH_AT_T3212_FAULT = ('the subscriber detached when T3212 runs out, without the mobile reachable timer\'s '
                          'margin (the newer release)')
 DETACHED_EARLY = ('^\\[implicit-detach\\] implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s '
                   '[+] 240[.]0 s, 24[.]008 4[.]4[.]2[)] could expire$')
-SCENARIOS.append(Scenario('implicit_detach', 'TC_lu_implicit_detach', 3442, DETACH_AT_T3212_FAULT, DETACHED_EARLY))
+SCENARIOS.append(Scenario('implicit_detach', 'TC_lu_implicit_detach', 3442, DETACH_AT_T3212_FAULT,
+                          {'TC_lu_implicit_detach': DETACHED_EARLY}))
 # The subscribers that earlier test cases left attached, expired by the shortened T3212: the
 # HLR answers the purge of each, but no other message for one of them.
 SCENARIOS.append(Scenario(
     'implicit_detach_others_asked', 'TC_lu_implicit_detach', None,
     'the VLR asks the HLR for the authentication of each subscriber it expires instead of purging it',
-    "^emulation/gsup/GSUP_Emulation[.]ttcn:[0-9]+: Couldn't find GsupExpect for incoming imsi 262420000000001$"))
+    {'TC_lu_implicit_detach': r"^emulation/gsup/GSUP_Emulation[.]ttcn:[0-9]+: Couldn't find "
+                              r'GsupExpect for incoming imsi 262420000000001$'}))
 # A PURGE MS with an element the procedure gave no value: the HLR never sent an HLR Number.
 SCENARIOS.append(Scenario(
     'purge_empty_hlr_number', 'TC_lu_implicit_detach', None,
     'the PURGE MS of every subscriber the VLR expires carries an empty HLR Number element',
-    '^\\[gsup-empty-element\\] GSUP PURGE_MS_REQUEST: element HLR_NUMBER_IE empty, expected it left out where '
-    'the procedure gave it no value$'))
+    {'TC_lu_implicit_detach': r'^\[gsup-empty-element\] GSUP PURGE_MS_REQUEST: element '
+                              r'HLR_NUMBER_IE empty, expected it left out where the procedure '
+                              r'gave it no value$'}))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
     'the VLR keeps the cell of the attach after a normal update from another location area',
-    '^show subscriber imsi [0-9]+ conn shows mismatching LAC / cell ID in the VLR part'))
+    {'TC_lu_normal_other_la': r'^show subscriber imsi [0-9]+ conn shows mismatching LAC / cell ID '
+                              r'in the VLR part'}))
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',
-    '^\\[cksn-reuse\\] AUTHENTICATION REQUEST although the mobile\'s CKSN 0 named the key of its last authentication and the MSC '
-    'may re-use it [(]24[.]008 4[.]3[.]2[.]4[)]$'))
+    {'TC_cm_serv_cksn_reuse': r"^\[cksn-reuse\] AUTHENTICATION REQUEST although the mobile's CKSN "
+                              r'0 named the key of its last authentication and the MSC may re-use '
+                              r'it [(]24[.]008 4[.]3[.]2[.]4[)]$'}))

@@ -20,118 +20,181 @@ from scenarios import Scenario
 
 _MNCC = r'the suite.s convention on MNCC, no 3GPP interface'
 
+# Reasons that several fault runs share.
+_HO_REQUEST_NO_AOIP = (r'^\[handover-request-aoip-address\] HANDOVER REQUEST: no AoIP Transport '
+                       r"Layer Address, expected the media gateway's .* [(]mandatory on AoIP, "
+                       r'48[.]008 3[.]2[.]1[.]8, 3[.]2[.]2[.]102[)]$')
+
+
 SCENARIOS = [
     # -- the bearer towards the mobile and the BSS --
     Scenario('cc_call_proc_no_bcap', 'TC_lu_and_mo_call', None,
              "CALL PROCEEDING without the bearer capability of call control's CALL PROCEEDING request",
-             r'^\[cc-call-proceeding-bearer-cap\] CC CALL PROCEEDING: no Bearer Capability, expected call '
-             r'control.s \(information transfer capability 0, speech versions 0,2,4,1,5\) '
-             r'\(24\.008 9\.3\.3, 5\.2\.1\.4\.2\)$'),
+             {'TC_lu_and_mo_call': r'^\[cc-call-proceeding-bearer-cap\] CC CALL PROCEEDING: no '
+                                   r"Bearer Capability, expected call control's [(]information "
+                                   r'transfer capability 0, speech versions 0,2,4,1,5[)] '
+                                   r'[(]24[.]008 9[.]3[.]3, 5[.]2[.]1[.]4[.]2[)]$'}),
     Scenario('ass_req_half_rate_preferred', 'TC_lu_and_mo_call', None,
              'ASSIGNMENT REQUEST of a dual-rate mobile with half rate preferred (0x0B) where FR AMR comes first',
-             r'^\[assignment-channel-rate-preference\] ASSIGNMENT REQUEST: Channel Type channel rate and type 0x0B '
-             r'\(full or half rate, half rate preferred\), expected full rate preferred \(one of '
-             r'0x08,0x0A,0x1A,0x0F,0x1F\) where the first permitted codec, codec type 0x03 of the Codec List '
-             r'\(MSC preferred\), is a full-rate one and the mobile dual rate \(radio channel requirement 11\) '
-             r'\(48\.008 3\.2\.2\.11\)$'),
+             {'TC_lu_and_mo_call': r'^\[assignment-channel-rate-preference\] ASSIGNMENT REQUEST: '
+                                   r'Channel Type channel rate and type 0x0B [(]full or half '
+                                   r'rate, half rate preferred[)], expected full rate preferred '
+                                   r'[(]one of 0x08,0x0A,0x1A,0x0F,0x1F[)] where the first '
+                                   r'permitted codec, codec type 0x03 of the Codec List [(]MSC '
+                                   r'preferred[)], is a full-rate one and the mobile dual rate '
+                                   r'[(]radio channel requirement 11[)] [(]48[.]008 '
+                                   r'3[.]2[.]2[.]11[)]$'}),
     Scenario('mt_setup_bcap_half_rate', 'TC_lu_and_mt_call', None,
              "the MT SETUP's bearer capability with the radio channel requirement 10, half rate preferred",
-             r'^\[cc-bearer-cap-radio-channel\] CC SETUP to the mobile: Bearer Capability radio channel '
-             r'requirement 10 \(dual rate, half rate preferred\), expected 01 as 24\.008 10\.5\.4\.5 codes it '
-             r'towards the mobile'),
+             {'TC_lu_and_mt_call': r'^\[cc-bearer-cap-radio-channel\] CC SETUP to the mobile: '
+                                   r'Bearer Capability radio channel requirement 10 [(]dual rate, '
+                                   r'half rate preferred[)], expected 01 as 24[.]008 '
+                                   r'10[.]5[.]4[.]5 codes it towards the mobile'}),
     Scenario('mt_setup_speech_version_twice', 'TC_lu_and_mt_call', None,
              "the MT SETUP's bearer capability offering FR3 twice, HR1 left out",
-             r'^\[cc-bearer-cap-nw-speech-versions\] CC SETUP to the mobile: Bearer Capability octet 3a number 6 '
-             r'speech version 4 again, expected each version once \(speech versions 4,5,11,2,0,4; 24\.008 '
-             r'10\.5\.4\.5\)$'),
+             {'TC_lu_and_mt_call': r'^\[cc-bearer-cap-nw-speech-versions\] CC SETUP to the '
+                                   r'mobile: Bearer Capability octet 3a number 6 speech version 4 '
+                                   r'again, expected each version once [(]speech versions '
+                                   r'4,5,11,2,0,4. 24[.]008 10[.]5[.]4[.]5[)]$'}),
     Scenario('mncc_setup_bcap_half_rate', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's bearer capability with half rate preferred, the mobile full",
-             r'^\[mncc-setup-bearer-cap\] MNCC SETUP indication: bearer capability information transfer '
-             r'capability 0, radio 2 dual rate, half rate preferred, speech versions 4,2,0,5,1, expected the '
-             r'mobile.s \(information transfer capability 0, radio 3 dual rate, full rate preferred'),
+             {'TC_lu_and_mo_call': r'^\[mncc-setup-bearer-cap\] MNCC SETUP indication: bearer '
+                                   r'capability information transfer capability 0, radio 2 dual '
+                                   r'rate, half rate preferred, speech versions 4,2,0,5,1, '
+                                   r"expected the mobile's [(]information transfer capability 0, "
+                                   r'radio 3 dual rate, full rate preferred'}),
     Scenario('mncc_setup_bcap_user_rate_none', 'TC_lu_and_mo_csd', None,
              "the MNCC SETUP indication's bearer capability of a data call with user rate none, whatever the "
              "mobile offered",
-             r'^14 deviations: \[mncc-setup-bearer-cap-data\] x14 MNCC SETUP indication: bearer capability data '
-             r'user_rate 0, expected 1 \(octet 6a user rate\), as the mobile offered them \(' + _MNCC),
+             {'TC_lu_and_mo_csd': r'^14 deviations: \[mncc-setup-bearer-cap-data\] x14 MNCC SETUP '
+                                  r'indication: bearer capability data user_rate 0, expected 1 '
+                                  r'[(]octet 6a user rate[)], as the mobile offered them [(]the '
+                                  r"suite's convention on MNCC, no 3GPP interface: the mobile's "
+                                  r'bearer capability, 24[.]008 10[.]5[.]4[.]5 octets 5 to 6c[)]$'}),
     # -- the media towards call control and the media gateway --
     Scenario('mncc_rtp_create_ran_side', 'TC_lu_and_mo_call', None,
              "the RTP CREATE answer naming the gateway's connection towards the radio network",
-             r'^\[mncc-rtp-address\] MNCC RTP CREATE: RTP address [0-9.]+:[0-9]+, the connection towards the '
-             r'radio network, expected the core network side.s [0-9.]+:[0-9]+ of the CRCX answers \(' + _MNCC),
+             {'TC_lu_and_mo_call': r'^\[mncc-rtp-address\] MNCC RTP CREATE: RTP address '
+                                   r'[0-9.]+:[0-9]+, the connection towards the radio network, '
+                                   r"expected the core network side's [0-9.]+:[0-9]+ of the CRCX "
+                                   r"answers [(]the suite's convention on MNCC, no 3GPP interface"}),
     Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
              'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
-             r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address type IP6 with the address [0-9.]+, '
-             r'expected IP4 \(RFC 4566 5\.2, 5\.7\)$'),
+             {'TC_lu_and_mo_call': r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address '
+                                   r'type IP6 with the address [0-9.]+, expected IP4 [(]RFC 4566 '
+                                   r'5[.]2, 5[.]7[)]$'}),
     Scenario('mgcp_lco_p40', 'TC_lu_and_mo_call', None,
              'CRCX with the packetisation period p:40 in its local connection options',
-             r'^2 deviations: \[mgcp-lco-packetisation\] x2 CRCX: local connection option p:40, expected p:20, 20 ms '
-             r'for the call.s GSM or AMR speech \(RFC 3435 3\.2\.2\.2, RFC 3551 4\.5\)$'),
+             {'TC_lu_and_mo_call': r'^2 deviations: \[mgcp-lco-packetisation\] x2 CRCX: local '
+                                   r"connection option p:40, expected p:20, 20 ms for the call's "
+                                   r'GSM or AMR speech [(]RFC 3435 3[.]2[.]2[.]2, RFC 3551 '
+                                   r'4[.]5[)]$'}),
     Scenario('mgcp_sdp_ptime_40', 'TC_lu_and_mo_call', None,
              "the SDP of every MDCX (and of MNCC) with a=ptime:40",
-             r'^2 deviations: \[sdp-ptime\] x2 MDCX: SDP a=ptime:40, expected a=ptime:20, 20 ms for the call.s '
-             r'GSM or AMR speech \(RFC 4566 6, RFC 3551 4\.5\)$'),
+             {'TC_lu_and_mo_call': r'^2 deviations: \[sdp-ptime\] x2 MDCX: SDP a=ptime:40, '
+                                   r"expected a=ptime:20, 20 ms for the call's GSM or AMR speech "
+                                   r'[(]RFC 4566 6, RFC 3551 4[.]5[)]$'}),
     # -- the HANDOVER REQUEST of an inter-BSC and of an inter-MSC handover --
     Scenario('ho_request_no_aoip', 'TC_ho_inter_bsc', None,
              'HANDOVER REQUEST to the other BSC without the AoIP transport layer address',
-             r'\[handover-request-aoip-address\] HANDOVER REQUEST: no AoIP Transport Layer Address, expected the '
-             r'media gateway.s .* \(mandatory on AoIP, 48\.008 3\.2\.1\.8, 3\.2\.2\.102\)'),
+             {'TC_ho_inter_bsc': r'\[handover-request-aoip-address\] HANDOVER REQUEST: no AoIP '
+                                 r"Transport Layer Address, expected the media gateway's .* "
+                                 r'[(]mandatory on AoIP, 48[.]008 3[.]2[.]1[.]8, '
+                                 r'3[.]2[.]2[.]102[)]',
+              'TC_ho_inter_bsc/relayed-no-aoip': _HO_REQUEST_NO_AOIP,
+              'TC_ho_inter_msc_out/relayed-no-aoip': _HO_REQUEST_NO_AOIP}),
     Scenario('ho_request_half_rate', 'TC_ho_inter_bsc', None,
              'HANDOVER REQUEST to the other BSC with half rate preferred where FR AMR comes first',
-             r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST: Channel Type channel rate and type '
-             r'0x0B \(full or half rate, half rate preferred\), expected full rate preferred'),
+             {'TC_ho_inter_bsc': r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST: '
+                                 r'Channel Type channel rate and type 0x0B [(]full or half rate, '
+                                 r'half rate preferred[)], expected full rate preferred'}),
     Scenario('ho_inter_msc_request_aoip_port_zero', 'TC_ho_inter_msc_out', None,
              'the HANDOVER REQUEST relayed to the other MSC with an AoIP transport layer address of UDP port 0',
-             r'\[handover-request-aoip-address-relayed\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST: '
-             r'AoIP Transport Layer Address [0-9.]+:0, expected an address to send to'),
+             {'TC_ho_inter_msc_out': r'^\[handover-request-aoip-address-relayed\] HANDOVER '
+                                     r'REQUEST in the GSUP E PREPARE HANDOVER REQUEST: AoIP '
+                                     r'Transport Layer Address [0-9.]+:0, expected an address to '
+                                     r'send to, neither the unspecified address nor port 0, or '
+                                     r'none [(]48[.]008 3[.]2[.]2[.]102[)]'}),
     Scenario('ho_inter_msc_request_half_rate', 'TC_ho_inter_msc_out', None,
              'the HANDOVER REQUEST relayed to the other MSC with half rate preferred where FR AMR comes first',
-             r'\[handover-request-channel-rate-preference\] HANDOVER REQUEST in the GSUP E PREPARE HANDOVER '
-             r'REQUEST: Channel Type channel rate and type 0x0B \(full or half rate, half rate preferred\)'),
+             {'TC_ho_inter_msc_out': r'\[handover-request-channel-rate-preference\] HANDOVER '
+                                     r'REQUEST in the GSUP E PREPARE HANDOVER REQUEST: Channel '
+                                     r'Type channel rate and type 0x0B [(]full or half rate, half '
+                                     r'rate preferred[)]'}),
     # The media offered to call control: the SETUP indication's SDP once the core network side
     # has its address, the RTP CREATE answer's SDP beside its own address fields
     Scenario('mncc_setup_ind_sdp_empty', 'TC_lu_and_mo_call', None,
              'the MNCC SETUP indication with an empty SDP although the core network side has its RTP address',
-             'MNCC SETUP indication: no SDP, expected one naming the core network side'),
+             {'TC_lu_and_mo_call': r'^\[mncc-setup-ind-sdp\] MNCC SETUP indication: no SDP, '
+                                   r"expected one naming the core network side's [0-9.]+:[0-9]+ "
+                                   r'of its CRCX answer, with the codecs the mobile offers [(]AMR '
+                                   r"GSM-EFR GSM GSM-HR-08[)] [(]the suite's convention on MNCC"}),
     Scenario('mncc_rtp_create_sdp_unspecified', 'TC_lu_and_mt_call', None,
              "the MNCC RTP CREATE answer's SDP naming 0.0.0.0 port 0 beside the right RTP address",
-             'MNCC RTP CREATE: SDP media address 0.0.0.0:0, expected the core network side'),
+             {'TC_lu_and_mt_call': r'^\[mncc-rtp-address\] MNCC RTP CREATE: SDP media address '
+                                   r"0[.]0[.]0[.]0:0, expected the core network side's "
+                                   r"[0-9.]+:[0-9]+ of the CRCX answers [(]the suite's convention "
+                                   r'on MNCC'}),
     # The codecs the BSS supports, as its COMPLETE LAYER 3 names them (48.008 3.2.1.32): the
     # MSC offers and asks for the mobile's that the BSS cannot carry
     Scenario('bss_codec_list_ignored', 'TC_lu_and_mo_call_bss_codecs', None,
              "the BSS's Codec List (BSS Supported) ignored: the mobile's AMR and HR offered and asked for",
-             r'\[assignment-channel-type-speech\] ASSIGNMENT REQUEST: Channel Type permitted speech version 0x21, '
-             r'expected only versions of the bearer capability that the BSS supports'),
+             {'TC_lu_and_mo_call_bss_codecs': r'^3 deviations: \[assignment-channel-type-speech\] ASSIGNMENT '
+                                              r'REQUEST: Channel Type permitted speech version 0x21, expected only '
+                                              r'versions of the bearer capability that the BSS supports [(]its '
+                                              r'Codec List [(]BSS Supported[)] names codec types 0x02,0x00[)] '
+                                              r'0x11,0x01 [(]48[.]008 3[.]2[.]2[.]11, 24[.]008 10[.]5[.]4[.]5, '
+                                              r'48[.]008 3[.]2[.]1[.]32[)]. \[assignment-codec-list\] ASSIGNMENT '
+                                              r'REQUEST: Codec List [(]MSC preferred[)] names codec type 0x03, '
+                                              r"expected only codecs of the bearer capability's speech versions "
+                                              r'that the BSS supports .*\[mncc-setup-ind-sdp\] MNCC SETUP '
+                                              r'indication: SDP format 112 AMR, expected only codecs the mobile '
+                                              r'offers and the BSS supports [(]GSM-EFR GSM[)] '}),
     # Format parameters relayed between call control's SDP and the media gateway's (RFC 4867 8.1)
     Scenario('sdp_fmtp_last_char_lost', 'TC_lu_and_mo_call_sdp_fmtp', None,
              'every a=fmtp the MSC relays between call control and the media gateway without its last character',
-             r'\[mncc-sdp-fmtp-relayed\] .*\[mgcp-sdp-fmtp-relayed\] '),
+             {'TC_lu_and_mo_call_sdp_fmtp': r'^3 deviations: \[mncc-sdp-fmtp-relayed\] x2 MNCC_SETUP_IND: '
+                                            r'a=fmtp:112 octet-align=1.mode-set=2, of AMR, expected '
+                                            r"octet-align=1.mode-set=2,7, the parameters the media gateway's "
+                                            r"answer for the call's connection gave it, byte for byte [(]RFC 4566 "
+                                            r'6, RFC 4867 8[.]1, 8[.]3[)]. \[mgcp-sdp-fmtp-relayed\] MDCX of the '
+                                            r'connection towards call control: a=fmtp:112 '
+                                            r'mode-set=0,2,4,7.octet-align= of AMR, expected '
+                                            r"mode-set=0,2,4,7.octet-align=1, the parameters call control's SDP "
+                                            r'gave it, byte for byte [(]RFC 4566 6, RFC 4867 8[.]1, 8[.]3[)]$'}),
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
-             'CC SETUP to the mobile: bearer capability interm_rate 2, expected 3 .octet 6b intermediate rate of the user rate.'),
+             {'TC_lu_and_mt_csd': r'^2 deviations: \[cc-setup-bearer-cap-data\] x2 CC SETUP to '
+                                  r'the mobile: bearer capability interm_rate 2, expected 3 '
+                                  r'[(]octet 6b intermediate rate of the user rate[)], the bearer '
+                                  r'service call control asked for [(]22[.]002. 24[.]008 '
+                                  r'10[.]5[.]4[.]5, 27[.]001[)]$'}),
     # -- the row tables: every address family of a call's peers, every bearer call control asks for --
     Scenario('call_ipv6_released', 'TC_call_addr_family', 51000,
              "every call released with #47 once a peer gives it an IPv6 address, as an MSC that cannot encode one",
-             r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call released towards call '
-             r'control by MNCC REL indication with cause #47, expected the call carried on over the media '
-             r'gateway.s IPv6 address, or refused with a cause that says the MSC cannot carry it'),
+             {'TC_call_addr_family': r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call '
+                                     r'released towards call control by MNCC REL indication with cause #47, '
+                                     r"expected the call carried on over the media gateway's IPv6 address, or "
+                                     r'refused with a cause that says the MSC cannot carry it'}),
     Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
              "the MDCX of the connection towards the radio network naming the first four octets of the "
              "BSS's or RNC's IPv6 address as an IPv4 one",
-             r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP media address '
-             r'32\.1\.13\.184:9000, expected the far end the call gave the MSC: .*\[call-addr-relayed\] row MO, '
-             r'BSS AoIP IPv6: the BSS.s AoIP address .ASSIGNMENT COMPLETE; 48\.008 3\.2\.2\.102. '
-             r'\[2001:db8::b5\]:9000: the gateway.s connection towards the radio network .[0-9]+. got an MDCX '
-             r'naming 32\.1\.13\.184:9000, expected the address byte for byte'),
+             {'TC_call_addr_family': r'^[0-9]+ deviations: \[mgcp-sdp-media\] row MO, BSS AoIP IPv6: MDCX: SDP '
+                                     r'media address 32[.]1[.]13[.]184:9000, expected the far end the call gave '
+                                     r"the MSC: .*\[call-addr-relayed\] row MO, BSS AoIP IPv6: the BSS's AoIP "
+                                     r'address [(]ASSIGNMENT COMPLETE. 48[.]008 3[.]2[.]2[.]102[)] '
+                                     r"\[2001:db8::b5\]:9000: the gateway's connection towards the radio network "
+                                     r'[(][0-9]+[)] got an MDCX naming 32[.]1[.]13[.]184:9000, expected the '
+                                     r'address byte for byte'}),
     Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
              "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
              "IPv4 NSAP of its first four octets",
-             r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB ASSIGNMENT REQUEST: Transport '
-             r'Layer Address 35000120010DB8'),
+             {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB '
+                                        r'ASSIGNMENT REQUEST: Transport Layer Address 35000120010DB8'}),
     Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 51002,
              'a call of a bearer the MSC does not carry (facsimile group 3, other ITC) set up, its bearer '
              "capability's octets 4 to 6c those of a structure nobody filled in",
-             r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 \(information transfer '
-             r'capability 3\): CC SETUP to the mobile: Bearer Capability octet 5 signalling access protocol 0, '
-             r'reserved'),
+             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 '
+                                       r'[(]information transfer capability 3[)]: CC SETUP to the mobile: Bearer '
+                                       r'Capability octet 5 signalling access protocol 0, reserved'}),
 ]

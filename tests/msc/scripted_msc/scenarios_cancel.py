@@ -8,14 +8,22 @@ caller), applying to every subscriber the HLR cancelled in the run; the
 second is TC_cm_serv_req_vgcs_reject's (tests/msc/cancel)."""
 from scenarios import Scenario
 
+# Reasons that several fault runs share.
+_CANCEL_CMSERV_REJECT_CAUSE = (r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT after the '
+                               r"HLR's Cancel Location: cause #17 [(]network failure[)], expected "
+                               r'#4 IMSI unknown in VLR [(]24[.]008 4[.]5[.]1[.]1, Annex G[.]1[)]$')
+
+
 SCENARIOS = [
     Scenario('cancel_cmserv_reject_cause', 'TC_gsup_cancel', None,
              "CM SERVICE REJECT #17 for the subscriber the HLR's Cancel Location withdrew",
-             "^\\[cm-serv-reject-cause-unknown\\] CM SERVICE REJECT after the HLR's Cancel Location: cause #17 "
-             r'\(network failure\), expected #4 IMSI unknown in VLR \(24[.]008 4[.]5[.]1[.]1'),
+             {'TC_gsup_cancel': _CANCEL_CMSERV_REJECT_CAUSE,
+              'TC_iu_gsup_cancel': _CANCEL_CMSERV_REJECT_CAUSE}),
     Scenario('vgcs_disabled_reject_cause', 'TC_cm_serv_req_vgcs_reject', 19,
              'CM SERVICE REJECT #17 for a voice group call while group calls are disabled',
-             '^\\[cm-serv-reject-cause-service\\] CM SERVICE REJECT for the service type 9 the MSC does not '
-             r'offer: cause #17 \(network failure\), expected #32 service option not supported '
-             r'\(24[.]008 4[.]5[.]1[.]1\)$'),
+             {'TC_cm_serv_req_vgcs_reject': r'^\[cm-serv-reject-cause-service\] CM SERVICE REJECT '
+                                            r'for the service type 9 the MSC does not offer: '
+                                            r'cause #17 [(]network failure[)], expected #32 '
+                                            r'service option not supported [(]24[.]008 '
+                                            r'4[.]5[.]1[.]1[)]$'}),
 ]

@@ -10,60 +10,125 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('hlr_silent_congestion', 'TC_lu_imsi_timeout_gsup', None,
              'LU REJECT #22 congestion when the HLR does not answer, as from a connection guard',
-             '^\\[lu-reject-cause-hlr-timeout\\] LOCATION UPDATING REJECT after no answer of the HLR to '
-             r'UpdateLocation: cause #22 \(congestion\), expected #17 network failure \(29[.]010 4'),
+             {'TC_lu_imsi_timeout_gsup': r'^\[lu-reject-cause-hlr-timeout\] LOCATION UPDATING '
+                                         r'REJECT after no answer of the HLR to UpdateLocation: '
+                                         r'cause #22 [(]congestion[)], expected #17 network '
+                                         r'failure [(]29[.]010 4: a request to the HLR that times '
+                                         r'out[)]$',
+              'TC_lu_auth_sai_timeout': r'^\[lu-reject-cause-hlr-timeout\] LOCATION UPDATING '
+                                        r'REJECT after no answer of the HLR to SendAuthInfo: '
+                                        r'cause #22 [(]congestion[)], expected #17 network failure'}),
     Scenario('hlr_cause_not_relayed', 'TC_lu_hlr_error_causes', None,
              "LU REJECT #17 whatever cause the HLR's error gave",
-             "^\\[lu-reject-cause-hlr-error\\] LOCATION UPDATING REJECT after the HLR's UpdateLocation error "
-             r"2: cause #17 \(network failure\), expected #2 IMSI unknown in HLR \(the HLR's cause relayed"),
+             {'TC_lu_hlr_error_causes': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING REJECT '
+                                        r"after the HLR's UpdateLocation error 2: cause #17 "
+                                        r'[(]network failure[)], expected #2 IMSI unknown in HLR '
+                                        r"[(]the HLR's cause relayed, 29[.]010 4, 24[.]008 Annex "
+                                        r'G[)]$',
+              'TC_iu_lu_hlr_error_causes': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING '
+                                           r"REJECT after the HLR's UpdateLocation error 2: cause "
+                                           r'#17 [(]network failure[)], expected #2 IMSI unknown '
+                                           r'in HLR',
+              'TC_lu_imsi_reject': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING REJECT '
+                                   r"after the HLR's UpdateLocation error 23: cause #17 "
+                                   r'[(]network failure[)], expected #23 GSM authentication '
+                                   r"unacceptable [(]the HLR's cause relayed",
+              'TC_lu_auth_sai_err': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING REJECT '
+                                    r"after the HLR's SendAuthInfo error 13: cause #17 [(]network "
+                                    r'failure[)], expected #13 roaming not allowed in this '
+                                    r"location area [(]the HLR's cause relayed"}),
     Scenario('check_imei_nack_cause', 'TC_lu_imsi_auth_tmsi_check_imei_nack', None,
              "LU REJECT #17 for the HLR's CHECK IMEI NACK",
-             "^\\[lu-reject-cause-check-imei\\] LOCATION UPDATING REJECT after the HLR's CHECK IMEI NACK: cause #17 "
-             r"\(network failure\), expected #6 illegal ME \(23[.]018 Check_IMEI_VLR"),
+             {'TC_lu_imsi_auth_tmsi_check_imei_nack': r'^\[lu-reject-cause-check-imei\] LOCATION '
+                                                      r"UPDATING REJECT after the HLR's CHECK "
+                                                      r'IMEI NACK: cause #17 [(]network '
+                                                      r'failure[)], expected #6 illegal ME '
+                                                      r'[(]23[.]018 Check_IMEI_VLR, 24[.]008 '
+                                                      r'Annex G[.]1[)]$',
+              'TC_lu_imsi_auth_tmsi_check_imei_early_nack': r'^\[lu-reject-cause-check-imei\] '
+                                                            r'LOCATION UPDATING REJECT after the '
+                                                            r"HLR's CHECK IMEI NACK: cause #17 "
+                                                            r'[(]network failure[)], expected #6 '
+                                                            r'illegal ME'}),
     Scenario('cmserv_reject_cause', 'TC_cmserv_imsi_unknown', None,
              'CM SERVICE REJECT #17 for a subscriber the VLR does not know',
-             '^\\[cm-serv-reject-cause-unknown\\] CM SERVICE REJECT for a subscriber the VLR does not know: cause #17 '
-             r'\(network failure\), expected #4 IMSI unknown in VLR \(24[.]008 4[.]5[.]1[.]1'),
+             {'TC_cmserv_imsi_unknown': r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for '
+                                        r'a subscriber the VLR does not know: cause #17 '
+                                        r'[(]network failure[)], expected #4 IMSI unknown in VLR '
+                                        r'[(]24[.]008 4[.]5[.]1[.]1, Annex G[.]1[)]$',
+              'TC_cmserv_tmsi_unknown': r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for '
+                                        r'a subscriber the VLR does not know: cause #17 '
+                                        r'[(]network failure[)], expected #4 IMSI unknown in VLR'}),
     Scenario('sgsap_lu_reject_sgs_cause', 'TC_sgsap_lu_imsi_reject', None,
              "SGsAP-LOCATION-UPDATE-REJECT with the SGs cause IMSI unknown (3) for the HLR's error",
-             "^\\[sgs-lu-reject-cause-hlr-error\\] SGsAP-LOCATION-UPDATE-REJECT after the HLR's "
-             r"UpdateLocation error 23: cause #3 \(illegal MS\), expected #23 GSM authentication unacceptable"),
+             {'TC_sgsap_lu_imsi_reject': r'^\[sgs-lu-reject-cause-hlr-error\] '
+                                         r"SGsAP-LOCATION-UPDATE-REJECT after the HLR's "
+                                         r'UpdateLocation error 23: cause #3 [(]illegal MS[)], '
+                                         r'expected #23 GSM authentication unacceptable [(]the '
+                                         r"HLR's cause relayed, 29[.]010 4, 24[.]008 Annex G, "
+                                         r'29[.]118 9[.]4[.]17 codes it as 24[.]008 '
+                                         r'10[.]5[.]3[.]6[)]$'}),
     Scenario('clear_cause', 'TC_lu_imsi_noauth_tmsi', None,
              'CLEAR COMMAND with "equipment failure" at the end of a transaction',
-             '^\\[clear-cause\\] CLEAR COMMAND at the end of the transaction: cause 0x20 [(]equipment failure[)], '
-             r'expected 0x09 call control \(48[.]008 3[.]1[.]9[.]1'),
+             {'TC_lu_imsi_noauth_tmsi': r'^\[clear-cause\] CLEAR COMMAND at the end of the '
+                                        r'transaction: cause 0x20 [(]equipment failure[)], '
+                                        r'expected 0x09 call control [(]48[.]008 3[.]1[.]9[.]1, '
+                                        r'3[.]2[.]1[.]21[)]$',
+              'TC_lu_and_mo_call': r'^2 deviations: \[clear-cause\] x2 CLEAR COMMAND at the end '
+                                   r'of the transaction: cause 0x20 [(]equipment failure[)], '
+                                   r'expected 0x09 call control [(][^)]*[)]$'}),
     Scenario('ho_old_bss_cause', 'TC_ho_inter_bsc', None,
              'CLEAR COMMAND to the old BSS after handover with "radio interface message failure"',
-             '^\\[clear-cause-after-handover\\] CLEAR COMMAND to the old BSS after handover: cause 0x00 '
-             r'[(]radio interface message failure[)], expected 0x0B handover successful \(48[.]008 3[.]1[.]5[.]3'),
+             {'TC_ho_inter_bsc': r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old BSS '
+                                 r'after handover: cause 0x00 [(]radio interface message '
+                                 r'failure[)], expected 0x0B handover successful [(]48[.]008 '
+                                 r'3[.]1[.]5[.]3, 3[.]2[.]1[.]21[)]$',
+              'TC_ho_inter_msc_out': r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old '
+                                     r'BSS after handover: cause 0x00 [(]radio interface message '
+                                     r'failure[)], expected 0x0B handover successful'}),
     Scenario('clear_csfb_indication', 'TC_lu_imsi_noauth_tmsi', None,
              'CLEAR COMMAND with a CSFB Indication on a connection that CS fallback did not bring',
-             '^\\[clear-csfb-indication\\] CLEAR COMMAND: CSFB Indication present, expected absent'),
+             {'TC_lu_imsi_noauth_tmsi': r'^\[clear-csfb-indication\] CLEAR COMMAND: CSFB '
+                                        r'Indication present, expected absent on a connection '
+                                        r'that CS fallback did not bring [(]48[.]008 '
+                                        r'3[.]2[.]1[.]21[)]$'}),
     Scenario('proc_ss_paging_fail_cause', 'TC_proc_ss_paging_fail', None,
              'PROC-SS-ERR "IMSI unknown" for a session whose paging nobody answered',
-             '^\\[gsup-ss-error-cause-paging-failed\\] GSUP PROC-SS-ERR after the unanswered paging: cause #2 '),
+             {'TC_proc_ss_paging_fail': r'^\[gsup-ss-error-cause-paging-failed\] GSUP PROC-SS-ERR '
+                                        r'after the unanswered paging: cause #2 [(]IMSI unknown '
+                                        r'in HLR[)], expected #17 network failure or #10 '
+                                        r'implicitly detached [(]no GSUP number fixed, 29[.]002 '
+                                        r'absentSubscriber[)]$'}),
     Scenario('iu_release_utran_cause', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'IU RELEASE COMMAND with "release due to UTRAN generated reason" for a normal end',
-             '^\\[iu-release-cause\\] IU RELEASE COMMAND at the end of the transaction: cause 15 [(]radioNetwork: '
-             r'release-due-to-utran-generated-reason[)], expected 83 nAS: normal-release \(25[.]413 8[.]5[.]2\)$'),
+             {'TC_iu_lu_imsi_auth3g_tmsi': r'^\[iu-release-cause\] IU RELEASE COMMAND at the end '
+                                           r'of the transaction: cause 15 [(]radioNetwork: '
+                                           r'release-due-to-utran-generated-reason[)], expected '
+                                           r'83 nAS: normal-release [(]25[.]413 8[.]5[.]2[)]$'}),
     Scenario('iu_release_cause_criticality', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'IU RELEASE COMMAND whose Cause has criticality reject, not ignore',
-             r'^\[ranap-criticality\] RANAP iu_ReleaseCommand: criticality of IE 4 reject \(expected ignore\) '
-             r'\(25[.]413 9[.]1, 9[.]3[.]2, 9[.]3[.]3\)$'),
+             {'TC_iu_lu_imsi_auth3g_tmsi': r'^\[ranap-criticality\] RANAP iu_ReleaseCommand: '
+                                           r'criticality of IE 4 reject [(]expected ignore[)] '
+                                           r'[(]25[.]413 9[.]1, 9[.]3[.]2, 9[.]3[.]3[)]$'}),
     Scenario('gsup_ul_ps_domain', 'TC_lu_imsi_noauth_tmsi', None,
              'GSUP UpdateLocation request of the CS subscriber with CN Domain PS',
-             r'^\[gsup-cn-domain\] GSUP UPDATE_LOCATION_REQUEST: CN Domain PS, expected CS, the domain of the '
-             r"MSC's subscriber$"),
+             {'TC_lu_imsi_noauth_tmsi': r'^\[gsup-cn-domain\] GSUP UPDATE_LOCATION_REQUEST: CN '
+                                        r"Domain PS, expected CS, the domain of the MSC's "
+                                        r'subscriber$'}),
     Scenario('gsup_sai_ps_domain', 'TC_lu_auth_sai_err', None,
              'GSUP SendAuthInfo request of the CS subscriber with CN Domain PS',
-             r'^\[gsup-cn-domain\] GSUP SEND_AUTH_INFO_REQUEST: CN Domain PS, expected CS, the domain of the '
-             r"MSC's subscriber$"),
+             {'TC_lu_auth_sai_err': r'^\[gsup-cn-domain\] GSUP SEND_AUTH_INFO_REQUEST: CN Domain '
+                                    r"PS, expected CS, the domain of the MSC's subscriber$"}),
     Scenario('gsup_isd_res_length_past_end', 'TC_lu_imsi_noauth_tmsi', None,
              'GSUP InsertSubscriberData result whose Message Class claims 4 octets where 1 follows',
-             r"^\[element-coding\] GSUP INSERT DATA RESULT: Message Class \(IEI 0x0A\): length 4 runs past the "
-             r"message's end \(1 octets follow\) \(the HLR protocol's message definitions: every element TLV\)$"),
+             {'TC_lu_imsi_noauth_tmsi': r'^\[element-coding\] GSUP INSERT DATA RESULT: Message '
+                                        r"Class [(]IEI 0x0A[)]: length 4 runs past the message's "
+                                        r"end [(]1 octets follow[)] [(]the HLR protocol's message "
+                                        r'definitions: every element TLV[)]$'}),
     Scenario('gsup_isd_res_not_in_type', 'TC_lu_imsi_noauth_tmsi', None,
              'GSUP InsertSubscriberData result with a Cause, which the message type does not have',
-             r'^\[element-coding\] GSUP INSERT DATA RESULT: the element of IEI 0x02 at octet [0-9]+, which the '
-             r"message type does not have \(the HLR protocol's message definitions: every element TLV\)$"),
+             {'TC_lu_imsi_noauth_tmsi': r'^\[element-coding\] GSUP INSERT DATA RESULT: the '
+                                        r'element of IEI 0x02 at octet [0-9]+, which the message '
+                                        r"type does not have [(]the HLR protocol's message "
+                                        r'definitions: every element TLV[)]$'}),
 ]

@@ -9,88 +9,143 @@ that release: it drops a message of an unknown transaction silently, and
 writes a timer's digits over the cause value of the timer's DISCONNECT."""
 from scenarios import Scenario
 
+# Reasons that several fault runs share.
+_CRCX_ERROR_IGNORED = (r"^\[call-release-after-crcx-error\] release after the media gateway's "
+                       r'CRCX error: towards the mobile CC RELEASE after [0-9.]+ s, towards call '
+                       r'control MNCC REL indication after [0-9.]+ s, expected both within 1[.]0 '
+                       r's [(]MSC_Settings[.]mp_crcx_error_release_bound: nothing is left to wait '
+                       r'for[)]$')
+
+
 SCENARIOS = [
     Scenario('cc_unknown_ti', 'TC_cc_unknown_ti', 3500,
              'a CC message of an unknown transaction dropped silently, as a newer release does',
-             'unknown TI .*: awaited CC RELEASE COMPLETE with cause #81 .*, got nothing'),
+             {'TC_cc_unknown_ti': r'^unknown TI 3, DISCONNECT: awaited CC RELEASE COMPLETE with '
+                                  r'cause #81 .invalid transaction identifier value. on TI 3 '
+                                  r'[(]24[.]008 8[.]3[.]1 a[)][)], got nothing within 5[.]0* s$'}),
     # The real MSC's: the STATUS answering the STATUS ENQUIRY of an unknown transaction
     # (--unknown-ti-status-answer) opens a transaction that nothing ends, so the connection
     # is never released, not even on the BSC's CLEAR REQUEST.
     Scenario('cc_unknown_ti_kept', 'TC_cc_unknown_ti', None,
              'the transaction of the STATUS ENQUIRY on an unknown TI kept: the connection never released',
-             r'\[connection-not-released\] CLEAR COMMAND none within [0-9.]+ s after the call.s release'),
+             {}),
     Scenario('cc_status_enquiry', 'TC_cc_status_enquiry', 3501,
              'STATUS ENQUIRY left unanswered',
-             'STATUS ENQUIRY: awaited CC STATUS with cause #30 .*, got nothing'),
+             {'TC_cc_status_enquiry': r'^STATUS ENQUIRY: awaited CC STATUS with cause #30 '
+                                      r'.response to STATUS ENQUIRY. and call state 10 .active. '
+                                      r'[(]24[.]008 5[.]5[.]3[.]1[)], got nothing within 5[.]0* s$'}),
     Scenario('cc_status_enquiry_states', 'TC_cc_status_enquiry_states', 55000,
              'STATUS ENQUIRY answered in the active state alone, dropped in every other call state',
-             r'^STATUS ENQUIRY in call state 1 \(call initiated\): awaited CC STATUS with cause #30 .*, got nothing'),
+             {'TC_cc_status_enquiry_states': r'^STATUS ENQUIRY in call state 1 [(]call initiated[)]: awaited CC '
+                                             r'STATUS with cause #30 [(]response to STATUS ENQUIRY[)] and call '
+                                             r'state 1 [(]call initiated[)] [(]24[.]008 5[.]5[.]3[.]1[)], got '
+                                             r'nothing. waited [0-9]+[.][0-9] s[,;] (nothing at the head of a '
+                                             r'queue)?(at the head of the queue of [A-Z]+ since [^;]*)?$'}),
     Scenario('cc_dtmf', 'TC_cc_dtmf', 3502,
              'STOP DTMF relayed to call control, its acknowledgement not passed on',
-             'STOP DTMF: awaited CC STOP DTMF ACKNOWLEDGE, got nothing'),
+             {'TC_cc_dtmf': r'^STOP DTMF: awaited CC STOP DTMF ACKNOWLEDGE, got nothing within '
+                            r'5[.]0* s$'}),
     Scenario('cc_t303_cause', 'TC_cc_t303_expiry', 3503,
              "the DISCONNECT at T303 expiry with the timer's digits over its cause value, as a newer release",
-             '[[]cc-cause-t303[]] CC DISCONNECT at T303 expiry: cause malformed .*, value #51, expected #102'),
+             {'TC_cc_t303_expiry': r'^\[cc-cause-t303\] CC DISCONNECT at T303 expiry: cause '
+                                   r'malformed [(]extension bit 0 in the value octet, which must '
+                                   r'end the value[)], value #51, expected #102 recovery on timer '
+                                   r'expiry [(]24[.]008 5[.]2[.]2[.]3[.]1, 24[.]008 '
+                                   r'10[.]5[.]4[.]11[)]$',
+              'TC_cc_t303_expiry/t303-release': r'^\[cc-cause-t303\] CC RELEASE at T303 expiry: '
+                                                r'cause malformed [(]extension bit 0 in the value '
+                                                r'octet, which must end the value[)], value #51, '
+                                                r'expected #102 recovery on timer expiry '
+                                                r'[(]24[.]008 5[.]2[.]2[.]3[.]1, 24[.]008 '
+                                                r'10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t303_mncc_cause', 'TC_cc_t303_expiry', None,
              'the MNCC REL indication of T303 with #102 instead of #18 no user responding',
-             r'^\[mncc-rel-ind-cause-t303\] MNCC REL indication at T303 expiry: cause #102 recovery on '
-             r'timer expiry, expected #18'),
+             {'TC_cc_t303_expiry': r'^\[mncc-rel-ind-cause-t303\] MNCC REL indication at T303 '
+                                   r'expiry: cause #102 recovery on timer expiry, expected #18 no '
+                                   r"user responding [(]the suite's convention on MNCC, no 3GPP "
+                                   r'interface: 24[.]008 5[.]2[.]2[.]3[.]1[)]$'}),
     Scenario('cc_t313_cause', 'TC_cc_t313_expiry', 3504,
              "the DISCONNECT at T313 expiry with the timer's digits over its cause value, as a newer release",
-             '[[]cc-cause-t313[]] CC DISCONNECT at T313 expiry: cause malformed .*, value #51, expected #102'),
+             {'TC_cc_t313_expiry': r'^\[cc-cause-t313\] CC DISCONNECT at T313 expiry: cause '
+                                   r'malformed [(]extension bit 0 in the value octet, which must '
+                                   r'end the value[)], value #51, expected #102 recovery on timer '
+                                   r'expiry [(]24[.]008 5[.]2[.]1[.]6, 24[.]008 '
+                                   r'10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t313_mncc_cause', 'TC_cc_t313_expiry', None,
              'the MNCC DISC indication of T313 with its cause left 0, a value 24.008 does not define',
-             r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #0, expected one '
-             r'24\.008 10\.5\.4\.11 defines'),
+             {'TC_cc_t313_expiry': r'^\[mncc-disc-ind-cause-t313\] MNCC DISC indication at T313 expiry: cause #0, '
+                                   r"expected one 24[.]008 10[.]5[.]4[.]11 defines, the cause of the MSC's "
+                                   r"clearing [(]the suite's convention on MNCC, no 3GPP interface: 24[.]008 "
+                                   r'5[.]2[.]1[.]6, 10[.]5[.]4[.]11[)]$'}),
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
-             'T305: awaited CC RELEASE with the cause #31 of the ignored DISCONNECT, got nothing'),
+             {'TC_cc_t305_expiry': r'^T305: awaited CC RELEASE with the cause #31 of the ignored '
+                                   r'DISCONNECT, got nothing within 40[.]0* s$'}),
     Scenario('cc_t308', 'TC_cc_t308_expiry', 3506,
              'the unanswered RELEASE not repeated: the call released at the first T308 expiry',
-             'T308: awaited the CC RELEASE repeated at the first T308 expiry, got CLEAR COMMAND'),
+             {'TC_cc_t308_expiry': r'^T308: awaited the CC RELEASE repeated at the first T308 '
+                                   r'expiry, got CLEAR COMMAND$'}),
     Scenario('cc_mt_connect_ack', 'TC_cc_mt_connect_ack', 3507,
              "call control's SETUP-COMPLETE request not acknowledged to the mobile",
-             'awaited CC CONNECT ACKNOWLEDGE after the MNCC SETUP-COMPLETE request, got nothing'),
+             {'TC_cc_mt_connect_ack': r'^MT call: awaited CC CONNECT ACKNOWLEDGE after the MNCC '
+                                      r'SETUP-COMPLETE request, got nothing within 5[.]0* s$'}),
     # Both rows of the test case call subscriber 3508; only the restricted one is affected.
     Scenario('cc_mt_clir', 'TC_cc_mt_calling_presentation', 3508,
              'a calling number whose presentation is restricted shown to the called mobile',
-             '[[]cc-setup-calling-presentation[]] presentation restricted: awaited CC SETUP with the calling party without '
-             'number, presentation restricted .*, got CC SETUP with the calling party '),
+             {'TC_cc_mt_calling_presentation': r'^\[cc-setup-calling-presentation\] presentation '
+                                               r'restricted: awaited CC SETUP with the calling '
+                                               r'party without number, presentation restricted '
+                                               r'[(]24[.]081, 24[.]008 10[.]5[.]4[.]9[)], got CC '
+                                               r'SETUP with the calling party '}),
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
-             'ASSIGNMENT FAILURE: awaited the release of the call and its connection, got nothing'),
+             {'TC_ran_assignment_failure': r'^ASSIGNMENT FAILURE: awaited the release of the call '
+                                           r'and its connection, got nothing within 40[.]0* s$'}),
     # The fault holds for whoever the run has: its run holds TC_ran_assignment_failure alone.
     Scenario('ran_released_before_assignment', 'TC_ran_assignment_failure', None,
              'the call released towards call control and the mobile right after the MNCC SETUP '
              'indication, before any ASSIGNMENT REQUEST',
-             r'^ASSIGNMENT FAILURE: awaited the ASSIGNMENT REQUEST of the call, got the MNCC REL indication of '
-             r'the call with cause #47 before it$'),
+             {'TC_ran_assignment_failure': r'^ASSIGNMENT FAILURE: awaited the ASSIGNMENT REQUEST '
+                                           r'of the call, got the MNCC REL indication of the call '
+                                           r'with cause #47 before it$'}),
     Scenario('ran_cipher_mode_reject', 'TC_ran_cipher_mode_reject', 3511,
              'the location update goes on in clear after the CIPHER MODE REJECT of the BSS',
-             'CIPHER MODE REJECT: awaited LOCATION UPDATING REJECT or the clear of the connection, '
-             'got an UpdateLocation request to the HLR'),
+             {'TC_ran_cipher_mode_reject': r'^CIPHER MODE REJECT: awaited LOCATION UPDATING '
+                                           r'REJECT or the clear of the connection, got an '
+                                           r'UpdateLocation request to the HLR$'}),
     Scenario('iu_security_mode_reject', 'TC_iu_ciphering', 3512,
              "the location update goes on in clear after the RNC's SECURITY MODE REJECT",
-             'SECURITY MODE REJECT: awaited LOCATION UPDATING REJECT or the release of the connection, '
-             'got an UpdateLocation request to the HLR'),
+             {'TC_iu_ciphering': r'^SECURITY MODE REJECT: awaited LOCATION UPDATING REJECT or the '
+                                 r'release of the connection, got an UpdateLocation request to '
+                                 r'the HLR$'}),
     Scenario('ho_failure_kept', 'TC_ho_failure_handover_failure', 3513,
              "the target BSC's connection kept after its HANDOVER FAILURE",
-             "HANDOVER FAILURE: awaited the clear of the target BSC's connection, got nothing"),
+             {'TC_ho_failure_handover_failure': r'^HANDOVER FAILURE: awaited the clear of the '
+                                                r"target BSC's connection, got nothing within "
+                                                r'30[.]0* s. waited [0-9]+[.][0-9] s[,;] (nothing '
+                                                r'at the head of a queue)?(at the head of the '
+                                                r'queue of SMPP since before the wait: '
+                                                r'alert_notification)?$'}),
     # The fault holds for whoever the run has: its runs hold the CRCX reject cases alone.
     Scenario('crcx_error_ignored', 'TC_mo_crcx_ran_reject', None,
              "the media gateway's CRCX error ignored: the call released only when the MSC's RTP "
              "set-up timer (timer mgw X2) expires",
-             r'^\[call-release-after-crcx-error\] release after the media gateway.s CRCX error: towards the '
-             r'mobile CC RELEASE after [0-9.]+ s, towards call control MNCC REL indication after [0-9.]+ s, '
-             r'expected both within 1[.]0 s'),
+             {'TC_iu_mo_crcx_ran_reject': _CRCX_ERROR_IGNORED,
+              'TC_iu_mt_crcx_ran_reject': _CRCX_ERROR_IGNORED,
+              'TC_mo_crcx_ran_reject': _CRCX_ERROR_IGNORED,
+              'TC_mt_crcx_ran_reject': _CRCX_ERROR_IGNORED}),
     # Call control had the call (an MT call): its release is owed, and missing.
     Scenario('crcx_error_cc_unreleased', 'TC_mt_crcx_ran_reject', None,
              "the call whose CRCX the media gateway refused released towards the mobile alone, "
              "though call control had heard of it",
-             r'^no MNCC REL or DISC indication towards call control, which knew of the call, within 30[.]0 s of '
-             r'the media gateway.s CRCX error$'),
+             {'TC_mt_crcx_ran_reject': r'^no MNCC REL or DISC indication towards call control, '
+                                       r'which knew of the call, within 30[.]0 s of the media '
+                                       r"gateway's CRCX error$"}),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
-             'BSS RESET: awaited the release of the call towards call control .MNCC REL or DISC indication., '
-             'got nothing within 10 s'),
+             {'TC_ran_reset_with_call': r'^BSS RESET: awaited the release of the call towards '
+                                        r'call control .MNCC REL or DISC indication., got nothing '
+                                        r'within 10 s. waited [0-9]+[.][0-9] s[,;] (nothing at '
+                                        r'the head of a queue)?(at the head of the queue of SMPP '
+                                        r'since before the wait: alert_notification)?$'}),
 ]

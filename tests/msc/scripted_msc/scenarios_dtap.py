@@ -11,26 +11,37 @@ _SPARE = (r" expected 0 \(24\.007 11\.2\.3\.2, 24\.008 10\.4 for N\(SD\) of a ne
 SCENARIOS = [
     Scenario('dtap_call_proc_nsd', 'TC_lu_and_mo_call', None,
              'CALL PROCEEDING with bit 7 of the message type octet set',
-             r"^\[dtap-spare-bits\] DTAP cc\.callProceeding: spare bits set, nsd '01'B," + _SPARE),
+             {'TC_lu_and_mo_call': r'^\[dtap-spare-bits\] DTAP cc[.]callProceeding: spare bits '
+                                   r"set, nsd '01'B, expected 0 [(]24[.]007 11[.]2[.]3[.]2, "
+                                   r"24[.]008 10[.]4 for N[(]SD[)] of a network's message. "
+                                   r'24[.]008 10[.]5 for spare bits[)]$'}),
     Scenario('dtap_call_proc_ti_flag', 'TC_lu_and_mo_call', None,
              "CALL PROCEEDING with the transaction identifier flag 0, the mobile's side",
-             r"^\[dtap-transaction-id\] DTAP cc\.callProceeding: transaction identifier flag 0, expected 1 on a "
-             r"transaction whose value the mobile allocated \(24\.007 11\.2\.3\.1\.3\)$"),
+             {'TC_lu_and_mo_call': r'^\[dtap-transaction-id\] DTAP cc[.]callProceeding: '
+                                   r'transaction identifier flag 0, expected 1 on a transaction '
+                                   r'whose value the mobile allocated [(]24[.]007 '
+                                   r'11[.]2[.]3[.]1[.]3[)]$'}),
     Scenario('dtap_unknown_ti_release_nsd', 'TC_cc_unknown_ti', None,
              'the RELEASE answering the DISCONNECT of an unknown transaction with bit 7 of the message type octet set',
-             r"^2 deviations: \[dtap-spare-bits\] DTAP cc\.release: spare bits set, nsd '01'B," + _SPARE[:-1] +
-             r"; \[cc-release-complete-cause-unknown-ti\] "),
+             {}),
     Scenario('dtap_alerting_facility', 'TC_lu_and_mo_call', None,
              'ALERTING with a Facility element that no supplementary service asked for',
-             r"^\[dtap-unasked-elements\] DTAP cc\.alerting: elements present that nothing of the test case calls "
-             r"for: facility, where no supplementary service of the test case invokes one \(24\.080\) \(24\.008 9\.2, "
-             r"9\.3: each an optional element of its condition\)$"),
+             {'TC_lu_and_mo_call': r'^\[dtap-unasked-elements\] DTAP cc[.]alerting: elements '
+                                   r'present that nothing of the test case calls for: facility, '
+                                   r'where no supplementary service of the test case invokes one '
+                                   r'[(]24[.]080[)] [(]24[.]008 9[.]2, 9[.]3: each an optional '
+                                   r'element of its condition[)]$'}),
     # The uplink: a message type octet with a bit set that the protocol and the mobile's
     # revision leave reserved (24.007 11.2.3.2) read as the message with the bit clear, as an
     # MSC that takes bits 7 and 8 for N(SD) whatever the protocol and the revision
-    # (msc.known_type): the first row of an unknown type fails, naming it.
+    # (msc.known_type): the first row of an unknown type fails, naming it (on Iu the first
+    # R99 one, the CP-DATA's).
     Scenario('msg_type_reserved_bit_read', 'TC_msg_type_revision', None,
              'an uplink message type with a reserved bit set read as the message with the bit clear',
-             r'^MM, R98, bit 8 set \(unknown type, 24\.007 11\.2\.3\.2\.1: bit 8 reserved, a message type '
-             r'unknown\): read as the CM SERVICE REQUEST with bit 8 clear: '),
+             {'TC_msg_type_revision': r'^MM, R98, bit 8 set [(]unknown type, 24[.]007 11[.]2[.]3[.]2[.]1: bit 8 '
+                                      r'reserved, a message type unknown[)]: read as the CM SERVICE REQUEST with '
+                                      r'bit 8 clear: ',
+              'TC_iu_msg_type_revision': r'^SMS CP, R99, bit 7 set [(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: '
+                                         r'no sequence number, a message type unknown[)]: read as the CP-DATA with '
+                                         r'the bit clear: CP-ACK$'}),
 ]

@@ -10,48 +10,73 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('ho_inter_bsc', 'TC_ho_inter_bsc', 53,
              'HANDOVER REQUEST without the codec list (MSC preferred)',
-             '^HANDOVER REQUEST on BSC 1 differs from the expected one: codecList omitted'),
+             {'TC_ho_inter_bsc': r'^HANDOVER REQUEST on BSC 1 differs from the expected one: '
+                                 r'codecList omitted, expected present$'}),
     Scenario('ho_inter_msc_out', 'TC_ho_inter_msc_out', 54,
              'E_PREPARE_HANDOVER_REQUEST with the destination name cut short of its zero',
-             '^GSUP E PREPARE HANDOVER REQUEST differs from the expected one: ies.3.[.]val[.]destination_name'),
+             {'TC_ho_inter_msc_out': r'^GSUP E PREPARE HANDOVER REQUEST differs from the expected '
+                                     r'one: ies.3.[.]val[.]destination_name '
+                                     r"'6D73632D3031372D3031372D31'O .*, expected "
+                                     r"'6D73632D3031372D3031372D3100'O$"}),
     # The older release's inter-MSC handover: its HANDOVER REQUEST, relayed in the AN-APDU,
     # has no codec list either.
     Scenario('ho_inter_msc_out_no_codec_list', 'TC_ho_inter_msc_out', None,
              'the HANDOVER REQUEST in E_PREPARE_HANDOVER_REQUEST without the codec list',
-             '^HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST differs from the expected one: '
-             'codecList omitted, expected present'),
+             {'TC_ho_inter_msc_out': r'^HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST '
+                                     r'differs from the expected one: codecList omitted, expected '
+                                     r'present$'}),
     Scenario('ho_back_clear_cause_call_control', 'TC_ho_inter_msc_out', None,
              "the CLEAR COMMAND for the other MSC's BSS, when the call comes back, with cause call control",
-             r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old BSS after handover in the GSUP E FORWARD '
-             r'ACCESS SIGNALLING REQUEST: cause 0x09 \(call control\), expected 0x0B handover successful'),
+             {'TC_ho_inter_msc_out': r'^\[clear-cause-after-handover\] CLEAR COMMAND to the old '
+                                     r'BSS after handover in the GSUP E FORWARD ACCESS SIGNALLING '
+                                     r'REQUEST: cause 0x09 [(]call control[)], expected 0x0B '
+                                     r'handover successful [(]48[.]008 3[.]1[.]5[.]3, '
+                                     r'3[.]2[.]1[.]21[)]$'}),
     # The HANDOVER SUCCEEDED that belongs to the old BSS (BSC 0) relayed to the other MSC
     # as well, whose BSS is the new one.
     Scenario('ho_succeeded_to_new_side', 'TC_ho_inter_msc_out', None,
              "HANDOVER SUCCEEDED relayed to the other MSC at its HANDOVER DETECT, besides the old BSS's",
-             r'^\[handover-succeeded-new-side\] HANDOVER SUCCEEDED to the new side of the handover '
-             r'\(the other MSC, whose BSS the mobile went to\)'),
+             {'TC_ho_inter_msc_out': r'^\[handover-succeeded-new-side\] HANDOVER SUCCEEDED to the '
+                                     r'new side of the handover [(]the other MSC, whose BSS the '
+                                     r'mobile went to[)], expected it to the old BSS alone '
+                                     r'[(]48[.]008 3[.]2[.]1[.]13: sent from the MSC to the old '
+                                     r'BSS[)]$'}),
     # The hand-back's HANDOVER SUCCEEDED for the other MSC's BSS with an element of a voice
     # group call: judged as the one on the A interface.
     Scenario('ho_back_succeeded_talker_priority', 'TC_ho_inter_msc_out', None,
              "the HANDOVER SUCCEEDED relayed to the other MSC at the hand-back with a Talker Priority",
-             r'^\[bssmap-unasked-elements\] BSSAP bssmap\.handoverSucceeded: elements present that nothing of the '
-             r'test case calls for: talkerPriority'),
+             {'TC_ho_inter_msc_out': r'^\[bssmap-unasked-elements\] BSSAP '
+                                     r'bssmap[.]handoverSucceeded: elements present that nothing '
+                                     r'of the test case calls for: talkerPriority, where the call '
+                                     r'is point-to-point, not a voice group call [(]48[.]008 '
+                                     r'3[.]2[.]1[.]1, 3[.]2[.]1[.]8[)]$'}),
     Scenario('ho_inter_msc_close_other_name', 'TC_ho_inter_msc_out', None,
              'the E CLOSE that ends the inter-MSC dialogue with a Source Name other than its first message\'s',
-             r'^\[gsup-source-name\] GSUP E_CLOSE: Source Name 4D53432D30302D30302D30302D30302D30302D303100, expected '
-             r'4D53432D30302D30302D30302D30302D30302D303000, the MSC.s name in its first message of the inter-MSC '
-             r'dialogue$'),
+             {'TC_ho_inter_msc_out': r'^\[gsup-source-name\] GSUP E_CLOSE: Source Name '
+                                     r'4D53432D30302D30302D30302D30302D30302D303100, expected '
+                                     r"4D53432D30302D30302D30302D30302D30302D303000, the MSC's "
+                                     r'name in its first message of the inter-MSC dialogue$'}),
     # The call by which the MSC forwards the handed-over call to the other MSC's handover
     # number (23.009 4.3.2): its MNCC SETUP indication without the subscriber as caller.
     Scenario('ho_inter_msc_setup_no_calling', 'TC_ho_inter_msc_out', None,
              'the MNCC SETUP indication of the call to the handover number without calling number',
-             r'^\[mncc-setup-calling-number\] MNCC SETUP indication of the call to the handover number: calling '
-             r'number none, expected [0-9]+ international E\.164'),
+             {'TC_ho_inter_msc_out': r'^\[mncc-setup-calling-number\] MNCC SETUP indication of the call to the '
+                                     r'handover number: calling number none, expected [0-9]+ international E[.]164 '
+                                     r"[(]the suite's convention on MNCC, no 3GPP interface: the subscriber's "
+                                     r'MSISDN, 23[.]003 3[.]3, 24[.]081 1, the call forwarded by 23[.]009 '
+                                     r'4[.]3[.]2[)]$'}),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
-             r'^\[connection-not-released\] CLEAR COMMAND none within [0-9.]+ s once its last transaction ended'),
+             {'TC_call_re_establishment': r'^\[connection-not-released\] CLEAR COMMAND none within 5 s once its '
+                                          r'last transaction ended [(]MSC_Settings[.]mp_msc_conn_release_bound[)], '
+                                          r'expected the connection released [(]24[.]008 4[.]5[.]3[.]1. 48[.]008 '
+                                          r'3[.]1[.]9[.]1[)]. the RAN side cleared it: the MSC [a-z]+ its CLEAR '
+                                          r'REQUEST '}),
     Scenario('ho_media_not_moved', 'TC_ho_inter_bsc', None,
              "an inter-BSC handover that leaves the call's media at the old BSS: no MDCX towards the new one",
-             r"^[0-9]+ deviations: \[handover-media\] (x2 )?no MDCX pointing the call.s RAN-side connection at the "
-             r"new BSS.s AoIP address"),
+             {'TC_ho_inter_bsc': r'^2 deviations: \[handover-media\] x2 no MDCX pointing the '
+                                 r"call's RAN-side connection at the new BSS's AoIP address "
+                                 r'[0-9.]+:[0-9]+ of its HANDOVER REQUEST ACKNOWLEDGE within 3 s '
+                                 r"of the handover's end [(]48[.]008 3[.]2[.]1[.]10, "
+                                 r'3[.]2[.]2[.]102. RFC 3435 2[.]3[.]5[)]$'}),
 ]

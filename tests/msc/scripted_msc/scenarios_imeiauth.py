@@ -10,23 +10,32 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('check_imei_late_nack', 'TC_lu_imsi_auth_tmsi_check_imei_nack', 5,
              'the HLR refuses the IMEI checked after the update, and the MSC accepts all the same',
-             '^Expected LU reject BSSAP message, got: '),
+             {'TC_lu_imsi_auth_tmsi_check_imei_nack': r'^Expected LU reject BSSAP message, got: '}),
     Scenario('check_imei_early_nack', 'TC_lu_imsi_auth_tmsi_check_imei_early_nack', None,
              'the HLR refuses the IMEISV checked before authentication, and the MSC accepts all the same',
-             '^Expected LU reject BSSAP message, got: '),
+             {'TC_lu_imsi_auth_tmsi_check_imei_early_nack': r'^Expected LU reject BSSAP message, '
+                                                            r'got: '}),
     Scenario('auth_options_3', 'TC_auth_options_3', 42303,
              'CIPHER MODE COMMAND with a key that is not the Kc of the HLR\'s vector',
-             r'\[cipher-mode-key\] (x2 )?CIPHER MODE COMMAND: Encryption Information key '),
+             {'TC_auth_options_3': r'^2 deviations: \[cipher-mode-key\] x2 CIPHER MODE COMMAND: Encryption '
+                                   r"Information key '[0-9A-F]{16}'O, expected the Kc of the connection's "
+                                   r"authentication vector '[0-9A-F]{16}'O [(]48[.]008 3[.]2[.]2[.]10[;] 33[.]102 "
+                                   r'6[.]8[.]1[.]2[)]$'}),
     # The CM SERVICE REJECT for another subscriber's identity on an established connection
     # with a cause that names neither the identity nor the VLR.
     Scenario('cm_serv_other_identity_cause', 'TC_cm_serv_wrong_mi', None,
              'a further CM SERVICE REQUEST naming another subscriber rejected with #17 network failure',
-             r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for an IMSI the VLR does not know, on another '
-             r"subscriber's connection: cause #17 \(network failure\), expected #3 "),
+             {'TC_cm_serv_wrong_mi': r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for an '
+                                     r"IMSI the VLR does not know, on another subscriber's "
+                                     r'connection: cause #17 [(]network failure[)], expected #3 '
+                                     r'illegal MS or #4 IMSI unknown in VLR [(]24[.]008 Annex '
+                                     r'G[.]1: no identity change on an established MM '
+                                     r'connection[)]$'}),
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
-             '^Unknown/unexpected BSSAP received: '),
+             {'TC_silent_call_start_stop': r'^Unknown/unexpected BSSAP received: '}),
     Scenario('silent_call_active_conn', 'TC_silent_call_active_conn', None,
              'a silent call is started although the subscriber has a connection',
-             '^The MSC initiated silent call despite an active connection$'),
+             {'TC_silent_call_active_conn': r'^The MSC initiated silent call despite an active '
+                                            r'connection$'}),
 ]

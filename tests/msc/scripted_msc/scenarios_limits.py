@@ -9,18 +9,29 @@ SCENARIOS = [
     Scenario('sgs_limit_truncated', 'TC_sgsap_limits', 50000,
              "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
              "and the message served",
-             r'^6 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 \(LOCATION-UPDATE-REQUEST, MME '
-             r'name of 56 octets, at most 55: 29[.]118 8[.]11, 9[.]4[.]14\): answered an UpdateLocation request to '
-             r'the HLR, expected SGsAP-STATUS with SGs cause #9 Invalid mandatory information \(29[.]118 7\); the '
-             r'MSC cannot have stored the element whole; '),
+             {'TC_sgsap_limits': r'^6 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+                                 r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
+                                 r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
+                                 r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
+                                 r'the MSC cannot have stored the element whole. \[limit-success\] SGsAP row '
+                                 r'sgs-lu-mme-name-255 .*\[limit-success\] SGsAP row sgs-lu-imsi-9 .*'
+                                 r'\[limit-success\] SGsAP row sgs-lu-imsi-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-ul-nas-252 [(]UPLINK-UNITDATA, NAS message container of 252 octets, at '
+                                 r'most 251: 29[.]118 8[.]22, 9[.]4[.]15[)]: answered CP-ACK, .*'
+                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
              'a submit_sm field longer than SMPP 3.4 or one SMS-DELIVER allows is cut to its limit and the '
              'message delivered',
-             r'^16 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 \(submit_sm, short_message, data_coding '
-             r'0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21; 23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24\): '
-             r'answered submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN \(1\) \(SMPP 3[.]4 5[.]1[.]3\); '),
+             {'TC_smpp_limits': r'^16 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21. '
+                                r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: answered submit_sm_resp ESME_ROK, '
+                                r'expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)]. the '
+                                r'MSC cannot have stored the element whole. .*\[limit-success\] SMPP row '
+                                r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row smpp-sm-255 .*'
+                                r'\[limit-success\] SMPP row smpp-payload-1024 .*\[limit-success\] SMPP row '
+                                r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
@@ -29,7 +40,34 @@ SCENARIOS = [
     Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
              "an element of the HLR's message longer than its clause allows is cut to its longest value and "
              "the message served",
-             r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 \(InsertSubscriberData request, '
-             r'MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString\): answered '
-             r'InsertSubscriberData result, '),
+             {'TC_gsup_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+                                r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 '
+                                r'17[.]7[.]8 ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
+                                r'InsertSubscriberData error with cause #96 Invalid mandatory information '
+                                r'[(]24[.]008 10[.]5[.]5[.]14[)]. the MSC cannot have stored the element whole. '
+                                r'.*\[limit-success\] GSUP row gsup-isd-msisdn-255 .*\[limit-success\] GSUP row '
+                                r'gsup-isd-imsi-9 .*\[limit-success\] GSUP row gsup-isd-imsi-255 '
+                                r'.*\[limit-success\] GSUP row gsup-ul-hlr-number-10 [(]UpdateLocation result, HLR '
+                                r'Number of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString[)]: '
+                                r'answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
+                                r'#17 Network failure [(]29[.]010 4[)]. .*\[limit-success\] GSUP row '
+                                r'gsup-ul-hlr-number-255 .*\[limit-success\] GSUP row gsup-ul-cause-2 '
+                                r'[(]UpdateLocation error, Cause of 2 octets, at most 1: 24[.]008 '
+                                r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
+                                r'.*\[limit-success\] GSUP row gsup-ul-cause-255 .*$',
+              'TC_gsup_sms_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-201 '
+                                    r'[(]MT-forwardSM request, SM-RP-UI of 201 octets, at most 200: 29[.]002 '
+                                    r'17[.]7[.]6 MT-ForwardSM-Arg, 17[.]7[.]8 SignalInfo[)]: answered a paging of '
+                                    r'the subscriber for the short message, expected MT-forwardSM error with cause '
+                                    r'#96 Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]. '
+                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*\[limit-success\] GSUP '
+                                    r'row gsup-mt-sm-rp-da-10 .*\[limit-success\] GSUP row gsup-mt-sm-rp-da-254 '
+                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-12 .*\[limit-success\] GSUP '
+                                    r'row gsup-mt-sm-rp-oa-254 .*$',
+              'TC_gsup_ss_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS '
+                                   r'request, SS info of 248 octets, at most 247: 24[.]080 2[.]4[.]1. 24[.]008 '
+                                   r'10[.]5[.]4[.]15[)]: answered a paging of the subscriber for the session, '
+                                   r'expected ProcessSS error with cause #96 Invalid mandatory information '
+                                   r'[(]24[.]008 10[.]5[.]5[.]14[)]. .*\[limit-success\] GSUP row gsup-ss-info-255 '
+                                   r'.*$'}),
 ]

@@ -13,34 +13,43 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('mgcp_mdcx_recvonly', 'TC_lu_and_mo_call', None,
              'the MDCX of the RAN side with the connection mode recvonly',
-             r'\[mgcp-connection-mode\] MDCX: mode recvonly, expected sendrecv for the call.s speech in both '
-             r'directions \(RFC 3435 2\.3, 3\.2\.2\)'),
+             {'TC_lu_and_mo_call': r'\[mgcp-connection-mode\] MDCX: mode recvonly, expected '
+                                   r"sendrecv for the call's speech in both directions [(]RFC "
+                                   r'3435 2[.]3, 3[.]2[.]2[)]'}),
     Scenario('mgcp_sdp_bounded', 'TC_lu_and_mo_call', None,
              'the SDP of the RAN side\'s MDCX with a bounded session (t=3000000000 3000003600)',
-             r'\[mgcp-sdp-media\] MDCX: SDP t=3000000000 3000003600, expected stop time 0, a session without an '
-             r'end as a call.s media is \(RFC 4566 5\.9\)'),
+             {'TC_lu_and_mo_call': r'\[mgcp-sdp-media\] MDCX: SDP t=3000000000 3000003600, '
+                                   r"expected stop time 0, a session without an end as a call's "
+                                   r'media is [(]RFC 4566 5[.]9[)]'}),
     Scenario('mgcp_dlcx_other_call_id', 'TC_lu_and_mo_call', None,
              "every DLCX of a call with another call id than the call's",
-             r'\[mgcp-call-id\] x2 DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the call.s, as its first command '
-             r'gave it \(RFC 3435 2\.1\.2, 2\.3\)'),
+             {'TC_lu_and_mo_call': r'\[mgcp-call-id\] x2 DLCX: call id [0-9A-F]+, expected '
+                                   r"[0-9A-F]+, the call's, as its first command gave it [(]RFC "
+                                   r'3435 2[.]1[.]2, 2[.]3[)]'}),
     Scenario('mgcp_group_mdcx_recvonly', 'TC_complete_vgcs', None,
              "every MDCX of a group call's connection with the connection mode recvonly",
-             r"\[mgcp-connection-mode\] (x[0-9]+ )?MDCX: mode recvonly, expected a mode that sends the group.s "
-             r"speech \(sendonly, sendrecv, confrnce or an extension mode\) \(RFC 3435 2\.3, 3\.2\.2\)"),
+             {'TC_complete_vgcs': r'\[mgcp-connection-mode\] (x[0-9]+ )?MDCX: mode recvonly, '
+                                  r"expected a mode that sends the group's speech [(]sendonly, "
+                                  r'sendrecv, confrnce or an extension mode[)] [(]RFC 3435 2[.]3, '
+                                  r'3[.]2[.]2[)]'}),
     Scenario('smpp_deliver_sm_validity', 'TC_smpp_mo_sms_rp_error', None,
              'the deliver_sm of a mobile-originated SMS with a validity period',
-             r'^\[smpp-deliver-sm-fields\] SMPP deliver_sm: validity_period "000002000000000R", expected NULL, '
-             r'which deliver_sm does not use \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
-             r'4\.6\.1\)$'),
+             {'TC_smpp_mo_sms_rp_error': r'^\[smpp-deliver-sm-fields\] SMPP deliver_sm: '
+                                         r'validity_period .000002000000000R., expected NULL, '
+                                         r"which deliver_sm does not use [(]the suite's "
+                                         r'convention on SMPP, no 3GPP interface: SMPP 3[.]4 '
+                                         r'4[.]6[.]1[)]$'}),
     Scenario('smpp_alert_npi_unknown', 'TC_smpp_mt_sms', None,
              'the alert_notification with the source NPI unknown',
-             r'\[smpp-alert-notification-source\] x3 SMPP alert_notification: source_addr_npi unknown \(0\), '
-             r'expected isdn for an MSISDN \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
-             r'4\.12\.1\)'),
+             {'TC_smpp_mt_sms': r'\[smpp-alert-notification-source\] x3 SMPP alert_notification: '
+                                r'source_addr_npi unknown [(]0[)], expected isdn for an MSISDN '
+                                r"[(]the suite's convention on SMPP, no 3GPP interface: SMPP "
+                                r'3[.]4 4[.]12[.]1[)]'}),
     # The alert of the detach stays queued (no step waits for it): the handler's end sweep judges it.
     Scenario('alert_detach_status_available', 'TC_gsup_lu_and_det', None,
              'the alert_notification at the IMSI detach with ms_availability_status 0, available',
-             r'^\[smpp-alert-unavailable\] SMPP alert_notification after the IMSI detach: ms_availability_status '
-             r'0, expected 2, unavailable \(the suite.s convention on SMPP, no 3GPP interface: SMPP 3\.4 '
-             r'4\.12\.1, 5\.3\.2\.30\)$'),
+             {'TC_gsup_lu_and_det': r'^\[smpp-alert-unavailable\] SMPP alert_notification after '
+                                    r'the IMSI detach: ms_availability_status 0, expected 2, '
+                                    r"unavailable [(]the suite's convention on SMPP, no 3GPP "
+                                    r'interface: SMPP 3[.]4 4[.]12[.]1, 5[.]3[.]2[.]30[)]$'}),
 ]

@@ -12,19 +12,23 @@ _SECOND = r'second call for the subscriber in an active call: '
 SCENARIOS = [
     Scenario('call_waiting_refused', 'TC_call_waiting_on', None,
              'a waiting call refused towards call control with #17 although call waiting is on',
-             r'^\[call-waiting-offered\] ' + _SECOND + r'released towards call control, cause #17, expected a CC '
-             r'SETUP on the existing connection on a transaction of its own'),
+             {'TC_call_waiting_on': r'^\[call-waiting-offered\] ' + _SECOND + r'released towards call control, cause #17, expected a CC '
+             r'SETUP on the existing connection on a transaction of its own'}),
     Scenario('call_waiting_offered_when_off', 'TC_call_waiting_off', None,
              'a waiting call offered as a CC SETUP although call waiting is off',
-             r'^\[call-waiting-user-busy\] ' + _SECOND + r'CC SETUP with transaction identifier 1 flag 0, expected '
-             r'the call refused towards call control with #17 user busy'),
+             {'TC_call_waiting_off': r'^\[call-waiting-user-busy\] ' + _SECOND + r'CC SETUP with transaction identifier 1 flag 0, expected '
+             r'the call refused towards call control with #17 user busy'}),
     Scenario('ctrl_expire_kept', 'TC_ctrl_subscriber_expire', None,
              'CTRL subscriber-expire answered with success, the subscriber left in the VLR',
-             r'^\[ctrl-subscriber-expire\] CTRL SET subscriber-expire [0-9]+ for an attached subscriber: answered '
-             r'SET_REPLY "[0-9]+", but the VTY.s subscriber view still shows it and the CTRL '
-             r'subscriber-list-active-v1 still lists it'),
+             {'TC_ctrl_subscriber_expire': r'^\[ctrl-subscriber-expire\] CTRL SET '
+                                           r'subscriber-expire [0-9]+ for an attached subscriber: '
+                                           'answered SET_REPLY "[0-9]+", but the VTY\'s '
+                                           r'subscriber view still shows it and the CTRL '
+                                           r'subscriber-list-active-v1 still lists it'}),
     Scenario('ctrl_expire_unknown_ok', 'TC_ctrl_subscriber_expire_unknown', None,
              'CTRL subscriber-expire answered with success for an IMSI the VLR does not hold',
-             r'^\[ctrl-subscriber-expire\] CTRL SET subscriber-expire [0-9]+ for an IMSI the VLR does not hold: '
-             r'answered SET_REPLY "[0-9]+", expected an ERROR'),
+             {'TC_ctrl_subscriber_expire_unknown': r'^\[ctrl-subscriber-expire\] CTRL SET '
+                                                   r'subscriber-expire [0-9]+ for an IMSI the VLR '
+                                                   r'does not hold: answered SET_REPLY "[0-9]+", '
+                                                   r'expected an ERROR'}),
 ]

@@ -6,13 +6,23 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('sgsap_vlr_reset_no_repeat', 'TC_sgsap_vlr_reset_retransmission', 11846,
              'the VLR sends its RESET-INDICATION once and never repeats it unacknowledged',
-             'no second SGsAP-RESET-INDICATION within [0-9.]+ s after the unanswered first'),
+             {'TC_sgsap_vlr_reset_retransmission': r'^no second SGsAP-RESET-INDICATION within 5 s '
+                                                   r'after the unanswered first [(]29[.]118 VLR '
+                                                   r'reset procedure: Ts11 expiry repeats it[;] '
+                                                   r'Ts11 2 s as MSC_Settings[.]mp_sgs_ts11 '
+                                                   r'says[)]$'}),
     Scenario('sgsap_vlr_reset_extra_repeat', 'TC_sgsap_vlr_reset_ns11', None,
              'the unanswered RESET-INDICATION repeated once more than Ns11 says',
-             r'^\[sgs-reset-indication-repetitions\] SGsAP-RESET-INDICATION left unanswered: repeated 4 times at '
-             r'Ts11, expected Ns11 3 times \(4 in all\) and then no more \(29\.118 5\.7\.1'),
+             {'TC_sgsap_vlr_reset_ns11': r'^\[sgs-reset-indication-repetitions\] '
+                                         r'SGsAP-RESET-INDICATION left unanswered: repeated 4 '
+                                         r'times at Ts11, expected Ns11 3 times [(]4 in all[)] '
+                                         r'and then no more [(]29[.]118 5[.]7[.]1[;] Ns11 as the '
+                                         r'test case set it, counter ns11 3 in node sgs[)]$'}),
     Scenario('sgs_ns11_ignored', 'TC_sgsap_vlr_reset_ns11', None,
              '"counter ns11 N" of node sgs accepted and ignored: the VLR repeats as often as before',
-             r'^\[sgs-reset-indication-repetitions\] SGsAP-RESET-INDICATION left unanswered: repeated 2 times at '
-             r'Ts11, expected Ns11 3 times \(4 in all\) and then no more \(29\.118 5\.7\.1'),
+             {'TC_sgsap_vlr_reset_ns11': r'^\[sgs-reset-indication-repetitions\] '
+                                         r'SGsAP-RESET-INDICATION left unanswered: repeated 2 '
+                                         r'times at Ts11, expected Ns11 3 times [(]4 in all[)] '
+                                         r'and then no more [(]29[.]118 5[.]7[.]1[;] Ns11 as the '
+                                         r'test case set it, counter ns11 3 in node sgs[)]$'}),
 ]

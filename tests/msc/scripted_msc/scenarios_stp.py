@@ -12,25 +12,35 @@ from scenarios import Scenario
 SCENARIOS = [
     Scenario('stp_refuses_end_after_shutdown', 'TC_stat_bsc_sctp_disconnected', None,
              'the STP shuts the MSC\'s ASP down and refuses the "end" after it',
-             "VTY refused 'end': % Failed to commit the ASP configuration"),
+             {'TC_stat_bsc_sctp_disconnected': r"^VTY refused 'end': % Failed to commit the ASP "
+                                               r'configuration$'}),
     Scenario('stp_drops_vty_after_shutdown', 'TC_stat_bsc_sctp_disconnected', None,
              'the STP shuts the MSC\'s ASP down and closes its VTY at the "end" after it',
-             "VTY connection lost while waiting for the answer to 'end'"),
+             {'TC_stat_bsc_sctp_disconnected': r'^VTY connection lost while waiting for the '
+                                               r"answer to 'end'"}),
     Scenario('stp_msc_asp_stays_down', 'TC_lu_imsi_noauth_tmsi', None,
              'the STP starts with the MSC\'s ASP shut down and takes its "no shutdown" without '
              'bringing it back up',
-             "no RESET ACKNOWLEDGE (BSSMAP) from the MSC at point code 187 within 10 s: check the point "
-             "codes, and that the STP (or the MSC) routes 193 to this IPA link (f_init found ASP msc0-0 "
-             "shut down at the STP and sent it 'no shutdown' just before: check that it came back up)"),
+             {'TC_lu_imsi_noauth_tmsi': r'^no RESET ACKNOWLEDGE [(]BSSMAP[)] from the MSC at '
+                                        r'point code 187 within 10 s: check the point codes, and '
+                                        r'that the STP [(]or the MSC[)] routes 193 to this IPA '
+                                        r'link [(]f_init found ASP msc0-0 shut down at the STP '
+                                        r"and sent it 'no shutdown' just before: check that it "
+                                        r'came back up[)]$'}),
     Scenario('msc_reset_ack_ignored', 'TC_reset_by_msc', None,
              "the MSC ignores the RESET ACKNOWLEDGE of its own RESET: the BSC stays not ready",
-             "StatsD: BSC 0 not counted in ran_peers.active after it acknowledged the MSC's own RESET"),
+             {'TC_reset_by_msc': r'^StatsD: BSC 0 not counted in ran_peers[.]active after it '
+                                 r"acknowledged the MSC's own RESET: the MSC took no RESET "
+                                 r'ACKNOWLEDGE, the BSC is not ready [(]48[.]008 '
+                                 r'3[.]1[.]4[.]1[.]1[)]$'}),
     Scenario('reset_collision_unanswered', 'TC_reset_collision', None,
              "the BSC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
-             r"^BSC 0: no RESET ACKNOWLEDGE \(BSSMAP\) within 5 s of our RESET, which crossed the MSC's own: the "
-             r"MSC must acknowledge the peer's RESET that crosses its own \(48\.008 3\.1\.4\.1\.3\)$"),
+             {'TC_reset_collision': r'^BSC 0: no RESET ACKNOWLEDGE [(]BSSMAP[)] within 5 s of our RESET, which '
+                                    r"crossed the MSC's own: the MSC must acknowledge the peer's RESET that "
+                                    r'crosses its own [(]48[.]008 3[.]1[.]4[.]1[.]3[)]$'}),
     Scenario('iu_reset_collision_unanswered', 'TC_iu_reset_collision', None,
              "the RNC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
-             r"^the RNC: no RESET ACKNOWLEDGE \(RANAP\) within 5 s of our RESET, which crossed the MSC's own: the "
-             r"MSC must acknowledge the peer's RESET that crosses its own \(25\.413 8\.26\.3\.3\)$"),
+             {'TC_iu_reset_collision': r'^the RNC: no RESET ACKNOWLEDGE [(]RANAP[)] within 5 s of our RESET, which '
+                                       r"crossed the MSC's own: the MSC must acknowledge the peer's RESET that "
+                                       r'crosses its own [(]25[.]413 8[.]26[.]3[.]3[)]$'}),
 ]

@@ -17,8 +17,8 @@ import time
 import bcd
 import bssmap
 import gsup
-import scenarios
 import smpp
+import switches
 
 PD_SMS = 0x9
 CM_SERVICE_SMS = 4
@@ -633,10 +633,9 @@ class SmsCentre:
         self.x36 = {'geran': 0.0, 'utran': 0.0}
         self.lu_holds = {}        # IMSI -> future of the message that came
         # The queue's retries of its own messages whose paging failed: attempts in
-        # all, the first included, and the pause after a failed one
-        # (--sms-queue-attempts, --sms-queue-retry).
-        self.queue_attempts = 1
-        self.queue_retry = 10.0
+        # all, the first included, and the pause after a failed one (queue_attempts,
+        # queue_retry: --sms-queue-attempts, --sms-queue-retry).
+        switches.set_defaults(self, 'sms')
         self.attempts = {}        # IMSI -> attempts made for what it holds
         self.retry_timers = {}
 

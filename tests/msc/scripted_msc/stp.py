@@ -26,6 +26,7 @@ unchanged, as a real MSC reports them."""
 import socket
 
 import counters
+import switches
 
 from vty import VtyServer, VtySession
 
@@ -34,10 +35,12 @@ RESTART_NOTE = ("% NOTE: Skipping automatic restart of ASP since an explicit "
 
 
 class Stp:
-    def __init__(self, faults, msc_asp='msc0-0 1905 2905 m3ua', asp_shutdown=True):
+    def __init__(self, faults, msc_asp='msc0-0 1905 2905 m3ua'):
         self.faults = faults
         self.msc_asp = msc_asp.split()[0]
-        self.asp_shutdown = asp_shutdown
+        # Whether the VTY shuts an ASP down (asp_shutdown; an older STP does not:
+        # --stp-no-asp-shutdown, switches.py).
+        switches.set_defaults(self, 'stp')
         self.asps = {self.msc_asp: msc_asp}  # the ASPs' node lines, by name
         self.down = set()  # the names of the ASPs shut down
         self.lost = set()  # those whose link is gone without a shutdown

@@ -8,7 +8,6 @@ errors are "%" lines.  The other commands word their outcomes, successes as
 well as failures, as "%" lines, as the real MSC does; a command whose outcome
 comes later (a silent call's paging) prints it unasked on the session that
 gave the command."""
-import asyncio
 
 # The session whose command is being answered, while it is.
 _current = None

@@ -1,5 +1,12 @@
 #!/usr/bin/env python3
-"""Compares, test case by test case, what the scripted MSC sent in CI's run with
+"""The comparisons of the scripted MSC's frames with a real MSC's captures, one module with
+three cases: test case by test case against the recordings of every test case (below, the
+main one), the order of the messages against an older recording of one test case
+(compare_sequences, which trace_sequence_check runs), and the A interface's messages
+against real_msc_frames.txt (compare_a_messages, which check_scripted_msc.py runs).  All
+three decode both sides with tshark, through the one reader of tshark's rows.
+
+Compares, test case by test case, what the scripted MSC sent in CI's run with
 what a real MSC sent in its recording of the same test case
 (run-2026-12-30/<Module>.<TC>.pcapng and .mncc.txt of the traces).
 
@@ -70,6 +77,7 @@ difference with its test cases, kind not-aligned, for a reason to be given;
 whose differences it explained in this run (after an alignment: what is left)."""
 import argparse
 import concurrent.futures
+import difflib
 import fnmatch
 import glob
 import json
@@ -82,10 +90,16 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', 'scripted_msc'))
+SCRIPTED_MSC = os.path.join(HERE, '..', 'scripted_msc')
+sys.path.insert(0, SCRIPTED_MSC)
 sys.path.insert(0, os.path.join(HERE, '..', '..'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tools'))
 
-import msc_sequence  # noqa: E402
+import bssmap  # noqa: E402
+import ipa  # noqa: E402
+import sccp  # noqa: E402
+import tshark_frames  # noqa: E402
+from suiterun import reader  # noqa: E402
 
 # The recordings' ports: the MSC's own M3UA association (each M3UA message is
 # seen a second time between the suite and the STP), the HLR's GSUP port, the
@@ -152,12 +166,8 @@ def _values(row, field):
 
 
 def _tshark_rows(pcap, decode_as=()):
-    out = subprocess.run(['tshark', '-n', '-r', pcap, '-o', 'tcp.analyze_sequence_numbers:FALSE'] + DECODE_AS +
-                         list(decode_as) +
-                         ['-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=a', '-E', 'aggregator=,'] +
-                         sum([['-e', f] for f in FIELDS], []),
-                         capture_output=True, text=True, check=True).stdout
-    return [dict(zip(FIELDS, line.split('\t'))) for line in out.splitlines()]
+    return reader.tshark_rows(pcap, FIELDS, ['-o', 'tcp.analyze_sequence_numbers:FALSE'] + DECODE_AS +
+                              list(decode_as), occurrence='a', aggregator=',', check=True)
 
 
 def _info(row):
@@ -341,10 +351,16 @@ _WRAP = {
 def _decode_frames(iface, frames):
     """tshark's rows of the logged frames of one interface."""
     t2p, decode_as, _ = _WRAP[iface]
+    return _rows_of_frames(frames, t2p, lambda pcap: _tshark_rows(pcap, decode_as), iface)
+
+
+def _rows_of_frames(frames, t2p, read, iface):
+    """read's rows (one per frame) of the logged frames of one interface, written into a
+    capture by text2pcap's options t2p."""
     with tempfile.TemporaryDirectory() as tmp:
         pcap = os.path.join(tmp, 'f.pcap')
-        msc_sequence.write_pcap(frames, t2p, pcap)
-        rows = _tshark_rows(pcap, decode_as)
+        write_pcap(frames, t2p, pcap)
+        rows = read(pcap)
     if len(rows) != len(frames):
         raise RuntimeError('tshark gave %d rows for %d %s frames' % (len(rows), len(frames), iface))
     return rows
@@ -834,6 +850,302 @@ def report(found, rows, errors, counts=False, out=sys.stdout, stale_check=True, 
           (len(found), len(found) - len(unexplained), len(rows),
            ', '.join('%s %d' % kv for kv in sorted(kinds.items())), len(unexplained), len(stale)), file=out)
     return 1 if unexplained or stale or errors else 0
+
+
+
+# --- the order of the MSC's messages against an older recording -------------------------
+# The MSC's message sequence per interface as tshark decodes it, from a recording of a real
+# MSC (SCTP/M3UA towards its STP, IPA to the HLR, MGCP) and from the frames the scripted MSC
+# logged, compared message by message in order (tests/msc/traces/trace_sequence_check runs a
+# test case and this).  A message is named by the codes tshark decodes in it: the SCCP message
+# type and the BSSMAP or DTAP message type inside (A interface), the RANAP procedure and
+# outcome and the NAS message carried (Iu-CS), the GSUP message type or IPA CCM message (the
+# HLR link), the MGCP verb or response code.
+
+SEQUENCE_FIELDS = ['frame.number', 'sctp.srcport', 'sctp.dstport', 'tcp.srcport', 'tcp.dstport', 'udp.srcport',
+          'udp.dstport', 'm3ua.protocol_data_opc', 'm3ua.protocol_data_dpc', 'sccp.message_type',
+          'sccp.called.pc', 'sccp.calling.pc',
+          'gsm_a.bssmap.msgtype', 'gsm_a.dtap.msg_mm_type', 'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.msg_rr_type',
+          'gsm_a.dtap.msg_gcc_type', 'gsm_a.dtap.msg_ss_type', 'gsm_a.dtap.msg_sms_type',
+          'ranap.procedureCode', 'ranap.RANAP_PDU', 'gsup.msg_type', 'ipaccess.msg_type', 'mgcp.req.verb',
+          'mgcp.rsp.rspcode', '_ws.col.Info']
+# Keep-alives come and go with the timing of a run, not with the procedure.
+IPA_PING_PONG = {'0x00', '0x01'}
+
+
+def _sequence_rows(pcap, decode_as=()):
+    return reader.tshark_rows(pcap, SEQUENCE_FIELDS, ['-o', 'tcp.analyze_sequence_numbers:FALSE'] + list(decode_as),
+                              check=True)
+
+
+def sequence_name(row):
+    """The message's name by its codes, or None for a frame without one
+    that counts (SCTP and M3UA management, TCP segments, keep-alives)."""
+    parts = []
+    if row['sccp.message_type']:
+        parts.append('SCCP ' + row['sccp.message_type'])
+    if row['gsm_a.bssmap.msgtype']:
+        parts.append('BSSMAP ' + row['gsm_a.bssmap.msgtype'])
+    if row['ranap.procedureCode']:
+        parts.append('RANAP %s %s' % (row['ranap.procedureCode'],
+                                      PDU_KIND.get(row['ranap.RANAP_PDU'], row['ranap.RANAP_PDU'])))
+    for f, what in (('gsm_a.dtap.msg_mm_type', 'MM'), ('gsm_a.dtap.msg_cc_type', 'CC'),
+                    ('gsm_a.dtap.msg_rr_type', 'RR'), ('gsm_a.dtap.msg_gcc_type', 'GCC'),
+                    ('gsm_a.dtap.msg_ss_type', 'SS'), ('gsm_a.dtap.msg_sms_type', 'SMS')):
+        if row[f]:
+            parts.append('%s %s' % (what, row[f]))
+    if row['gsup.msg_type']:
+        parts.append('GSUP %s' % row['gsup.msg_type'])
+    elif row['ipaccess.msg_type'] and row['ipaccess.msg_type'] not in IPA_PING_PONG:
+        parts.append('IPA CCM %s' % row['ipaccess.msg_type'])
+    if row['mgcp.req.verb']:
+        parts.append('MGCP ' + row['mgcp.req.verb'])
+    elif row['mgcp.rsp.rspcode']:
+        parts.append('MGCP ' + row['mgcp.rsp.rspcode'])
+    return ' / '.join(parts) or None
+
+
+def sequence_of_recording(pcap):
+    """{interface: [(direction, name, tshark's summary)]} of the MSC in a
+    recording; direction 'tx' for what the MSC sent, 'rx' for what it got.
+    Each M3UA message crosses the STP: only the hop at the MSC's own
+    association counts.  A peer point code that carried RANAP is an RNC,
+    so its SCCP messages are Iu-CS ones."""
+    rows = _sequence_rows(pcap, ['-d', 'udp.port==2437,mgcp'])
+    rncs = set()
+    for row in rows:
+        if row['ranap.procedureCode'] and row['m3ua.protocol_data_opc']:
+            rncs |= {row['m3ua.protocol_data_opc'], row['m3ua.protocol_data_dpc']}
+    seq = {}
+    for row in rows:
+        name = sequence_name(row)
+        if not name:
+            continue
+        if row['m3ua.protocol_data_opc']:
+            if row['sctp.srcport'] == MSC_ASP_PORT:
+                d, peer = 'tx', row['m3ua.protocol_data_dpc']
+            elif row['sctp.dstport'] == MSC_ASP_PORT:
+                d, peer = 'rx', row['m3ua.protocol_data_opc']
+            else:
+                continue
+            iface = 'iu' if peer in rncs else 'a'
+        elif HLR_PORT in (row['tcp.dstport'], row['tcp.srcport']):
+            d, iface = ('tx' if row['tcp.dstport'] == HLR_PORT else 'rx'), 'gsup'
+        elif row['udp.dstport']:
+            d, iface = ('tx' if row['udp.dstport'] in MGW_PORTS else 'rx'), 'mgcp'
+        else:
+            continue
+        seq.setdefault(iface, []).append((d, name, _info(row)))
+    return seq
+
+
+# text2pcap wrapping of the scripted MSC's frames per interface: the MSC's
+# side and the peer's side of a made-up connection, and the dissector.
+_SEQUENCE_WRAP = {
+    'a': (['-T', '5000,40000'], ['-d', 'tcp.port==5000,gsm_ipa']),
+    'iu': (['-T', '5001,40001'], ['-d', 'tcp.port==5001,gsm_ipa']),
+    'gsup': (['-T', '40002,%s' % HLR_PORT], []),
+    'mgcp': (['-u', '40003,2427'], []),
+}
+
+
+def write_pcap(frames, t2p, pcap):
+    """The logged frames as a capture, wrapped by text2pcap's options t2p, each in the
+    direction it went (what the MSC sent from the first side of the wrapping)."""
+    tshark_frames.write_pcap([bytes.fromhex(fr['hex']) for fr in frames], t2p, pcap, os.path.dirname(pcap),
+                             outgoing=[fr['dir'] == 'tx' for fr in frames])
+
+
+def sequence_of_frames(frames):
+    """The same of the scripted MSC's logged frames (both directions)."""
+    seq = {}
+    for iface, (t2p, decode_as) in _SEQUENCE_WRAP.items():
+        mine = [f for f in frames if f['iface'] == iface]
+        if not mine:
+            continue
+        rows = _rows_of_frames(mine, t2p, lambda pcap: _sequence_rows(pcap, decode_as), iface)
+        for fr, row in zip(mine, rows):
+            name = sequence_name(row)
+            # SCCPlite's own IPA messages on the RAN links have no part in
+            # the M3UA recordings.
+            if name and (iface not in ('a', 'iu') or row['sccp.message_type']):
+                seq.setdefault(iface, []).append((fr['dir'], name, _info(row)))
+    return seq
+
+
+# Left out of the comparison: the MSC's own RESET towards a RAN, which the
+# same MSC sends or not depending on whether the RAN's route came up before
+# the RAN reset (both occur in the recordings), and SCCP inactivity tests,
+# which come with the time a connection lasts.
+SEQUENCE_IGNORED = {'SCCP 0x09 / BSSMAP 0x30', 'SCCP 0x09 / RANAP 9 initiating', 'SCCP 0x10'}
+
+
+def sent(seq):
+    return [(n, i) for d, n, i in seq if d == 'tx' and n not in SEQUENCE_IGNORED]
+
+
+def compare_sequences(real_seq, ours, prefix=False, until=None, peer_timed=None, unasked=None):
+    """[(interface, diff lines)] for each interface on which the scripted
+    MSC's sequence of sent messages differs from the real MSC's; empty when
+    they agree.  prefix: the recording ended early (the suite's side broke
+    off), so only as many of the scripted MSC's messages count as the real
+    MSC sent; until {interface: name}: the recording counts up to the first
+    message of that name only (where the suite broke off, what follows on
+    that interface came of its fault); peer_timed {interface: names}: each
+    of these messages goes out when a peer on another interface asks for it
+    (a CALL PROCEEDING when call control sends its request), so that its
+    place among the others follows the peers' timing: it must be sent as
+    often as the real MSC sent it, wherever it stands; unasked {interface:
+    names}: messages the MSC sends when a peer asks for them that the
+    recording's peer never asked for (the CONNECT ACKNOWLEDGE of a call to
+    the mobile, after call control's SETUP COMPLETE request): the recording
+    must hold none, and the scripted MSC's are left out."""
+    out = []
+    until = until or {}
+    peer_timed = peer_timed or {}
+    unasked = unasked or {}
+    for iface in sorted(set(real_seq) | set(ours)):
+        r, o = sent(real_seq.get(iface, [])), sent(ours.get(iface, []))
+        skipped = unasked.get(iface, ())
+        held = sorted({n for n, _ in r if n in skipped})
+        if held:
+            out.append((iface, ['%s: the real MSC sent it, where the recording was said to ask for none' % n
+                                for n in held]))
+            continue
+        o = [x for x in o if x[0] not in skipped]
+        if iface in until:
+            names = [n for n, _ in r]
+            if until[iface] not in names:
+                out.append((iface, ['the real MSC sent no %s' % until[iface]]))
+                continue
+            r = r[:names.index(until[iface]) + 1]
+        if prefix or iface in until:
+            o = o[:len(r)]
+        free = peer_timed.get(iface, ())
+        counts = ['%s: the real MSC sent it %d times, the scripted MSC %d' % (n, rn, on)
+                  for n, rn, on in ((n, [m for m, _ in r].count(n), [m for m, _ in o].count(n))
+                                    for n in sorted(free)) if rn != on]
+        if counts:
+            out.append((iface, counts))
+            continue
+        r, o = [x for x in r if x[0] not in free], [x for x in o if x[0] not in free]
+        if [n for n, _ in r] == [n for n, _ in o]:
+            continue
+        info = {}
+        for n, i in r + o:
+            info.setdefault(n, i)
+        diff = difflib.unified_diff([n for n, _ in r], [n for n, _ in o], 'real MSC', 'scripted MSC',
+                                    n=2, lineterm='')
+        out.append((iface, ['%s  (%s)' % (line, info[line[1:]])
+                            if line[:1] in '+- ' and line[1:] in info else line for line in diff]))
+    return out
+
+
+
+# --- the A interface's messages against the real MSC's of real_msc_frames.txt ---------------
+# For each message type there, the message of the same type that the scripted MSC sent must
+# decode in tshark to the same elements (check_scripted_msc.py): BSSMAP messages compared by
+# their element identifiers (their contents differ: the real MSC offered more codecs), layer 3
+# and SCCP messages by the names of all fields tshark decodes in them.
+
+A_PORT = 5000
+LOCAL_REF = b'\x00\x00\x01'
+
+
+def real_a_frames(path=os.path.join(SCRIPTED_MSC, 'real_msc_frames.txt')):
+    rows = []
+    for line in open(path):
+        line = line.strip()
+        if not line or line.startswith('#'):
+            continue
+        layer, rest = line.split(' ', 1)
+        name, hexs = rest.rsplit(' ', 1)
+        rows.append((layer, name.strip(), bytes.fromhex(hexs)))
+    return rows
+
+
+def key_of_sccp(msg):
+    return ('sccp', msg[0])
+
+
+def key_of_bssap(pdu):
+    kind = bssmap.decode_bssap(pdu)
+    if kind[0] == 'bssmap':
+        return ('bssmap', kind[1][0])
+    l3 = kind[2]
+    return ('dtap', l3[0] & 0x0F, l3[1] & 0x3F)
+
+
+def _wrap(layer, octets):
+    """An IPA frame around a real message, as the scripted MSC's frames are."""
+    if layer == 'sccp':
+        return ipa.frame(ipa.STREAM_SCCP, octets)
+    kind = bssmap.decode_bssap(octets)
+    if kind[0] == 'bssmap' and kind[1][0] == bssmap.RESET_ACK:
+        return ipa.frame(ipa.STREAM_SCCP, sccp.udt(sccp.address(), sccp.address(), octets))
+    return ipa.frame(ipa.STREAM_SCCP, sccp.dt1(LOCAL_REF, octets))
+
+
+def _a_names(frames):
+    """Per frame: the field names tshark decodes in its SCCP and BSSAP
+    layers, and the element identifiers of its BSSMAP message."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pcap = os.path.join(tmp, 'c.pcap')
+        tshark_frames.write_pcap(frames, ['-T', '%d,40000' % A_PORT], pcap, tmp)
+        pdml = subprocess.run(['tshark', '-n', '-r', pcap, '-d', 'tcp.port==%d,gsm_ipa' % A_PORT,
+                               '-T', 'pdml'], capture_output=True, text=True).stdout
+    out = []
+    for packet in pdml.split('<packet>')[1:]:
+        body = packet[packet.find('<proto name="sccp"'):]
+        names = set(re.findall(r'<field name="((?:sccp|gsm_a)\.[\w.]+)"', body))
+        # local references and pointers say nothing about the message's content
+        names -= {'sccp.dlr', 'sccp.slr', 'sccp.lr', 'sccp.variable_pointer1',
+                  'sccp.optional_pointer', 'sccp.ssn', 'sccp.called.pc', 'sccp.calling.pc'}
+        elems = set(re.findall(r'<field name="gsm_a\.bssmap\.elem_id"[^>]*show="(0x[0-9a-f]+)"', body))
+        out.append((names, elems))
+    return out
+
+
+def compare_a_messages(ours_by_key):
+    """ours_by_key: key -> the scripted MSC's IPA frame of that type.
+    Returns (name, ok, explanation) per real message."""
+    results, pairs = [], []
+    for layer, name, octets in real_a_frames():
+        key = key_of_sccp(octets) if layer == 'sccp' else key_of_bssap(octets)
+        if key not in ours_by_key:
+            results.append((name, False, 'the scripted MSC sent no such message'))
+            continue
+        pairs.append((name, key, _wrap(layer, octets), ours_by_key[key]))
+    decoded = _a_names([f for p in pairs for f in (p[2], p[3])])
+    for i, (name, key, _, _) in enumerate(pairs):
+        (real_names, real_elems), (our_names, our_elems) = decoded[2 * i], decoded[2 * i + 1]
+        if key[0] == 'bssmap':
+            ok = real_elems == our_elems
+            why = 'elements %s, the real MSC\'s %s' % (sorted(our_elems), sorted(real_elems))
+        else:
+            ok = real_names == our_names
+            why = 'fields only ours: %s; only the real MSC\'s: %s' % (
+                sorted(our_names - real_names), sorted(real_names - our_names))
+        results.append((name, ok, why))
+    return results
+
+
+def index_frames(ipa_frames):
+    """The first frame of each message type among the scripted MSC's A
+    interface frames."""
+    out = {}
+    for f in ipa_frames:
+        if len(f) < 4 or f[2] != ipa.STREAM_SCCP:
+            continue
+        msg = f[3:]
+        out.setdefault(key_of_sccp(msg), f)
+        try:
+            m = sccp.decode(msg)
+            if m.get('data'):
+                out.setdefault(key_of_bssap(m['data']), f)
+        except (ValueError, IndexError):
+            pass
+    return out
 
 
 def main(argv):

@@ -36,6 +36,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, failures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
+from suiterun import reader  # noqa: E402
 
 SRC, WORK, TRACE, CFG = sys.argv[1:5]
 NAME = 'MSC_Tests_Iu.TC_iu_lu_and_mo_call'
@@ -49,11 +51,8 @@ BUNDLED = (80, 81, 82)  # ERR, NTFY, ASPUP_ACK from the STP to the RNC, one afte
 
 
 def tshark(pcap, *fields, display='frame'):
-    cmd = ['tshark', '-n', '-r', pcap] + DECODE + ['-Y', display, '-T', 'fields', '-E', 'separator=\t',
-                                                   '-E', 'occurrence=a', '-E', 'aggregator=,']
-    p = subprocess.run(cmd + [a for f in fields for a in ('-e', f)], capture_output=True, text=True,
-                       check=True)
-    return [dict(zip(fields, line.split('\t'))) for line in p.stdout.splitlines()]
+    return reader.tshark_rows(pcap, list(fields), DECODE + ['-Y', display], occurrence='a', aggregator=',',
+                              check=True)
 
 
 # --- the capture of the test: the trace, three of its packets bundled into one ----------

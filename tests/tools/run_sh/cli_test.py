@@ -13,8 +13,9 @@ check the MSC's VTY is seen (two runs first show that the test sees each of them
               second's, an [EXECUTE] of a test case and a control part in its order;
   testcase    a test case that no module defines, in every form: status 2, a line for it
               naming the nearest test cases that are defined, and for no other;
-  readme      the README's "Commands" section says what --help says: the forms, the text,
-              each form and option with its line, the examples.
+  readme      the "Commands" section of doc/commands.md (the reference the README points
+              to) says what --help says: the forms, the text, each form and option with its
+              line, the examples.
 Nothing is run by any of them.
 
   cli_test.py <source dir> help|option|list|testcase|readme"""
@@ -31,6 +32,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, failures  # noqa: E402
 
 SRC, PART = sys.argv[1:3]
+sys.path.insert(0, os.path.join(SRC, 'tools'))
+from suiterun import reader  # noqa: E402
 RUN = os.path.join(SRC, 'run.sh')
 HINT = './run.sh --help lists the forms and options'
 work = tempfile.mkdtemp(prefix='run-sh-cli-')
@@ -151,11 +154,10 @@ def option_part():
 
 
 def control_order(module):
-    """The test cases of the module's control part by a reading of its own: the executes,
-    one a line, as the module writes them."""
+    """The test cases of the module's control part, as the suite's reader of its sources
+    gives them."""
     with open(os.path.join(SRC, 'msc', module + '.ttcn')) as f:
-        body = re.search(r'^control \{\n(.*?)^\}', f.read(), flags=re.M | re.S).group(1)
-    return ['%s.%s' % (module, tc) for tc in re.findall(r'^\s*execute\((\w+)\(', body, flags=re.M)]
+        return reader.control_executes(f.read(), module)
 
 
 def list_part():
@@ -249,7 +251,7 @@ def testcase_part():
 
 def readme_part():
     rc, text, err, touched = run_sh('--help')
-    with open(os.path.join(SRC, 'README.md')) as f:
+    with open(os.path.join(SRC, 'doc', 'commands.md')) as f:
         readme = f.read()
     section = re.search(r'^## Commands\n(.*?)^## ', readme, flags=re.M | re.S).group(1)
     flat = lambda t: ' '.join(t.replace('`', '').split())
@@ -258,18 +260,18 @@ def readme_part():
     description, rest = rest.split('\n\n', 1)
     forms = [re.sub(r'^(usage: | {7})', '', line) for line in head.splitlines()]
     check(any(b.splitlines() == ['    ' + f for f in forms] for b in blocks),
-          'the README gives the forms of the usage as a block of their own: %s' % forms)
-    check(flat(description) in flat(section), 'the README gives the help\'s text: %s...' % description[:60])
+          'doc/commands.md gives the forms of the usage as a block of their own: %s' % forms)
+    check(flat(description) in flat(section), 'doc/commands.md gives the help\'s text: %s...' % description[:60])
     lines = re.findall(r'^  (-\S.*?) {2,}(\S.*)$', rest, flags=re.M)
     bullets = re.findall(r'^- `(-[^`]*)`: (.*)$', section, flags=re.M)
     for inv, said in lines:
-        check((inv, said) in bullets, 'the README gives `%s` with the help\'s line: %s' % (inv, said))
-    check(all(b in lines for b in bullets), 'the README gives no option that the help does not: %s'
+        check((inv, said) in bullets, 'doc/commands.md gives `%s` with the help\'s line: %s' % (inv, said))
+    check(all(b in lines for b in bullets), 'doc/commands.md gives no option that the help does not: %s'
           % [b for b in bullets if b not in lines])
     examples = re.findall(r'^  (\./run\.sh .*)\n {6}(\S.*)$', rest, flags=re.M)
     for command, does in examples:
         check(any(('    %s\n' % command) in b for b in blocks) and flat(does) in flat(section),
-              'the README gives the example %s with what it does' % command)
+              'doc/commands.md gives the example %s with what it does' % command)
     check(len(lines) >= 12 and len(examples) == 2, 'the help read: %d options and forms, %d examples'
           % (len(lines), len(examples)))
 

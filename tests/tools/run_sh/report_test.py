@@ -42,6 +42,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import png_pixels  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tools'))
+from suiterun import reader  # noqa: E402
 from checks import check, failures  # noqa: E402
 
 SRC, BUILD, WORK = sys.argv[1:4]
@@ -292,20 +294,20 @@ msc_side = {int(env['MSC_A_PORT']): 'BSC', int(env['MSC_SMPP_PORT']): 'SMSC',
             int(env['MSC_CTRL_PORT']): 'CTRL', int(env['MSC_VTY_PORT']): 'VTY',
             int(env['MSC_STP_VTY_PORT']): 'STP VTY'}
 suite_side = {int(env['DEZUD_PORT_1']): 'HLR', int(env['DEZUD_PORT_2']): 'MGW'}
-fields = subprocess.run(
-    ['tshark', '-n', '-r', pcap, '-d', 'tcp.port==%s,gsm_ipa' % env['MSC_A_PORT'],
+FRAME_FIELDS = ['frame.number', 'tcp.srcport', 'tcp.dstport', 'udp.srcport', 'udp.dstport', '_ws.col.Info',
+                'frame.time_epoch']
+rows = reader.tshark_rows(
+    pcap, FRAME_FIELDS,
+    ['-d', 'tcp.port==%s,gsm_ipa' % env['MSC_A_PORT'],
      '-d', 'tcp.port==%s,gsm_ipa' % env['DEZUD_PORT_1'], '-d', 'tcp.port==%s,gsm_ipa' % env['MSC_CTRL_PORT'],
      '-d', 'tcp.port==%s,smpp' % env['MSC_SMPP_PORT'], '-d', 'udp.port==%s,mgcp' % env['DEZUD_PORT_2'],
-     '-Y', 'tcp.len > 0 or udp', '-T', 'fields', '-E', 'separator=\t', '-e', 'frame.number',
-     '-e', 'tcp.srcport', '-e', 'tcp.dstport', '-e', 'udp.srcport', '-e', 'udp.dstport', '-e', '_ws.col.Info',
-     '-e', 'frame.time_epoch'],
-    capture_output=True, text=True).stdout
+     '-Y', 'tcp.len > 0 or udp'])
 want = []
 vty_frames = 0
 stp_vty = False  # every test case's f_init restores the MSC's ASP at the STP
 frame_time = {}
-for line in fields.splitlines():
-    num, ts, td, us, ud, info, epoch = (line.split('\t') + [''] * 7)[:7]
+for row in rows:
+    num, ts, td, us, ud, info, epoch = (row[f] for f in FRAME_FIELDS)
     frame_time[int(num)] = float(epoch)
     src, dst = int(ts or us), int(td or ud)
     if src in suite_side or dst in msc_side:
@@ -387,12 +389,10 @@ with open(os.path.join(acc_logs, IU_TC + '.log'), errors='replace') as f:
     logged = re.search(r'^(\S+ \S+) .*SUITE-DEVIATION\|iu-release-cause\|15\|accepted\|', f.read(), flags=re.M)
 when = datetime.datetime.strptime(logged.group(1), '%Y/%b/%d %H:%M:%S.%f').timestamp() if logged else 0
 iu_port = env['MSC_IU_PORT']
-frames = subprocess.run(
-    ['tshark', '-n', '-r', os.path.join(acc_logs, IU_TC + '.pcapng'), '-d', 'tcp.port==%s,gsm_ipa' % iu_port,
-     '-Y', 'tcp.srcport == %s and tcp.len > 0' % iu_port, '-T', 'fields', '-E', 'separator=\t',
-     '-e', 'frame.number', '-e', 'frame.time_epoch', '-e', '_ws.col.Info'],
-    capture_output=True, text=True).stdout
-before = [(int(n), info) for n, t, info in (l.split('\t') for l in frames.splitlines()) if float(t) <= when]
+frames = reader.tshark_rows(os.path.join(acc_logs, IU_TC + '.pcapng'),
+                            ['frame.number', 'frame.time_epoch', '_ws.col.Info'],
+                            ['-d', 'tcp.port==%s,gsm_ipa' % iu_port, '-Y', 'tcp.srcport == %s and tcp.len > 0' % iu_port])
+before = [(int(r['frame.number']), r['_ws.col.Info']) for r in frames if float(r['frame.time_epoch']) <= when]
 want = before[-1] if before else (None, '')
 check(logged is not None and 'Iu-ReleaseCommand' in want[1] and
       listed == [('iu-release-cause', '15', 'deviation accepted', 'm%d' % want[0])] and
