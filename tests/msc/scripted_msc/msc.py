@@ -1889,8 +1889,8 @@ class MoCall:
             # The BSC asked for the clear (48.008 3.1.9.2): it is answered at
             # once, before the media gateway's connections go.
             await msc.clear(self.c)
-        await self.release_all()
         if call_control.keeps_connection(self):
+            await self.release_all()
             # nothing ends the kept transaction, not even the BSC's CLEAR REQUEST: the
             # connection stays until the BSC releases it itself
             while not self.c.released:
@@ -1898,7 +1898,15 @@ class MoCall:
                     await self.c.recv(timeout=60.0)
                 except Closed:
                     break
-        await msc.clear(self.c)
+            await msc.clear(self.c)
+        else:
+            # The CLEAR COMMAND first and the DLCX right after it, as a real MSC sends
+            # them: the connection's clearing waits for no answer of the gateway's, and a
+            # gateway that never answers the DLCX delays it by nothing.
+            clearing = loop.create_task(msc.clear(self.c))
+            await asyncio.sleep(0)
+            await self.release_all()
+            await clearing
         if self.sub.conn is self.c:
             self.sub.conn = None
 
