@@ -591,7 +591,11 @@ def _end_forwarded(call, callref):
     if call.msc.faults.on('ho_forwarded_disc_missing', call.sub.imsi):
         print('handover: fault: the call to the handover number left up, no DISC indication', flush=True)
         return
-    call.msc.mncc.send(mncc.signal(mncc.DISC_IND, callref, cause=16))
+    cause = 16
+    if call.msc.faults.on('ho_forwarded_disc_cause'):
+        print('handover: fault: the call to the handover number ended with cause 31', flush=True)
+        cause = 31
+    call.msc.mncc.send(mncc.signal(mncc.DISC_IND, callref, cause=cause))
 
 
 async def _back_from_msc(call, queue, remote, remote_cell):
