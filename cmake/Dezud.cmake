@@ -132,22 +132,37 @@ endfunction()
 # makes one.  TTCN-3 has no type parameters, so the part is text, not a module both import.
 function(dezud_sccp_user_codec_port name)
   cmake_parse_arguments(M "" "PREFIX;PDU;PARAM;FRAME" "LINKS" ${ARGN})
-  set(shared ${CMAKE_SOURCE_DIR}/sigtran/sccp/SCCP_User_CodecPort.ttcn.in)
-  file(READ ${shared} body)
-  # The shared part's opening comment describes the part, not the module it goes into.
-  string(FIND "${body}" "*/" end)
-  math(EXPR end "${end} + 2")
-  string(SUBSTRING "${body}" ${end} -1 body)
-  string(REGEX REPLACE "^\n+" "" body "${body}")
-  set(PREFIX ${M_PREFIX})
-  set(PDU ${M_PDU})
-  set(PARAM ${M_PARAM})
-  set(FRAME ${M_FRAME})
-  string(CONFIGURE "${body}" SCCP_USER_CODEC_PORT @ONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${shared})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.ttcn)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${name}.ttcn.in ${out} @ONLY)
+  # Written by the build, not by configuration (_dezud_generate makes the step, in the folder
+  # whose targets compile the module): a change of either .ttcn.in rewrites the module and
+  # reconfigures nothing.
+  set_property(GLOBAL APPEND PROPERTY DEZUD_SCCP_USER_PORTS ${name})
+  set_property(GLOBAL PROPERTY DEZUD_SCCP_USER_PORT_${name} ${out} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.ttcn.in
+               ${M_PREFIX} ${M_PDU} ${M_PARAM} "${M_FRAME}")
   dezud_module(${name} SOURCES ${out} LINKS ${M_LINKS})
+endfunction()
+
+# The build steps that write the SCCP users' codec ports (dezud_sccp_user_codec_port).
+function(_dezud_sccp_user_ports)
+  get_property(ports GLOBAL PROPERTY DEZUD_SCCP_USER_PORTS)
+  set(shared ${CMAKE_SOURCE_DIR}/sigtran/sccp/SCCP_User_CodecPort.ttcn.in)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/sccp-user-codec-port.cmake)
+  foreach(p IN LISTS ports)
+    get_property(a GLOBAL PROPERTY DEZUD_SCCP_USER_PORT_${p})
+    list(GET a 0 out)
+    list(GET a 1 in)
+    list(GET a 2 prefix)
+    list(GET a 3 pdu)
+    list(GET a 4 param)
+    list(GET a 5 frame)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DSHARED=${shared} -DIN=${in} -DOUT=${out} -DPREFIX=${prefix}
+              -DPDU=${pdu} -DPARAM=${param} -DFRAME=${frame} -P ${script}
+      DEPENDS ${shared} ${in} ${script}
+      COMMENT "Writing the codec port ${p}"
+      VERBATIM)
+  endforeach()
 endfunction()
 
 function(dezud_cxx_library name)
@@ -564,6 +579,7 @@ function(dezud_finalize)
   get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
   list(REMOVE_DUPLICATES module_dirs)
   set_property(GLOBAL PROPERTY DEZUD_MODULE_DIRS ${module_dirs})
+  _dezud_sccp_user_ports()
   _dezud_generate()
   _dezud_module_libraries()
   _dezud_cxx_libraries()
