@@ -213,10 +213,9 @@ stopped=0
 trap 'stopped=1' INT TERM
 # The executor's output goes to console.log; the terminal gets a line per test case.
 echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
-# Where the main component dies, the test cases it had not run yet start again.
+# Where the main component dies, the test cases it had not run yet start again.  Then the
+# last capture stopped and the test cases' logs merged (part-end), in the same step.
 tool execute "$exec_dir" "$logs" "$module" "$exe" run.cfg "$@" || status=$?
-# The last capture stopped, then the test cases' logs merged.
-tool part-end "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 say_junit
