@@ -137,8 +137,10 @@ def _read_ahead(settings, name):
             chart.read_ahead(settings['work'], name, pcap, decode_as)
         finally:
             os._exit(0)
+    # With its start time: a reader of a guest (user-mode Linux) is no process of the host's,
+    # whatever the host has under its number.
     with open(os.path.join(settings['work'], 'chart-rows', name + '.pid'), 'w') as f:
-        f.write('%d\n' % reader)
+        f.write('%d %s\n' % (reader, chart.started(reader)))
 
 
 def end(settings, name, quiet=False, detach=False):

@@ -131,18 +131,25 @@ def read_ahead(work, name, pcap, decode_as):
     os.replace(path + '.new', path)
 
 
+def started(pid):
+    """The process's start time (/proc/<pid>/stat), '' where there is none."""
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            fields = f.read().rsplit(')', 1)[-1].split()
+        return '' if fields[0] == 'Z' else fields[19]
+    except (OSError, IndexError):
+        return ''
+
+
 def rows_read_ahead(work, name, pcap, decode_as, wait=120):
     """The rows that read_ahead kept of this capture as it is now, waiting for a reading
     under way; None where there are none (then the caller reads them)."""
     path = _rows_path(work, name)
     try:
         with open(os.path.splitext(path)[0] + '.pid') as f:
-            pid = int(f.read().strip())
+            pid, began = f.read().split()
         deadline = time.monotonic() + wait
-        while time.monotonic() < deadline and os.path.exists('/proc/%d' % pid):
-            with open('/proc/%d/stat' % pid) as f:
-                if f.read().split(')')[-1].split()[0] == 'Z':
-                    break
+        while time.monotonic() < deadline and started(int(pid)) == began:
             time.sleep(0.02)
     except (OSError, ValueError):
         pass
