@@ -44,9 +44,14 @@ def payloads(name):
     return [bytes.fromhex(line.strip()).decode() for line in out.splitlines() if line.strip()]
 
 
-def dumpcap_running():
-    with open(os.path.join(scratch, 'dumpcap.stopping')) as f:
-        return not capture._gone(int(f.read()))
+def left_to_a_stopper():
+    """Whether the end handed the capture's stop to a process of its own: the one the
+    next begin and the part's end wait for."""
+    try:
+        with open(os.path.join(scratch, 'dumpcap.stopping')) as f:
+            return int(f.read()) != os.getpid()
+    except (OSError, ValueError):
+        return False
 
 
 # Three test cases one after another, each sending its datagrams right before its end.
@@ -56,7 +61,7 @@ for tc in ('M.TC_one', 'M.TC_two', 'M.TC_three'):
     capture.end(settings, tc, detach=True)
     if tc == 'M.TC_one':
         # The executor goes on while the capture takes its last messages.
-        check(dumpcap_running(), 'a test case\'s end returns with its capture still taking its last messages')
+        check(left_to_a_stopper(), 'a test case\'s end returns, its capture\'s stop left to a process of its own')
 capture.end(settings, None)
 capture.settled(settings)
 for tc in ('M.TC_one', 'M.TC_two', 'M.TC_three'):
