@@ -29,8 +29,16 @@ given() { case $1 in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 # merge, expect_file, write_accept, shard, shard_args, the SUITE_ACCEPT, SUITE_CAPTURE and
 # SUITE_CAPTURE_INTERFACES that the parts of the run read, and the arguments left, the
 # configurations first; it refuses, with status 2, what it does not take.
-parsed=$(cd "$caller" && tool parse-args "$@") || exit $?
-eval "$parsed"
+# A part of a run that run.sh itself starts (SUITE_CHECKED_PART=1, beside SUITE_LOGS_DIR and
+# SUITE_PART) gets a command line the run's own parse wrote and checked: a configuration and
+# test cases, its entries to accept already in SUITE_ACCEPT.
+if [ "${SUITE_CHECKED_PART:-}" = 1 ] && [ -n "${SUITE_LOGS_DIR:-}" ]; then
+  form=run scripted=0 merge=0 expect_file='' write_accept='' shard='' shard_args=()
+else
+  parsed=$(cd "$caller" && tool parse-args "$@") || exit $?
+  eval "$parsed"
+fi
+unset SUITE_CHECKED_PART
 [ "$form" != help ] || { tool usage; exit 0; }
 # A shard's lines name it: [shard 2/3].
 tag=${SUITE_SHARD:+[shard $SUITE_SHARD] }
@@ -100,7 +108,7 @@ if [ $scripted -eq 1 ]; then
       [ "$reason" = host ] || prefix=(tools/uml-run)
     fi
     SUITE_BUILD_DIR=$build SUITE_LOGS_DIR=$logs SUITE_PART=$label SUITE_MODULE=$module \
-      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= \
+      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= SUITE_CHECKED_PART=1 \
       ${prefix[@]+"${prefix[@]}"} tests/msc/with-scripted-msc ${msc_argv[@]+"${msc_argv[@]}"} -- \
       "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
@@ -133,24 +141,25 @@ fi
 # --- a shard, or several configurations: one part of the run per configuration -----------
 if [ -n "$shard" ] || [ ${#cfgs[@]} -gt 1 ]; then
   [ -z "${SUITE_LOGS_DIR:-}" ] || { echo "run.sh: a part of a run has one configuration" >&2; exit 2; }
-  for c in "${cfgs[@]}"; do tool accept-check "$c" || exit 2; done
   build=$(realpath -m "${SUITE_BUILD_DIR:-$root/build}")
   new_logs
-  tool part-plan "$build" "$logs" ${shard_args[@]+"${shard_args[@]}"} "${cfgs[@]}" -- "$@" \
-    || { rm -rf "$logs"; exit 2; }
+  # One step, as a part's part-check: the entries to accept that each configuration names
+  # (refused: status 2, no logs left), the plan, then the MSC's VTY of each configuration
+  # with test cases to run (status 1), all before anything is built.
+  status=0
+  tool part-plan "$build" "$logs" ${shard_args[@]+"${shard_args[@]}"} "${cfgs[@]}" -- "$@" || status=$?
+  [ $status -ne 2 ] || { rm -rf "$logs"; exit 2; }
+  [ $status -eq 0 ] || exit $status
   [ -z "$shard" ] || { export SUITE_SHARD=$shard; tag="[shard $shard] "; }
   mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
-  if [ ${#targets[@]} -gt 0 ]; then
-    while IFS= read -r c; do tools/suite-preflight "$c" || exit 1; done < <(cut -d'|' -f3 "$logs/executor/plan.txt")
-    prepare_build "${targets[@]}"
-  fi
+  [ ${#targets[@]} -eq 0 ] || prepare_build "${targets[@]}"
   total=$(awk -F'|' '{n += split($4, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")
   trap 'stopped=1' INT TERM
   while IFS='|' read -r -u 3 label module cfg tcs; do
     [ $stopped -eq 0 ] || break
     read -ra tc_argv <<< "$tcs"
     SUITE_BUILD_DIR=$build SUITE_LOGS_DIR=$logs SUITE_PART=$label SUITE_MODULE=$module \
-      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
+      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= SUITE_CHECKED_PART=1 "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
   echo "run.sh: ${tag}logs in $logs"
   say_junit
@@ -168,8 +177,13 @@ else
 fi
 [ -n "$module" ] || { echo "run.sh: $cfg has no [EXECUTE] entry and no test case was named" >&2; exit 2; }
 
-# The entries to accept that the configuration names, then the MSC's VTY (tools/suite-preflight).
-tool part-check "$cfg" || exit $?
+# The entries to accept that the configuration names, then the MSC's VTY (tools/suite-preflight),
+# before the build; a part of a run that has nothing to build checks them in its set-up step.
+check=--check
+if [ -z "${SUITE_BUILD_DIR:-}" ] || [ -z "${SUITE_LOGS_DIR:-}" ]; then
+  tool part-check "$cfg" || exit $?
+  check=
+fi
 
 prepare_build "${module}_exe"
 exe=$build/bin/$module
@@ -191,7 +205,7 @@ cd "$exec_dir"
 # around each test case, and the deviations to accept: included after the user's file, which
 # the executor reads first, they join the list that file sets.  planned.txt: the test cases
 # the run will play.  One step, so that the interpreter starts once for all of them.
-tool part-setup "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@"
+tool part-setup $check "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@" || exit $?
 export TTCN3_DIR=/usr
 export LD_LIBRARY_PATH=/usr/lib/titan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 status=0
@@ -199,10 +213,9 @@ stopped=0
 trap 'stopped=1' INT TERM
 # The executor's output goes to console.log; the terminal gets a line per test case.
 echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
-# Where the main component dies, the test cases it had not run yet start again.
+# Where the main component dies, the test cases it had not run yet start again.  Then the
+# last capture stopped and the test cases' logs merged (part-end), in the same step.
 tool execute "$exec_dir" "$logs" "$module" "$exe" run.cfg "$@" || status=$?
-# The last capture stopped, then the test cases' logs merged.
-tool part-end "$exec_dir" "$logs"
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 say_junit

@@ -17,8 +17,10 @@ to.  The message that a named deviation came with is marked with the deviation's
 (mark_deviations)."""
 import functools
 import html
+import json
 import os
 import tempfile
+import time
 
 from . import chunks, deviations, reader
 
@@ -106,6 +108,61 @@ def tshark_rows(pcap, decode_as):
     return rows
 
 
+# The rows of a test case's capture, read as soon as its capture ends (capture.py), while
+# the executor goes on: <exec dir>/chart-rows/<Module.TC>.json, with the capture's size and
+# time and the Decode As they were read with; <Module.TC>.pid while they are read.
+def _rows_path(work, name):
+    return os.path.join(work, 'chart-rows', name + '.json')
+
+
+def _stamp(pcap):
+    st = os.stat(pcap)
+    return [st.st_size, st.st_mtime_ns]
+
+
+def read_ahead(work, name, pcap, decode_as):
+    """Reads the capture's rows and keeps them for the report."""
+    path = _rows_path(work, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    stamp = _stamp(pcap)
+    rows = tshark_rows(pcap, decode_as)
+    with open(path + '.new', 'w') as f:
+        json.dump({'capture': stamp, 'decode_as': list(decode_as), 'rows': rows}, f)
+    os.replace(path + '.new', path)
+
+
+def started(pid):
+    """The process's start time (/proc/<pid>/stat), '' where there is none."""
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            fields = f.read().rsplit(')', 1)[-1].split()
+        return '' if fields[0] == 'Z' else fields[19]
+    except (OSError, IndexError):
+        return ''
+
+
+def rows_read_ahead(work, name, pcap, decode_as, wait=120):
+    """The rows that read_ahead kept of this capture as it is now, waiting for a reading
+    under way; None where there are none (then the caller reads them)."""
+    path = _rows_path(work, name)
+    try:
+        with open(os.path.splitext(path)[0] + '.pid') as f:
+            pid, began = f.read().split()
+        deadline = time.monotonic() + wait
+        while time.monotonic() < deadline and started(int(pid)) == began:
+            time.sleep(0.02)
+    except (OSError, ValueError):
+        pass
+    try:
+        with open(path) as f:
+            kept = json.load(f)
+        if kept['capture'] == _stamp(pcap) and kept['decode_as'] == list(decode_as):
+            return kept['rows']
+    except (OSError, ValueError, KeyError, TypeError):
+        pass
+    return None
+
+
 def _port(row, side):
     for proto in ('tcp', 'udp', 'sctp'):
         v = row.get('%s.%sport' % (proto, side))
@@ -126,9 +183,11 @@ def _metric_names(payload):
     return [line.split(':', 1)[0] for line in text.splitlines() if ':' in line]
 
 
-def messages(pcap, roles):
-    """[Arrow] of the capture, VTY runs folded, and the lanes in chart order."""
-    rows = tshark_rows(pcap, roles.decode_as)
+def messages(pcap, roles, rows=None):
+    """[Arrow] of the capture, VTY runs folded, and the lanes in chart order; rows: its
+    tshark_rows where they were read already."""
+    if rows is None:
+        rows = tshark_rows(pcap, roles.decode_as)
     # First pass: which endpoint of the suite is which RAN, where RANs share the MSC's port.
     endpoint_pc = {}
     order = []

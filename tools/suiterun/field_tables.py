@@ -2,7 +2,9 @@
 message type (every "const FreeFields" of handler/, the shared ones in handler/MSC_Fields.ttcn),
 and the path patterns their rows use."""
 import os
+import pickle
 import re
+import sys
 
 from . import config, notation, reader
 
@@ -83,6 +85,31 @@ class Tables:
             here = os.path.dirname(TABLE)
             paths += sorted(os.path.join(here, f) for f in os.listdir(here)
                             if f.endswith('.ttcn') and os.path.join(here, f) != TABLE)
+        # What they read is kept beside the compiled modules (PYTHONPYCACHEPREFIX, in the
+        # build) for as long as none of the files changed: reading them costs every report
+        # a tenth of a second or more.
+        key = [(p, os.stat(p).st_mtime_ns, os.stat(p).st_size) for p in paths]
+        kept = os.path.join(sys.pycache_prefix, 'suite-free-fields.pickle') if sys.pycache_prefix else None
+        try:
+            with open(kept, 'rb') as f:
+                was, free = pickle.load(f)
+            if was == key:
+                self.free = free
+                return
+        except Exception:
+            pass
+        self._read(paths)
+        if kept:
+            try:
+                os.makedirs(os.path.dirname(kept), exist_ok=True)
+                new = '%s.%d' % (kept, os.getpid())
+                with open(new, 'wb') as f:
+                    pickle.dump((key, self.free), f)
+                os.replace(new, kept)
+            except OSError:
+                pass
+
+    def _read(self, paths):
         texts = []
         for p in paths:
             with open(p, encoding='utf-8', errors='replace') as f:

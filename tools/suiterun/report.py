@@ -196,7 +196,8 @@ def write_index(out_dir, cases, title, stopped=False, expect_name=None, summary_
     return path
 
 
-def write_page(out_dir, c, roles, capture_note):
+def write_page(out_dir, c, roles, capture_note, rows=None):
+    """The test case's page; rows: its capture's chart.tshark_rows, where read already."""
     e = html.escape
     v = c['verdict']
     head = ['<p><span class="badge" style="background:%s">%s</span> %s</p>'
@@ -215,7 +216,7 @@ def write_page(out_dir, c, roles, capture_note):
     devs = c.get('deviations') or []
     marks = [(d, None, 'no capture') for d in devs]
     if c.get('pcap') and roles is not None:
-        msgs, lanes = chart.messages(c['pcap'], roles)
+        msgs, lanes = chart.messages(c['pcap'], roles, rows)
         if msgs:
             msgs, marks = chart.mark_deviations(msgs, devs)
             t0 = c.get('start') or msgs[0].time
