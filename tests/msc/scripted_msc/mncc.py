@@ -70,9 +70,14 @@ def hello():
                            O_CALLED, O_SIGNAL, O_EMERGENCY, O_LCHAN_TYPE))
 
 
+# The text of a gsm_mncc_number: a char array of 33 octets, the digits ended by a NUL where
+# fewer than 33.
+NUMBER_TEXT = 33
+
+
 def _number(digits, ton=0, plan=1):
     """gsm_mncc_number: type, plan, presentation, screening, 33-octet text."""
-    return struct.pack('<4i', ton, plan, 0, 0) + digits.encode().ljust(33, b'\0') + b'\0' * 3
+    return struct.pack('<4i', ton, plan, 0, 0) + digits.encode()[:NUMBER_TEXT].ljust(NUMBER_TEXT, b'\0') + b'\0' * 3
 
 
 # Radio channel requirement of a bearer capability as the MNCC structure names it (24.008
@@ -202,10 +207,10 @@ def decode(buf):
             data = dict(zip(BCAP_DATA_FIELDS, struct.unpack_from('<10i', buf, O_BCAP_DATA)))
             m['bcap'] = bearer_cap(transfer, radio, vers, data if any(data.values()) else None)
         if fields & F_CALLED:
-            m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 49])
+            m['called'] = _text(buf[O_CALLED + 16:O_CALLED + 16 + NUMBER_TEXT])
             m['called_ton'], m['called_plan'] = struct.unpack_from('<2i', buf, O_CALLED)
         if fields & F_CALLING:
-            m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 49])
+            m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 16 + NUMBER_TEXT])
             m['calling_ton'], m['calling_plan'], m['calling_pres'], m['calling_screen'] = \
                 struct.unpack_from('<4i', buf, O_CALLING)
         if fields & F_KEYPAD:

@@ -1131,6 +1131,8 @@ class Msc:
             return
         if not self.bearer_carried(req, sub):
             return
+        if not self.numbers_fit(req, sub):
+            return
         active = call_waiting.busy_call(self, sub)
         if active is not None:
             await call_waiting.mt_call(self, sub, req, active)
@@ -1162,6 +1164,34 @@ class Msc:
         print('MNCC: no bearer of information transfer capability %d: call released, cause %d' % (itc, cause),
               flush=True)
         self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=cause))
+        return False
+
+    # The most digits of the calling number the SETUP to the mobile carries: a Calling Party BCD
+    # Number of 14 octets, 10 of them digits (24.008 10.5.4.9).  A number field of MNCC holds
+    # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.
+    CALLING_DIGITS_MAX = 20
+
+    def numbers_fit(self, req, sub):
+        """Whether the MSC can relay call control's calling and called numbers whole to the
+        mobile: a calling number beyond what a Calling Party BCD Number carries, or a number
+        field of the structure without its NUL, is invalid contents of the SETUP request, the
+        call released with MNCC REL indication #100 "invalid information element contents"
+        (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the numbers
+        are cut to those limits and the call set up, as an MSC that copies them into buffers
+        of those sizes does."""
+        calling, called = req.get('calling', ''), req.get('called', '')
+        over = [what for what, number, most in (('calling', calling, self.CALLING_DIGITS_MAX),
+                                                ('called', called, mncc.NUMBER_TEXT - 1))
+                if len(number) > most]
+        if not over:
+            return True
+        if self.faults.on('mncc_limit_truncated', sub.imsi):
+            print('MNCC: fault: %s number of the SETUP request cut to its limit' % ' and '.join(over), flush=True)
+            req['calling'], req['called'] = calling[:self.CALLING_DIGITS_MAX], called[:mncc.NUMBER_TEXT - 1]
+            return True
+        print('MNCC: %s number of the SETUP request beyond its limit: call released, cause %d' %
+              (' and '.join(over), call_control.CAUSE_INVALID_IE_CONTENTS), flush=True)
+        self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=call_control.CAUSE_INVALID_IE_CONTENTS))
         return False
 
     # -- VTY and CTRL --------------------------------------------------------
