@@ -124,6 +124,32 @@ function(dezud_module name)
   _dezud_append(DEZUD_SECRET_LOG ${M_SECRET_LOG})
 endfunction()
 
+# The codec port of an SCCP user (BSSAP, RANAP), module <name>: written into the build tree from
+# the folder's <name>.ttcn.in (the module's opening, imports and what the user adds), with the part
+# every SCCP user shares, sigtran/sccp/SCCP_User_CodecPort.ttcn.in, put in at its
+# @SCCP_USER_CODEC_PORT@ line for the user's PREFIX of names, PDU type, PARAM (the templates' name
+# of the PDU parameter) and FRAME (what a warning calls the PDU); then a module as dezud_module
+# makes one.  TTCN-3 has no type parameters, so the part is text, not a module both import.
+function(dezud_sccp_user_codec_port name)
+  cmake_parse_arguments(M "" "PREFIX;PDU;PARAM;FRAME" "LINKS" ${ARGN})
+  set(shared ${CMAKE_SOURCE_DIR}/sigtran/sccp/SCCP_User_CodecPort.ttcn.in)
+  file(READ ${shared} body)
+  # The shared part's opening comment describes the part, not the module it goes into.
+  string(FIND "${body}" "*/" end)
+  math(EXPR end "${end} + 2")
+  string(SUBSTRING "${body}" ${end} -1 body)
+  string(REGEX REPLACE "^\n+" "" body "${body}")
+  set(PREFIX ${M_PREFIX})
+  set(PDU ${M_PDU})
+  set(PARAM ${M_PARAM})
+  set(FRAME ${M_FRAME})
+  string(CONFIGURE "${body}" SCCP_USER_CODEC_PORT @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${shared})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.ttcn)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${name}.ttcn.in ${out} @ONLY)
+  dezud_module(${name} SOURCES ${out} LINKS ${M_LINKS})
+endfunction()
+
 function(dezud_cxx_library name)
   cmake_parse_arguments(M "" "" "SOURCES;LINKS;SYSTEM_LIBS" ${ARGN})
   _dezud_abs_paths(abs ${M_SOURCES})
