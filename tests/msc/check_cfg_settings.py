@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """The shipped configurations against the settings their test cases read.
 
-Every setting of the suite is a module parameter of msc/MSC_Settings.ttcn.  A test module's
+Every setting of the suite is a module parameter of handler/MSC_Settings.ttcn.  A test module's
 test cases read a setting directly or through the functions and altsteps they call (the
 behaviour modules, MSC_Common); a user who copies the module's shipped configuration must
 find each of them there (but those of LEFT_TO_DEFAULT), and nothing that none of them reads.  This check follows the
-calls of each module's test cases and control part through the definitions of msc/*.ttcn
-(by name: a name defined in two modules stands for both, which can only add settings),
+calls of each module's test cases and control part through the definitions of handler/*.ttcn
+and msc/*.ttcn (by name: a name defined in two modules stands for both, which can only add settings),
 and compares the module parameters of MSC_Settings that they reach with the lines
-`MSC_Settings.mp_x := ...` of the configuration.  The handler modules lie below msc/ and
-cannot read them.
+`MSC_Settings.mp_x := ...` of the configuration.
 
     check_cfg_settings.py SOURCE_DIR [MODULE=CFG ...]
 
@@ -69,13 +68,13 @@ def testcases(text):
 def settings_read(src, module):
     """The module parameters of MSC_Settings that the test cases and the control part of
     module reach."""
-    msc = os.path.join(src, 'msc')
     bodies = {}
     texts = {}
-    for name in sorted(os.listdir(msc)):
-        if name.endswith('.ttcn'):
-            with open(os.path.join(msc, name)) as f:
-                texts[name[:-5]] = reader.strip_comments(f.read(), strings=False)
+    for folder in (os.path.join(src, 'handler'), os.path.join(src, 'msc')):
+        for name in sorted(os.listdir(folder)):
+            if name.endswith('.ttcn'):
+                with open(os.path.join(folder, name)) as f:
+                    texts[name[:-5]] = reader.strip_comments(f.read(), strings=False)
     params = module_parameters(texts['MSC_Settings'])
     for mod, text in texts.items():
         for name, body in definitions(text):
