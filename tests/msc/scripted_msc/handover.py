@@ -586,8 +586,16 @@ def _forward_call(call, res):
 def _end_forwarded(call, callref):
     """The call towards the handover number cleared once the call came back or was lost
     on the way, as a real MSC ends it: a DISC indication of its own, normal clearing."""
-    if callref is not None:
-        call.msc.mncc.send(mncc.signal(mncc.DISC_IND, callref, cause=16))
+    if callref is None:
+        return
+    if call.msc.faults.on('ho_forwarded_disc_missing', call.sub.imsi):
+        print('handover: fault: the call to the handover number left up, no DISC indication', flush=True)
+        return
+    cause = 16
+    if call.msc.faults.on('ho_forwarded_disc_cause'):
+        print('handover: fault: the call to the handover number ended with cause 31', flush=True)
+        cause = 31
+    call.msc.mncc.send(mncc.signal(mncc.DISC_IND, callref, cause=cause))
 
 
 async def _back_from_msc(call, queue, remote, remote_cell):

@@ -185,7 +185,14 @@ SCENARIOS = [
                                      r'address [(]ASSIGNMENT COMPLETE. 48[.]008 3[.]2[.]2[.]102[)] '
                                      r"\[2001:db8::b5\]:9000: the gateway's connection towards the radio network "
                                      r'[(][0-9]+[)] got an MDCX naming 32[.]1[.]13[.]184:9000, expected the '
-                                     r'address byte for byte'}),
+                                     r'address byte for byte',
+              # the target BSS's address of its HANDOVER REQUEST ACKNOWLEDGE, "::8", cut to 0.0.0.0
+              'TC_ho_addr_family': r'^[0-9]+ deviations: \[handover-media\] row inter-BSC, target BSS IPv6: no '
+                                   r"MDCX pointing the call's RAN-side connection at the new BSS's AoIP address "
+                                   r'\[::8\]:2342 of its HANDOVER REQUEST ACKNOWLEDGE within 3 s of the '
+                                   r"handover's end [(]48[.]008 3[.]2[.]1[.]10, 3[.]2[.]2[.]102; RFC 3435 "
+                                   r'2[.]3[.]5[)]. \[mgcp-sdp-media\] row inter-BSC, MGW and serving BSS IPv6, '
+                                   r'target BSS IPv4: MDCX: SDP media address 0[.]0[.]0[.]0:9000'}),
     Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
              "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
              "IPv4 NSAP of its first four octets",

@@ -65,6 +65,18 @@ SCENARIOS = [
                                      r"[(]the suite's convention on MNCC, no 3GPP interface: the subscriber's "
                                      r'MSISDN, 23[.]003 3[.]3, 24[.]081 1, the call forwarded by 23[.]009 '
                                      r'4[.]3[.]2[)]$'}),
+    # Its end once the call came back (23.009 6.2.1): no DISC indication of it towards call control.
+    Scenario('ho_forwarded_disc_missing', 'TC_ho_inter_msc_out', None,
+             'the call to the handover number left up once the call came back: no MNCC DISC indication of it',
+             {'TC_ho_inter_msc_out': r'^awaited the MNCC DISC indication of the call to the handover number within '
+                                     r"5 s of the call's return [(]MSC_Settings[.]mp_msc_conn_release_bound[)], by "
+                                     r'which the MSC releases the circuit to the other MSC [(]23[.]009 6[.]2[.]1[)], '
+                                     r'got none'}),
+    Scenario('ho_forwarded_disc_cause', 'TC_ho_inter_msc_out', None,
+             'the DISC indication of the call to the handover number with #31 "normal, unspecified", not the '
+             'normal clearing of the call that came back',
+             {'TC_ho_inter_msc_out': r'^\[mncc-disc-ind-cause-relayed\] MNCC DISC indication of the call to the '
+                                     r'handover number: cause #31 normal, unspecified, expected #16'}),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              {'TC_call_re_establishment': r'^\[connection-not-released\] CLEAR COMMAND none within 5 s once its '
