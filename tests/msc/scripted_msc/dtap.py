@@ -152,6 +152,7 @@ def decode(l3):
         m['lai'] = bytes(l3[3:8])
         n = l3[9]
         m['mi'] = parse_mi(l3[10:10 + n])
+        m['mi_len'] = n
     elif pd == PD_MM and m['type'] == MM_AUTH_RESPONSE:
         # 9.2.3: SRES or the first 4 octets of RES, then the rest of a
         # longer RES in its own element
@@ -165,6 +166,7 @@ def decode(l3):
         m['cm2'] = bytes(l3[4:4 + n])
         i = 4 + n
         m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
+        m['mi_len'] = l3[i]
     elif pd == PD_MM and m['type'] == MM_IMSI_DETACH:
         # MS classmark 1, then the mobile identity (10.2.12).
         m['mi'] = parse_mi(l3[4:4 + l3[3]])
@@ -196,6 +198,39 @@ def decode(l3):
         m['cause'] = parse_cc_cause(l3[3:3 + l3[2]])
     elif pd == PD_CC and m['type'] in (CC_RELEASE, CC_RELEASE_COMPLETE) and len(l3) > 4 and l3[2] == IEI_CC_CAUSE:
         m['cause'] = parse_cc_cause(l3[4:4 + l3[3]])
+    return m
+
+
+# The longest values of the request's elements: an IMSI's mobile identity carries at most 15
+# digits in 8 octets (10.5.1.4, 23.003 2.2), an IMEISV's 16 in 9; classmark 2 is 3 octets
+# (10.5.1.6).
+MI_IMSI_MAX = 8
+MI_MAX = 9
+CM2_LEN = 3
+
+
+def over_long(m):
+    """The element of a LOCATION UPDATING REQUEST or CM SERVICE REQUEST longer than
+    its clause allows, as (name, its octets, the most allowed), else None: the
+    mandatory element's content error that 24.008 8.5 answers with #96."""
+    if m['pd'] != PD_MM or m['type'] not in (MM_LU_REQUEST, MM_CM_SERV_REQUEST):
+        return None
+    most = MI_IMSI_MAX if m['mi'][0] == 'imsi' else MI_MAX
+    if m['mi_len'] > most:
+        return ('mobile identity', m['mi_len'], most)
+    if m['type'] == MM_CM_SERV_REQUEST and len(m['cm2']) > CM2_LEN:
+        return ('classmark 2', len(m['cm2']), CM2_LEN)
+    return None
+
+
+def cut_to_limits(m):
+    """The request m with its over-long elements cut to their longest values:
+    what an MSC that copies them into buffers of that size goes on with."""
+    m = dict(m)
+    if m['mi'][0] == 'imsi':
+        m['mi'] = ('imsi', m['mi'][1][:2 * MI_IMSI_MAX - 1])
+    if 'cm2' in m:
+        m['cm2'] = m['cm2'][:CM2_LEN]
     return m
 
 

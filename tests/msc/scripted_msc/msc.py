@@ -631,6 +631,21 @@ class Msc:
             await self.clear(c)
             return
         self.counters.initial(c, l3)
+        over = dtap.over_long(m)
+        if over is not None and self.faults.on('dtap_limit_truncated'):
+            print('%s: fault: %s of %d octets cut to %d and the request served' % ((c.ran.upper(),) + over),
+                  flush=True)
+            m = c.request = dtap.cut_to_limits(m)
+        elif over is not None:
+            # A mandatory element longer than its clause allows is a content error: the
+            # request is refused with #96 "Invalid mandatory information" (24.008 8.5).
+            print('%s: %s of %d octets, at most %d: refused with #96' % ((c.ran.upper(),) + over), flush=True)
+            if m['type'] == dtap.MM_LU_REQUEST:
+                c.send_dtap(dtap.lu_reject(dtap.CAUSE_INVALID_MANDATORY_INFO))
+            else:
+                c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_INVALID_MANDATORY_INFO))
+            await self.clear(c)
+            return
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':

@@ -32,6 +32,25 @@ SCENARIOS = [
                                 r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row smpp-sm-255 .*'
                                 r'\[limit-success\] SMPP row smpp-payload-1024 .*\[limit-success\] SMPP row '
                                 r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
+    # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
+    # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
+    # the classmark to its 3 octets, on A and on Iu alike.
+    Scenario('dtap_limit_truncated', 'TC_dtap_limits', None,
+             "a mandatory element of the mobile's request longer than 24.008 allows is cut to its longest "
+             "value and the request served",
+             {tc: r'^6 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
+                  r'mobile identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 '
+                  r'2[.]2[)]: answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
+                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)]. the MSC cannot have stored the '
+                  r'element whole. \[limit-success\] DTAP row dtap-lu-mi-64 .*\[limit-success\] DTAP row '
+                  r'dtap-cmserv-mi-9 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] of 9 octets, at most 8: '
+                  r'24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: answered ' + accept + r', expected CM SERVICE '
+                  r'REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*'
+                  r'\[limit-success\] DTAP row dtap-cmserv-cm2-4 [(]CM SERVICE REQUEST, mobile station '
+                  r'classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: .*\[limit-success\] DTAP '
+                  r'row dtap-cmserv-cm2-64 .*$'
+              for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
+                                 ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
