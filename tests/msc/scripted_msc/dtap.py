@@ -185,6 +185,7 @@ def decode(l3):
                 i += 1
                 continue
             n = l3[i + 1]
+            m.setdefault('lengths', {})[iei] = n
             if iei == IEI_CALLED_BCD:
                 m['called'] = bcd.decode(l3[i + 3:i + 2 + n])
             elif iei == IEI_BEARER_CAP and n >= 1:
@@ -231,6 +232,45 @@ def cut_to_limits(m):
         m['mi'] = ('imsi', m['mi'][1][:2 * MI_IMSI_MAX - 1])
     if 'cm2' in m:
         m['cm2'] = m['cm2'][:CM2_LEN]
+    return m
+
+
+# The longest values of the mobile's SETUP's elements (9.3.23.2), by identifier: the called
+# party BCD number 41 octets (10.5.4.7: 43 with identifier and length, 80 digits), mandatory;
+# the calling and called party subaddresses 21 (10.5.4.10, 10.5.4.8: 23), the user-user 33
+# (10.5.4.25: 35 in a SETUP), optional.  A mandatory element beyond its limit is answered with
+# #96 "Invalid mandatory information" (24.008 8.5), an optional one with #100 "Invalid
+# information element contents".
+SETUP_LIMITS = {IEI_CALLED_BCD: ('called party BCD number', 41, CAUSE_INVALID_MANDATORY_INFO),
+                0x5D: ('calling party subaddress', 21, 0x64),
+                0x6D: ('called party subaddress', 21, 0x64),
+                0x7E: ('user-user', 33, 0x64)}
+
+
+def setup_over_long(m):
+    """The element of the mobile's SETUP longer than its clause allows, as (name, its
+    octets, the most allowed, the cause of the RELEASE COMPLETE that refuses it), else None."""
+    if m.get('pd') != PD_CC or m.get('type') != CC_SETUP:
+        return None
+    for iei, n in sorted(m.get('lengths', {}).items()):
+        if iei in SETUP_LIMITS and n > SETUP_LIMITS[iei][1]:
+            name, most, cause = SETUP_LIMITS[iei]
+            return (name, n, most, cause)
+    return None
+
+
+# The digits of a number in call control's SETUP indication: its text of 33 characters, the
+# last the NUL.
+SETUP_IND_DIGITS = 32
+
+
+def cut_setup_to_limits(m):
+    """The SETUP m with its called number cut to the 32 digits of call control's SETUP
+    indication (the other bounded elements are not relayed): what an MSC that copies the
+    number into the indication's buffer without looking at its length goes on with."""
+    m = dict(m)
+    if 'called' in m:
+        m['called'] = m['called'][:SETUP_IND_DIGITS]
     return m
 
 

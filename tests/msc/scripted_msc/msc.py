@@ -1091,6 +1091,20 @@ class Msc:
             # message (answered by the SS service), or the BSC's clear request.
             await self.clear(c)
             return
+        over = dtap.setup_over_long(setup)
+        if over is not None and self.faults.on('dtap_limit_truncated'):
+            print('%s: fault: SETUP %s of %d octets cut to %d and the call set up' % ((c.ran.upper(),) + over[:3]),
+                  flush=True)
+            setup = dtap.cut_setup_to_limits(setup)
+        elif over is not None:
+            # An element of the SETUP longer than its clause allows: the call is refused with the
+            # clause's cause (24.008 8.5 for the mandatory called number, #100 for an optional
+            # element), the transaction released and with it the connection.
+            print('%s: SETUP %s of %d octets, at most %d: RELEASE COMPLETE #%d' % ((c.ran.upper(),) + over),
+                  flush=True)
+            c.send_dtap(dtap.release_complete(setup['ti'], over[3]))
+            await self.clear(c)
+            return
         await self.mo_call(c, sub, setup)
 
     # -- the mobile-originated call ----------------------------------------

@@ -34,10 +34,12 @@ SCENARIOS = [
                                 r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
     # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
-    # the classmark to its 3 octets, on A and on Iu alike.
+    # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
+    # user-user set up, the number cut to the 32 digits of call control's SETUP indication; on A
+    # and on Iu alike.  Whoever it is for: each run holds one of the four test cases.
     Scenario('dtap_limit_truncated', 'TC_dtap_limits', None,
-             "a mandatory element of the mobile's request longer than 24.008 allows is cut to its longest "
-             "value and the request served",
+             "an element of the mobile's request or SETUP longer than 24.008 allows is cut to its longest "
+             "value and the request served or the call set up",
              {tc: r'^6 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
                   r'mobile identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 '
                   r'2[.]2[)]: answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
@@ -50,7 +52,19 @@ SCENARIOS = [
                   r'classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: .*\[limit-success\] DTAP '
                   r'row dtap-cmserv-cm2-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
-                                 ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))}),
+                                 ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
+             {tc: r'^8 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
+                  r'number of 42 octets, at most 41: 24[.]008 10[.]5[.]4[.]7[)]: answered call control.s SETUP '
+                  r'indication, expected RELEASE COMPLETE with cause #96 Invalid mandatory information [(]24[.]008 '
+                  r'8[.]5[)]. the MSC cannot have stored the element whole. \[limit-success\] DTAP row '
+                  r'dtap-setup-called-200 .*\[limit-success\] DTAP row dtap-setup-calling-sub-22 [(]SETUP, calling '
+                  r'party subaddress of 22 octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: answered call '
+                  r'control.s SETUP indication, expected RELEASE COMPLETE with cause #100 Invalid information '
+                  r'element contents .*\[limit-success\] DTAP row dtap-setup-calling-sub-200 .*\[limit-success\] '
+                  r'DTAP row dtap-setup-called-sub-22 .*\[limit-success\] DTAP row dtap-setup-called-sub-200 .*'
+                  r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
+                  r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
+              for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
