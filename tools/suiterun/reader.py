@@ -274,47 +274,45 @@ def _comment_end(text, i):
         i = k
 
 
-def statement_end(text, i):
-    """The index of the ';' that ends the statement starting at i, outside strings, comments
-    and brackets (the end of the text where none does)."""
-    depth, n = 0, len(text)
+def _code(text, i):
+    """Each (index, character) of the source from i on that is code: comments and string
+    literals passed over."""
+    n = len(text)
     while i < n:
         if text.startswith('/*', i) or text.startswith('//', i):
             i = _comment_end(text, i)
-            continue
-        c = text[i]
-        if c == _QUOTE:
+        elif text[i] == _QUOTE:
             i = _string_end(text, i)
-            continue
+        else:
+            yield i, text[i]
+            i += 1
+
+
+def statement_end(text, i):
+    """The index of the ';' that ends the statement starting at i, outside strings, comments
+    and brackets (the end of the text where none does)."""
+    depth = 0
+    for j, c in _code(text, i):
         if c in '{(':
             depth += 1
         elif c in '})':
             depth -= 1
         elif c == ';' and depth == 0:
-            return i
-        i += 1
-    return n
+            return j
+    return len(text)
 
 
 def block_end(text, i):
     """The index just past the '}' that closes the '{' at i, comments and strings passed."""
-    depth, n = 0, len(text)
-    while i < n:
-        if text.startswith('/*', i) or text.startswith('//', i):
-            i = _comment_end(text, i)
-            continue
-        c = text[i]
-        if c == _QUOTE:
-            i = _string_end(text, i)
-            continue
+    depth = 0
+    for j, c in _code(text, i):
         if c == '{':
             depth += 1
         elif c == '}':
             depth -= 1
             if depth == 0:
-                return i + 1
-        i += 1
-    return n
+                return j + 1
+    return len(text)
 
 
 _PARAMETER = re.compile(r'^\s*([\w.]+)\s+(\w+)\s*(?::=\s*(.*))?$', re.S)
