@@ -4,7 +4,8 @@ looks into them, so that each sees the same thing.
 - TTCN-3 and ASN.1 sources (the deviation table, the free fields, the settings a configuration
   must name, the imports of the layering check, the subscribers of the test cases): their
   comments and string literals (strip_comments, closing, const_body), a constant's value
-  (const_value), a module's parameters with their defaults and comments (module_parameters);
+  (const_value), a module's parameters with their defaults and comments (module_parameters),
+  the suite's sources layer by layer (LAYERS, sources);
 - a test module's control part: the test cases it executes (control_executes);
 - a configuration: its sections (cfg_section), the entries of its [EXECUTE] (cfg_execute) and
   its module parameters (cfg_settings);
@@ -22,6 +23,7 @@ A comment leaves the line breaks it spanned (a single blank where it spanned non
 a line of the stripped text is the same line of the file and patterns anchored at a line's
 start still hold."""
 import datetime
+import os
 import re
 import subprocess
 
@@ -340,6 +342,22 @@ def parameters_of(block, comment=''):
             comment = ''
             i = j + 1
     return out
+
+
+# The suite's layers, bottom to top: the top folders of the tree that hold its modules.
+LAYERS = ('util', 'ports', 'sigtran', 'protocols', 'emulation', 'handler', 'msc')
+
+
+def sources(root, asn=False):
+    """(layer index, path below root) of each TTCN-3 source of the suite (a <name>.ttcn.in the
+    build writes a module from too; the ASN.1 ones as well with asn), layer by layer and in
+    each in the order of its folders and names."""
+    for index, layer in enumerate(LAYERS):
+        for folder, dirs, files in os.walk(os.path.join(root, layer)):
+            dirs[:] = sorted(d for d in dirs if d != 'node_modules')
+            for name in sorted(files):
+                if name.endswith(('.ttcn', '.ttcn.in')) or (asn and name.endswith('.asn')):
+                    yield index, os.path.relpath(os.path.join(folder, name), root)
 
 
 _MODULEPAR = re.compile(r'\bmodulepar\b')

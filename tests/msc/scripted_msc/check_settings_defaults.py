@@ -30,12 +30,6 @@ import switches  # noqa: E402
 import vty  # noqa: E402
 from suiterun import reader  # noqa: E402
 
-# The modules that declare a parameter the scripted MSC shares, by their path in the tree.
-MODULES = ('handler/MSC_Settings.ttcn', 'handler/BSC_ConnectionHandler.ttcn',
-           'protocols/vty/Kervane_VTY_Functions.ttcn', 'protocols/mgcp/MGCP_Templates.ttcn',
-           'emulation/mncc/MNCC_Emulation.ttcn')
-
-
 def _switch(option):
     return next(s.default for s in switches.SWITCHES if s.option == option)
 
@@ -76,12 +70,14 @@ def value(default):
 
 
 def defaults(root):
-    """Each parameter of MODULES with its default as the source writes it."""
+    """Each module parameter of the suite's modules with its default as the source writes it."""
     out = {}
-    for path in MODULES:
+    for _, path in reader.sources(root):
         with open(os.path.join(root, path)) as f:
-            _, items = reader.module_parameters(f.read())
-        out.update((p[0], p[2]) for kind, p in items if kind == 'parameter' and p[2])
+            text = f.read()
+        if 'modulepar' in text:
+            _, items = reader.module_parameters(text)
+            out.update((p[0], p[2]) for kind, p in items if kind == 'parameter' and p[2])
     return out
 
 
@@ -93,7 +89,7 @@ def main(argv):
     bad = 0
     for name, place, theirs in PAIRS:
         if name not in ours:
-            print('%s: not a parameter with a default in %s' % (name, ', '.join(MODULES)))
+            print('%s: no module of the suite declares it with a default' % name)
             bad += 1
             continue
         mine, other = value(ours[name]), theirs()
