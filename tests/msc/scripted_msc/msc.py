@@ -1100,9 +1100,14 @@ class Msc:
             # An element of the SETUP longer than its clause allows: the call is refused with the
             # clause's cause (24.008 8.5 for the mandatory called number, #100 for an optional
             # element), the transaction released and with it the connection.
-            print('%s: SETUP %s of %d octets, at most %d: RELEASE COMPLETE #%d' % ((c.ran.upper(),) + over),
-                  flush=True)
-            c.send_dtap(dtap.release_complete(setup['ti'], over[3]))
+            cause = over[3]
+            if self.faults.on('setup_limit_cause_swapped'):
+                # the other of the two causes: #100 for the mandatory number, #96 for the rest
+                cause = dtap.CAUSE_INVALID_MANDATORY_INFO + 0x64 - cause
+                print('%s: fault: RELEASE COMPLETE #%d for the SETUP' % (c.ran.upper(), cause), flush=True)
+            print('%s: SETUP %s of %d octets, at most %d: RELEASE COMPLETE #%d' % ((c.ran.upper(),) + over[:3] +
+                                                                                   (cause,)), flush=True)
+            c.send_dtap(dtap.release_complete(setup['ti'], cause))
             await self.clear(c)
             return
         await self.mo_call(c, sub, setup)

@@ -65,6 +65,19 @@ SCENARIOS = [
                   r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
                   r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
+    # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
+    # other cause, #100 for the mandatory called number, #96 for an optional element.
+    Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
+             "an over-long element of the mobile's SETUP is refused with the cause 24.008 gives the other kind "
+             "of element",
+             {'TC_dtap_setup_limits': r'^8 deviations: \[limit-error\] DTAP row dtap-setup-called-42 [(]SETUP, called '
+                                      r'party BCD number of 42 octets, at most 41: 24[.]008 10[.]5[.]4[.]7[)]: refused '
+                                      r'with RELEASE COMPLETE with cause #100, expected RELEASE COMPLETE with cause '
+                                      r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)].* \[limit-error\] DTAP '
+                                      r'row dtap-setup-calling-sub-22 [(]SETUP, calling party subaddress of 22 '
+                                      r'octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: refused with RELEASE '
+                                      r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
+                                      r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
