@@ -77,6 +77,7 @@ IEI_MOBILE_ID = 0x17
 IEI_BEARER_CAP = 0x04
 IEI_CALLING_BCD = 0x5C
 IEI_CALLED_BCD = 0x5E
+IEI_USER_USER = 0x7E
 IEI_CC_CAUSE = 0x08
 IEI_AUTN = 0x20
 IEI_RES_EXT = 0x21
@@ -401,7 +402,7 @@ def call_proceeding(ti, bcap=None):
 
 def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
                 radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1),
-                bcap=None):
+                bcap=None, useruser=None):
     """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
     coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
     HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
@@ -410,7 +411,9 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     restricted (24.081 CLIR) is not shown: the element carries no digits.  called, where
     given, is a Called Party BCD Number after it, of called_type's type and plan (10.5.4.7),
     which the network may repeat.  bcap, where given, is a data call's bearer capability
-    (data_bearer_cap()) in place of the speech one."""
+    (data_bearer_cap()) in place of the speech one.  useruser, where given, is call control's
+    user-user information, its protocol discriminator and octets (10.5.4.25), in a User-user
+    element after the numbers."""
     digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
     if bcap is None:
         bcap = bearer_cap(0, speech_versions, radio=radio)
@@ -424,6 +427,9 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     if called is not None:
         called_number = bytes([0x80 | ((called_type[0] & 0x07) << 4) | (called_type[1] & 0x0F)]) + bcd.encode(called)
         body += bytes([IEI_CALLED_BCD, len(called_number)]) + called_number
+    if useruser is not None:
+        proto, info = useruser
+        body += bytes([IEI_USER_USER, 1 + len(info), proto & 0xFF]) + info
     return cc_mt(ti, CC_SETUP, body)
 
 

@@ -47,8 +47,9 @@ FRAME_FR, FRAME_EFR, FRAME_HR, FRAME_AMR = 0x300, 0x301, 0x302, 0x303
 # Signal structure offsets
 O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CONNECTED, O_CAUSE = 8, 12, 104, 156, 260, 312
 O_SIGNAL, O_EMERGENCY, O_IMSI, O_LCHAN_TYPE, O_GCR, O_SDP = 796, 812, 816, 832, 834, 850
-O_KEYPAD = 800
+O_KEYPAD, O_USERUSER = 800, 380
 F_BEARER_CAP, F_CALLED, F_CALLING, F_CONNECTED, F_CAUSE, F_EMERGENCY = 0x1, 0x2, 0x4, 0x10, 0x20, 0x100
+F_USERUSER = 0x40
 F_KEYPAD = 0x1000
 # Type of number and numbering plan of a subscriber's MSISDN: international,
 # E.164 (23.003 3.3; 24.008 10.5.4.7 codes)
@@ -73,6 +74,9 @@ def hello():
 # The text of a gsm_mncc_number: a char array of 33 octets, the digits ended by a NUL where
 # fewer than 33.
 NUMBER_TEXT = 33
+# The information of a gsm_mncc_useruser, after its protocol discriminator (a C int): a char
+# array of 129 octets, 128 of them information and the NUL that ends it where fewer.
+USERUSER_TEXT = 129
 
 
 def _number(digits, ton=0, plan=1):
@@ -213,6 +217,9 @@ def decode(buf):
             m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 16 + NUMBER_TEXT])
             m['calling_ton'], m['calling_plan'], m['calling_pres'], m['calling_screen'] = \
                 struct.unpack_from('<4i', buf, O_CALLING)
+        if fields & F_USERUSER:
+            m['uu_proto'] = struct.unpack_from('<i', buf, O_USERUSER)[0]
+            m['useruser'] = bytes(buf[O_USERUSER + 4:O_USERUSER + 4 + USERUSER_TEXT]).split(b'\0', 1)[0]
         if fields & F_KEYPAD:
             m['keypad'] = chr(struct.unpack_from('<i', buf, O_KEYPAD)[0] & 0x7F)
         if fields & F_CAUSE:

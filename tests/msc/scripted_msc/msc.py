@@ -1202,28 +1202,34 @@ class Msc:
 
     # The most digits of the calling number the SETUP to the mobile carries: a Calling Party BCD
     # Number of 14 octets, 10 of them digits (24.008 10.5.4.9).  A number field of MNCC holds
-    # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.
+    # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
+    # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
+    # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
     CALLING_DIGITS_MAX = 20
+    SETUP_USERUSER_MAX = 32
 
     def numbers_fit(self, req, sub):
-        """Whether the MSC can relay call control's calling and called numbers whole to the
-        mobile: a calling number beyond what a Calling Party BCD Number carries, or a number
-        field of the structure without its NUL, is invalid contents of the SETUP request, the
-        call released with MNCC REL indication #100 "invalid information element contents"
-        (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the numbers
-        are cut to those limits and the call set up, as an MSC that copies them into buffers
-        of those sizes does."""
-        calling, called = req.get('calling', ''), req.get('called', '')
-        over = [what for what, number, most in (('calling', calling, self.CALLING_DIGITS_MAX),
-                                                ('called', called, mncc.NUMBER_TEXT - 1))
-                if len(number) > most]
+        """Whether the MSC can relay call control's calling and called numbers and its
+        user-user information whole to the mobile: a calling number beyond what a Calling Party
+        BCD Number carries, user-user information beyond what the SETUP's User-user element
+        carries, or a field of the structure without its NUL, is invalid contents of the SETUP
+        request, the call released with MNCC REL indication #100 "invalid information element
+        contents" (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the
+        fields are cut to those limits and the call set up, as an MSC that copies them into
+        buffers of those sizes does."""
+        fields = {'calling': (req.get('calling', ''), self.CALLING_DIGITS_MAX),
+                  'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
+                  'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX)}
+        over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True
         if self.faults.on('mncc_limit_truncated', sub.imsi):
-            print('MNCC: fault: %s number of the SETUP request cut to its limit' % ' and '.join(over), flush=True)
-            req['calling'], req['called'] = calling[:self.CALLING_DIGITS_MAX], called[:mncc.NUMBER_TEXT - 1]
+            print('MNCC: fault: %s of the SETUP request cut to its limit' % ' and '.join(over), flush=True)
+            for what in over:
+                value, most = fields[what]
+                req[what] = value[:most]
             return True
-        print('MNCC: %s number of the SETUP request beyond its limit: call released, cause %d' %
+        print('MNCC: %s of the SETUP request beyond its limit: call released, cause %d' %
               (' and '.join(over), call_control.CAUSE_INVALID_IE_CONTENTS), flush=True)
         self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=call_control.CAUSE_INVALID_IE_CONTENTS))
         return False
@@ -2233,6 +2239,9 @@ class MtCall(MoCall):
         self.callref = req['callref']
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         self.calling = req.get('calling', '')
+        # Call control's user-user information (its protocol discriminator and octets), which
+        # the SETUP to the mobile carries (24.008 9.3.23.1, 10.5.4.25).
+        self.useruser = (req['uu_proto'], req['useruser']) if 'useruser' in req else None
         # Call control's bearer capability: a data call's is the SETUP's to the mobile.
         self.req_bcap = req.get('bcap')
         # The number call control called, which a real MSC repeats in the SETUP to the mobile.

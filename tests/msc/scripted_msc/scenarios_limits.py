@@ -117,19 +117,27 @@ SCENARIOS = [
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]. .*\[limit-success\] GSUP row gsup-ss-info-255 '
                                    r'.*$'}),
     # MNCC (msc.py numbers_fit): call control's calling number cut to the 20 digits a Calling
-    # Party BCD Number carries, a number field without its NUL to its 32 digits, the call set up.
-    Scenario('mncc_limit_truncated', 'TC_mncc_limits', 51008,
-             "a number of call control's MNCC SETUP request longer than the SETUP to the mobile or the MNCC "
-             "structure allows is cut to its longest value and the call set up",
-             {'TC_mncc_limits': r'^8 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
-                                r'calling number of 21 octets, at most 20: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD '
-                                r'Number of 14 octets[)]: answered a PAGING of the subscriber for the call, expected '
-                                r'MNCC REL indication with cause #100 Invalid information element contents '
-                                r'[(]24[.]008 10[.]5[.]4[.]11[)], nobody paged. the MSC cannot have stored the '
-                                r'element whole. \[cc-setup-calling-number\] MNCC row mncc-calling-21: CC SETUP to '
-                                r'the mobile: calling number 12345012345678901234 .*\[limit-success\] MNCC row '
-                                r'mncc-calling-32 .*\[limit-success\] MNCC row mncc-calling-33 .*\[limit-success\] '
-                                r'MNCC row mncc-called-33 [(]MNCC SETUP request, called number of 33 octets, at most '
-                                r'32: .*\[cc-setup-called-number\] MNCC row mncc-called-33: CC SETUP to the mobile: '
-                                r'called number 49000051008012345678901234567890 .*$'}),
+    # Party BCD Number carries, a number field without its NUL to its 32 digits, its user-user
+    # information to the 32 octets the SETUP's User-user carries, the call set up, paged through the BSS or the RNC alike.  Whoever it is for: each run holds one of
+    # TC_mncc_limits and TC_iu_mncc_limits, the called number the subscriber's MSISDN.
+    Scenario('mncc_limit_truncated', 'TC_mncc_limits', None,
+             "a number or the user-user information of call control's MNCC SETUP request longer than the "
+             "SETUP to the mobile or the MNCC structure allows is cut to its longest value and the call set up",
+             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
+                  r'calling number of 21 octets, at most 20: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD '
+                  r'Number of 14 octets[)]: answered a PAGING of the subscriber for the call, expected '
+                  r'MNCC REL indication with cause #100 Invalid information element contents '
+                  r'[(]24[.]008 10[.]5[.]4[.]11[)], nobody paged. the MSC cannot have stored the '
+                  r'element whole. \[cc-setup-calling-number\] MNCC row mncc-calling-21: CC SETUP to '
+                  r'the mobile: calling number 12345012345678901234 .*\[limit-success\] MNCC row '
+                  r'mncc-calling-32 .*\[limit-success\] MNCC row mncc-calling-33 .*\[limit-success\] '
+                  r'MNCC row mncc-called-33 [(]MNCC SETUP request, called number of 33 octets, at most '
+                  r'32: .*\[cc-setup-called-number\] MNCC row mncc-called-33: CC SETUP to the mobile: '
+                  r'called number 490000' + idx + r'012345678901234567890 .*\[limit-success\] MNCC row '
+                  r'mncc-uu-33 [(]MNCC SETUP request, user-user information of 33 octets, at most 32: 24[.]008 '
+                  r'10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: answered a PAGING .*'
+                  r'\[cc-setup-user-user\] MNCC row mncc-uu-33: CC SETUP to the mobile: user-user protocol 4 '
+                  r'with 32 octets .*\[limit-success\] MNCC row mncc-uu-129 .*\[cc-setup-user-user\] MNCC row '
+                  r'mncc-uu-129: .*$'
+              for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
 ]
