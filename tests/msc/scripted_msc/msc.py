@@ -306,6 +306,10 @@ class ALink:
             c = self.conns.get(m['dst'])
             if c:
                 item = bssmap.decode_bssap(m['data'])
+                if item[0] == 'bssmap' and handover.classmark_update_over_long(item[1]) is not None:
+                    item = self.classmark_update_over_long(c, item[1])
+                    if item is None:
+                        return
                 auth.note_classmark(c, item)
                 handover.note_classmark_update(c, item)
                 if item[0] == 'dtap':
@@ -333,6 +337,21 @@ class ALink:
             c = self.conns.get(m['dst'])
             if c and c.confirm is not None and not c.confirm.done():
                 c.confirm.set_result(m)
+
+    def classmark_update_over_long(self, c, msg):
+        """A CLASSMARK UPDATE on connection c whose classmark 3 is longer than 48.008 3.2.2.20
+        allows: a content error of a BSSMAP message, answered with CONFUSION "Invalid message
+        contents" and its Diagnostics pointing at the element (48.008 3.1.19), the classmarks
+        left as they were; None then.  Under the fault ran_limit_truncated the element is
+        cut to its longest and kept: the update as a real MSC's buffer would take it."""
+        at, n = handover.classmark_update_over_long(msg)
+        if self.msc.faults.on('ran_limit_truncated'):
+            print('A: fault: classmark 3 of %d octets cut to %d and kept' % (n, handover.CM3_MAX), flush=True)
+            return ('bssmap', handover.classmark_update_cut(msg))
+        print('A: CLASSMARK UPDATE with a classmark 3 of %d octets, at most %d: CONFUSION' % (n, handover.CM3_MAX),
+              flush=True)
+        c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg))
+        return None
 
     async def connect(self, called, data, timeout=T_ANSWER):
         """A connection the MSC opens towards the BSC (a CR carrying the

@@ -51,6 +51,17 @@ SCENARIOS = [
                   r'row dtap-cmserv-cm2-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))}),
+    # BSSMAP (msc.py, handover.py): the BSS's CLASSMARK UPDATE with an over-long classmark 3
+    # taken without CONFUSION, the classmark cut to its 32 octets and kept for the mobile.
+    Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
+             "an element of the BSS's BSSMAP message longer than 48.008 allows is cut to its longest value "
+             "and kept",
+             {'TC_bssmap_limits': r'^2 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+                                  r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
+                                  r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
+                                  r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
+                                  r'0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have '
+                                  r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
