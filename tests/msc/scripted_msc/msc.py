@@ -350,6 +350,16 @@ class ALink:
             return ('bssmap', handover.classmark_update_cut(msg))
         print('A: CLASSMARK UPDATE with a classmark 3 of %d octets, at most %d: CONFUSION' % (n, handover.CM3_MAX),
               flush=True)
+        if self.msc.faults.on('ran_limit_confusion_fields'):
+            # one field wrong at a time, so that each is named: the cause for an element one
+            # octet too long, the Diagnostics' pointer for a longer one
+            if n == handover.CM3_MAX + 1:
+                print('A: fault: CONFUSION with the cause protocol error', flush=True)
+                c.send(bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg))
+            else:
+                print('A: fault: CONFUSION pointing at the message type', flush=True)
+                c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg))
+            return None
         c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg))
         return None
 

@@ -62,6 +62,17 @@ SCENARIOS = [
                                   r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
                                   r'0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have '
                                   r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*$'}),
+    Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
+             "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
+             "error, for a longer one with its Diagnostics pointing at the message type",
+             {'TC_bssmap_limits': r'^2 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+                                  r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
+                                  r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
+                                  r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
+                                  r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 245 "
+                                  r'octets that begins the update as sent, expected octet 7 or 8 [(]the classmark '
+                                  r'3.s identifier or length[)], no bit and the update as sent or its beginning '
+                                  r'[(]48[.]008 3[.]2[.]2[.]32[)]$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
