@@ -306,8 +306,9 @@ class ALink:
             c = self.conns.get(m['dst'])
             if c:
                 item = bssmap.decode_bssap(m['data'])
-                if item[0] == 'bssmap' and handover.classmark_update_over_long(item[1]) is not None:
-                    item = self.classmark_update_over_long(c, item[1])
+                over = handover.classmark_update_over_long(item[1]) if item[0] == 'bssmap' else None
+                if over is not None:
+                    item = self.classmark_update_over_long(c, item[1], *over)
                     if item is None:
                         return
                 auth.note_classmark(c, item)
@@ -338,13 +339,13 @@ class ALink:
             if c and c.confirm is not None and not c.confirm.done():
                 c.confirm.set_result(m)
 
-    def classmark_update_over_long(self, c, msg):
-        """A CLASSMARK UPDATE on connection c whose classmark 3 is longer than 48.008 3.2.2.20
-        allows: a content error of a BSSMAP message, answered with CONFUSION "Invalid message
-        contents" and its Diagnostics pointing at the element (48.008 3.1.19), the classmarks
-        left as they were; None then.  Under the fault ran_limit_truncated the element is
-        cut to its longest and kept: the update as a real MSC's buffer would take it."""
-        at, n = handover.classmark_update_over_long(msg)
+    def classmark_update_over_long(self, c, msg, at, n):
+        """A CLASSMARK UPDATE msg on connection c whose classmark 3, at octet at, of n octets, is
+        longer than 48.008 3.2.2.20 allows: a content error of a BSSMAP message, answered with
+        CONFUSION "Invalid message contents" and its Diagnostics pointing at the element (48.008
+        3.1.19), the classmarks left as they were; None then.  Under the fault
+        ran_limit_truncated the element is cut to its longest and kept: the update as a real
+        MSC's buffer would take it."""
         if self.msc.faults.on('ran_limit_truncated'):
             print('A: fault: classmark 3 of %d octets cut to %d and kept' % (n, handover.CM3_MAX), flush=True)
             return ('bssmap', handover.classmark_update_cut(msg))
