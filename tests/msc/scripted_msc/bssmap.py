@@ -14,6 +14,7 @@ ASSIGNMENT_FAILURE = 0x03
 CLEAR_COMMAND = 0x20
 CLEAR_COMPLETE = 0x21
 CLEAR_REQUEST = 0x22
+CONFUSION = 0x26
 COMMON_ID = 0x2F
 RESET = 0x30
 RESET_ACK = 0x31
@@ -29,6 +30,7 @@ IE_TMSI = 0x09
 IE_CHANNEL_TYPE = 0x0B
 IE_L3_INFO = 0x17
 IE_CELL_ID_LIST = 0x1A
+IE_DIAGNOSTICS = 0x1F
 IE_CHANNEL_NEEDED = 0x24
 IE_AOIP_TLA = 0x7C
 # The Speech Codec List: the MSC preferred one of an ASSIGNMENT REQUEST, the BSS supported one
@@ -42,6 +44,7 @@ IE_LAST_EUTRAN_PLMN = 0x95
 # Cause values, 3.2.2.5
 CAUSE_RADIO_INTERFACE_MESSAGE_FAILURE = 0x00
 CAUSE_CALL_CONTROL = 0x09
+CAUSE_INVALID_MESSAGE_CONTENTS = 0x51
 CAUSE_PROTOCOL_ERROR = 0x6F
 CAUSE_EQUIPMENT_FAILURE = 0x20
 
@@ -114,6 +117,15 @@ def reset(cause=0x00):
 
 def clear_command(cause=CAUSE_CALL_CONTROL, csfb=False):
     return bssmap(bytes([CLEAR_COMMAND]) + tlv(IE_CAUSE, [cause]) + (bytes([IE_CSFB_INDICATION]) if csfb else b''))
+
+
+def confusion(cause, pointer, received):
+    """CONFUSION (3.2.1.45): the cause and the Diagnostics (3.2.2.32) naming the octet
+    pointer (1 the message type) of the message received, which follows as far as the 255
+    octets of an SCCP DATA FORM 1's data let it (Q.713 4.5), the BSSAP header among them."""
+    room = 255 - 2 - 1 - 3 - 2 - 2
+    return bssmap(bytes([CONFUSION]) + tlv(IE_CAUSE, [cause]) +
+                  tlv(IE_DIAGNOSTICS, bytes([pointer, 0x00]) + bytes(received[:room])))
 
 
 def clear_complete():

@@ -127,6 +127,31 @@ def note_classmark_update(c, item):
     note_classmarks(c, {k: ies[iei] for k, iei in (('cm2', IE_CM2), ('cm3', IE_CM3)) if iei in ies})
 
 
+# The Classmark Information Type 3 of a CLASSMARK UPDATE is the value part of the mobile's
+# classmark 3 (48.008 3.2.2.20), an element of at most 34 octets (24.008 10.5.1.7): 32 of value.
+CM3_MAX = 32
+
+
+def classmark_update_over_long(msg):
+    """Of a CLASSMARK UPDATE's BSSMAP message msg whose Classmark Information Type 3 is longer
+    than it may be: the element's octet in the message (1 the message type) and its length;
+    None for any other message."""
+    if msg[:1] != bytes([bssmap.CLASSMARK_UPDATE]):
+        return None
+    i = 1
+    while i + 1 < len(msg):
+        if msg[i] == IE_CM3 and msg[i + 1] > CM3_MAX:
+            return i + 1, msg[i + 1]
+        i += 2 + msg[i + 1]
+    return None
+
+
+def classmark_update_cut(msg):
+    """The CLASSMARK UPDATE msg with its Classmark Information Type 3 cut to its longest."""
+    at, n = classmark_update_over_long(msg)
+    return msg[:at] + bytes([CM3_MAX]) + msg[at + 1:at + 1 + CM3_MAX] + msg[at + 1 + n:]
+
+
 def bind_classmarks(c, sub):
     """Connection c names subscriber sub: what it gave before is the
     subscriber's now."""

@@ -306,6 +306,11 @@ class ALink:
             c = self.conns.get(m['dst'])
             if c:
                 item = bssmap.decode_bssap(m['data'])
+                over = handover.classmark_update_over_long(item[1]) if item[0] == 'bssmap' else None
+                if over is not None:
+                    item = self.classmark_update_over_long(c, item[1], *over)
+                    if item is None:
+                        return
                 auth.note_classmark(c, item)
                 handover.note_classmark_update(c, item)
                 if item[0] == 'dtap':
@@ -333,6 +338,31 @@ class ALink:
             c = self.conns.get(m['dst'])
             if c and c.confirm is not None and not c.confirm.done():
                 c.confirm.set_result(m)
+
+    def classmark_update_over_long(self, c, msg, at, n):
+        """A CLASSMARK UPDATE msg on connection c whose classmark 3, at octet at, of n octets, is
+        longer than 48.008 3.2.2.20 allows: a content error of a BSSMAP message, answered with
+        CONFUSION "Invalid message contents" and its Diagnostics pointing at the element (48.008
+        3.1.19), the classmarks left as they were; None then.  Under the fault
+        ran_limit_truncated the element is cut to its longest and kept: the update as a real
+        MSC's buffer would take it."""
+        if self.msc.faults.on('ran_limit_truncated'):
+            print('A: fault: classmark 3 of %d octets cut to %d and kept' % (n, handover.CM3_MAX), flush=True)
+            return ('bssmap', handover.classmark_update_cut(msg))
+        print('A: CLASSMARK UPDATE with a classmark 3 of %d octets, at most %d: CONFUSION' % (n, handover.CM3_MAX),
+              flush=True)
+        if self.msc.faults.on('ran_limit_confusion_fields'):
+            # one field wrong at a time, so that each is named: the cause for an element one
+            # octet too long, the Diagnostics' pointer for a longer one
+            if n == handover.CM3_MAX + 1:
+                print('A: fault: CONFUSION with the cause protocol error', flush=True)
+                c.send(bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg))
+            else:
+                print('A: fault: CONFUSION pointing at the message type', flush=True)
+                c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg))
+            return None
+        c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg))
+        return None
 
     async def connect(self, called, data, timeout=T_ANSWER):
         """A connection the MSC opens towards the BSC (a CR carrying the
