@@ -4,7 +4,8 @@ looks into them, so that each sees the same thing.
 - TTCN-3 and ASN.1 sources (the deviation table, the free fields, the settings a configuration
   must name, the imports of the layering check, the subscribers of the test cases): their
   comments and string literals (strip_comments, closing, const_body), a constant's value
-  (const_value);
+  (const_value), a module's parameters with their defaults and comments (module_parameters),
+  the suite's sources layer by layer (LAYERS, sources);
 - a test module's control part: the test cases it executes (control_executes);
 - a configuration: its sections (cfg_section), the entries of its [EXECUTE] (cfg_execute) and
   its module parameters (cfg_settings);
@@ -22,6 +23,7 @@ A comment leaves the line breaks it spanned (a single blank where it spanned non
 a line of the stripped text is the same line of the file and patterns anchored at a line's
 start still hold."""
 import datetime
+import os
 import re
 import subprocess
 
@@ -242,6 +244,162 @@ def control_executes(text, module):
 
 
 # --- a configuration --------------------------------------------------------------------
+
+def comment_words(comment):
+    """The words of a "/* */" comment or of a run of "//" lines, their stars, slashes and
+    line breaks gone."""
+    body = comment.strip()
+    if body.startswith('/*'):
+        lines = body[2:-2].split('\n')
+        lines = [re.sub(r'^\s*\*?\s?', '', line).rstrip() for line in lines]
+    else:
+        lines = [re.sub(r'^\s*//\s?', '', line).rstrip() for line in body.split('\n')]
+    return ' '.join(line for line in lines if line).strip()
+
+
+def _comment_end(text, i):
+    """The index just past the comment at i: a "/* */" one, or a run of "//" lines that only
+    blanks part."""
+    n = len(text)
+    if text.startswith('/*', i):
+        j = text.find('*/', i + 2)
+        return n if j < 0 else j + 2
+    while True:
+        j = text.find('\n', i)
+        if j < 0:
+            return n
+        k = j
+        while k < n and text[k].isspace():
+            k += 1
+        if not text.startswith('//', k):
+            return j
+        i = k
+
+
+def _code(text, i):
+    """Each (index, character) of the source from i on that is code: comments and string
+    literals passed over."""
+    n = len(text)
+    while i < n:
+        if text.startswith('/*', i) or text.startswith('//', i):
+            i = _comment_end(text, i)
+        elif text[i] == _QUOTE:
+            i = _string_end(text, i)
+        else:
+            yield i, text[i]
+            i += 1
+
+
+def statement_end(text, i):
+    """The index of the ';' that ends the statement starting at i, outside strings, comments
+    and brackets (the end of the text where none does)."""
+    depth = 0
+    for j, c in _code(text, i):
+        if c in '{(':
+            depth += 1
+        elif c in '})':
+            depth -= 1
+        elif c == ';' and depth == 0:
+            return j
+    return len(text)
+
+
+def block_end(text, i):
+    """The index just past the '}' that closes the '{' at i, comments and strings passed."""
+    depth = 0
+    for j, c in _code(text, i):
+        if c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                return j + 1
+    return len(text)
+
+
+_PARAMETER = re.compile(r'^\s*([\w.]+)\s+(\w+)\s*(?::=\s*(.*))?$', re.S)
+
+
+def parameters_of(block, comment=''):
+    """The (name, type, default, comment) of each declaration of a modulepar block's body,
+    each with the comment right above it ('' where there is none; comment for the first)."""
+    out, i, n = [], 0, len(block)
+    while i < n:
+        if block[i].isspace():
+            i += 1
+        elif block.startswith('/*', i) or block.startswith('//', i):
+            j = _comment_end(block, i)
+            comment = comment_words(block[i:j])
+            i = j
+        else:
+            j = statement_end(block, i)
+            m = _PARAMETER.match(block[i:j])
+            if not m:
+                raise ValueError('not a module parameter: %r' % block[i:j][:60])
+            default = strip_comments(m.group(3) or '').strip()
+            default = re.sub(r'\n\s*\n', '\n', default)
+            out.append((m.group(2), m.group(1), default, comment))
+            comment = ''
+            i = j + 1
+    return out
+
+
+# The suite's layers, bottom to top: the top folders of the tree that hold its modules.
+LAYERS = ('util', 'ports', 'sigtran', 'protocols', 'emulation', 'handler', 'msc')
+
+
+def sources(root, asn=False):
+    """(layer index, path below root) of each TTCN-3 source of the suite (a <name>.ttcn.in the
+    build writes a module from too; the ASN.1 ones as well with asn), layer by layer and in
+    each in the order of its folders and names."""
+    for index, layer in enumerate(LAYERS):
+        for folder, dirs, files in os.walk(os.path.join(root, layer)):
+            dirs[:] = sorted(d for d in dirs if d != 'node_modules')
+            for name in sorted(files):
+                if name.endswith(('.ttcn', '.ttcn.in')) or (asn and name.endswith('.asn')):
+                    yield index, os.path.relpath(os.path.join(folder, name), root)
+
+
+_MODULEPAR = re.compile(r'\bmodulepar\b')
+_TOKEN = re.compile(r'\w+|.', re.S)
+
+
+def module_parameters(text):
+    """A TTCN-3 module's name and its module parameters in order: ('intro', words) for the
+    comment above a modulepar block, ('parameter', (name, type, default, comment)) for each
+    declaration, its comment the one right above it.  A modulepar the reading missed (one
+    the form of which it does not know) is refused, naming the module."""
+    found = re.search(r'^\s*module\s+(\w+)', strip_comments(text), re.M)
+    module = found.group(1) if found else '?'
+    items, pending, blocks, i, n = [], '', 0, 0, len(text)
+    while i < n:
+        c = text[i]
+        if c.isspace():
+            i += 1
+        elif text.startswith('/*', i) or text.startswith('//', i):
+            j = _comment_end(text, i)
+            pending = comment_words(text[i:j])
+            i = j
+        elif c == _QUOTE:
+            i, pending = _string_end(text, i), ''
+        elif _MODULEPAR.match(text, i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            blocks += 1
+            k = _skip_blank(text, i + len('modulepar'))
+            if k < n and text[k] == '{':
+                j = block_end(text, k)
+                if pending:
+                    items.append(('intro', pending))
+                items += [('parameter', p) for p in parameters_of(text[k + 1:j - 1])]
+            else:
+                j = statement_end(text, k) + 1
+                items += [('parameter', p) for p in parameters_of(text[k:j], pending)]
+            i, pending = j, ''
+        else:
+            i, pending = _TOKEN.match(text, i).end(), ''
+    if blocks != len(_MODULEPAR.findall(strip_comments(text, strings=False))):
+        raise ValueError('%s: a modulepar not understood' % module)
+    return module, items
+
 
 _SECTION = r'^\s*\[%s\]\s*$(.*?)(?=^\s*\[\w+\]|\Z)'
 

@@ -503,7 +503,7 @@ class GroupMedia:
         self.call_number = msc.next_callref & 0xFFFFFFF
         msc.next_callref += 1
         self.call_id = '%X' % self.call_number
-        self.ep = 'rtpbridge/*@mgw'
+        self.ep = 'rtpbridge/*@' + mgcp.DOMAIN
         self.conn = None
         self.rtp = None          # the gateway's RTP address for the BSS
         self.bss = None          # the BSS's RTP address of the group channel

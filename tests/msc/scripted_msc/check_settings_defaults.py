@@ -1,27 +1,34 @@
 #!/usr/bin/env python3
-"""The scripted MSC's own timers and counts against the suite's settings of the same MSC
-timer: each default is written in handler/MSC_Settings.ttcn, and where the scripted MSC keeps
-its own value of that timer (a switch's default, a module's constant) the two must agree, or
-a run with the shipped configuration waits for a timer the scripted MSC does not run.
+"""The scripted MSC's own timers, counts and names against the suite's parameters of the same
+MSC value: each default is written in the suite's module that declares the parameter
+(handler/MSC_Settings.ttcn, or the library below it that keeps its own, as
+Kervane_VTY_Functions the prompt prefix), and where the scripted MSC keeps its own value of it
+(a switch's or option's default, a module's constant) the two must agree, or a run with the
+shipped configuration waits for a timer the scripted MSC does not run or for a prompt, an
+endpoint or a version it does not give.
 
-    check_settings_defaults.py [--settings FILE]
+    check_settings_defaults.py [--root DIR]
 
-Prints each pair that differs, naming the setting, the scripted MSC's place and both values,
-and exits 1 when there is one."""
+Prints each pair that differs, naming the parameter, the scripted MSC's place and both values,
+and exits 1 when there is one; --root reads the modules of another tree."""
 import argparse
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, 'tools'))
 import auth_mm  # noqa: E402
+import mgcp  # noqa: E402
+import mncc  # noqa: E402
 import sgs  # noqa: E402
 import silent  # noqa: E402
+import stp  # noqa: E402
 import switches  # noqa: E402
-
-_DEFAULT = re.compile(r'^\s*[\w.]+\s+(mp_\w+)\s*:=\s*([^;]+);', re.M)
-
+import vty  # noqa: E402
+from suiterun import reader  # noqa: E402
 
 def _switch(option):
     return next(s.default for s in switches.SWITCHES if s.option == option)
@@ -33,7 +40,7 @@ def _t_paging():
         return float(re.search(r'^\s*T_PAGING\s*=\s*([\d.]+)', f.read(), re.M).group(1))
 
 
-# (setting, the scripted MSC's place, its value)
+# (parameter, the scripted MSC's place, its value)
 PAIRS = [
     ('mp_msc_conn_setup_guard', 'switches.py --conn-guard', lambda: _switch('--conn-guard')),
     ('mp_msc_paging_expiry', 'msc.py T_PAGING', _t_paging),
@@ -43,32 +50,56 @@ PAIRS = [
     ('mp_sgs_ns11', "sgs.py COUNTERS['Ns11']", lambda: sgs.COUNTERS['Ns11']),
     ('mp_sms_queue_attempts', 'switches.py --sms-queue-attempts', lambda: _switch('--sms-queue-attempts')),
     ('mp_sms_queue_retry_interval', 'switches.py --sms-queue-retry', lambda: _switch('--sms-queue-retry')),
+    ('mp_prompt_prefix', 'vty.py PROMPT', lambda: vty.PROMPT),
+    ('mp_stp_prompt_prefix', 'stp.py PROMPT', lambda: stp.PROMPT),
+    ('mp_statsd_prefix', 'stp.py STATSD_PREFIX', lambda: stp.STATSD_PREFIX),
+    ('mp_vlr_name', 'sgs.py VLR_NAME', lambda: sgs.VLR_NAME),
+    ('mp_mgcp_kermux_par', 'mgcp.py KERMUX', lambda: mgcp.KERMUX),
+    ('mp_mgw_domain', 'mgcp.py DOMAIN', lambda: mgcp.DOMAIN),
+    ('mp_mncc_version', 'mncc.py VERSION', lambda: mncc.VERSION),
 ]
 
 
-def settings_defaults(path):
-    with open(path) as f:
-        text = re.sub(r'/\*.*?\*/', '', f.read(), flags=re.S)
-    return {name: value.strip() for name, value in _DEFAULT.findall(text)}
+def value(default):
+    """A TTCN-3 default as Python has it: a charstring's text, a boolean, or a number."""
+    if default.startswith('"') and default.endswith('"'):
+        return default[1:-1].replace('""', '"')
+    if default in ('true', 'false'):
+        return default == 'true'
+    return float(default)
+
+
+def defaults(root):
+    """Each module parameter of the suite's modules with its default as the source writes it."""
+    out = {}
+    for _, path in reader.sources(root):
+        with open(os.path.join(root, path)) as f:
+            text = f.read()
+        if 'modulepar' in text:
+            _, items = reader.module_parameters(text)
+            out.update((p[0], p[2]) for kind, p in items if kind == 'parameter' and p[2])
+    return out
 
 
 def main(argv):
     ap = argparse.ArgumentParser()
-    ap.add_argument('--settings', default=os.path.join(HERE, '..', '..', '..', 'handler', 'MSC_Settings.ttcn'))
+    ap.add_argument('--root', default=ROOT)
     args = ap.parse_args(argv[1:])
-    defaults = settings_defaults(args.settings)
+    ours = defaults(args.root)
     bad = 0
-    for name, place, value in PAIRS:
-        if name not in defaults:
-            print('%s: not a setting with a default in %s' % (name, args.settings))
+    for name, place, theirs in PAIRS:
+        if name not in ours:
+            print('%s: no module of the suite declares it with a default' % name)
             bad += 1
             continue
-        ours, theirs = float(defaults[name]), float(value())
-        if ours != theirs:
-            print('%s is %s, the scripted MSC\'s %s is %s' % (name, defaults[name], place, value()))
+        mine, other = value(ours[name]), theirs()
+        if isinstance(mine, float) and not isinstance(other, str):
+            other = float(other)
+        if mine != other:
+            print('%s is %s, the scripted MSC\'s %s is %r' % (name, ours[name], place, theirs()))
             bad += 1
     if not bad:
-        print('%d defaults of the scripted MSC agree with the settings' % len(PAIRS))
+        print('%d defaults of the scripted MSC agree with the suite\'s parameters' % len(PAIRS))
     return 1 if bad else 0
 
 

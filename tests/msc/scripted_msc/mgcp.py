@@ -101,6 +101,11 @@ def usable(rtp):
 # The extension parameter of RTP multiplexing on A ("kermux on" of the msc node): its CID.
 KERMUX = 'X-KERMUX'
 
+# The domain of the media gateway's endpoint names, "rtpbridge/*@<domain>", as the MSC is
+# configured (the suite's BSC_ConnectionHandler.mp_mgw_domain).
+DOMAIN = 'mgw'
+
+
 # The packetisation period of GSM and AMR speech (RFC 3551 4.5: 20 ms frames), which the
 # local connection options (RFC 3435 3.2.2.2) and the SDP (RFC 4566 6) of a call name.
 PTIME = 20

@@ -1461,7 +1461,7 @@ class MoCall:
         self.callref = msc.next_callref
         msc.next_callref += 1
         self.mncc_queue = asyncio.Queue()
-        self.ep = 'rtpbridge/*@mgw'
+        self.ep = 'rtpbridge/*@' + mgcp.DOMAIN
         self.whole_call_dlcx = []
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         # (endpoint, connection id) at the media gateway, the RAN side's first

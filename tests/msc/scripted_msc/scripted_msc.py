@@ -224,7 +224,7 @@ def parse_args(argv=None):
     p.add_argument('--stp-vty-port', type=int, default=0,
                    help='the VTY of the STP in front of the MSC (stp.py)')
     p.add_argument('--statsd', type=host_port, help='where "stats report" sends the StatsD gauges')
-    p.add_argument('--statsd-prefix', default='TTCN3.')
+    p.add_argument('--statsd-prefix', default=stp.STATSD_PREFIX)
     p.add_argument('--smpp-port', type=int, default=0)
     p.add_argument('--mncc-path')
     p.add_argument('--mncc-size', type=int, default=mncc.MSG_SIZE, choices=mncc.MSG_SIZES,
@@ -233,8 +233,8 @@ def parse_args(argv=None):
     p.add_argument('--hlr', type=host_port)
     p.add_argument('--mgw', type=host_port)
     p.add_argument('--sgs-port', type=int, help='SCTP port of the SGs interface (needs kernel SCTP)')
-    p.add_argument('--vlr-name', default='vlr.example.net', help='the VLR name SGsAP gives')
-    p.add_argument('--vty-prompt', default='KervMSC')
+    p.add_argument('--vlr-name', default=sgs.VLR_NAME, help='the VLR name SGsAP gives')
+    p.add_argument('--vty-prompt', default=vty.PROMPT)
     # Behaviours in which real MSC releases differ.
     switches.add_arguments(p)
     p.add_argument('--fault', action='append', default=[], metavar='SCENARIO')

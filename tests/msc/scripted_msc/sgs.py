@@ -181,6 +181,11 @@ class SgsConn:
         self.a.send(sgsap.release_request(self.sub.imsi))
 
 
+# The VLR name the MSC gives on SGs (the suite's MSC_Settings.mp_vlr_name; --vlr-name sets
+# another).
+VLR_NAME = 'vlr.example.net'
+
+
 class SgsInterface:
     """The MSC's SGs interface: listens for the MMEs' associations and serves
     every subscriber's SGs procedures on the association it came from."""

@@ -136,10 +136,19 @@ class _StpSession(VtySession):
         return super().command(line)
 
 
+# The STP's prompt prefix (the suite's MSC_Settings.mp_stp_prompt_prefix).
+PROMPT = 'KervSTP'
+
+
 class StpVtyServer(VtyServer):
     def __init__(self, stp, log):
-        super().__init__(_StpCore(stp), log, 'KervSTP')
+        super().__init__(_StpCore(stp), log, PROMPT)
         self.session_class = _StpSession
+
+
+# The prefix of every StatsD metric the MSC reports (the suite's MSC_Settings.mp_statsd_prefix;
+# --statsd-prefix sets another).
+STATSD_PREFIX = 'TTCN3.'
 
 
 class StatsReporter:

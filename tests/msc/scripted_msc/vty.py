@@ -9,6 +9,10 @@ well as failures, as "%" lines, as the real MSC does; a command whose outcome
 comes later (a silent call's paging) prints it unasked on the session that
 gave the command."""
 
+# The MSC's prompt prefix, as a real MSC left at its defaults names it (the suite's
+# Kervane_VTY_Functions.mp_prompt_prefix; --vty-prompt sets another).
+PROMPT = 'KervMSC'
+
 # The session whose command is being answered, while it is.
 _current = None
 
@@ -99,7 +103,7 @@ class VtySession:
 
 
 class VtyServer:
-    def __init__(self, msc, log, prefix='KervMSC'):
+    def __init__(self, msc, log, prefix=PROMPT):
         self.msc, self.log, self.prefix = msc, log, prefix
         self.session_class = VtySession
 

@@ -3,9 +3,9 @@
 here: what is a comment and what is a string in a source, the lines a comment leaves, ASN.1's
 comments, the braces of a table with braces and quotes in its strings, a constant's value; a
 control part's executes; a configuration's [EXECUTE] and module parameters; the executor's
-lines of a test case's start and end and their time stamps; tshark's rows of a recording.
-Then each tool that reads the sources reads the tree through it: the deviation table, the
-free-field tables, the layering check's imports.
+lines of a test case's start and end and their time stamps; tshark's rows of a recording; a
+module's parameters.  Then each tool that reads the sources reads the tree through it: the
+deviation table, the free-field tables, the layering check's imports.
 
   reader_test.py <source dir>"""
 import os
@@ -63,6 +63,22 @@ check(got == ['---- part one ----', ['a "q"', 'bc', 'shall', 'omit'], ['d"e', ['
       'a constant\'s value: %r' % (got,))
 check(reader.const_value(VALUES, 'c_none') is None, 'no such constant: None')
 
+# A module's parameters: one declared alone with the comment above it, a block's introduction and
+# its declarations' comments ("//" lines joined), a default over several lines; none in a comment
+# or a string, and a form not understood refused.
+PARS = ('module M {\n/* Alone. */\nmodulepar float mp_a := 1.0;\nconst charstring c := "modulepar x";\n'
+        '/* modulepar integer mp_gone := 0; */\n/* The block. */\nmodulepar {\n  // One,\n  // two.\n'
+        '  charstring mp_b := "x;y";\n  R mp_c := {\n    1, 2\n  };\n  boolean mp_d\n}\n}\n')
+check(reader.module_parameters(PARS) == ('M', [
+    ('parameter', ('mp_a', 'float', '1.0', 'Alone.')), ('intro', 'The block.'),
+    ('parameter', ('mp_b', 'charstring', '"x;y"', 'One, two.')),
+    ('parameter', ('mp_c', 'R', '{\n    1, 2\n  }', '')), ('parameter', ('mp_d', 'boolean', '', ''))]),
+    'a module\'s parameters: %r' % (reader.module_parameters(PARS),))
+try:
+    reader.module_parameters('module N { modulepar template integer mp_t := ?; }')
+    check(False, 'a modulepar in a form not understood read all the same')
+except ValueError as e:
+    check('not a module parameter' in str(e), 'a form not understood refused: %s' % e)
 # A configuration: its sections, the entries of [EXECUTE] (comments out, blanks and ";" apart),
 # its module parameters, a value over several lines.
 CFG = ('[MODULE_PARAMETERS]\nMSC_Settings.mp_a := 1\n*.mp_b := { "x",\n  "y" };\n[EXECUTE]\n'
