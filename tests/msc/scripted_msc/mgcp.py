@@ -60,6 +60,35 @@ def parse_response(text):
     return r
 
 
+# The longest connection id (RFC 3435 2.1.3: hexadecimal, at most 32 characters) and the
+# longest text of an address in a c= line (RFC 4291 2.2: x:x:x:x:x:x:d.d.d.d, 45 characters).
+CONN_ID_MAX = 32
+ADDRESS_MAX = 45
+
+
+def over_limit(r):
+    """What of a CRCX answer r (parse_response) the call agent cannot use whole, as text, or
+    None: a connection id that is not hexadecimal of at most 32 characters, a c= address that
+    is neither an IPv4 nor an IPv6 address."""
+    cid = r['params'].get('I', '')
+    if cid and (len(cid) > CONN_ID_MAX or not re.fullmatch(r'[0-9A-Fa-f]+', cid)):
+        return 'a connection id of %d characters' % len(cid)
+    if r['rtp'] is not None:
+        try:
+            ipaddress.ip_address(r['rtp'][0])
+        except ValueError:
+            return 'a c= address of %d characters' % len(r['rtp'][0])
+    return None
+
+
+def cut_to_limit(r):
+    """The values of a CRCX answer r as a call agent with fixed buffers keeps them: the
+    connection id's first 32 characters, the address's first 45."""
+    r['params']['I'] = r['params'].get('I', '')[:CONN_ID_MAX]
+    if r['rtp'] is not None:
+        r['rtp'] = (r['rtp'][0][:ADDRESS_MAX], r['rtp'][1])
+
+
 def usable(rtp):
     """An RTP address (ip, port) that media can be sent to: not the
     unspecified address of RFC 4566 6 (a held stream), not port 0."""

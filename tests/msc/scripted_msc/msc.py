@@ -1517,6 +1517,7 @@ class MoCall:
         msc.next_callref += 1
         self.mncc_queue = asyncio.Queue()
         self.ep = 'rtpbridge/*@' + mgcp.DOMAIN
+        self.whole_call_dlcx = []
         self.call_id = '%X' % (self.callref & 0xFFFFFFF)
         # (endpoint, connection id) at the media gateway, the RAN side's first
         self.conns = []
@@ -1645,6 +1646,8 @@ class MoCall:
         if r is None or r['code'] >= 300:
             return None
         self.ep = r['params'].get('Z', self.ep)
+        if not self.answer_fits(r):
+            return None
         conn = (self.ep, r['params'].get('I', ''))
         self.last_conn = conn
         if kermux and r['params'].get(mgcp.KERMUX, '').isdigit():
@@ -1660,6 +1663,25 @@ class MoCall:
         if r['rtp'] is not None and self.refuses_ipv6('the media gateway\'s address', r['rtp'][0]):
             return None
         return r['rtp']
+
+    def answer_fits(self, r):
+        """Whether the gateway's CRCX answer r is one the call can use whole: its connection id
+        hexadecimal of at most 32 characters (RFC 3435 2.1.3), its c= address one of IPv4 or
+        IPv6 (RFC 4566 5.7).  One that does not is not used cut: the call's connections at the
+        endpoint are deleted by a DLCX of the call, which needs no connection id (RFC 3435
+        2.3.9), as the call is released (release_all); the caller gives the CRCX up.  Under the
+        fault mgcp_limit_truncated the id is cut to 32 characters, the address to the 45 an IPv6
+        text has at most, and the call goes on with them."""
+        bad = mgcp.over_limit(r)
+        if not bad:
+            return True
+        if self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
+            print('MGCP: fault: CRCX answer with %s, used cut' % bad, flush=True)
+            mgcp.cut_to_limit(r)
+            return True
+        print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
+        self.whole_call_dlcx.append(self.ep)
+        return False
 
     def setup_indication(self):
         if self.setup.get('type') == dtap.CC_EMERG_SETUP:
@@ -2212,12 +2234,15 @@ class MoCall:
         # then waiting for its own answer: a gateway that leaves the first
         # unanswered delays the second by nothing.
         conns, self.conns = self.conns, []
+        # an endpoint whose connection the call cannot name (answer_fits): the call's there
+        whole, self.whole_call_dlcx = self.whole_call_dlcx, []
+        conns = [(ep, cid) for ep, cid in conns if ep not in whole] + [(ep, None) for ep in whole]
         call_id = self.call_id
         if self.msc.faults.on('mgcp_dlcx_other_call_id'):
             call_id = '%X' % (int(call_id, 16) + 1)
             print('MGCP: fault: DLCX with the call id %s, not the call\'s %s' % (call_id, self.call_id),
                   flush=True)
-        await asyncio.gather(*(self.msc.mgcp.command('DLCX', ep, [('C', call_id), ('I', cid)])
+        await asyncio.gather(*(self.msc.mgcp.command('DLCX', ep, [('C', call_id)] + ([('I', cid)] if cid else []))
                                for ep, cid in conns))
 
 
