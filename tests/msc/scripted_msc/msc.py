@@ -1669,8 +1669,9 @@ class MoCall:
         self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
             return None
+        asked = self.ep
         self.ep = r['params'].get('Z', self.ep)
-        if not self.answer_fits(r):
+        if not self.answer_fits(r, asked):
             return None
         conn = (self.ep, r['params'].get('I', ''))
         self.last_conn = conn
@@ -1688,22 +1689,28 @@ class MoCall:
             return None
         return r['rtp']
 
-    def answer_fits(self, r):
-        """Whether the gateway's CRCX answer r is one the call can use whole: its connection id
-        hexadecimal of at most 32 characters (RFC 3435 2.1.3), its c= address one of IPv4 or
-        IPv6 (RFC 4566 5.7).  One that does not is not used cut: the call's connections at the
-        endpoint are deleted by a DLCX of the call, which needs no connection id (RFC 3435
-        2.3.9), as the call is released (release_all); the caller gives the CRCX up.  Under the
-        fault mgcp_limit_truncated the id is cut to 32 characters, the address to the 45 an IPv6
-        text has at most, and the call goes on with them."""
+    def answer_fits(self, r, asked):
+        """Whether the gateway's CRCX answer r to a CRCX at the endpoint asked is one the call
+        can use whole: its connection id hexadecimal of at most 32 characters (RFC 3435 2.1.3),
+        its endpoint's local name of at most 255 (2.1.1), its c= address one of IPv4 or IPv6
+        (RFC 4566 5.7), its m= port at most 65535 (5.14).  One that does not is not used cut:
+        the call's connections at the endpoint are deleted by a DLCX of the call, which needs
+        no connection id (RFC 3435 2.3.9), at the endpoint asked where the answer's cannot be
+        named, as the call is released (release_all); the caller gives the CRCX up.  Under the
+        fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
+        address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
+        with them."""
         bad = mgcp.over_limit(r)
         if not bad:
             return True
         if self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
             print('MGCP: fault: CRCX answer with %s, used cut' % bad, flush=True)
             mgcp.cut_to_limit(r)
+            self.ep = r['params'].get('Z', self.ep)
             return True
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
+        if mgcp.endpoint_over(r):
+            self.ep = asked
         self.whole_call_dlcx.append(self.ep)
         return False
 

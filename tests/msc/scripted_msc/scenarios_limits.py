@@ -178,12 +178,13 @@ SCENARIOS = [
                   r'with 32 octets .*\[limit-success\] MNCC row mncc-uu-129 .*\[cc-setup-user-user\] MNCC row '
                   r'mncc-uu-129: .*$'
               for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
-    # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its c= address
-    # to 45, the call set up with them; the first MDCX then names a connection the gateway never
-    # made, which ends the test case at the first row beyond the limit.
+    # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
+    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
+    # the first MDCX then names a connection the gateway never made, which ends the test case at
+    # the first row beyond the limit.
     Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', 51010,
-             "a connection id or c= address of the media gateway's CRCX answer longer than RFC 3435 or an "
-             "address allows is cut to its longest value and the call set up",
+             "a connection id, endpoint name, c= address or m= port of the media gateway's CRCX answer "
+             "beyond what RFC 3435, an address or a port allows is cut to its longest value and the call set up",
              {'TC_mgcp_limits': r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
                                 r'[AB]2012345678901234567890123456789, expected A10123456789012345678901234567890 or '
                                 r'B20123456789012345678901234567890, a connection the gateway created for the call '
