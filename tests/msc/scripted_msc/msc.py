@@ -632,7 +632,9 @@ class Msc:
             s = next((s for s in self.subscribers.values() if s.tmsi == value), None)
         else:
             s = None
-        return s if s and s.attached else None
+        # One the HLR withdrew while a connection still held it is no subscriber of the VLR's
+        # any more for a new request, as one withdrawn without a connection (cancel.py).
+        return s if s and s.attached and not cancel.withdrawn(s) else None
 
     # -- A interface -----------------------------------------------------
     async def serve_a_link(self, reader, writer):
@@ -650,12 +652,19 @@ class Msc:
             pass
         finally:
             self.counters.finish(c)
-            if c.sub is not None and c.sub.conn is c:
-                c.sub.conn = None
-                if c.sub.expire_pending:
-                    c.sub.expire_pending = False
-                    c.sub.attached = False
-                    c.sub.expired = True
+            self.conn_ended(c.sub, c)
+
+    def conn_ended(self, sub, c):
+        """The subscriber's connection c is over: an expiry from the VTY or the HLR's
+        cancellation that waited for it takes effect now."""
+        if sub is None or sub.conn is not c:
+            return
+        sub.conn = None
+        if sub.expire_pending:
+            sub.expire_pending = False
+            sub.attached = False
+            sub.expired = True
+            cancel.forgotten(self, sub)
 
     async def _refuse_connection(self, c, l3, confusion):
         """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
@@ -2060,8 +2069,7 @@ class MoCall:
             await asyncio.sleep(0)
             await self.release_all()
             await clearing
-        if self.sub.conn is self.c:
-            self.sub.conn = None
+        msc.conn_ended(self.sub, self.c)
 
     async def on_mncc(self, m):
         """One message from call control; False ends the call."""
