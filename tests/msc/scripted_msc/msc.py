@@ -1268,13 +1268,18 @@ class Msc:
     # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
     # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
+    # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
+    # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
+    # calling mobile carries: a Connected Number of 14 octets, 10 of them digits (10.5.4.13).
     CALLING_DIGITS_MAX = 20
     SETUP_USERUSER_MAX = 32
+    REDIRECTING_DIGITS_MAX = 30
+    CONNECTED_DIGITS_MAX = 20
 
     def numbers_fit(self, req, sub):
-        """Whether the MSC can relay call control's calling and called numbers and its
-        user-user information whole to the mobile: a calling number beyond what a Calling Party
-        BCD Number carries, user-user information beyond what the SETUP's User-user element
+        """Whether the MSC can relay call control's calling, called and redirecting numbers and
+        its user-user information whole to the mobile: a calling or redirecting number beyond
+        what its element carries, user-user information beyond what the SETUP's User-user element
         carries, or a field of the structure without its NUL, is invalid contents of the SETUP
         request, the call released with MNCC REL indication #100 "invalid information element
         contents" (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the
@@ -1282,7 +1287,8 @@ class Msc:
         buffers of those sizes does."""
         fields = {'calling': (req.get('calling', ''), self.CALLING_DIGITS_MAX),
                   'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
-                  'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX)}
+                  'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX),
+                  'redirecting': (req.get('redirecting', ''), self.REDIRECTING_DIGITS_MAX)}
         over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True
@@ -2114,8 +2120,26 @@ class MoCall:
                 return False
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
         elif t == mncc.SETUP_RSP:
-            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
+            c.send_dtap(dtap.cc_connect(self.ti, self.connected_shown(m)))
         return True
+
+    def connected_shown(self, m):
+        """The connected number of call control's SETUP response as the CONNECT to the calling
+        mobile shows it (24.081 3; 24.008 10.5.4.13): whole, its digits and kind; none where
+        call control gave none, or one longer than the Connected Number carries or a field
+        without its NUL, which is left out (the element is optional, 9.3.5.1) and never cut.
+        Under the fault mncc_limit_truncated it is cut to the element's digits, as an MSC that
+        copies it into a buffer of that size does."""
+        number = m.get('connected')
+        if number is None:
+            return None
+        if len(number) <= self.msc.CONNECTED_DIGITS_MAX:
+            return number, m['connected_kind']
+        if self.msc.faults.on('mncc_limit_truncated', self.sub.imsi):
+            print('MNCC: fault: connected number of the SETUP response cut to its limit', flush=True)
+            return number[:self.msc.CONNECTED_DIGITS_MAX], m['connected_kind']
+        print('MNCC: connected number of the SETUP response beyond its limit: left out of the CONNECT', flush=True)
+        return None
 
     def reassign_for(self, sdp):
         """The far end's SDP (call control's, in its ALERT request) against the codec the BSS
@@ -2336,6 +2360,9 @@ class MtCall(MoCall):
         # Call control's user-user information (its protocol discriminator and octets), which
         # the SETUP to the mobile carries (24.008 9.3.23.1, 10.5.4.25).
         self.useruser = (req['uu_proto'], req['useruser']) if 'useruser' in req else None
+        # A forwarded call's redirecting number, which the SETUP to the mobile carries (24.008
+        # 9.3.23.1, 10.5.4.21a).
+        self.redirecting = (req['redirecting'], req['redirecting_kind']) if 'redirecting' in req else None
         # Call control's bearer capability: a data call's is the SETUP's to the mobile.
         self.req_bcap = req.get('bcap')
         # The number call control called, which a real MSC repeats in the SETUP to the mobile.

@@ -154,14 +154,18 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]. .*\[limit-success\] GSUP row gsup-ss-info-255 '
                                    r'.*$'}),
-    # MNCC (msc.py numbers_fit): call control's calling number cut to the 20 digits a Calling
-    # Party BCD Number carries, a number field without its NUL to its 32 digits, its user-user
-    # information to the 32 octets the SETUP's User-user carries, the call set up, paged through the BSS or the RNC alike.  Whoever it is for: each run holds one of
-    # TC_mncc_limits and TC_iu_mncc_limits, the called number the subscriber's MSISDN.
+    # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 20
+    # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
+    # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
+    # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
+    # the BSS or the RNC alike; the connected number of an MO call's SETUP response shown in the
+    # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits and
+    # TC_iu_mncc_limits, the called number the subscriber's MSISDN.
     Scenario('mncc_limit_truncated', 'TC_mncc_limits', None,
-             "a number or the user-user information of call control's MNCC SETUP request longer than the "
-             "SETUP to the mobile or the MNCC structure allows is cut to its longest value and the call set up",
-             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
+             "a number or the user-user information of call control's MNCC SETUP request, or the connected "
+             "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
+             "allows is cut to its longest value and the call set up",
+             {tc: r'^20 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
                   r'calling number of 21 octets, at most 20: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD '
                   r'Number of 14 octets[)]: answered a PAGING of the subscriber for the call, expected '
                   r'MNCC REL indication with cause #100 Invalid information element contents '
@@ -176,7 +180,13 @@ SCENARIOS = [
                   r'10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: answered a PAGING .*'
                   r'\[cc-setup-user-user\] MNCC row mncc-uu-33: CC SETUP to the mobile: user-user protocol 4 '
                   r'with 32 octets .*\[limit-success\] MNCC row mncc-uu-129 .*\[cc-setup-user-user\] MNCC row '
-                  r'mncc-uu-129: .*$'
+                  r'mncc-uu-129: .*\[limit-success\] MNCC row mncc-redirecting-31 [(]MNCC SETUP request, redirecting '
+                  r'number of 31 octets, at most 30: 24[.]008 10[.]5[.]4[.]21a .*\[cc-setup-redirecting-number\] MNCC '
+                  r'row mncc-redirecting-31: CC SETUP to the mobile: redirecting number 4977012345678901234567890123'
+                  r'45 .*\[limit-success\] MNCC row mncc-redirecting-33 .*\[cc-connect-connected-number\] MNCC row '
+                  r'mncc-connected-21: CC CONNECT to the mobile: connected number 49880123456789012345, expected none'
+                  r'.*\[limit-success\] MNCC row mncc-connected-21 [(]MNCC SETUP response, connected number of 21 '
+                  r'octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*\[limit-success\] MNCC row mncc-connected-33 .*$'
               for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
     # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
