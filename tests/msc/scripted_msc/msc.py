@@ -349,20 +349,23 @@ class ALink:
         if self.msc.faults.on('ran_limit_truncated'):
             print('A: fault: classmark 3 of %d octets cut to %d and kept' % (n, handover.CM3_MAX), flush=True)
             return ('bssmap', handover.classmark_update_cut(msg))
-        print('A: CLASSMARK UPDATE with a classmark 3 of %d octets, at most %d: CONFUSION' % (n, handover.CM3_MAX),
-              flush=True)
-        if self.msc.faults.on('ran_limit_confusion_fields'):
-            # one field wrong at a time, so that each is named: the cause for an element one
-            # octet too long, the Diagnostics' pointer for a longer one
-            if n == handover.CM3_MAX + 1:
-                print('A: fault: CONFUSION with the cause protocol error', flush=True)
-                c.send(bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg))
-            else:
-                print('A: fault: CONFUSION pointing at the message type', flush=True)
-                c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg))
-            return None
-        c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg))
+        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark 3', at, n, handover.CM3_MAX, msg))
         return None
+
+    def limit_confusion(self, what, at, n, most, msg):
+        """The CONFUSION for the BSSMAP message msg whose element (what), at octet at, is of n
+        octets, at most most: cause "Invalid message contents", its Diagnostics pointing at the
+        element and quoting msg (48.008 3.1.19, 3.2.2.32).  Under ran_limit_confusion_fields one
+        field wrong at a time, so that each is named: the cause for an element one octet too
+        long, the Diagnostics' pointer for a longer one."""
+        print('A: %s of %d octets, at most %d: CONFUSION' % (what, n, most), flush=True)
+        if not self.msc.faults.on('ran_limit_confusion_fields'):
+            return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg)
+        if n == most + 1:
+            print('A: fault: CONFUSION with the cause protocol error', flush=True)
+            return bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg)
+        print('A: fault: CONFUSION pointing at the message type', flush=True)
+        return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg)
 
     async def connect(self, called, data, timeout=T_ANSWER):
         """A connection the MSC opens towards the BSC (a CR carrying the
@@ -470,7 +473,7 @@ class ALink:
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
-        cell, l3, bss_codecs = {}, b'', []
+        cell, l3, bss_codecs, confusion = {}, b'', [], None
         kind = bssmap.decode_bssap(m['data']) if m['data'] else None
         if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
             ies = bssmap.elements(kind[1])
@@ -478,13 +481,22 @@ class ALink:
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
             # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
             bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
-        c = self.accept(m, AConn, cell, l3)
+            over = bssmap.cell_id_over_long(kind[1])
+            if over is not None and self.msc.faults.on('ran_limit_truncated'):
+                # the cell read from the form's first octets, the rest left unread
+                print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
+                      flush=True)
+            elif over is not None:
+                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
+                                                 kind[1])
+        c = self.accept(m, AConn, cell, l3, confusion)
         if c is not None:
             c.bss_codecs = bss_codecs
 
-    def accept(self, m, conn_class, cell, l3):
+    def accept(self, m, conn_class, cell, l3, confusion=None):
         """A connection of conn_class for the CONNECTION REQUEST m, served
-        from its first layer 3 message l3."""
+        from its first layer 3 message l3; with confusion (the CONFUSION for a
+        content error of the message that opened it) refused instead."""
         if not self.reset_seen:
             # A BSC that has not reset may hold stale connections: refused.
             self.cr_before_reset = True
@@ -501,7 +513,7 @@ class ALink:
         self.conns[ours] = c
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
-        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3, confusion))
         return c
 
     def page(self, sub, left=3):
@@ -628,9 +640,12 @@ class Msc:
         self.links.append(a)
         await a.run()
 
-    async def serve_connection(self, c, l3):
+    async def serve_connection(self, c, l3, confusion=None):
         try:
-            await self._serve_connection(c, l3)
+            if confusion is None:
+                await self._serve_connection(c, l3)
+            else:
+                await self._refuse_connection(c, l3, confusion)
         except (Closed, auth_mm.Released):
             pass
         finally:
@@ -641,6 +656,15 @@ class Msc:
                     c.sub.expire_pending = False
                     c.sub.attached = False
                     c.sub.expired = True
+
+    async def _refuse_connection(self, c, l3, confusion):
+        """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
+        counts for its request as any, gets the CONFUSION and is cleared, the request never
+        served."""
+        auth_mm.opened(c)
+        self.counters.initial(c, l3)
+        c.send(confusion)
+        await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
 
     async def _serve_connection(self, c, l3):
         auth_mm.opened(c)
@@ -1645,8 +1669,9 @@ class MoCall:
         self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
             return None
+        asked = self.ep
         self.ep = r['params'].get('Z', self.ep)
-        if not self.answer_fits(r):
+        if not self.answer_fits(r, asked):
             return None
         conn = (self.ep, r['params'].get('I', ''))
         self.last_conn = conn
@@ -1664,22 +1689,28 @@ class MoCall:
             return None
         return r['rtp']
 
-    def answer_fits(self, r):
-        """Whether the gateway's CRCX answer r is one the call can use whole: its connection id
-        hexadecimal of at most 32 characters (RFC 3435 2.1.3), its c= address one of IPv4 or
-        IPv6 (RFC 4566 5.7).  One that does not is not used cut: the call's connections at the
-        endpoint are deleted by a DLCX of the call, which needs no connection id (RFC 3435
-        2.3.9), as the call is released (release_all); the caller gives the CRCX up.  Under the
-        fault mgcp_limit_truncated the id is cut to 32 characters, the address to the 45 an IPv6
-        text has at most, and the call goes on with them."""
+    def answer_fits(self, r, asked):
+        """Whether the gateway's CRCX answer r to a CRCX at the endpoint asked is one the call
+        can use whole: its connection id hexadecimal of at most 32 characters (RFC 3435 2.1.3),
+        its endpoint's local name of at most 255 (2.1.1), its c= address one of IPv4 or IPv6
+        (RFC 4566 5.7), its m= port at most 65535 (5.14).  One that does not is not used cut:
+        the call's connections at the endpoint are deleted by a DLCX of the call, which needs
+        no connection id (RFC 3435 2.3.9), at the endpoint asked where the answer's cannot be
+        named, as the call is released (release_all); the caller gives the CRCX up.  Under the
+        fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
+        address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
+        with them."""
         bad = mgcp.over_limit(r)
         if not bad:
             return True
         if self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
             print('MGCP: fault: CRCX answer with %s, used cut' % bad, flush=True)
             mgcp.cut_to_limit(r)
+            self.ep = r['params'].get('Z', self.ep)
             return True
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
+        if mgcp.endpoint_over(r):
+            self.ep = asked
         self.whole_call_dlcx.append(self.ep)
         return False
 
