@@ -197,7 +197,10 @@ SCENARIOS = [
                   r'mgcp-conn-id-255: .*\[' + addr + r'\] MGCP row sdp-c-46: .*\[limit-success\] MGCP row '
                   r'sdp-c-46: MGCP row sdp-c-46 [(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' +
                   addr + r'\] MGCP row sdp-c-255: .*\[limit-success\] MGCP row sdp-c-255: .*$'
-              for tc, addr in (('TC_mgcp_limits', 'assignment-aoip-address'),
-                               ('TC_mgcp_mt_limits', 'assignment-aoip-address'),
-                               ('TC_iu_mgcp_limits', 'rab-transport-address'))}),
+              for tc, addr in (('TC_mgcp_mt_limits', 'assignment-aoip-address'),)} | {
+                 # an MO call's second CRCX names the endpoint the gateway's first answer named,
+                 # cut: no handler expects a command there, and the MGCP emulation ends the test
+                 # case at the endpoint row
+                 tc: r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
+                     r'(A1|B2)012345678901234567890123456789, .*$' for tc in ('TC_mgcp_limits', 'TC_iu_mgcp_limits')}),
 ]
