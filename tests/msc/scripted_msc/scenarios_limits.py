@@ -189,15 +189,28 @@ SCENARIOS = [
                   r'octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*\[limit-success\] MNCC row mncc-connected-33 .*$'
               for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
     # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
-    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
-    # the first MDCX then names a connection the gateway never made, which ends the test case at
-    # the first row beyond the limit.
-    Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', 51010,
+    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them; each MDCX and DLCX then names a connection the gateway
+    # never made, which the suite's gateway answers for the connection the id was cut from, and
+    # every row beyond the limit is named.  Whoever it is for: each run holds one test case (MO
+    # and MT over A, MO over Iu).
+    Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', None,
              "a connection id, endpoint name, c= address or m= port of the media gateway's CRCX answer "
              "beyond what RFC 3435, an address or a port allows is cut to its longest value and the call set up",
-             {'TC_mgcp_limits': r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
-                                r'[AB]2012345678901234567890123456789, expected A10123456789012345678901234567890 or '
-                                r'B20123456789012345678901234567890, a connection the gateway created for the call '
-                                r'.*MGCP row mgcp-conn-id-33: MDCX for connection [AB]2012345678901234567890123456789, '
-                                r'which no CRCX answer of the call named.*$'}),
+             {tc: r'^[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33: MDCX: connection id '
+                  r'(A1|B2)012345678901234567890123456789, expected A10123456789012345678901234567890 or '
+                  r'B20123456789012345678901234567890, a connection the gateway created for the call .*'
+                  r'\[limit-success\] MGCP row mgcp-conn-id-33: MGCP row mgcp-conn-id-33 [(]CRCX answer, connection '
+                  r'id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most 32 '
+                  r'characters[)]: answered the call set up over the gateway.s connection, expected the gateway.s '
+                  r'connections deleted [(]DLCX[)], .*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255: MDCX: '
+                  r'connection id (A1|B2)012345678901234567890123456789, .*\[limit-success\] MGCP row '
+                  r'mgcp-conn-id-255: .*\[' + addr + r'\] MGCP row sdp-c-46: .*\[limit-success\] MGCP row '
+                  r'sdp-c-46: MGCP row sdp-c-46 [(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' +
+                  addr + r'\] MGCP row sdp-c-255: .*\[limit-success\] MGCP row sdp-c-255: .*$'
+              for tc, addr in (('TC_mgcp_mt_limits', 'assignment-aoip-address'),)} | {
+                 # an MO call's second CRCX names the endpoint the gateway's first answer named,
+                 # cut: no handler expects a command there, and the MGCP emulation ends the test
+                 # case at the endpoint row
+                 tc: r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
+                     r'(A1|B2)012345678901234567890123456789, .*$' for tc in ('TC_mgcp_limits', 'TC_iu_mgcp_limits')}),
 ]
