@@ -349,20 +349,23 @@ class ALink:
         if self.msc.faults.on('ran_limit_truncated'):
             print('A: fault: classmark 3 of %d octets cut to %d and kept' % (n, handover.CM3_MAX), flush=True)
             return ('bssmap', handover.classmark_update_cut(msg))
-        print('A: CLASSMARK UPDATE with a classmark 3 of %d octets, at most %d: CONFUSION' % (n, handover.CM3_MAX),
-              flush=True)
-        if self.msc.faults.on('ran_limit_confusion_fields'):
-            # one field wrong at a time, so that each is named: the cause for an element one
-            # octet too long, the Diagnostics' pointer for a longer one
-            if n == handover.CM3_MAX + 1:
-                print('A: fault: CONFUSION with the cause protocol error', flush=True)
-                c.send(bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg))
-            else:
-                print('A: fault: CONFUSION pointing at the message type', flush=True)
-                c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg))
-            return None
-        c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg))
+        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark 3', at, n, handover.CM3_MAX, msg))
         return None
+
+    def limit_confusion(self, what, at, n, most, msg):
+        """The CONFUSION for the BSSMAP message msg whose element (what), at octet at, is of n
+        octets, at most most: cause "Invalid message contents", its Diagnostics pointing at the
+        element and quoting msg (48.008 3.1.19, 3.2.2.32).  Under ran_limit_confusion_fields one
+        field wrong at a time, so that each is named: the cause for an element one octet too
+        long, the Diagnostics' pointer for a longer one."""
+        print('A: %s of %d octets, at most %d: CONFUSION' % (what, n, most), flush=True)
+        if not self.msc.faults.on('ran_limit_confusion_fields'):
+            return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg)
+        if n == most + 1:
+            print('A: fault: CONFUSION with the cause protocol error', flush=True)
+            return bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg)
+        print('A: fault: CONFUSION pointing at the message type', flush=True)
+        return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg)
 
     async def connect(self, called, data, timeout=T_ANSWER):
         """A connection the MSC opens towards the BSC (a CR carrying the
@@ -470,7 +473,7 @@ class ALink:
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
-        cell, l3, bss_codecs = {}, b'', []
+        cell, l3, bss_codecs, confusion = {}, b'', [], None
         kind = bssmap.decode_bssap(m['data']) if m['data'] else None
         if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
             ies = bssmap.elements(kind[1])
@@ -478,13 +481,22 @@ class ALink:
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
             # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
             bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
-        c = self.accept(m, AConn, cell, l3)
+            over = bssmap.cell_id_over_long(kind[1])
+            if over is not None and self.msc.faults.on('ran_limit_truncated'):
+                # the cell read from the form's first octets, the rest left unread
+                print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
+                      flush=True)
+            elif over is not None:
+                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
+                                                 kind[1])
+        c = self.accept(m, AConn, cell, l3, confusion)
         if c is not None:
             c.bss_codecs = bss_codecs
 
-    def accept(self, m, conn_class, cell, l3):
+    def accept(self, m, conn_class, cell, l3, confusion=None):
         """A connection of conn_class for the CONNECTION REQUEST m, served
-        from its first layer 3 message l3."""
+        from its first layer 3 message l3; with confusion (the CONFUSION for a
+        content error of the message that opened it) refused instead."""
         if not self.reset_seen:
             # A BSC that has not reset may hold stale connections: refused.
             self.cr_before_reset = True
@@ -501,7 +513,7 @@ class ALink:
         self.conns[ours] = c
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
-        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3, confusion))
         return c
 
     def page(self, sub, left=3):
@@ -628,9 +640,12 @@ class Msc:
         self.links.append(a)
         await a.run()
 
-    async def serve_connection(self, c, l3):
+    async def serve_connection(self, c, l3, confusion=None):
         try:
-            await self._serve_connection(c, l3)
+            if confusion is None:
+                await self._serve_connection(c, l3)
+            else:
+                await self._refuse_connection(c, l3, confusion)
         except (Closed, auth_mm.Released):
             pass
         finally:
@@ -641,6 +656,15 @@ class Msc:
                     c.sub.expire_pending = False
                     c.sub.attached = False
                     c.sub.expired = True
+
+    async def _refuse_connection(self, c, l3, confusion):
+        """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
+        counts for its request as any, gets the CONFUSION and is cleared, the request never
+        served."""
+        auth_mm.opened(c)
+        self.counters.initial(c, l3)
+        c.send(confusion)
+        await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
 
     async def _serve_connection(self, c, l3):
         auth_mm.opened(c)

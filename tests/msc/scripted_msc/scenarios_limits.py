@@ -78,20 +78,27 @@ SCENARIOS = [
                                       r'octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: refused with RELEASE '
                                       r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
-    # BSSMAP (msc.py, handover.py): the BSS's CLASSMARK UPDATE with an over-long classmark 3
-    # taken without CONFUSION, the classmark cut to its 32 octets and kept for the mobile.
-    # RANAP (iu.py): the RNC's Transport Layer Address of a length no form has cut to the
-    # longest form it holds and used.  Whoever it is for: each run holds one of
-    # TC_bssmap_limits and TC_iu_ranap_limits.
+    # BSSMAP (msc.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
+    # classmark 3 taken without CONFUSION, the classmark cut to its 32 octets and kept for the
+    # mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served, the cell
+    # read from the CGI's 8 octets.  RANAP (iu.py): the RNC's Transport Layer Address of a length
+    # no form has cut to the longest form it holds and used.  Whoever it is for: each run holds
+    # one of TC_bssmap_limits and TC_iu_ranap_limits.
     Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
-             "an element of the BSS's BSSMAP message or the RNC's RANAP message longer than 48.008 allows, "
-             "or of a length no form of 25.414 has, is cut to its longest value or form and kept",
-             {'TC_bssmap_limits': r'^2 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             "an element of the BSS's BSSMAP message longer than 48.008 allows, or the RNC's Transport Layer "
+             "Address of a length no form of 25.414 has, is cut to its longest value or form and kept",
+             {'TC_bssmap_limits': r'^4 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
                                   r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
                                   r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
                                   r'0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have '
-                                  r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*$',
+                                  r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*'
+                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 '
+                                  r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
+                                  r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
+                                  r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
+                                  r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
+                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
               'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33: MDCX: SDP media '
                                     r'address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33: '
                                     r'RANAP row rab-tla-33 [(]RAB ASSIGNMENT RESPONSE, Transport Layer Address of 33 '
@@ -104,14 +111,22 @@ SCENARIOS = [
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^2 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^4 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
                                   r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 245 "
-                                  r'octets that begins the update as sent, expected octet 7 or 8 [(]the classmark '
-                                  r'3.s identifier or length[)], no bit and the update as sent or its beginning '
-                                  r'[(]48[.]008 3[.]2[.]2[.]32[)]$'}),
+                                  r'octets that begins the CLASSMARK UPDATE as sent, expected octet 7 or 8 [(]the '
+                                  r'Classmark Information Type 3.s identifier or length[)], no bit and the CLASSMARK '
+                                  r'UPDATE as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]. \[limit-error\] '
+                                  r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
+                                  r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
+                                  r'message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] BSSMAP row '
+                                  r'bssmap-cl3-cell-id-100 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s '
+                                  r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 118 "
+                                  r'octets that begins the COMPLETE LAYER 3 INFORMATION as sent, expected octet 2 or 3 '
+                                  r'[(]the Cell Identifier.s identifier or length[)], no bit and the COMPLETE LAYER 3 '
+                                  r'INFORMATION as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
