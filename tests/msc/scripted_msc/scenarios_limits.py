@@ -81,10 +81,12 @@ SCENARIOS = [
     # BSSMAP (msc.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
     # classmark 3 taken without CONFUSION, the classmark cut to its 32 octets and kept for the
     # mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served, the cell
-    # read from the CGI's 8 octets.
+    # read from the CGI's 8 octets.  RANAP (iu.py): the RNC's Transport Layer Address of a length
+    # no form has cut to the longest form it holds and used.  Whoever it is for: each run holds
+    # one of TC_bssmap_limits and TC_iu_ranap_limits.
     Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
-             "an element of the BSS's BSSMAP message longer than 48.008 allows is cut to its longest value "
-             "and kept",
+             "an element of the BSS's BSSMAP message longer than 48.008 allows, or the RNC's Transport Layer "
+             "Address of a length no form of 25.414 has, is cut to its longest value or form and kept",
              {'TC_bssmap_limits': r'^4 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
                                   r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
@@ -96,7 +98,16 @@ SCENARIOS = [
                                   r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
                                   r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
                                   r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
-                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$'}),
+                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
+              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33: MDCX: SDP media '
+                                    r'address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33: '
+                                    r'RANAP row rab-tla-33 [(]RAB ASSIGNMENT RESPONSE, Transport Layer Address of 33 '
+                                    r'bits, the longest form it holds 32: 25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE '
+                                    r'[(]1[.][.]160, [.][.][.][)][)], 25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as '
+                                    r'an X[.]213 NSAP[)]: answered the call set up over a Transport Layer Address '
+                                    r'read from the value, expected the RAB not set up .*\[limit-success\] RANAP row '
+                                    r'rab-tla-159: .*\[limit-success\] RANAP row rab-tla-161: .*\[limit-success\] '
+                                    r'RANAP row rab-tla-1024: .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
