@@ -78,28 +78,47 @@ SCENARIOS = [
                                       r'octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: refused with RELEASE '
                                       r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
-    # BSSMAP (msc.py, handover.py): the BSS's CLASSMARK UPDATE with an over-long classmark 3
-    # taken without CONFUSION, the classmark cut to its 32 octets and kept for the mobile.
+    # BSSMAP (msc.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
+    # classmark 2 or 3 taken without CONFUSION, the classmark cut to its 3 or 32 octets and kept
+    # for the mobile; its ASSIGNMENT COMPLETE with an AoIP address or a chosen codec of a length
+    # its clause does not give cut to the longest form it reaches and used.
     Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
              "an element of the BSS's BSSMAP message longer than 48.008 allows is cut to its longest value "
              "and kept",
-             {'TC_bssmap_limits': r'^2 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^4 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
                                   r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
                                   r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
                                   r'0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have '
-                                  r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*$'}),
+                                  r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*'
+                                  r'\[limit-success\] BSSMAP row bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, Classmark '
+                                  r'Information Type 2 of 4 octets, at most 3: 48[.]008 3[.]2[.]2[.]19, 24[.]008 '
+                                  r'10[.]5[.]1[.]6[)]: answered .*\[limit-success\] BSSMAP row '
+                                  r'bssmap-cmupd-cm2-240 .*$',
+              'TC_assignment_limits': r'^.*\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
+                                      r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
+                                      r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
+                                      r"over the BSS's assignment, expected the call released towards the mobile and "
+                                      r'call control with cause #47 .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-200 '
+                                      r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, '
+                                      r'Speech Codec [(]Chosen[)] of 4 octets, at most 3: .*\[limit-success\] BSSMAP '
+                                      r'row bssmap-asscmpl-codec-200 .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^2 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^4 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
                                   r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 245 "
-                                  r'octets that begins the update as sent, expected octet 7 or 8 [(]the classmark '
-                                  r'3.s identifier or length[)], no bit and the update as sent or its beginning '
-                                  r'[(]48[.]008 3[.]2[.]2[.]32[)]$'}),
+                                  r'octets that begins the update as sent, expected octet 7 or 8 [(]the Classmark '
+                                  r'Information Type 3.s identifier or length[)], no bit and the update as sent or '
+                                  r'its beginning [(]48[.]008 3[.]2[.]2[.]32[)]. \[limit-error\] BSSMAP row '
+                                  r'bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, .*[)]: refused with CONFUSION with cause '
+                                  r'0x6F .* \[limit-error\] BSSMAP row bssmap-cmupd-cm2-240 [(]CLASSMARK UPDATE, '
+                                  r'.*[)]: CONFUSION.s Diagnostics pointing at octet 1, .*expected octet 2 or 3 [(]the '
+                                  r'Classmark Information Type 2.s identifier or length[)].*$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
