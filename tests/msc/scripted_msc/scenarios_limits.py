@@ -95,15 +95,18 @@ SCENARIOS = [
                                   r'Information Type 2 of 4 octets, at most 3: 48[.]008 3[.]2[.]2[.]19, 24[.]008 '
                                   r'10[.]5[.]1[.]6[)]: answered .*\[limit-success\] BSSMAP row '
                                   r'bssmap-cmupd-cm2-240 .*$',
-              'TC_assignment_limits': r'^.*\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
+              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
                                       r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
                                       r"over the BSS's assignment, expected the call released towards the mobile and "
                                       r'call control with cause #47 .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-200 '
-                                      r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, '
-                                      r'Speech Codec [(]Chosen[)] of 4 octets, at most 3: .*\[limit-success\] BSSMAP '
-                                      r'row bssmap-asscmpl-codec-200 .*$'}),
+                                      r'bssmap-asscmpl-aoip-19: .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-200: '
+                                      r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4: BSSMAP row '
+                                      r'bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, Speech Codec [(]Chosen[)] of 4 '
+                                      r'octets, at most 3: .*\[limit-success\] BSSMAP '
+                                      r'row bssmap-asscmpl-codec-200: .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
