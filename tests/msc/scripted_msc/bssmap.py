@@ -319,6 +319,23 @@ def parse_cell_id(v):
     return {}
 
 
+# The length of a Cell Identifier's value that its discriminator fixes (3.2.2.17): the
+# discriminator's octet and the cell identification (the whole CGI, LAC and CI, CI, no cell).
+CELL_ID_LENGTHS = {0: 8, 1: 5, 2: 3, 3: 1}
+
+
+def cell_id_over_long(msg):
+    """Of a COMPLETE LAYER 3 INFORMATION's BSSMAP message msg whose Cell Identifier, its first
+    element, is longer than its discriminator's form: the element's octet in the message (1 the
+    message type), its length and the form's; None for any other message."""
+    if msg[:1] != bytes([COMPLETE_LAYER_3]) or len(msg) < 4 or msg[1] != IE_CELL_ID:
+        return None
+    most = CELL_ID_LENGTHS.get(msg[3] & 0x0F)
+    if most is None or msg[2] <= most:
+        return None
+    return 2, msg[2], most
+
+
 def complete_layer3(cell_cgi, l3):
     """For the test's own BSC side: CGI cell identifier and the layer 3
     information."""

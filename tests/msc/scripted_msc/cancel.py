@@ -25,13 +25,25 @@ def on_gsup(msc, m):
     # The result also for a subscriber already gone: the HLR's record is
     # what the cancellation is about (29.002 8.1.3).
     msc.gsup.send(gsup.loc_cancel_res(imsi))
-    if msc.purge_after_cancel and sub is not None and sub.cancelled and not sub.attached:
-        # The real MSC purges every record its VLR deletes, this one too: the HLR has
-        # withdrawn the subscriber already, so the purge tells it nothing new; nothing
-        # forbids it, and nothing asks for it.
-        msc.gsup.send(gsup.purge_ms_req(imsi))
-        sub.purged = True
+    if sub is not None and not sub.attached:
+        forgotten(msc, sub)
     return True
+
+
+def withdrawn(sub):
+    """Cancelled while a connection or a paging held it: the VLR forgets it when that
+    ends, and serves no new request of it meanwhile."""
+    return sub.cancelled and sub.expire_pending
+
+
+def forgotten(msc, sub):
+    """The VLR deleted the record of a subscriber: where the HLR had cancelled it, the
+    real MSC purges it (--purge-after-cancel), as it purges every record its VLR
+    deletes: the HLR has withdrawn the subscriber already, so the purge tells it nothing
+    new; nothing forbids it, and nothing asks for it."""
+    if msc.purge_after_cancel and sub.cancelled:
+        msc.gsup.send(gsup.purge_ms_req(sub.imsi))
+        sub.purged = True
 
 
 def located(sub):

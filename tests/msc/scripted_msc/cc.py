@@ -138,7 +138,8 @@ def mt_setup(call):
         called = '12345'
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
                                       speech_versions=versions, called=called, called_type=called_type,
-                                      bcap=_mt_data_bcap(call), useruser=getattr(call, 'useruser', None)))
+                                      bcap=_mt_data_bcap(call), useruser=getattr(call, 'useruser', None),
+                                      redirecting=getattr(call, 'redirecting', None)))
     _st(call).state = N6_CALL_PRESENT
     start(call, 'T303')
 

@@ -433,6 +433,33 @@ def drive_cancel(bsc, hlr, vty, imsi):
     c.expect_clear()
 
 
+def drive_cancel_in_connection(bsc, hlr, vty, imsi):
+    """The HLR's Cancel Location while the update's connection still holds the subscriber
+    (its TMSI REALLOCATION COMPLETE not sent yet): answered at once; a CM SERVICE REQUEST
+    on a second connection meanwhile is rejected with #4, as after a cancellation without
+    a connection; once the first connection is cleared the VLR holds no record of it."""
+    c = bsc.connect(dtap.lu_request(PLMN, 23, imsi))
+    item = c.recv()
+    check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID')
+    hlr.update_location(imsi, True)
+    m = c.recv_dtap()
+    check(m['type'] == dtap.MM_LU_ACCEPT, 'A: LU ACCEPT, its TMSI not confirmed yet')
+    hlr.send(gsup.encode(gsup.LOC_CANCEL_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))]))
+    m = hlr.recv()
+    check(m['type'] == gsup.LOC_CANCEL_RES and m.get('imsi') == imsi,
+          'GSUP: LocationCancel Result while a connection holds the subscriber')
+    other = bsc.connect(dtap.cm_serv_request(dtap.imsi_mi(imsi)))
+    m = other.recv_dtap()
+    check(m['type'] == dtap.MM_CM_SERV_REJECT and m['raw'][2] == dtap.CAUSE_IMSI_UNKNOWN_IN_VLR,
+          'A: CM SERVICE REJECT "IMSI unknown in VLR" on a second connection after the HLR\'s Cancel Location')
+    other.expect_clear()
+    c.send_dtap(dtap.tmsi_realloc_complete())
+    c.expect_clear()
+    answer, _ = vty.cmd('show subscriber imsi %s' % imsi)
+    check(answer.startswith('% No subscriber found'),
+          'VTY: the cancelled subscriber gone once its connection ended: %r' % answer)
+
+
 def drive_paging(bsc, vty, imsi, tmsi):
     answer, _ = vty.cmd('subscriber imsi %s paging' % imsi)
     check(answer == '% paging subscriber', 'VTY: paging accepted')
@@ -861,6 +888,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
     tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
     drive_ctrl_expire(ports, vty, scenarios.imsi_of(1))
     drive_cancel(bsc, hlr, vty, scenarios.imsi_of(33))
+    drive_cancel_in_connection(bsc, hlr, vty, scenarios.imsi_of(33))
 
 
 def tshark_fields(msgs, t2p, decode_as, fields):

@@ -78,6 +78,8 @@ IEI_BEARER_CAP = 0x04
 IEI_CALLING_BCD = 0x5C
 IEI_CALLED_BCD = 0x5E
 IEI_USER_USER = 0x7E
+IEI_REDIRECTING_BCD = 0x74
+IEI_CONNECTED_NUMBER = 0x4C
 IEI_CC_CAUSE = 0x08
 IEI_AUTN = 0x20
 IEI_RES_EXT = 0x21
@@ -402,7 +404,7 @@ def call_proceeding(ti, bcap=None):
 
 def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, screening=0,
                 radio=RADIO_NW_TO_MS, speech_versions=MT_SPEECH_VERSIONS, called=None, called_type=(1, 1),
-                bcap=None, useruser=None):
+                bcap=None, useruser=None, redirecting=None):
     """SETUP to the mobile (9.3.23.1): speech, the radio channel requirement
     coded towards the mobile (10.5.4.5 octet 3: 01), the speech versions FR3,
     HR3, OHR3, FR2, FR1, HR1 (octets 3a), and the calling number with the
@@ -413,24 +415,49 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     which the network may repeat.  bcap, where given, is a data call's bearer capability
     (data_bearer_cap()) in place of the speech one.  useruser, where given, is call control's
     user-user information, its protocol discriminator and octets (10.5.4.25), in a User-user
-    element after the numbers."""
-    digits = b'' if presentation == PRESENTATION_RESTRICTED else bcd.encode(calling)
+    element after the numbers.  redirecting, where given, is the number a forwarded call came
+    from, its digits and (type, plan, presentation, screening), in a Redirecting Party BCD
+    Number after the called one (10.5.4.21a)."""
     if bcap is None:
         bcap = bearer_cap(0, speech_versions, radio=radio)
+    number = party_number('' if presentation == PRESENTATION_RESTRICTED else calling, (ton, plan, presentation,
+                                                                                        screening))
+    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + bytes([IEI_CALLING_BCD, len(number)]) + number
+    if called is not None:
+        called_number = bytes([0x80 | ((called_type[0] & 0x07) << 4) | (called_type[1] & 0x0F)]) + bcd.encode(called)
+        body += bytes([IEI_CALLED_BCD, len(called_number)]) + called_number
+    if redirecting is not None:
+        digits, kind = redirecting
+        number = party_number(digits, kind)
+        body += bytes([IEI_REDIRECTING_BCD, len(number)]) + number
+    if useruser is not None:
+        proto, info = useruser
+        body += bytes([IEI_USER_USER, 1 + len(info), proto & 0xFF]) + info
+    return cc_mt(ti, CC_SETUP, body)
+
+
+def party_number(digits, kind):
+    """The contents of a number in the calling number's form (the calling, redirecting and
+    connected numbers, 10.5.4.9, 10.5.4.21a, 10.5.4.13): octet 3 of kind's type and plan, octet
+    3a of its presentation and screening only when presentation is not simply allowed, then the
+    digits in BCD."""
+    ton, plan, presentation, screening = kind
     octet3 = ((ton & 0x07) << 4) | (plan & 0x0F)
     if presentation == 0 and screening == 0:
         number = bytes([0x80 | octet3])
     else:
         number = bytes([octet3, 0x80 | ((presentation & 0x03) << 5) | (screening & 0x03)])
-    number += digits
-    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + bytes([IEI_CALLING_BCD, len(number)]) + number
-    if called is not None:
-        called_number = bytes([0x80 | ((called_type[0] & 0x07) << 4) | (called_type[1] & 0x0F)]) + bcd.encode(called)
-        body += bytes([IEI_CALLED_BCD, len(called_number)]) + called_number
-    if useruser is not None:
-        proto, info = useruser
-        body += bytes([IEI_USER_USER, 1 + len(info), proto & 0xFF]) + info
-    return cc_mt(ti, CC_SETUP, body)
+    return number + bcd.encode(digits)
+
+
+def cc_connect(ti, connected=None):
+    """CONNECT to the calling mobile (9.3.5.1), with call control's connected number, its
+    digits and (type, plan, presentation, screening), where given (10.5.4.13, 24.081 3)."""
+    body = b''
+    if connected is not None:
+        number = party_number(*connected)
+        body = bytes([IEI_CONNECTED_NUMBER, len(number)]) + number
+    return cc_mt(ti, CC_CONNECT, body)
 
 
 def cc_cause(value, location=0x2, diagnostic=b''):

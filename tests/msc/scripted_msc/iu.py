@@ -192,12 +192,26 @@ class IuConn(core.AConn):
         msg = bytes([bssmap.ASSIGNMENT_COMPLETE])
         # The RNC's address raw or in its NSAP form, IPv4 or IPv6 (25.413 9.2.2.1), the
         # port in the binding id (25.414 5.1.3).
-        packed = ranap.tla_address(tla)
+        packed = ranap.tla_address(*tla) if tla else None
+        if tla and packed is None:
+            if not self.link.msc.faults.on('ran_limit_truncated'):
+                # A length the ASN.1 lets through but no form of 25.414 has: a value outside
+                # the element's logical range, an abstract syntax error (25.413 10.3.4.1) in
+                # the RAB-SetupOrModifiedList of criticality ignore (10.3.4.2: as if not
+                # received): the RAB is not set up, the call fails as on an ASSIGNMENT
+                # FAILURE (released #47, its gateway connections deleted, Iu released).
+                print('Iu: RAB Assignment Response with a Transport Layer Address of %d bits, no form of '
+                      '25.414: the RAB not set up' % tla[0], flush=True)
+                self.queue.put_nowait(('bssmap', bytes([bssmap.ASSIGNMENT_FAILURE])))
+                return
+            cut = ranap.tla_cut(*tla)
+            print('Iu: fault: Transport Layer Address of %d bits cut to %d and used' % (tla[0], cut[0]), flush=True)
+            packed = ranap.tla_address(*cut)
         if packed is not None and bid:
             msg += bssmap.aoip_tla(str(ipaddress.ip_address(packed)), struct.unpack('>H', bid[:2])[0])
         else:
             print('Iu: RAB Assignment Response with Transport Layer Address %s, no address of it' %
-                  (tla.hex() if tla else None), flush=True)
+                  (tla[1].hex() if tla else None), flush=True)
         self.queue.put_nowait(('bssmap', msg))
 
     def send_dtap(self, l3):

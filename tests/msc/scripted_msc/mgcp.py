@@ -60,10 +60,20 @@ def parse_response(text):
     return r
 
 
-# The longest connection id (RFC 3435 2.1.3: hexadecimal, at most 32 characters) and the
-# longest text of an address in a c= line (RFC 4291 2.2: x:x:x:x:x:x:d.d.d.d, 45 characters).
+# The longest connection id (RFC 3435 2.1.3: hexadecimal, at most 32 characters), the
+# longest text of an address in a c= line (RFC 4291 2.2: x:x:x:x:x:x:d.d.d.d, 45 characters),
+# the longest local name of an endpoint (RFC 3435 2.1.1: 255 characters) and the highest port
+# of an m= line (RFC 4566 5.14), which the A interface and MNCC carry in 16 bits.
 CONN_ID_MAX = 32
 ADDRESS_MAX = 45
+LOCAL_NAME_MAX = 255
+PORT_MAX = 65535
+
+
+def endpoint_over(r):
+    """Whether the endpoint a CRCX answer r names in its Z: line has a local name longer than
+    RFC 3435 2.1.1 allows."""
+    return len(r['params'].get('Z', '').rpartition('@')[0]) > LOCAL_NAME_MAX
 
 
 def over_limit(r):
@@ -73,20 +83,28 @@ def over_limit(r):
     cid = r['params'].get('I', '')
     if cid and (len(cid) > CONN_ID_MAX or not re.fullmatch(r'[0-9A-Fa-f]+', cid)):
         return 'a connection id of %d characters' % len(cid)
+    if endpoint_over(r):
+        return 'an endpoint local name of %d characters' % len(r['params']['Z'].rpartition('@')[0])
     if r['rtp'] is not None:
         try:
             ipaddress.ip_address(r['rtp'][0])
         except ValueError:
             return 'a c= address of %d characters' % len(r['rtp'][0])
+        if r['rtp'][1] > PORT_MAX:
+            return 'an m= port of %d digits, %s' % (len(str(r['rtp'][1])), str(r['rtp'][1])[:12])
     return None
 
 
 def cut_to_limit(r):
     """The values of a CRCX answer r as a call agent with fixed buffers keeps them: the
-    connection id's first 32 characters, the address's first 45."""
+    connection id's first 32 characters, the endpoint's local name's first 255, the address's
+    first 45, the port in 16 bits."""
     r['params']['I'] = r['params'].get('I', '')[:CONN_ID_MAX]
+    if endpoint_over(r):
+        local, _, domain = r['params']['Z'].rpartition('@')
+        r['params']['Z'] = local[:LOCAL_NAME_MAX] + '@' + domain
     if r['rtp'] is not None:
-        r['rtp'] = (r['rtp'][0][:ADDRESS_MAX], r['rtp'][1])
+        r['rtp'] = (r['rtp'][0][:ADDRESS_MAX], r['rtp'][1] & 0xFFFF)
 
 
 def usable(rtp):

@@ -45,10 +45,11 @@ SOCKET_HELLO = 0x400
 FRAME_FR, FRAME_EFR, FRAME_HR, FRAME_AMR = 0x300, 0x301, 0x302, 0x303
 
 # Signal structure offsets
-O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_CONNECTED, O_CAUSE = 8, 12, 104, 156, 260, 312
+O_FIELDS, O_BCAP, O_CALLED, O_CALLING, O_REDIRECTING, O_CONNECTED, O_CAUSE = 8, 12, 104, 156, 208, 260, 312
 O_SIGNAL, O_EMERGENCY, O_IMSI, O_LCHAN_TYPE, O_GCR, O_SDP = 796, 812, 816, 832, 834, 850
 O_KEYPAD, O_USERUSER = 800, 380
-F_BEARER_CAP, F_CALLED, F_CALLING, F_CONNECTED, F_CAUSE, F_EMERGENCY = 0x1, 0x2, 0x4, 0x10, 0x20, 0x100
+F_BEARER_CAP, F_CALLED, F_CALLING, F_REDIRECTING, F_CONNECTED, F_CAUSE, F_EMERGENCY = \
+    0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100
 F_USERUSER = 0x40
 F_KEYPAD = 0x1000
 # Type of number and numbering plan of a subscriber's MSISDN: international,
@@ -217,6 +218,13 @@ def decode(buf):
             m['calling'] = _text(buf[O_CALLING + 16:O_CALLING + 16 + NUMBER_TEXT])
             m['calling_ton'], m['calling_plan'], m['calling_pres'], m['calling_screen'] = \
                 struct.unpack_from('<4i', buf, O_CALLING)
+        # a forwarded call's redirecting number (SETUP request) and the answering party's
+        # connected number (SETUP response): digits and (type, plan, presentation, screening)
+        for name, flag, offset in (('redirecting', F_REDIRECTING, O_REDIRECTING),
+                                   ('connected', F_CONNECTED, O_CONNECTED)):
+            if fields & flag:
+                m[name] = _text(buf[offset + 16:offset + 16 + NUMBER_TEXT])
+                m[name + '_kind'] = struct.unpack_from('<4i', buf, offset)
         if fields & F_USERUSER:
             m['uu_proto'] = struct.unpack_from('<i', buf, O_USERUSER)[0]
             m['useruser'] = bytes(buf[O_USERUSER + 4:O_USERUSER + 4 + USERUSER_TEXT]).split(b'\0', 1)[0]

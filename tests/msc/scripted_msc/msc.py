@@ -349,19 +349,23 @@ class ALink:
         if self.msc.faults.on('ran_limit_truncated'):
             print('A: fault: classmark of %d octets cut to %d and kept' % (n, most), flush=True)
             return ('bssmap', handover.classmark_update_cut(msg))
-        print('A: CLASSMARK UPDATE with a classmark of %d octets, at most %d: CONFUSION' % (n, most), flush=True)
-        if self.msc.faults.on('ran_limit_confusion_fields'):
-            # one field wrong at a time, so that each is named: the cause for an element one
-            # octet too long, the Diagnostics' pointer for a longer one
-            if n == most + 1:
-                print('A: fault: CONFUSION with the cause protocol error', flush=True)
-                c.send(bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg))
-            else:
-                print('A: fault: CONFUSION pointing at the message type', flush=True)
-                c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg))
-            return None
-        c.send(bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg))
+        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
         return None
+
+    def limit_confusion(self, what, at, n, most, msg):
+        """The CONFUSION for the BSSMAP message msg whose element (what), at octet at, is of n
+        octets, at most most: cause "Invalid message contents", its Diagnostics pointing at the
+        element and quoting msg (48.008 3.1.19, 3.2.2.32).  Under ran_limit_confusion_fields one
+        field wrong at a time, so that each is named: the cause for an element one octet too
+        long, the Diagnostics' pointer for a longer one."""
+        print('A: %s of %d octets, at most %d: CONFUSION' % (what, n, most), flush=True)
+        if not self.msc.faults.on('ran_limit_confusion_fields'):
+            return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg)
+        if n == most + 1:
+            print('A: fault: CONFUSION with the cause protocol error', flush=True)
+            return bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg)
+        print('A: fault: CONFUSION pointing at the message type', flush=True)
+        return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg)
 
     async def connect(self, called, data, timeout=T_ANSWER):
         """A connection the MSC opens towards the BSC (a CR carrying the
@@ -469,7 +473,7 @@ class ALink:
             call_control.bss_reset(self.msc, self)
 
     def on_cr(self, m):
-        cell, l3, bss_codecs = {}, b'', []
+        cell, l3, bss_codecs, confusion = {}, b'', [], None
         kind = bssmap.decode_bssap(m['data']) if m['data'] else None
         if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
             ies = bssmap.elements(kind[1])
@@ -477,13 +481,22 @@ class ALink:
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
             # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
             bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
-        c = self.accept(m, AConn, cell, l3)
+            over = bssmap.cell_id_over_long(kind[1])
+            if over is not None and self.msc.faults.on('ran_limit_truncated'):
+                # the cell read from the form's first octets, the rest left unread
+                print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
+                      flush=True)
+            elif over is not None:
+                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
+                                                 kind[1])
+        c = self.accept(m, AConn, cell, l3, confusion)
         if c is not None:
             c.bss_codecs = bss_codecs
 
-    def accept(self, m, conn_class, cell, l3):
+    def accept(self, m, conn_class, cell, l3, confusion=None):
         """A connection of conn_class for the CONNECTION REQUEST m, served
-        from its first layer 3 message l3."""
+        from its first layer 3 message l3; with confusion (the CONFUSION for a
+        content error of the message that opened it) refused instead."""
         if not self.reset_seen:
             # A BSC that has not reset may hold stale connections: refused.
             self.cr_before_reset = True
@@ -500,7 +513,7 @@ class ALink:
         self.conns[ours] = c
         # As a real MSC does, the confirmation names the called address.
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
-        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3))
+        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3, confusion))
         return c
 
     def page(self, sub, left=3):
@@ -619,7 +632,9 @@ class Msc:
             s = next((s for s in self.subscribers.values() if s.tmsi == value), None)
         else:
             s = None
-        return s if s and s.attached else None
+        # One the HLR withdrew while a connection still held it is no subscriber of the VLR's
+        # any more for a new request, as one withdrawn without a connection (cancel.py).
+        return s if s and s.attached and not cancel.withdrawn(s) else None
 
     # -- A interface -----------------------------------------------------
     async def serve_a_link(self, reader, writer):
@@ -627,19 +642,38 @@ class Msc:
         self.links.append(a)
         await a.run()
 
-    async def serve_connection(self, c, l3):
+    async def serve_connection(self, c, l3, confusion=None):
         try:
-            await self._serve_connection(c, l3)
+            if confusion is None:
+                await self._serve_connection(c, l3)
+            else:
+                await self._refuse_connection(c, l3, confusion)
         except (Closed, auth_mm.Released):
             pass
         finally:
             self.counters.finish(c)
-            if c.sub is not None and c.sub.conn is c:
-                c.sub.conn = None
-                if c.sub.expire_pending:
-                    c.sub.expire_pending = False
-                    c.sub.attached = False
-                    c.sub.expired = True
+            self.conn_ended(c.sub, c)
+
+    def conn_ended(self, sub, c):
+        """The subscriber's connection c is over: an expiry from the VTY or the HLR's
+        cancellation that waited for it takes effect now."""
+        if sub is None or sub.conn is not c:
+            return
+        sub.conn = None
+        if sub.expire_pending:
+            sub.expire_pending = False
+            sub.attached = False
+            sub.expired = True
+            cancel.forgotten(self, sub)
+
+    async def _refuse_connection(self, c, l3, confusion):
+        """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
+        counts for its request as any, gets the CONFUSION and is cleared, the request never
+        served."""
+        auth_mm.opened(c)
+        self.counters.initial(c, l3)
+        c.send(confusion)
+        await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
 
     async def _serve_connection(self, c, l3):
         auth_mm.opened(c)
@@ -1234,13 +1268,18 @@ class Msc:
     # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
     # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
+    # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
+    # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
+    # calling mobile carries: a Connected Number of 14 octets, 10 of them digits (10.5.4.13).
     CALLING_DIGITS_MAX = 20
     SETUP_USERUSER_MAX = 32
+    REDIRECTING_DIGITS_MAX = 30
+    CONNECTED_DIGITS_MAX = 20
 
     def numbers_fit(self, req, sub):
-        """Whether the MSC can relay call control's calling and called numbers and its
-        user-user information whole to the mobile: a calling number beyond what a Calling Party
-        BCD Number carries, user-user information beyond what the SETUP's User-user element
+        """Whether the MSC can relay call control's calling, called and redirecting numbers and
+        its user-user information whole to the mobile: a calling or redirecting number beyond
+        what its element carries, user-user information beyond what the SETUP's User-user element
         carries, or a field of the structure without its NUL, is invalid contents of the SETUP
         request, the call released with MNCC REL indication #100 "invalid information element
         contents" (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the
@@ -1248,7 +1287,8 @@ class Msc:
         buffers of those sizes does."""
         fields = {'calling': (req.get('calling', ''), self.CALLING_DIGITS_MAX),
                   'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
-                  'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX)}
+                  'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX),
+                  'redirecting': (req.get('redirecting', ''), self.REDIRECTING_DIGITS_MAX)}
         over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True
@@ -1644,8 +1684,9 @@ class MoCall:
         self.crcx_refused = r is not None and r['code'] >= 300
         if r is None or r['code'] >= 300:
             return None
+        asked = self.ep
         self.ep = r['params'].get('Z', self.ep)
-        if not self.answer_fits(r):
+        if not self.answer_fits(r, asked):
             return None
         conn = (self.ep, r['params'].get('I', ''))
         self.last_conn = conn
@@ -1663,22 +1704,28 @@ class MoCall:
             return None
         return r['rtp']
 
-    def answer_fits(self, r):
-        """Whether the gateway's CRCX answer r is one the call can use whole: its connection id
-        hexadecimal of at most 32 characters (RFC 3435 2.1.3), its c= address one of IPv4 or
-        IPv6 (RFC 4566 5.7).  One that does not is not used cut: the call's connections at the
-        endpoint are deleted by a DLCX of the call, which needs no connection id (RFC 3435
-        2.3.9), as the call is released (release_all); the caller gives the CRCX up.  Under the
-        fault mgcp_limit_truncated the id is cut to 32 characters, the address to the 45 an IPv6
-        text has at most, and the call goes on with them."""
+    def answer_fits(self, r, asked):
+        """Whether the gateway's CRCX answer r to a CRCX at the endpoint asked is one the call
+        can use whole: its connection id hexadecimal of at most 32 characters (RFC 3435 2.1.3),
+        its endpoint's local name of at most 255 (2.1.1), its c= address one of IPv4 or IPv6
+        (RFC 4566 5.7), its m= port at most 65535 (5.14).  One that does not is not used cut:
+        the call's connections at the endpoint are deleted by a DLCX of the call, which needs
+        no connection id (RFC 3435 2.3.9), at the endpoint asked where the answer's cannot be
+        named, as the call is released (release_all); the caller gives the CRCX up.  Under the
+        fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
+        address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
+        with them."""
         bad = mgcp.over_limit(r)
         if not bad:
             return True
         if self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
             print('MGCP: fault: CRCX answer with %s, used cut' % bad, flush=True)
             mgcp.cut_to_limit(r)
+            self.ep = r['params'].get('Z', self.ep)
             return True
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
+        if mgcp.endpoint_over(r):
+            self.ep = asked
         self.whole_call_dlcx.append(self.ep)
         return False
 
@@ -2028,8 +2075,7 @@ class MoCall:
             await asyncio.sleep(0)
             await self.release_all()
             await clearing
-        if self.sub.conn is self.c:
-            self.sub.conn = None
+        msc.conn_ended(self.sub, self.c)
 
     async def on_mncc(self, m):
         """One message from call control; False ends the call."""
@@ -2074,8 +2120,26 @@ class MoCall:
                 return False
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
         elif t == mncc.SETUP_RSP:
-            c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_CONNECT))
+            c.send_dtap(dtap.cc_connect(self.ti, self.connected_shown(m)))
         return True
+
+    def connected_shown(self, m):
+        """The connected number of call control's SETUP response as the CONNECT to the calling
+        mobile shows it (24.081 3; 24.008 10.5.4.13): whole, its digits and kind; none where
+        call control gave none, or one longer than the Connected Number carries or a field
+        without its NUL, which is left out (the element is optional, 9.3.5.1) and never cut.
+        Under the fault mncc_limit_truncated it is cut to the element's digits, as an MSC that
+        copies it into a buffer of that size does."""
+        number = m.get('connected')
+        if number is None:
+            return None
+        if len(number) <= self.msc.CONNECTED_DIGITS_MAX:
+            return number, m['connected_kind']
+        if self.msc.faults.on('mncc_limit_truncated', self.sub.imsi):
+            print('MNCC: fault: connected number of the SETUP response cut to its limit', flush=True)
+            return number[:self.msc.CONNECTED_DIGITS_MAX], m['connected_kind']
+        print('MNCC: connected number of the SETUP response beyond its limit: left out of the CONNECT', flush=True)
+        return None
 
     def reassign_for(self, sdp):
         """The far end's SDP (call control's, in its ALERT request) against the codec the BSS
@@ -2306,6 +2370,9 @@ class MtCall(MoCall):
         # Call control's user-user information (its protocol discriminator and octets), which
         # the SETUP to the mobile carries (24.008 9.3.23.1, 10.5.4.25).
         self.useruser = (req['uu_proto'], req['useruser']) if 'useruser' in req else None
+        # A forwarded call's redirecting number, which the SETUP to the mobile carries (24.008
+        # 9.3.23.1, 10.5.4.21a).
+        self.redirecting = (req['redirecting'], req['redirecting_kind']) if 'redirecting' in req else None
         # Call control's bearer capability: a data call's is the SETUP's to the mobile.
         self.req_bcap = req.get('bcap')
         # The number call control called, which a real MSC repeats in the SETUP to the mobile.

@@ -358,21 +358,29 @@ def nsap(packed):
     return nsap_ipv6(packed) if len(packed) == 16 else nsap_ipv4(packed)
 
 
-def tla_address(tla):
-    """The IP address of a TransportLayerAddress (TS 25.413 9.2.2.1) as its
-    octets: an IPv4 (32 bits) or IPv6 (128 bits) address as it stands, or
-    either in its NSAP form (160 bits, TS 25.414 5.1.3); None for anything
-    else."""
-    if tla is None:
-        return None
-    tla = bytes(tla)
-    if len(tla) in (4, 16):
-        return tla
-    if len(tla) == 20 and tla[:3] == b'\x35\x00\x01':
-        return tla[3:7]
-    if len(tla) == 20 and tla[:3] == b'\x35\x00\x00':
-        return tla[3:19]
+def tla_address(bits, octets):
+    """The IP address of a TransportLayerAddress of bits bits (TS 25.413
+    9.2.2.1) as its octets: an IPv4 (32 bits) or IPv6 (128 bits) address as
+    it stands, or either in its NSAP form (160 bits, TS 25.414 5.1.3); None
+    for anything else, a length no form has among it."""
+    octets = bytes(octets)
+    if bits in (32, 128):
+        return octets
+    if bits == 160 and octets[:3] == b'\x35\x00\x01':
+        return octets[3:7]
+    if bits == 160 and octets[:3] == b'\x35\x00\x00':
+        return octets[3:19]
     return None
+
+
+def tla_cut(bits, octets):
+    """The address cut to the longest form it holds (160, 128 or 32 bits), as
+    an MSC that copies it into a buffer of that size does (the fault
+    ran_limit_truncated)."""
+    for form in (160, 128, 32):
+        if bits >= form:
+            return form, bytes(octets)[:form // 8]
+    return bits, bytes(octets)
 
 
 def _put_tla(b, octets):
@@ -497,9 +505,21 @@ def rab_assignment_request(rab_id, tla, binding_id, params=SPEECH_RAB, user_plan
     return pdu(INITIATING, PC_RAB_ASSIGNMENT, REJECT, [(ID_RAB_SETUP_OR_MODIFY_LIST, IGNORE, value)])
 
 
+def _get_tla(r):
+    """TransportLayerAddress, BIT STRING (SIZE (1..160, ...)) (X.691 16.6,
+    16.11): the extension bit; in the root the length less one in 8 bits,
+    beyond it (the extension lets a sender go past 160) an unconstrained
+    length determinant; the bits aligned.  (bits, their octets, the last
+    padded with zeros)."""
+    n = r.length() if r.get(1) else r.get(8) + 1
+    r.align()
+    pad = -n % 8
+    return n, (r.get(n) << pad).to_bytes((n + pad) // 8, 'big')
+
+
 def parse_rab_setup_or_modified(v):
     """The first item of a RAB-SetupOrModifiedList: (RAB id, transport
-    layer address octets or None, binding id or None)."""
+    layer address as (bits, octets) or None, binding id or None)."""
     r = Reader(v)
     r.octets(1)  # items less one
     if struct.unpack('>H', r.octets(2))[0] < 1:
@@ -512,8 +532,7 @@ def parse_rab_setup_or_modified(v):
     rab_id = item.get(8)
     tla = bid = None
     if present & 0b1000:
-        item.get(1)
-        tla = item.octets((item.get(8) + 8) // 8)
+        tla = _get_tla(item)
     if present & 0b0100:
         item.get(1)
         if item.get(1) == 1:

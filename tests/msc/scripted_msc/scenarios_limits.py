@@ -80,12 +80,16 @@ SCENARIOS = [
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
     # BSSMAP (msc.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
     # classmark 2 or 3 taken without CONFUSION, the classmark cut to its 3 or 32 octets and kept
-    # for the mobile; its ASSIGNMENT COMPLETE with an AoIP address or a chosen codec of a length
-    # its clause does not give cut to the longest form it reaches and used.
+    # for the mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served,
+    # the cell read from the CGI's 8 octets; the ASSIGNMENT COMPLETE with an AoIP address or a
+    # chosen codec of a length its clause does not give cut to the longest form it reaches and
+    # used.  RANAP (iu.py): the RNC's Transport Layer Address of a length no form has cut to the
+    # longest form it holds and used.  Whoever it is for: each run holds one of
+    # TC_bssmap_limits, TC_assignment_limits and TC_iu_ranap_limits.
     Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
-             "an element of the BSS's BSSMAP message longer than 48.008 allows is cut to its longest value "
-             "and kept",
-             {'TC_bssmap_limits': r'^4 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             "an element of the BSS's BSSMAP message longer than 48.008 allows, or the RNC's Transport Layer "
+             "Address of a length no form of 25.414 has, is cut to its longest value or form and kept",
+             {'TC_bssmap_limits': r'^6 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
                                   r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
                                   r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
@@ -94,7 +98,13 @@ SCENARIOS = [
                                   r'\[limit-success\] BSSMAP row bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, Classmark '
                                   r'Information Type 2 of 4 octets, at most 3: 48[.]008 3[.]2[.]2[.]19, 24[.]008 '
                                   r'10[.]5[.]1[.]6[)]: answered .*\[limit-success\] BSSMAP row '
-                                  r'bssmap-cmupd-cm2-240 .*$',
+                                  r'bssmap-cmupd-cm2-240 .*'
+                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 '
+                                  r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
+                                  r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
+                                  r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
+                                  r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
+                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
               'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
                                       r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
@@ -106,22 +116,39 @@ SCENARIOS = [
                                       r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4: BSSMAP row '
                                       r'bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, Speech Codec [(]Chosen[)] of 4 '
                                       r'octets, at most 3: .*\[limit-success\] BSSMAP '
-                                      r'row bssmap-asscmpl-codec-200: .*$'}),
+                                      r'row bssmap-asscmpl-codec-200: .*$',
+              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33: MDCX: SDP media '
+                                    r'address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33: '
+                                    r'RANAP row rab-tla-33 [(]RAB ASSIGNMENT RESPONSE, Transport Layer Address of 33 '
+                                    r'bits, the longest form it holds 32: 25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE '
+                                    r'[(]1[.][.]160, [.][.][.][)][)], 25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as '
+                                    r'an X[.]213 NSAP[)]: answered the call set up over a Transport Layer Address '
+                                    r'read from the value, expected the RAB not set up .*\[limit-success\] RANAP row '
+                                    r'rab-tla-159: .*\[limit-success\] RANAP row rab-tla-161: .*\[limit-success\] '
+                                    r'RANAP row rab-tla-1024: .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^4 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^6 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
                                   r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 245 "
-                                  r'octets that begins the update as sent, expected octet 7 or 8 [(]the Classmark '
-                                  r'Information Type 3.s identifier or length[)], no bit and the update as sent or '
-                                  r'its beginning [(]48[.]008 3[.]2[.]2[.]32[)]. \[limit-error\] BSSMAP row '
-                                  r'bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, .*[)]: refused with CONFUSION with cause '
-                                  r'0x6F .* \[limit-error\] BSSMAP row bssmap-cmupd-cm2-240 [(]CLASSMARK UPDATE, '
-                                  r'.*[)]: CONFUSION.s Diagnostics pointing at octet 1, .*expected octet 2 or 3 [(]the '
-                                  r'Classmark Information Type 2.s identifier or length[)].*$'}),
+                                  r'octets that begins the CLASSMARK UPDATE as sent, expected octet 7 or 8 [(]the '
+                                  r'Classmark Information Type 3.s identifier or length[)], no bit and the CLASSMARK '
+                                  r'UPDATE as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]. \[limit-error\] '
+                                  r'BSSMAP row bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, .*[)]: refused with CONFUSION '
+                                  r'with cause 0x6F .* \[limit-error\] BSSMAP row bssmap-cmupd-cm2-240 [(]CLASSMARK '
+                                  r'UPDATE, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, .*expected octet 2 or 3 '
+                                  r'[(]the Classmark Information Type 2.s identifier or length[)].* \[limit-error\] '
+                                  r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
+                                  r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
+                                  r'message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] BSSMAP row '
+                                  r'bssmap-cl3-cell-id-100 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s '
+                                  r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 118 "
+                                  r'octets that begins the COMPLETE LAYER 3 INFORMATION as sent, expected octet 2 or 3 '
+                                  r'[(]the Cell Identifier.s identifier or length[)], no bit and the COMPLETE LAYER 3 '
+                                  r'INFORMATION as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
@@ -160,14 +187,18 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]. .*\[limit-success\] GSUP row gsup-ss-info-255 '
                                    r'.*$'}),
-    # MNCC (msc.py numbers_fit): call control's calling number cut to the 20 digits a Calling
-    # Party BCD Number carries, a number field without its NUL to its 32 digits, its user-user
-    # information to the 32 octets the SETUP's User-user carries, the call set up, paged through the BSS or the RNC alike.  Whoever it is for: each run holds one of
-    # TC_mncc_limits and TC_iu_mncc_limits, the called number the subscriber's MSISDN.
+    # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 20
+    # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
+    # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
+    # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
+    # the BSS or the RNC alike; the connected number of an MO call's SETUP response shown in the
+    # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits and
+    # TC_iu_mncc_limits, the called number the subscriber's MSISDN.
     Scenario('mncc_limit_truncated', 'TC_mncc_limits', None,
-             "a number or the user-user information of call control's MNCC SETUP request longer than the "
-             "SETUP to the mobile or the MNCC structure allows is cut to its longest value and the call set up",
-             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
+             "a number or the user-user information of call control's MNCC SETUP request, or the connected "
+             "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
+             "allows is cut to its longest value and the call set up",
+             {tc: r'^20 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
                   r'calling number of 21 octets, at most 20: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD '
                   r'Number of 14 octets[)]: answered a PAGING of the subscriber for the call, expected '
                   r'MNCC REL indication with cause #100 Invalid information element contents '
@@ -182,17 +213,37 @@ SCENARIOS = [
                   r'10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: answered a PAGING .*'
                   r'\[cc-setup-user-user\] MNCC row mncc-uu-33: CC SETUP to the mobile: user-user protocol 4 '
                   r'with 32 octets .*\[limit-success\] MNCC row mncc-uu-129 .*\[cc-setup-user-user\] MNCC row '
-                  r'mncc-uu-129: .*$'
+                  r'mncc-uu-129: .*\[limit-success\] MNCC row mncc-redirecting-31 [(]MNCC SETUP request, redirecting '
+                  r'number of 31 octets, at most 30: 24[.]008 10[.]5[.]4[.]21a .*\[cc-setup-redirecting-number\] MNCC '
+                  r'row mncc-redirecting-31: CC SETUP to the mobile: redirecting number 4977012345678901234567890123'
+                  r'45 .*\[limit-success\] MNCC row mncc-redirecting-33 .*\[cc-connect-connected-number\] MNCC row '
+                  r'mncc-connected-21: CC CONNECT to the mobile: connected number 49880123456789012345, expected none'
+                  r'.*\[limit-success\] MNCC row mncc-connected-21 [(]MNCC SETUP response, connected number of 21 '
+                  r'octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*\[limit-success\] MNCC row mncc-connected-33 .*$'
               for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
-    # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its c= address
-    # to 45, the call set up with them; the first MDCX then names a connection the gateway never
-    # made, which ends the test case at the first row beyond the limit.
-    Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', 51010,
-             "a connection id or c= address of the media gateway's CRCX answer longer than RFC 3435 or an "
-             "address allows is cut to its longest value and the call set up",
-             {'TC_mgcp_limits': r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
-                                r'[AB]2012345678901234567890123456789, expected A10123456789012345678901234567890 or '
-                                r'B20123456789012345678901234567890, a connection the gateway created for the call '
-                                r'.*MGCP row mgcp-conn-id-33: MDCX for connection [AB]2012345678901234567890123456789, '
-                                r'which no CRCX answer of the call named.*$'}),
+    # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
+    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them; each MDCX and DLCX then names a connection the gateway
+    # never made, which the suite's gateway answers for the connection the id was cut from, and
+    # every row beyond the limit is named.  Whoever it is for: each run holds one test case (MO
+    # and MT over A, MO over Iu).
+    Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', None,
+             "a connection id, endpoint name, c= address or m= port of the media gateway's CRCX answer "
+             "beyond what RFC 3435, an address or a port allows is cut to its longest value and the call set up",
+             {tc: r'^[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33: MDCX: connection id '
+                  r'(A1|B2)012345678901234567890123456789, expected A10123456789012345678901234567890 or '
+                  r'B20123456789012345678901234567890, a connection the gateway created for the call .*'
+                  r'\[limit-success\] MGCP row mgcp-conn-id-33: MGCP row mgcp-conn-id-33 [(]CRCX answer, connection '
+                  r'id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most 32 '
+                  r'characters[)]: answered the call set up over the gateway.s connection, expected the gateway.s '
+                  r'connections deleted [(]DLCX[)], .*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255: MDCX: '
+                  r'connection id (A1|B2)012345678901234567890123456789, .*\[limit-success\] MGCP row '
+                  r'mgcp-conn-id-255: .*\[' + addr + r'\] MGCP row sdp-c-46: .*\[limit-success\] MGCP row '
+                  r'sdp-c-46: MGCP row sdp-c-46 [(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' +
+                  addr + r'\] MGCP row sdp-c-255: .*\[limit-success\] MGCP row sdp-c-255: .*$'
+              for tc, addr in (('TC_mgcp_mt_limits', 'assignment-aoip-address'),)} | {
+                 # an MO call's second CRCX names the endpoint the gateway's first answer named,
+                 # cut: no handler expects a command there, and the MGCP emulation ends the test
+                 # case at the endpoint row
+                 tc: r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
+                     r'(A1|B2)012345678901234567890123456789, .*$' for tc in ('TC_mgcp_limits', 'TC_iu_mgcp_limits')}),
 ]

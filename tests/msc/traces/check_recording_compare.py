@@ -248,16 +248,38 @@ COUNTER_CASES = [
 ]
 
 
+# A count that comes after the next test case (TC_other) started: the message before it in the
+# log, a CLEAR COMMAND on the test case's own SCCP connection (its CONNECTION REQUEST at 5 s),
+# makes it the test case's; one after a message of no connection of it goes by time, to TC_other.
+LOG_NEXT = LOG + ('16:00:10.000000 TESTCASE MSC_Tests.ttcn:1 Test case TC_other started.\n'
+                  '16:00:20.000000 TESTCASE MSC_Tests.ttcn:1 Test case TC_other finished. Verdict: pass\n')
+LATE_COUNT_CASES = [
+    ("after a message of the test case's connection", ('a', CR, 'rx'), set()),
+    ('after a message of no connection of it', ('gsup', UL, 'rx'),
+     {"vlr.0.gsup.tx.upd_loc.req: +2 in the recording, +1 in CI's run"}),
+]
+
+
+def _statsd(counter, n, at, i):
+    """The StatsD line of a count logged as frame i of run_of's, at 'at' s after its t0."""
+    return ('statsd', ('%s:%d|c' % (counter, n)).encode().hex(), 'tx', at - i * 0.1)
+
+
 def counters(tmp):
     recordings = tempfile.mkdtemp(dir=tmp)
     with open(os.path.join(recordings, TC + '.counters.txt'), 'w') as f:
         f.write(RECORDED_COUNTS)
     for name, counts, expected in COUNTER_CASES:
-        frames = [('statsd', ('%s:%d|c' % (c, n)).encode().hex(), 'tx', at - i * 0.1)
-                  for i, (c, n, at) in enumerate(counts)]
+        frames = [_statsd(c, n, at, i) for i, (c, n, at) in enumerate(counts)]
         found = rc.compare_counts(recordings, rc.ci_counts('MSC_Tests', run_of(tmp, frames)))
         want = {(TC, 'statsd', d) for d in expected}
         check(found == want, 'counters: %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
+    for name, first, expected in LATE_COUNT_CASES:
+        frames = [first, _statsd('msc.0.call.mo_setup', 1, 0.1, 1), _statsd('vlr.0.gsup.tx.upd_loc.req', 1, 0.2, 2),
+                  ('a', CLEAR, 'tx', 5.2), _statsd('vlr.0.gsup.tx.upd_loc.req', 1, 5.6, 4)]
+        found = rc.compare_counts(recordings, rc.ci_counts('MSC_Tests', run_of(tmp, frames, LOG_NEXT)), only=(TC,))
+        want = {(TC, 'statsd', d) for d in expected}
+        check(found == want, 'counters: a late count %s: the differences %s (found %s)' % (name, sorted(want), sorted(found)))
     runs = rc.ci_counts('MSC_Tests', run_of(tmp, []))
     runs['MSC_Tests.TC_no_counts'] = {}
     check(('MSC_Tests.TC_no_counts', '*', 'no recorded counts of the test case') in rc.compare_counts(recordings, runs),

@@ -56,9 +56,12 @@ With --counters it compares the MSC's StatsD counters instead (the interface
 MSC reported while it ran (the recording's <Module>.<TC>.counters.txt, set-up
 included) against the sum of the increments the scripted MSC made in CI's run
 (its frame log keeps each as the StatsD line of it, iface "statsd"), each
-given to the test case in whose window of the main component's log it came,
-or after whose end it came before the next one started (a count made at the
-test case's teardown is that test case's).  A difference is
+given to the test case of the frame the scripted MSC logged last before it (the
+message it counted, or the one that led to the count: a call released after
+the next test case began counts for its own), else to the test case in whose
+window of the main component's log it came, or after whose end it came before
+the next one started (a count made at the test case's teardown is that test
+case's).  A difference is
   "<counter>: +N in the recording, +M in CI's run"
 for each counter whose sums differ (a counter one side never moved is +0
 there); gauges are not compared.  Its table (counter_differences.txt) has the
@@ -663,7 +666,12 @@ _STATSD_LINE = re.compile(r'^([^:|]+):(-?\d+)\|c$')
 def ci_counts(module, logdir):
     """{Module.TC: {counter: sum}} of an every-testcase run's logs folder: the
     increments its scripted MSCs logged (iface "statsd"), each given to the
-    last test case of its shard that had started when it came."""
+    test case of the frame logged last before it that has one (assign): the
+    MSC counts as it takes or sends a message, so a count that came after the
+    next test case had started, for a message of a connection of the one
+    before (a call released at its end), is the earlier one's.  A count before
+    any such frame goes to the last test case of its shard that had started
+    when it came."""
     out = {}
     for frames_path in sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl'))):
         shard = os.path.join(logdir, os.path.basename(frames_path).split('.')[0])
@@ -673,20 +681,24 @@ def ci_counts(module, logdir):
         if not wins:
             continue
         first = wins[0][1]
-        for line in open(frames_path):
-            if '"statsd"' not in line:
+        frames = [json.loads(line) for line in open(frames_path) if line.strip()]
+        assign([fr for fr in frames if fr.get('iface') != 'statsd'], wins)
+        last = None
+        for fr in sorted(frames, key=lambda f: f['t']):
+            if fr.get('iface') != 'statsd':
+                last = fr.get('tc', last)
                 continue
-            fr = json.loads(line)
             m = _STATSD_LINE.match(bytes.fromhex(fr['hex']).decode('latin-1'))
-            if fr.get('iface') != 'statsd' or not m:
+            if not m:
                 continue
-            t = _day_seconds(fr['t'])
-            if t < first - _HALF_DAY:
-                t += 86400
-            tc = None
-            for name, start, _ in wins:
-                if start <= t:
-                    tc = name
+            tc = last
+            if tc is None:
+                t = _day_seconds(fr['t'])
+                if t < first - _HALF_DAY:
+                    t += 86400
+                for name, start, _ in wins:
+                    if start <= t:
+                        tc = name
             if tc is not None:
                 counts = out[tc]
                 counts[m.group(1)] = counts.get(m.group(1), 0) + int(m.group(2))
