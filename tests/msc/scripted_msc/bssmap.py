@@ -141,10 +141,40 @@ def aoip_tla(ip, port):
     return tlv(IE_AOIP_TLA, ipaddress.ip_address(ip).packed + struct.pack('>H', port))
 
 
+# The AoIP Transport Layer Address is an IPv4 address and port in 6 octets or an IPv6 one in 18
+# (3.2.2.102); the Speech Codec (Chosen) one Speech Codec Element of 1 to 3 octets (3.2.2.104,
+# 3.2.2.103).
+AOIP_TLA_LENGTHS = (6, 18)
+SPEECH_CODEC_CHOSEN_MAX = 3
+
+
 def parse_aoip_tla(v):
-    if len(v) not in (6, 18):
+    if len(v) not in AOIP_TLA_LENGTHS:
         raise ValueError('AoIP transport layer address of %d octets' % len(v))
     return str(ipaddress.ip_address(bytes(v[:-2]))), struct.unpack('>H', v[-2:])[0]
+
+
+def assignment_element_wrong(ies):
+    """Of the elements ies of an ASSIGNMENT COMPLETE: the first whose length its clause does
+    not allow, as its name and length; None where all are right."""
+    tla, codec = ies.get(IE_AOIP_TLA), ies.get(IE_SPEECH_CODEC)
+    if tla is not None and len(tla) not in AOIP_TLA_LENGTHS:
+        return 'AoIP Transport Layer Address', len(tla)
+    if codec is not None and not 1 <= len(codec) <= SPEECH_CODEC_CHOSEN_MAX:
+        return 'Speech Codec (Chosen)', len(codec)
+    return None
+
+
+def assignment_elements_cut(ies):
+    """The elements ies of an ASSIGNMENT COMPLETE with each over-long one cut to the longest
+    form it reaches: what a buffer of that size takes."""
+    cut = dict(ies)
+    tla, codec = ies.get(IE_AOIP_TLA), ies.get(IE_SPEECH_CODEC)
+    if tla is not None and len(tla) not in AOIP_TLA_LENGTHS:
+        cut[IE_AOIP_TLA] = tla[:max(n for n in AOIP_TLA_LENGTHS if n <= len(tla))] if len(tla) > 6 else tla
+    if codec is not None and len(codec) > SPEECH_CODEC_CHOSEN_MAX:
+        cut[IE_SPEECH_CODEC] = codec[:SPEECH_CODEC_CHOSEN_MAX]
+    return cut
 
 
 # Speech on a full-rate channel, full-rate version 1 (3.2.2.11), and the

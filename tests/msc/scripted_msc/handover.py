@@ -127,29 +127,33 @@ def note_classmark_update(c, item):
     note_classmarks(c, {k: ies[iei] for k, iei in (('cm2', IE_CM2), ('cm3', IE_CM3)) if iei in ies})
 
 
-# The Classmark Information Type 3 of a CLASSMARK UPDATE is the value part of the mobile's
-# classmark 3 (48.008 3.2.2.20), an element of at most 34 octets (24.008 10.5.1.7): 32 of value.
+# The classmarks of a CLASSMARK UPDATE, each the value part of the mobile's (48.008 3.2.2.19,
+# 3.2.2.20): the classmark 2 of 3 octets (24.008 10.5.1.6), the classmark 3 of at most 34 octets
+# with its identifier and length (10.5.1.7), 32 of value.
+CM2_MAX = 3
 CM3_MAX = 32
+CLASSMARK_MAX = {IE_CM2: CM2_MAX, IE_CM3: CM3_MAX}
 
 
 def classmark_update_over_long(msg):
-    """Of a CLASSMARK UPDATE's BSSMAP message msg whose Classmark Information Type 3 is longer
-    than it may be: the element's octet in the message (1 the message type) and its length;
-    None for any other message."""
+    """Of a CLASSMARK UPDATE's BSSMAP message msg whose Classmark Information Type 2 or 3 is
+    longer than it may be: the first such element's length octet in the message (1 the message
+    type), its length and the longest it may be; None for any other message."""
     if msg[:1] != bytes([bssmap.CLASSMARK_UPDATE]):
         return None
     i = 1
     while i + 1 < len(msg):
-        if msg[i] == IE_CM3 and msg[i + 1] > CM3_MAX:
-            return i + 1, msg[i + 1]
+        most = CLASSMARK_MAX.get(msg[i])
+        if most is not None and msg[i + 1] > most:
+            return i + 1, msg[i + 1], most
         i += 2 + msg[i + 1]
     return None
 
 
 def classmark_update_cut(msg):
-    """The CLASSMARK UPDATE msg with its Classmark Information Type 3 cut to its longest."""
-    at, n = classmark_update_over_long(msg)
-    return msg[:at] + bytes([CM3_MAX]) + msg[at + 1:at + 1 + CM3_MAX] + msg[at + 1 + n:]
+    """The CLASSMARK UPDATE msg with its over-long classmark cut to its longest."""
+    at, n, most = classmark_update_over_long(msg)
+    return msg[:at] + bytes([most]) + msg[at + 1:at + 1 + most] + msg[at + 1 + n:]
 
 
 def bind_classmarks(c, sub):

@@ -339,17 +339,17 @@ class ALink:
             if c and c.confirm is not None and not c.confirm.done():
                 c.confirm.set_result(m)
 
-    def classmark_update_over_long(self, c, msg, at, n):
-        """A CLASSMARK UPDATE msg on connection c whose classmark 3, at octet at, of n octets, is
-        longer than 48.008 3.2.2.20 allows: a content error of a BSSMAP message, answered with
-        CONFUSION "Invalid message contents" and its Diagnostics pointing at the element (48.008
-        3.1.19), the classmarks left as they were; None then.  Under the fault
-        ran_limit_truncated the element is cut to its longest and kept: the update as a real
-        MSC's buffer would take it."""
+    def classmark_update_over_long(self, c, msg, at, n, most):
+        """A CLASSMARK UPDATE msg on connection c whose classmark 2 or 3, its length at octet
+        at, of n octets, is longer than 48.008 3.2.2.19 or 3.2.2.20 allows (most): a content
+        error of a BSSMAP message, answered with CONFUSION "Invalid message contents" and its
+        Diagnostics pointing at the element (48.008 3.1.19), the classmarks left as they were;
+        None then.  Under the fault ran_limit_truncated the element is cut to its longest and
+        kept: the update as a real MSC's buffer would take it."""
         if self.msc.faults.on('ran_limit_truncated'):
-            print('A: fault: classmark 3 of %d octets cut to %d and kept' % (n, handover.CM3_MAX), flush=True)
+            print('A: fault: classmark of %d octets cut to %d and kept' % (n, most), flush=True)
             return ('bssmap', handover.classmark_update_cut(msg))
-        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark 3', at, n, handover.CM3_MAX, msg))
+        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
         return None
 
     def limit_confusion(self, what, at, n, most, msg):
@@ -2213,6 +2213,16 @@ class MoCall:
                     await self.release_in_setup(47, 'fault: the call given up at ASSIGNMENT COMPLETE')
                     return False
                 ies = bssmap.elements(item[1])
+                wrong = bssmap.assignment_element_wrong(ies)
+                if wrong and msc.faults.on('ran_limit_truncated'):
+                    print('A: fault: ASSIGNMENT COMPLETE with a %s of %d octets cut and used' % wrong, flush=True)
+                    ies = bssmap.assignment_elements_cut(ies)
+                elif wrong:
+                    # a content error of the BSS's message (48.008 3.1.19): neither the address
+                    # nor the codec can be used, the assignment failed, the call has no bearer
+                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                                'ASSIGNMENT COMPLETE with a %s of %d octets' % wrong)
+                    return False
                 if bssmap.IE_SPEECH_CODEC in ies and ies[bssmap.IE_SPEECH_CODEC]:
                     self.chosen_codec = ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
                 if not await self.media_to(ies):

@@ -79,26 +79,44 @@ SCENARIOS = [
                                       r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
     # BSSMAP (msc.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
-    # classmark 3 taken without CONFUSION, the classmark cut to its 32 octets and kept for the
-    # mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served, the cell
-    # read from the CGI's 8 octets.  RANAP (iu.py): the RNC's Transport Layer Address of a length
-    # no form has cut to the longest form it holds and used.  Whoever it is for: each run holds
-    # one of TC_bssmap_limits and TC_iu_ranap_limits.
+    # classmark 2 or 3 taken without CONFUSION, the classmark cut to its 3 or 32 octets and kept
+    # for the mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served,
+    # the cell read from the CGI's 8 octets; the ASSIGNMENT COMPLETE with an AoIP address or a
+    # chosen codec of a length its clause does not give cut to the longest form it reaches and
+    # used.  RANAP (iu.py): the RNC's Transport Layer Address of a length no form has cut to the
+    # longest form it holds and used.  Whoever it is for: each run holds one of
+    # TC_bssmap_limits, TC_assignment_limits and TC_iu_ranap_limits.
     Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
              "an element of the BSS's BSSMAP message longer than 48.008 allows, or the RNC's Transport Layer "
              "Address of a length no form of 25.414 has, is cut to its longest value or form and kept",
-             {'TC_bssmap_limits': r'^4 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^6 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
                                   r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
                                   r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
                                   r'0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have '
                                   r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*'
+                                  r'\[limit-success\] BSSMAP row bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, Classmark '
+                                  r'Information Type 2 of 4 octets, at most 3: 48[.]008 3[.]2[.]2[.]19, 24[.]008 '
+                                  r'10[.]5[.]1[.]6[)]: answered .*\[limit-success\] BSSMAP row '
+                                  r'bssmap-cmupd-cm2-240 .*'
                                   r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 '
                                   r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
                                   r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
                                   r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
                                   r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
                                   r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
+              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
+                                      r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
+                                      r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
+                                      r"over the BSS's assignment, expected the call released towards the mobile and "
+                                      r'call control with cause #47 .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-19: .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-200: '
+                                      r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4: BSSMAP row '
+                                      r'bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, Speech Codec [(]Chosen[)] of 4 '
+                                      r'octets, at most 3: .*\[limit-success\] BSSMAP '
+                                      r'row bssmap-asscmpl-codec-200: .*$',
               'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33: MDCX: SDP media '
                                     r'address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33: '
                                     r'RANAP row rab-tla-33 [(]RAB ASSIGNMENT RESPONSE, Transport Layer Address of 33 '
@@ -111,7 +129,7 @@ SCENARIOS = [
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^4 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^6 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
@@ -119,6 +137,10 @@ SCENARIOS = [
                                   r'octets that begins the CLASSMARK UPDATE as sent, expected octet 7 or 8 [(]the '
                                   r'Classmark Information Type 3.s identifier or length[)], no bit and the CLASSMARK '
                                   r'UPDATE as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]. \[limit-error\] '
+                                  r'BSSMAP row bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, .*[)]: refused with CONFUSION '
+                                  r'with cause 0x6F .* \[limit-error\] BSSMAP row bssmap-cmupd-cm2-240 [(]CLASSMARK '
+                                  r'UPDATE, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, .*expected octet 2 or 3 '
+                                  r'[(]the Classmark Information Type 2.s identifier or length[)].* \[limit-error\] '
                                   r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
                                   r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
                                   r'message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] BSSMAP row '
