@@ -71,12 +71,19 @@ SCENARIOS = [
 ]
 
 
+# The file that declares each scenario, by its name: this one, or scenarios_<area>.py (the
+# fault runs of a scenario stand in its area's folder, tests/msc/<area>/).
+FILES = {s.name: 'scenarios.py' for s in SCENARIOS}
+
+
 def _area_scenarios():
     here = os.path.dirname(os.path.abspath(__file__))
     found = []
     for path in sorted(glob.glob(os.path.join(here, 'scenarios_*.py'))):
         name = os.path.splitext(os.path.basename(path))[0]
-        found += importlib.import_module(name).SCENARIOS
+        area = importlib.import_module(name).SCENARIOS
+        FILES.update((s.name, name + '.py') for s in area if s.name not in FILES)
+        found += area
     return found
 
 
