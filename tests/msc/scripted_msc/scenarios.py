@@ -19,7 +19,9 @@ reason or a reason no run takes.
 
 The scenarios of the A-interface core are listed here; every other area of
 the MSC keeps its own in a module scenarios_<area>.py beside this one, whose
-SCENARIOS list is added below.  Two scenarios never share a name or an
+SCENARIOS list is added below.  A scenario's fault runs stand in the
+CMakeLists.txt of its area's folder, tests/msc/<area>/ (tests/msc/ for this
+file's), which fault_reasons checks.  Two scenarios never share a name or an
 index."""
 import glob
 import importlib
