@@ -27,8 +27,10 @@ import mgcp  # noqa: E402
 import mncc  # noqa: E402
 import sgs  # noqa: E402
 import silent  # noqa: E402
+import sms  # noqa: E402
 import stp  # noqa: E402
 import switches  # noqa: E402
+import ussd  # noqa: E402
 import vty  # noqa: E402
 from suiterun import reader  # noqa: E402
 
@@ -47,6 +49,8 @@ PAIRS = [
     ('mp_msc_conn_setup_guard', 'switches.py --conn-guard', lambda: _switch('--conn-guard')),
     ('mp_msc_paging_expiry', 'msc.py T_PAGING', _t_paging),
     ('mp_msc_paging_expiry', 'silent.py PAGING_EXPIRY', lambda: silent.PAGING_EXPIRY),
+    ('mp_msc_paging_expiry', 'sms.py T_PAGING', lambda: sms.T_PAGING),
+    ('mp_msc_paging_expiry', 'ussd.py PAGING_WAIT', lambda: ussd.PAGING_WAIT),
     ('mp_mobile_reachable_margin', "auth_mm.py TIMERS['margin']", lambda: auth_mm.TIMERS['margin']),
     ('mp_sgs_ts11', "sgs.py TIMERS['Ts11']", lambda: sgs.TIMERS['Ts11']),
     ('mp_sgs_ns11', "sgs.py COUNTERS['Ns11']", lambda: sgs.COUNTERS['Ns11']),
