@@ -110,7 +110,7 @@ def check(taken_file):
     if problems:
         print('\n'.join(problems))
         return 1
-    print('fault runs: %d reasons of %d scenarios, each taken by a run'
+    print("fault runs: %d reasons of %d scenarios, each taken by a run, each run in its scenario's folder"
           % (sum(len(s.reasons) for s in scenarios.SCENARIOS), len(scenarios.SCENARIOS)))
     return 0
 
