@@ -67,6 +67,7 @@ set(DEZUD_FOLDERS
   tests/msc/cc_ran
   tests/msc/conn_guard
   tests/msc/deviations
+  tests/msc/dtap
   tests/msc/expect
   tests/msc/handover
   tests/msc/identities
@@ -74,6 +75,7 @@ set(DEZUD_FOLDERS
   tests/msc/imeiauth
   tests/msc/iu
   tests/msc/limits
+  tests/msc/mgcp_smpp
   tests/msc/paths
   tests/msc/procedures
   tests/msc/rab
@@ -86,6 +88,7 @@ set(DEZUD_FOLDERS
   tests/msc/sgs_reset
   tests/msc/sgs_unitdata
   tests/msc/sms
+  tests/msc/stats
   tests/msc/stp
   tests/msc/traces
   tests/msc/ussd

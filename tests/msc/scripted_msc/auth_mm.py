@@ -20,10 +20,10 @@ the Iu side:
 
 Where the newer release deviates, a scenario of scenarios_auth_mm.py plays
 it: no AUTHENTICATION REJECT (LU or CM SERVICE REJECT #3 instead), CM
-SERVICE ABORT not understood, and its connection set-up guard (5 s from the
-first layer 3 message unless --conn-guard sets another, kept through
-authentication and identification) that rejects with #22 before 3GPP's
-timers can act."""
+SERVICE ABORT not understood, and its connection set-up guard (--conn-guard,
+whose default is the suite's MSC_Settings.mp_msc_conn_setup_guard, from the
+first layer 3 message, kept through authentication and identification) that
+rejects with #22 before 3GPP's timers can act."""
 import asyncio
 import time
 

@@ -92,9 +92,10 @@ TOA_UNKNOWN = 0x80
 # mobile's CP-ACK and RP answer to an MT message are waited for until the
 # connection set-up guard, Msc.conn_guard), for the answer to a paging, for
 # the HLR or the ESME, and how long it keeps the connection after a message
-# announced more to follow.
+# announced more to follow.  The paging's is the MSC's paging expiry (the suite's
+# MSC_Settings.mp_msc_paging_expiry), as the real MSC gives a short message's paging up.
 T_SMS = 5.0
-T_PAGING = 8.0
+T_PAGING = 10.0
 T_ROUTE = 5.0
 T_MORE_MESSAGES = 5.0
 # A real MSC does not clear the instant the last transaction ends.

@@ -62,7 +62,7 @@ SWITCHES = [
     Switch('--conn-guard', 'conn_guard', 5.0,
            'the guard for the set-up of a subscriber connection, from the COMPLETE LAYER 3: the request '
            'that never follows a CM SERVICE ACCEPT, an identity response without an IMSI and an MT short '
-           'message left unanswered end at it (default 5 s)', kind=float, metavar='SECONDS'),
+           'message left unanswered end at it', kind=float, metavar='SECONDS'),
     Switch('--empty-identity-t3270', 'empty_identity_t3270', False,
            'leave T3270 running after an identity response that names no IMSI and release the connection '
            'at its expiry without a LOCATION UPDATING REJECT (default: the answer stops T3270, the '
@@ -199,9 +199,9 @@ SWITCHES = [
     # Short messages
     Switch('--sms-queue-attempts', 'sms.queue_attempts', 1,
            'page for a stored short message in N attempts in all, the first included, while the mobile '
-           'does not answer (default: 1, no retry)', kind=int, metavar='N'),
+           'does not answer (1: no retry)', kind=int, metavar='N'),
     Switch('--sms-queue-retry', 'sms.queue_retry', 10.0,
-           'the next attempt S seconds after a failed one (default: 10)', kind=float, metavar='S'),
+           'the next attempt S seconds after a failed one', kind=float, metavar='S'),
     Switch('--sms-cp-data-repeat', 'sms_cp_data_repeat', 0.0,
            'send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice (24.011 5.3.2.1; '
            'default: never)', kind=float, metavar='SECONDS'),

@@ -64,8 +64,9 @@ GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
 # (3.6.7).
 REJECT_UNUSABLE = bytes([0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02])
 
-# How long a paging for a network-initiated session is waited for.
-PAGING_WAIT = 8.0
+# How long a paging for a network-initiated session is waited for: the MSC's paging expiry (the
+# suite's MSC_Settings.mp_msc_paging_expiry), as the real MSC gives it up.
+PAGING_WAIT = 10.0
 # How long a connection opened for SS may stay without a transaction, and
 # the bound on one with transactions (the guard timer may be switched off).
 FIRST_TRANSACTION_WAIT = 5.0
