@@ -47,10 +47,11 @@ TYPES = {
 }
 
 # The unions of the DTAP messages the MSC sends, by the walk's protocol discriminator (RP: the
-# RP layer inside a CP-DATA), and the name of the field their TAG selects a message by.
-DTAP_UNIONS = {'MM': ('MobileManagementMessages_NW_MS', 'messageType'), 'CC': ('CC_PDU_NW_MS', 'messageType'),
-               'SS': ('SS_PDU', 'messageType'), 'SMS': ('CP_PDU_SGSN_MS', 'cP_messageType'),
-               'RP': ('RPDU_SGSN_MS', 'rP_MTI')}
+# RP layer inside a CP-DATA), and the header fields of their messages, which the walk reads
+# before the elements.
+DTAP_UNIONS = {'MM': 'MobileManagementMessages_NW_MS', 'CC': 'CC_PDU_NW_MS', 'SS': 'SS_PDU',
+               'SMS': 'CP_PDU_SGSN_MS', 'RP': 'RPDU_SGSN_MS'}
+DTAP_HEADER = ('messageType', 'nsd', 'cP_messageType', 'rP_MTI', 'rP_Spare')
 
 # Message types of a walk's table that the types do not have, and why the walk has them.
 KNOWN_GAPS = {
@@ -258,8 +259,9 @@ def table(cc, name):
 
 class WalkIe:
     """One element of a walk's message: its identifier (None for a DTAP V or LV), the walk's
-    name and form (T, TV, TV1, TLV, TL16; V, LV, MTLV in the DTAP mandatory part), its fixed
-    value octets (TV, V) and whether it is mandatory."""
+    name and form (T, TV, TV1, TLV, TL16; V, LV, MTV, MTLV in the DTAP mandatory part), its
+    fixed value octets (TV, MTV, V), whether it is mandatory and how often at least (a
+    BSSMAP element that a message has twice)."""
 
     def __init__(self, iei, name, form, octets, mandatory):
         self.iei, self.name, self.form, self.octets, self.mandatory = iei, name, form, octets, mandatory
@@ -570,15 +572,13 @@ def check(root):
 
     types = types_of['DTAP']
     for m in walk['DTAP']:
-        union, _ = DTAP_UNIONS[m.pd]
-        skip = [f.name for f in types[types[union].fields[0].type].fields[:2]
-                if f.name in ('messageType', 'nsd', 'cP_messageType', 'rP_MTI', 'rP_Spare')]
+        union = DTAP_UNIONS[m.pd]
         found = [f for f in types[union].fields if tags(types[union]).get(f.name, (None,))[0] == m.code]
         if not found:
             gap('DTAP', m, 'no alternative of %s has the message type' % union)
         else:
             t = types[found[0].type]
-            faults += compare('DTAP', m, t.name, dtap_elements(types, t, skip))
+            faults += compare('DTAP', m, t.name, dtap_elements(types, t, DTAP_HEADER))
 
     types = types_of['SGsAP']
     by_code = {v[0]: f for f, v in tags(types['PDU_SGsAP']).items()}
