@@ -7,13 +7,13 @@
 set(DEZUD_FOLDERS
   emulation/ctrl
   emulation/gsup
+  emulation/inspection
   emulation/ipa
   emulation/mgcp
   emulation/mncc
   emulation/ran
   emulation/sgsap
   emulation/smpp
-  emulation/summary
   handler
   msc
   ports/ipl4
@@ -46,6 +46,7 @@ set(DEZUD_FOLDERS
   tests/emulation/ctrl
   tests/emulation/end
   tests/emulation/gsup
+  tests/emulation/inspection
   tests/emulation/ipa
   tests/emulation/mgcp
   tests/emulation/mncc
@@ -54,7 +55,6 @@ set(DEZUD_FOLDERS
   tests/emulation/sgsap
   tests/emulation/smpp
   tests/emulation/smpp/bench
-  tests/emulation/summary
   tests/handler
   tests/handler/rab
   tests/msc
