@@ -23,6 +23,8 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, 'tools'))
 import auth_mm  # noqa: E402
+import cc  # noqa: E402
+import handover  # noqa: E402
 import mgcp  # noqa: E402
 import mncc  # noqa: E402
 import sgs  # noqa: E402
@@ -51,6 +53,15 @@ PAIRS = [
     ('mp_msc_paging_expiry', 'silent.py PAGING_EXPIRY', lambda: silent.PAGING_EXPIRY),
     ('mp_msc_paging_expiry', 'sms.py T_PAGING', lambda: sms.T_PAGING),
     ('mp_msc_paging_expiry', 'ussd.py PAGING_WAIT', lambda: ussd.PAGING_WAIT),
+    ('mp_msc_ho_request_ack_guard', 'handover.py T_REQUEST_ACK', lambda: handover.T_REQUEST_ACK),
+    ('mp_t3250', 'auth_mm.py T3250', lambda: auth_mm.T3250),
+    ('mp_t3260', 'auth_mm.py T3260', lambda: auth_mm.T3260),
+    ('mp_t3270', 'auth_mm.py T3270', lambda: auth_mm.T3270),
+    ('mp_t303', "cc.py TIMERS['T303']", lambda: cc.TIMERS['T303']),
+    ('mp_t305', "cc.py TIMERS['T305']", lambda: cc.TIMERS['T305']),
+    ('mp_t308', "cc.py TIMERS['T308']", lambda: cc.TIMERS['T308']),
+    ('mp_t310', "cc.py TIMERS['T310']", lambda: cc.TIMERS['T310']),
+    ('mp_t313', "cc.py TIMERS['T313']", lambda: cc.TIMERS['T313']),
     ('mp_mobile_reachable_margin', "auth_mm.py TIMERS['margin']", lambda: auth_mm.TIMERS['margin']),
     ('mp_sgs_ts11', "sgs.py TIMERS['Ts11']", lambda: sgs.TIMERS['Ts11']),
     ('mp_sgs_ns11', "sgs.py COUNTERS['Ns11']", lambda: sgs.COUNTERS['Ns11']),

@@ -33,6 +33,7 @@ import ussd
 import sms
 import stp
 import switches
+import timer_faults
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
@@ -974,7 +975,8 @@ class Msc:
         else:
             sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
         if tmsi:
-            done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE], auth_mm.T3250,
+            done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE],
+                                              auth_mm.timer(self, c, 'T3250'),
                                               'the TMSI in the LOCATION UPDATING ACCEPT')
             # Unconfirmed, the new TMSI is not used (24.008 4.3.1.5), and at
             # T3250's expiry the update is aborted and the connection released.
@@ -1624,6 +1626,26 @@ class MoCall:
             return self.bc_versions
         return [v for v in self.bc_versions if bssmap.version_codec_type(v) in bss]
 
+    async def cc_sdp_relayed_at_alert(self):
+        """The fault sdp_fmtp_cut_at_alert: call control's SDP of its ALERT request relayed to the
+        gateway at once, as the real MSC relays it (its address and codecs, on the connection
+        towards call control), each a=fmtp without its last character, before the RAN side's
+        MDCX, which the fault holds back until then."""
+        if not self.msc.faults.on('sdp_fmtp_cut_at_alert', self.sub.imsi):
+            return
+        formats = mgcp.formats_of(getattr(self, 'cc_sdp', ''))
+        far = mgcp.parse_response('200 0 OK\r\n\r\n' + getattr(self, 'cc_sdp', ''))['rtp']
+        if formats and far and self.cn_side is not None and len(self.conns) > 1:
+            cut = [(pt, enc, params[:-1] if params else params) for pt, enc, params in formats]
+            print('SDP: fault: call control\'s SDP relayed at its ALERT request, each a=fmtp cut: %s' % cut,
+                  flush=True)
+            ep, cid = self.conns[-1]
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
+                                        mgcp.offer(far[0], far[1], cut, self.msc.faults))
+        held, self.held_ran_mdcx = getattr(self, 'held_ran_mdcx', None), None
+        if held:
+            await self.msc.mgcp.command('MDCX', *held)
+
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
         assignment (or acknowledged a handover): its AoIP address in ies,
@@ -1661,6 +1683,11 @@ class MoCall:
             if self.kermux_cid is not None:
                 # the BSS's own Kermux CID, from its ASSIGNMENT COMPLETE
                 params.append((mgcp.KERMUX, str(ies.get(bssmap.IE_KERMUX_CID, b'\x00')[:1][0])))
+            if (self.msc.faults.on('sdp_fmtp_cut_at_alert', self.sub.imsi) and not getattr(self, 'cc_sdp', '')
+                    and not self.assigned):
+                # held until call control's SDP is relayed (cc_sdp_relayed_at_alert)
+                self.held_ran_mdcx = (ep, params, sdp)
+                return True
             await self.msc.mgcp.command('MDCX', ep, params, sdp)
         return True
 
@@ -2119,6 +2146,7 @@ class MoCall:
                 await self.release_in_setup(CAUSE_INCOMPATIBLE_DESTINATION, 'no codec in common with the far end')
                 return False
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
+            await self.cc_sdp_relayed_at_alert()
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_connect(self.ti, self.connected_shown(m)))
         return True
@@ -2330,8 +2358,6 @@ class MtCall(MoCall):
 
     # How long the subscriber may take to answer the paging.
     T_PAGING = 10.0
-    # From CALL CONFIRMED to ALERTING or CONNECT (24.008 Table 11.4).
-    T310 = 30.0
 
     def stop_t310(self):
         if self.t310 is not None:
@@ -2449,7 +2475,9 @@ class MtCall(MoCall):
                 # gets the RTP stream without asking; T310 then waits for
                 # ALERTING or CONNECT.
                 self.rtp_create_asked = True
-                self.t310 = asyncio.get_running_loop().call_later(self.T310, self.t310_expired)
+                # From CALL CONFIRMED to ALERTING or CONNECT (24.008 Table 11.4).
+                t310 = timer_faults.seconds(self.msc.faults, 'T310', call_control.TIMERS['T310'], self.sub.imsi)
+                self.t310 = asyncio.get_running_loop().call_later(t310, self.t310_expired)
                 if not self.assigning and not await self.start_assignment():
                     return False
                 return True
