@@ -52,12 +52,13 @@ ALERT_MEMORY_AVAILABLE = 2
 # GSUP carries the GMM causes (24.008 10.5.5.14): the mobile did not answer.
 GSUP_CAUSE_NETWORK_FAILURE = 17
 SOURCE_NAME = b'MSC-00-00-00-00-00-00\0'
-# The longest elements of an MT-forwardSM request, their type octet included: SM-RP-UI a
-# SignalInfo of MAP (29.002 17.7.8: 200 octets), SM-RP-DA's IMSI (8 octets) or MSISDN (an
-# ISDN-AddressString, 9), SM-RP-OA's SMSC address, which the RP-DATA carries as its
-# RP-Originator Address (24.011 7.3.1.1, 8.2.5.1: 11 octets); longer ones are refused with cause
-# #96 (invalid mandatory information).
-MT_FWD_MAX = {IE_SM_RP_UI: 200, IE_SM_RP_DA: 1 + 9, IE_SM_RP_OA: 1 + 11}
+# The longest elements of an MT-forwardSM request, their type octet included: SM-RP-UI the TPDU
+# that the RP-DATA carries as its RP-User Data (24.011 7.3.1.1, 8.2.5.3: an LV of 233 octets at
+# most; GSUP is no MAP, whose SignalInfo of 200 octets, 29.002 17.7.8, bounds no GSUP element),
+# SM-RP-DA's IMSI (8 octets) or MSISDN (an ISDN-AddressString, 9), SM-RP-OA's SMSC address, which
+# the RP-DATA carries as its RP-Originator Address (24.011 7.3.1.1, 8.2.5.1: 11 octets); longer
+# ones are refused with cause #96 (invalid mandatory information).
+MT_FWD_MAX = {IE_SM_RP_UI: 232, IE_SM_RP_DA: 1 + 9, IE_SM_RP_OA: 1 + 11}
 ODA_IMSI_MAX = 1 + 8
 GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
 
