@@ -35,6 +35,25 @@ SCENARIOS = [
                                 r'message cut; \[limit-success\] SMPP row smpp-source-addr-21 .*; sent it on as a '
                                 r'TP-Originating-Address of 20 digits [(]23[.]040 9[.]1[.]2[.]5: 20 at most[)]; '
                                 r'\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
+    # SMPP (sms.py): the real MSC's answers to the ESME's rows as its recording shows them: a
+    # submit_sm with sm_length 255 left without any answer (SMPP answers every request: the
+    # deviation limit-no-answer, the row going on), a message of 141 octets or 161 septets taken
+    # and sent on whole in one SMS-DELIVER.  The scripted MSC refuses them by default.
+    Scenario('smpp_limit_as_recorded', 'TC_smpp_limits', None,
+             "a submit_sm with sm_length 255 is left without any answer, a message one SMS-DELIVER cannot "
+             "carry is taken and sent on whole in one",
+             {'TC_smpp_limits': r'^13 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: answered '
+                                r'submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP '
+                                r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER '
+                                r'of TP-UDL 161 septets, the message whole, beyond the 160 septets of 23[.]040 '
+                                r'9[.]2[.]3[.]16; .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
+                                r'one SMS-DELIVER of TP-UDL 141 octets, the message whole, beyond the 140 octets '
+                                r'of 23[.]040 9[.]2[.]3[.]16; .*\[limit-success\] SMPP row '
+                                r'smpp-payload-ucs2-udh-141 .*\[limit-no-answer\] SMPP row smpp-sm-255 [(]submit_sm, '
+                                r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
+                                r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
+                                r'ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]$'}),
     # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
@@ -196,6 +215,34 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
                                    r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
+    # GSUP (msc.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
+    # them: an InsertSubscriberData with an MSISDN of 10 octets answered with its result, the
+    # MSISDN kept cut to 15 digits (its alert_notification names them); an SM-RP-UI or SS info
+    # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
+    # message outgrows 255 octets (the message cut to what the wrapped length says).  Whoever it is
+    # for: each run holds one of TC_gsup_limits, TC_gsup_sms_limits and TC_gsup_ss_limits.
+    Scenario('gsup_limit_as_recorded', 'TC_gsup_limits', None,
+             "an over-long MSISDN of the HLR is kept cut to 15 digits, an over-long SM-RP-UI or SS info relayed "
+             "whole in a CP-DATA or REGISTER whose length octet wraps",
+             {'TC_gsup_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 [(]InsertSubscriberData '
+                                r'request, MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString[)]: '
+                                r'answered InsertSubscriberData result, expected InsertSubscriberData error with cause '
+                                r'#96 Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]; kept the MSISDN as '
+                                r'15 digits: its alert_notification names 490000530400123; \[limit-success\] GSUP row '
+                                r'gsup-isd-msisdn-255 .*; kept the MSISDN as 15 digits: its alert_notification names '
+                                r'490000530410123$',
+              'TC_gsup_sms_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 [(]MT-forwardSM '
+                                    r'request, SM-RP-UI of 233 octets, at most 232: .*[)]: answered a paging of the '
+                                    r'subscriber for the short message, .*; sent it on in a CP-DATA whose RP-User Data '
+                                    r'holds 233 octets of TPDU, the SM-RP-UI whole, beyond the 232 of 24[.]011 '
+                                    r'7[.]3[.]1[.]1; \[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*; sent it on '
+                                    r'cut: a DTAP message of 14 octets that does not decode, 09010B01[0-9A-F]{20}$',
+              'TC_gsup_ss_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS request, SS '
+                                   r'info of 248 octets, at most 247: .*[)]: answered a paging of the subscriber for the '
+                                   r'session, .*; sent it on in a REGISTER of 252 octets, the SS info whole, beyond the '
+                                   r'251 octets of a layer 3 message [(]24[.]008 10[.]5[.]4[.]15, 44[.]006[)]; '
+                                   r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
+                                   r'3 octets that does not decode, 0B3B1C$'}),
     # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 20
     # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user

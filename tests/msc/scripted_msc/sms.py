@@ -203,8 +203,16 @@ def cp_data(ti, ti_flag, rpdu):
     return cp(ti, ti_flag, CP_DATA, bytes([len(rpdu)]) + rpdu)
 
 
+def cp_data_wrapped(ti, ti_flag, rpdu):
+    """The CP-DATA of an RPDU too long for its length octet as an MSC whose length is 8 bits
+    long writes it (the fault gsup_limit_as_recorded): the length wraps, and only as many
+    octets as it says follow."""
+    n = len(rpdu) % 256
+    return cp(ti, ti_flag, CP_DATA, bytes([n]) + rpdu[:n])
+
+
 def rp_data_net(mr, oa, tpdu):
-    return bytes([RP_DATA_NET, mr, len(oa)]) + oa + bytes([0, len(tpdu)]) + tpdu
+    return bytes([RP_DATA_NET, mr, len(oa)]) + oa + bytes([0, len(tpdu) % 256]) + tpdu
 
 
 def rp_ack_net(mr):
@@ -464,7 +472,13 @@ class SmsSession:
             now = time.monotonic()
             mt.deadline = now + self.msc.conn_guard
             self.mt_open[ti] = mt
-            mt.cp_data = cp_data(ti, 0, rp_data_net(mt.mr, mt.smsc, mt.tpdu))
+            rpdu = rp_data_net(mt.mr, mt.smsc, mt.tpdu)
+            if len(rpdu) > 255 and self.msc.faults.on('gsup_limit_as_recorded'):
+                print('SMS: fault: an RPDU of %d octets sent in a CP-DATA whose length wrapped to %d' %
+                      (len(rpdu), len(rpdu) % 256), flush=True)
+                mt.cp_data = cp_data_wrapped(ti, 0, rpdu)
+            else:
+                mt.cp_data = cp_data(ti, 0, rpdu)
             if self.msc.sms_cp_data_repeat > 0:
                 mt.repeat_at = now + self.msc.sms_cp_data_repeat
             self.send(mt.cp_data)
@@ -1099,6 +1113,9 @@ class SmsCentre:
         over = [tag for tag, n in limits.items() if len(ies.get(tag, b'')) > n]
         if not over:
             return False
+        if over == [IE_SM_RP_UI] and self.msc.faults.on('gsup_limit_as_recorded'):
+            print('SMS: fault: an SM-RP-UI of %d octets relayed whole' % len(ies[IE_SM_RP_UI]), flush=True)
+            return False
         if not self.msc.faults.on('gsup_limit_truncated'):
             print('SMS: MT-forwardSM with element(s) %s over their limits: refused' %
                   ', '.join('0x%02x' % t for t in over), flush=True)
@@ -1131,6 +1148,16 @@ class SmsCentre:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, ESME_RINVDSTADR, seq, cstr('')))
             return True
         refused = submit_sm_over_limits(sm)
+        if refused and self.msc.faults.on('smpp_limit_as_recorded'):
+            # the real MSC's answers: a short_message of sm_length 255 left without any answer, a
+            # message of 141 octets or 161 septets taken and sent on whole
+            if sm['sm_length'] > SM_LENGTH_MAX:
+                print('SMS: fault: submit_sm with sm_length %d left without any answer' % sm['sm_length'], flush=True)
+                return True
+            if refused == ESME_RINVMSGLEN and len(sm['short_message']) <= 161:
+                print('SMS: fault: submit_sm of %d octets of user data taken and sent on whole' %
+                      len(sm['short_message']), flush=True)
+                refused = 0
         if refused and self.msc.faults.on('smpp_limit_truncated'):
             print('SMS: fault: submit_sm with a field over its limit cut to it and served', flush=True)
             refused = submit_sm_over_limits(sm, truncate=True)
