@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import os
 import ipaddress
 import struct
 import time
@@ -700,6 +701,18 @@ class Msc:
             print('%s: fault: %s of %d octets cut to %d and the request served' % ((c.ran.upper(),) + over),
                   flush=True)
             m = c.request = dtap.cut_to_limits(m)
+        elif over is not None and self.faults.on('dtap_limit_unanswered', m['mi'][1][:15]):
+            print('%s: fault: %s of %d octets, at most %d: no answer, the connection kept' %
+                  ((c.ran.upper(),) + over), flush=True)
+            return
+        elif over is not None and over[0] == 'mobile identity' and not self.initial_undecodable_reject:
+            # An identity longer than an IMSI names no subscriber: the connection is released
+            # without a reject, as the real MSC does ("detailed error handling procedures in the
+            # network are implementation dependent", 24.008 8.1).
+            print('%s: %s of %d octets, at most %d: the connection released without a reject' %
+                  ((c.ran.upper(),) + over), flush=True)
+            await self.clear(c)
+            return
         elif over is not None:
             # A mandatory element longer than its clause allows is a content error: the
             # request is refused with #96 "Invalid mandatory information" (24.008 8.5).
@@ -870,6 +883,14 @@ class Msc:
         c.link.conns.pop(c.ours, None)
         c.link.send_sccp(sccp.rlsd(c.theirs, c.ours))
         c.released = True
+        self.gone_after(c)
+
+    def gone_after(self, c):
+        """The fault msc_gone_after_row: the MSC is gone once the connection of its scenario's
+        subscriber is released, as a crash leaves it: every socket closed, nothing answered."""
+        if c.sub is not None and self.faults.on('msc_gone_after_row', c.sub.imsi):
+            print('MSC: fault: gone after the release of %s\'s connection' % c.sub.imsi, flush=True)
+            os._exit(3)
 
     def clear_faults(self, c, cause, csfb):
         """The CLEAR COMMAND as the faults of scenarios_causes.py play it:
@@ -1053,6 +1074,11 @@ class Msc:
             imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])[:2 * gsup.IMSI_MAX - 1]
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
+            if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX and self.faults.on('gsup_limit_as_recorded'):
+                print('GSUP: fault: MSISDN of %d octets kept cut to 15 digits' % len(msisdn), flush=True)
+                msisdn = bytes([8]) + msisdn[1:9]
+                self.subscriber(imsi).msisdn = gsup.msisdn_digits(msisdn)[:15]
+                msisdn = None
             if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
                 if not self.faults.on('gsup_limit_truncated'):
                     print('GSUP: MSISDN of %d octets, at most %d: INSERT DATA ERROR' % (len(msisdn), gsup.MSISDN_MAX),
