@@ -91,6 +91,15 @@
 #       starts the runtime with logging off and turns runtime errors into plain
 #       returns.  build/fuzz-targets.txt lists every target with its seeds for
 #       tools/fuzz-campaign.
+#
+#   dezud_test_costs(<table>)
+#       Once, after dezud_finalize(): every test the table names (lines "<test>
+#       <seconds>", "#" comments; tools/ctest-costs writes it from a whole run)
+#       gets that COST, for the order in which CTest starts tests.  CTest starts
+#       the costliest first; a build without timing of its own (a fresh clone, as
+#       CI's) would start them in the order they were declared, and the long runs
+#       declared last (the every-testcase runs, run.sh's own tests) would end well
+#       after the rest.  A name that no test has is reported at configuration.
 
 set(DEZUD_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DEZUD_TITAN_INCLUDE /usr/include/titan)
@@ -667,6 +676,50 @@ function(_dezud_benchmarks)
     set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL TRUE)
   endforeach()
   add_custom_target(benchmarks DEPENDS ${targets})
+endfunction()
+
+# The tests' COST (dezud_test_costs): set as CTest reads the tests, from a file that a folder of
+# the build's own includes, read after every other folder (CTest applies a test property to the
+# tests it has read; the configuration can set one only in the test's own folder).  The file is
+# written at the end of the top folder, once the deferred tests exist too.
+function(dezud_test_costs table)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  set(dir ${CMAKE_BINARY_DIR}/dirs/test-costs)
+  file(WRITE ${dir}-src/CMakeLists.txt.in
+       "set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${dir}/test-costs.cmake)\n")
+  configure_file(${dir}-src/CMakeLists.txt.in ${dir}-src/CMakeLists.txt COPYONLY)
+  add_subdirectory(${dir}-src ${dir})
+  # (A deferred call reads its arguments' variables when it runs: the values are put in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _dezud_write_test_costs
+                             [[${table}]] [[${dir}/test-costs.cmake]])")
+endfunction()
+
+function(_dezud_write_test_costs table out)
+  get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
+  foreach(d IN LISTS DEZUD_FOLDERS)
+    get_property(t DIRECTORY ${CMAKE_SOURCE_DIR}/${d} PROPERTY TESTS)
+    list(APPEND tests ${t})
+  endforeach()
+  file(STRINGS ${table} rows REGEX "^[^#]")
+  set(text "")
+  set(unknown)
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "^([^ \t]+)[ \t]+([0-9]+([.][0-9]*)?)[ \t]*$")
+      message(FATAL_ERROR "${table}: not \"<test> <seconds>\": ${row}")
+    endif()
+    if(CMAKE_MATCH_1 IN_LIST tests)
+      string(APPEND text "set_tests_properties([=[${CMAKE_MATCH_1}]=] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+    else()
+      list(APPEND unknown ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(unknown)
+    list(JOIN unknown ", " unknown)
+    message(WARNING "${table} names tests that do not exist (renamed? write the table again with "
+                    "tools/ctest-costs): ${unknown}")
+  endif()
+  file(WRITE ${out}.new "${text}")
+  file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
 endfunction()
 
 function(dezud_finalize)
