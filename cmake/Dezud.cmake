@@ -655,13 +655,14 @@ function(_dezud_fuzzers)
   endforeach()
   # The instrumented copies of the decoders (a second compilation of the largest generated
   # modules, by clang under the sanitizers) are built for the fuzz tests only, by a test that
-  # CTest runs before them and beside the rest, on four of its processors; the build
-  # directory's other users (ninja's dry run of noop_build) wait for it.
+  # CTest runs before them and beside the rest, four compilations at a time: the tests beside it
+  # mostly wait on timers, and CTest's slots are what a run is short of, not processors.  The
+  # build directory's other users (ninja's dry run of noop_build) wait for it.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
   add_custom_target(fuzz_targets DEPENDS ${fuzz_targets})
   add_test(NAME fuzz_targets_build
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target fuzz_targets -j 4)
-  set_tests_properties(fuzz_targets_build PROPERTIES TIMEOUT 1200 LABELS fuzz PROCESSORS 4
+  set_tests_properties(fuzz_targets_build PROPERTIES TIMEOUT 1200 LABELS fuzz
     FIXTURES_SETUP fuzz_targets RESOURCE_LOCK build_tree)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt.in "${listing}")
   configure_file(${CMAKE_BINARY_DIR}/fuzz-targets.txt.in ${CMAKE_BINARY_DIR}/fuzz-targets.txt COPYONLY)
