@@ -488,6 +488,13 @@ class ALink:
                 # the cell read from the form's first octets, the rest left unread
                 print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
                       flush=True)
+            elif over is not None and over[1] > 2 * over[2]:
+                # far longer than its form: the connection cleared at once without CONFUSION, as
+                # the real MSC refuses it (48.008 3.1.19 leaves the erroneous message that opens a
+                # connection to the receiver); one octet more gets the CONFUSION
+                print('A: Cell Identifier of %d octets, at most %d: the connection cleared without CONFUSION' %
+                      over[1:], flush=True)
+                confusion = b''
             elif over is not None:
                 confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
                                                  kind[1])
@@ -670,11 +677,12 @@ class Msc:
 
     async def _refuse_connection(self, c, l3, confusion):
         """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
-        counts for its request as any, gets the CONFUSION and is cleared, the request never
-        served."""
+        counts for its request as any, gets the CONFUSION (none where confusion is empty) and is
+        cleared, the request never served."""
         auth_mm.opened(c)
         self.counters.initial(c, l3)
-        c.send(confusion)
+        if confusion:
+            c.send(confusion)
         await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
 
     async def _serve_connection(self, c, l3):

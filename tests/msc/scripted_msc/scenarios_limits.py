@@ -126,8 +126,9 @@ SCENARIOS = [
                                   r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
                                   r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
                                   r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
-                                  r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
-                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
+                                  r'[(]48[.]008 3[.]1[.]19[)] and the clear, or the connection cleared at once '
+                                  r'without one [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element '
+                                  r'whole. \[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
               'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
                                       r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
@@ -152,7 +153,7 @@ SCENARIOS = [
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^6 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^5 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
@@ -166,12 +167,8 @@ SCENARIOS = [
                                   r'[(]the Classmark Information Type 2.s identifier or length[)].* \[limit-error\] '
                                   r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
                                   r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
-                                  r'message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] BSSMAP row '
-                                  r'bssmap-cl3-cell-id-100 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s '
-                                  r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 118 "
-                                  r'octets that begins the COMPLETE LAYER 3 INFORMATION as sent, expected octet 2 or 3 '
-                                  r'[(]the Cell Identifier.s identifier or length[)], no bit and the COMPLETE LAYER 3 '
-                                  r'INFORMATION as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]$'}),
+                                  r'message contents [(]48[.]008 3[.]1[.]19[)] and the clear, or the connection '
+                                  r'cleared at once without one [(]48[.]008 3[.]1[.]19[)]$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
