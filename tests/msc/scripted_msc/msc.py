@@ -699,6 +699,12 @@ class Msc:
             return
         c.request = m
         handover.note_classmarks(c, handover.request_classmarks(m))
+        if self.first_n_sd_wrong(l3, c.classmarks):
+            # As a real MSC does: the connection's first MM message must carry N(SD) 0 (24.007
+            # 11.2.3.2.3: the send state variable starts at 0); another is taken for a repeat of
+            # one never received, dropped, and the connection, left without a request, cleared.
+            await self.clear(c)
+            return
         if self.known_type(l3, c.classmarks) is None:
             # A first message of an unknown type is no request the MSC could serve.
             await self.clear(c)
@@ -806,6 +812,18 @@ class Msc:
         if close_vty:
             for close in list(self.vty_sessions):
                 close()
+
+    def first_n_sd_wrong(self, l3, classmarks):
+        """Whether the first layer 3 message l3 of a connection, an MM, CC or SS one, carries
+        another N(SD) than 0: bits 7 and 8 of an R99 mobile's, bit 7 of an older one's (bit 8
+        reserved, dtap.reserved_type_bits) (24.007 11.2.3.2.3)."""
+        if len(l3) < 2 or l3[0] & 0x0F not in dtap.N_SD_PDS:
+            return False
+        n_sd = (l3[1] >> 6) & (3 if dtap.revision(classmarks) >= dtap.REV_R99 else 1)
+        if n_sd == 0:
+            return False
+        print('dropped the connection\'s first message, its N(SD) %d not 0: %s' % (n_sd, bytes(l3).hex()), flush=True)
+        return True
 
     def known_type(self, l3, classmarks):
         """An uplink message as the MSC reads it: l3 itself, or None for a
