@@ -5,11 +5,12 @@ size does; the test case must name every over-long row as limit-success."""
 from scenarios import Scenario
 
 SCENARIOS = [
-    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken.
-    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', 50000,
+    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken, the
+    # detach acknowledged.
+    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', None,
              "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
              "and the message served",
-             {'TC_sgsap_limits': r'^6 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+             {'TC_sgsap_limits': r'^10 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
                                  r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
                                  r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
                                  r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
@@ -18,7 +19,13 @@ SCENARIOS = [
                                  r'\[limit-success\] SGsAP row sgs-lu-imsi-255 .*\[limit-success\] SGsAP row '
                                  r'sgs-ul-nas-252 [(]UPLINK-UNITDATA, NAS message container of 252 octets, at '
                                  r'most 251: 29[.]118 8[.]22, 9[.]4[.]15[)]: answered CP-ACK, .*'
-                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*$'}),
+                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-imsidet-mme-name-56 [(]IMSI-DETACH-INDICATION, MME name of 56 octets, at most '
+                                 r'55: 29[.]118 8[.]8, 9[.]4[.]14[)]: answered IMSI-DETACH-ACK, .*\[limit-success\] '
+                                 r'SGsAP row sgs-imsidet-mme-name-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-epsdet-mme-name-56 [(]EPS-DETACH-INDICATION, MME name of 56 octets, at most 55: '
+                                 r'29[.]118 8[.]6, 9[.]4[.]14[)]: answered EPS-DETACH-ACK, .*\[limit-success\] SGsAP '
+                                 r'row sgs-epsdet-mme-name-255 .*$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
