@@ -65,6 +65,14 @@ SCENARIOS = [
                   r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
                   r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
+    # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
+    # by its last octet.
+    Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
+             "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
+             "octet",
+             {'TC_dtap_setup_limits': r'^1 deviation: \[mncc-setup-useruser\] .*MNCC SETUP indication: user-user '
+                                      r'protocol discriminator 4 with 31 octets of information, expected the '
+                                      r"mobile's SETUP's whole, protocol discriminator 4 with 32 octets, or none .*$"}),
     # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
