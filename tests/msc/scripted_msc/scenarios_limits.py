@@ -70,9 +70,11 @@ SCENARIOS = [
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
              "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
              "octet",
-             {'TC_dtap_setup_limits': r'^1 deviation: \[mncc-setup-useruser\] .*MNCC SETUP indication: user-user '
-                                      r'protocol discriminator 4 with 31 octets of information, expected the '
-                                      r"mobile's SETUP's whole, protocol discriminator 4 with 32 octets, or none .*$"}),
+             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] MNCC SETUP indication: user-user protocol '
+                                      r'discriminator 4 with 31 octets of information, expected the mobile.s '
+                                      r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
+                                      r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '
+                                      r'8[.]7[.]1[)]$'}),
     # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
