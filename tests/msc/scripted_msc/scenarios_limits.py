@@ -32,6 +32,15 @@ SCENARIOS = [
                                 r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row smpp-sm-255 .*'
                                 r'\[limit-success\] SMPP row smpp-payload-1024 .*\[limit-success\] SMPP row '
                                 r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
+    # SMPP (sms.py): the real MSC's: a short message one septet or octet beyond what one
+    # SMS-DELIVER carries taken and sent on whole, its TP-UDL beyond the TPDU's bound.
+    Scenario('smpp_limit_one_over_sent', 'TC_smpp_limits', None,
+             "a submit_sm one septet or octet beyond one SMS-DELIVER answered ESME_ROK and the message sent on "
+             "whole in one SMS-DELIVER",
+             {'TC_smpp_limits': r'^[0-9]+ deviations: .*\[sms-deliver-tp-udl\] .*SMS-DELIVER: TP-UDL 161 septets '
+                                r'[(]TP-DCS 0x00[)] with 141 octets of TP-User-Data, expected at most 160 septets, '
+                                r'the octets they take [(]23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24; 23[.]038 4[)].*'
+                                r'\[sms-deliver-tp-udl\] .*SMS-DELIVER: TP-UDL 141 octets [(]TP-DCS 0x0[48][)] .*$'}),
     # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or

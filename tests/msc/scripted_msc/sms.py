@@ -325,6 +325,15 @@ def ud_too_long(ud, data_coding, udhi):
     return len(packed) > UD_OCTETS_MAX or (ud_coding(data_coding)[1] and udl > UD_SEPTETS_MAX)
 
 
+def ud_one_over(ud, data_coding, udhi):
+    """The ESME's user data is one septet (the default alphabet: 161) or one octet (141) more
+    than one SMS-DELIVER carries."""
+    udl, packed = user_data(ud, data_coding, udhi)
+    if ud_coding(data_coding)[1]:
+        return udl == UD_SEPTETS_MAX + 1
+    return len(packed) == UD_OCTETS_MAX + 1
+
+
 def parse_submit_sm(body):
     """submit_sm (4.4.1): the fields the MSC reads; the message_payload TLV (5.3.2.32) in place
     of an empty short_message."""
@@ -1130,6 +1139,11 @@ class SmsCentre:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, ESME_RINVDSTADR, seq, cstr('')))
             return True
         refused = submit_sm_over_limits(sm)
+        if refused == ESME_RINVMSGLEN and self.msc.faults.on('smpp_limit_one_over_sent') and \
+                ud_one_over(sm['short_message'], sm['data_coding'], bool(sm['esm_class'] & ESM_UDHI)):
+            # the real MSC's: a message one septet or octet beyond an SMS-DELIVER sent on whole
+            print('SMS: fault: submit_sm one beyond an SMS-DELIVER served and sent on whole', flush=True)
+            refused = 0
         if refused and self.msc.faults.on('smpp_limit_truncated'):
             print('SMS: fault: submit_sm with a field over its limit cut to it and served', flush=True)
             refused = submit_sm_over_limits(sm, truncate=True)
