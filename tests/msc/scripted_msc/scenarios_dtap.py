@@ -48,5 +48,11 @@ SCENARIOS = [
                                          r'[(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: no sequence number, a message '
                                          r'type unknown[)]: read as the CP-DATA with the bit clear: CP-ACK [|] SMS CP, '
                                          r'R99, bit 8 set [(]unknown type, .*: read as the CP-DATA with the bit clear: '
-                                         r'CP-ACK$'}),
+                                         r'CP-ACK$',
+              # over SGs the MSC's transaction of the message it read is ended before the row fails
+              'TC_sgsap_msg_type_cp': r'^2 of 2 rows failed: cp-r99-bit7, cp-r99-bit8 [|] SMS CP, R99, bit 7 set '
+                                      r'[(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: no sequence number, a message '
+                                      r'type unknown[)] over SGs: read as the CP-DATA with the bit clear: CP-ACK [|] '
+                                      r'SMS CP, R99, bit 8 set [(]unknown type, .*[)] over SGs: read as the CP-DATA with '
+                                      r'the bit clear: CP-ACK$'}),
 ]
