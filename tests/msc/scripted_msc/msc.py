@@ -488,6 +488,13 @@ class ALink:
                 # the cell read from the form's first octets, the rest left unread
                 print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
                       flush=True)
+            elif over is not None and over[1] > 2 * over[2]:
+                # far longer than its form: the connection cleared at once without CONFUSION, as
+                # the real MSC refuses it (48.008 3.1.19 leaves the erroneous message that opens a
+                # connection to the receiver); one octet more gets the CONFUSION
+                print('A: Cell Identifier of %d octets, at most %d: the connection cleared without CONFUSION' %
+                      over[1:], flush=True)
+                confusion = b''
             elif over is not None:
                 confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
                                                  kind[1])
@@ -670,11 +677,12 @@ class Msc:
 
     async def _refuse_connection(self, c, l3, confusion):
         """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
-        counts for its request as any, gets the CONFUSION and is cleared, the request never
-        served."""
+        counts for its request as any, gets the CONFUSION (none where confusion is empty) and is
+        cleared, the request never served."""
         auth_mm.opened(c)
         self.counters.initial(c, l3)
-        c.send(confusion)
+        if confusion:
+            c.send(confusion)
         await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
 
     async def _serve_connection(self, c, l3):
@@ -691,6 +699,12 @@ class Msc:
             return
         c.request = m
         handover.note_classmarks(c, handover.request_classmarks(m))
+        if self.first_n_sd_wrong(l3, c.classmarks):
+            # As a real MSC does: the connection's first MM message must carry N(SD) 0 (24.007
+            # 11.2.3.2.3: the send state variable starts at 0); another is taken for a repeat of
+            # one never received, dropped, and the connection, left without a request, cleared.
+            await self.clear(c)
+            return
         if self.known_type(l3, c.classmarks) is None:
             # A first message of an unknown type is no request the MSC could serve.
             await self.clear(c)
@@ -798,6 +812,18 @@ class Msc:
         if close_vty:
             for close in list(self.vty_sessions):
                 close()
+
+    def first_n_sd_wrong(self, l3, classmarks):
+        """Whether the first layer 3 message l3 of a connection, an MM, CC or SS one, carries
+        another N(SD) than 0: bits 7 and 8 of an R99 mobile's, bit 7 of an older one's (bit 8
+        reserved, dtap.reserved_type_bits) (24.007 11.2.3.2.3)."""
+        if len(l3) < 2 or l3[0] & 0x0F not in dtap.N_SD_PDS:
+            return False
+        n_sd = (l3[1] >> 6) & (3 if dtap.revision(classmarks) >= dtap.REV_R99 else 1)
+        if n_sd == 0:
+            return False
+        print('dropped the connection\'s first message, its N(SD) %d not 0: %s' % (n_sd, bytes(l3).hex()), flush=True)
+        return True
 
     def known_type(self, l3, classmarks):
         """An uplink message as the MSC reads it: l3 itself, or None for a

@@ -5,11 +5,12 @@ size does; the test case must name every over-long row as limit-success."""
 from scenarios import Scenario
 
 SCENARIOS = [
-    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken.
-    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', 50000,
+    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken, the
+    # detach acknowledged.
+    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', None,
              "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
              "and the message served",
-             {'TC_sgsap_limits': r'^6 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+             {'TC_sgsap_limits': r'^10 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
                                  r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
                                  r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
                                  r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
@@ -18,7 +19,13 @@ SCENARIOS = [
                                  r'\[limit-success\] SGsAP row sgs-lu-imsi-255 .*\[limit-success\] SGsAP row '
                                  r'sgs-ul-nas-252 [(]UPLINK-UNITDATA, NAS message container of 252 octets, at '
                                  r'most 251: 29[.]118 8[.]22, 9[.]4[.]15[)]: answered CP-ACK, .*'
-                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*$'}),
+                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-imsidet-mme-name-56 [(]IMSI-DETACH-INDICATION, MME name of 56 octets, at most '
+                                 r'55: 29[.]118 8[.]8, 9[.]4[.]14[)]: answered IMSI-DETACH-ACK, .*\[limit-success\] '
+                                 r'SGsAP row sgs-imsidet-mme-name-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-epsdet-mme-name-56 [(]EPS-DETACH-INDICATION, MME name of 56 octets, at most 55: '
+                                 r'29[.]118 8[.]6, 9[.]4[.]14[)]: answered EPS-DETACH-ACK, .*\[limit-success\] SGsAP '
+                                 r'row sgs-epsdet-mme-name-255 .*$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
@@ -144,8 +151,9 @@ SCENARIOS = [
                                   r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
                                   r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
                                   r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
-                                  r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
-                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
+                                  r'[(]48[.]008 3[.]1[.]19[)] and the clear, or the connection cleared at once '
+                                  r'without one [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element '
+                                  r'whole. \[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
               'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
                                       r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
@@ -170,7 +178,7 @@ SCENARIOS = [
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^6 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^5 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
@@ -184,12 +192,8 @@ SCENARIOS = [
                                   r'[(]the Classmark Information Type 2.s identifier or length[)].* \[limit-error\] '
                                   r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
                                   r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
-                                  r'message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] BSSMAP row '
-                                  r'bssmap-cl3-cell-id-100 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s '
-                                  r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 118 "
-                                  r'octets that begins the COMPLETE LAYER 3 INFORMATION as sent, expected octet 2 or 3 '
-                                  r'[(]the Cell Identifier.s identifier or length[)], no bit and the COMPLETE LAYER 3 '
-                                  r'INFORMATION as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]$'}),
+                                  r'message contents [(]48[.]008 3[.]1[.]19[)] and the clear, or the connection '
+                                  r'cleared at once without one [(]48[.]008 3[.]1[.]19[)]$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
