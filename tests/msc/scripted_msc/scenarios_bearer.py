@@ -191,7 +191,12 @@ SCENARIOS = [
                                         r'call released towards call control by MNCC REL indication with cause #47, '
                                         r'.*\[call-addr-family-refused\] row MT, MGW IPv6: .*'
                                         r'\[call-addr-family-refused\] row MO, RNC IPv6 NSAP: .*'
-                                        r'\[call-addr-family-refused\] row MT, every address IPv6: .*$'}),
+                                        r'\[call-addr-family-refused\] row MT, every address IPv6: .*$',
+              # the gateway's longest IPv6 text, which the rows of its limits relay whole, refused
+              'TC_iu_mgcp_limits': r'^2 deviations: \[limit-longest-refused\] x2 MGCP row sdp-c-ipv6-45 [(]CRCX answer, SDP '
+                                   r'c= address of 45 octets, at most 45: [^)]*[)]: refused with CC RELEASE with cause '
+                                   r'#47 towards the mobile, expected the call set up, the address relayed whole, as '
+                                   r'the clause allows the element that long$'}),
     Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
              "the MDCX of the connection towards the radio network naming the first four octets of the "
              "BSS's or RNC's IPv6 address as an IPv4 one",
