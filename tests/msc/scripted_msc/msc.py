@@ -1786,7 +1786,8 @@ class MoCall:
     def answer_fits(self, r, asked):
         """Whether the gateway's CRCX answer r to a CRCX at the endpoint asked is one the call
         can use whole: its connection id hexadecimal of at most 32 characters (RFC 3435 2.1.3),
-        its endpoint's local name of at most 255 (2.1.1), its c= address one of IPv4 or IPv6
+        its endpoint's local name of at most 256 (2.1.1 bounds the gateway's at 255; the MSC of
+        the recordings kept 256 whole, mgcp.LOCAL_NAME_KEPT), its c= address one of IPv4 or IPv6
         (RFC 4566 5.7), its m= port at most 65535 (5.14).  One that does not is not used cut:
         the call's connections at the endpoint are deleted by a DLCX of the call, which needs
         no connection id (RFC 3435 2.3.9), at the endpoint asked where the answer's cannot be
@@ -1794,13 +1795,15 @@ class MoCall:
         fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
         address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
         with them."""
-        bad = mgcp.over_limit(r)
-        if not bad:
-            return True
-        if self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
+        cut = mgcp.over_limit(r, mgcp.LOCAL_NAME_MAX)
+        if cut and self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
+            bad = cut
             print('MGCP: fault: CRCX answer with %s, used cut' % bad, flush=True)
             mgcp.cut_to_limit(r)
             self.ep = r['params'].get('Z', self.ep)
+            return True
+        bad = mgcp.over_limit(r)
+        if not bad:
             return True
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
         if mgcp.endpoint_over(r):

@@ -154,27 +154,27 @@ SCENARIOS = [
                                   r'[(]48[.]008 3[.]1[.]19[)] and the clear, or the connection cleared at once '
                                   r'without one [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element '
                                   r'whole. \[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
-              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
+              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 '
+                                      r'[(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
                                       r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
                                       r"over the BSS's assignment, expected the call released towards the mobile and "
                                       r'call control with cause #47 .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-19: .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-200: '
-                                      r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4: BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-200 '
+                                      r'.*\[limit-success\] BSSMAP row '
                                       r'bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, Speech Codec [(]Chosen[)] of 4 '
                                       r'octets, at most 3: .*\[limit-success\] BSSMAP '
-                                      r'row bssmap-asscmpl-codec-200: .*$',
-              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33: MDCX: SDP media '
-                                    r'address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33: '
-                                    r'RANAP row rab-tla-33 [(]RAB ASSIGNMENT RESPONSE, Transport Layer Address of 33 '
-                                    r'bits, the longest form it holds 32: 25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE '
-                                    r'[(]1[.][.]160, [.][.][.][)][)], 25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as '
-                                    r'an X[.]213 NSAP[)]: answered the call set up over a Transport Layer Address '
-                                    r'read from the value, expected the RAB not set up .*\[limit-success\] RANAP row '
-                                    r'rab-tla-159: .*\[limit-success\] RANAP row rab-tla-161: .*\[limit-success\] '
-                                    r'RANAP row rab-tla-1024: .*$'}),
+                                      r'row bssmap-asscmpl-codec-200 .*$',
+              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33 [(]RAB ASSIGNMENT '
+                                    r'RESPONSE, Transport Layer Address of 33 bits, the longest form it holds 32: '
+                                    r'25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE [(]1[.][.]160, [.][.][.][)][)], '
+                                    r'25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as an X[.]213 NSAP[)]: MDCX: SDP '
+                                    r'media address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33 '
+                                    r'[(]RAB ASSIGNMENT RESPONSE, .*, 160 as an X[.]213 NSAP[)]: answered the call set '
+                                    r'up over a Transport Layer Address read from the value, expected the RAB not set up .*\[limit-success\] '
+                                    r'RANAP row rab-tla-159 .*\[limit-success\] RANAP row rab-tla-161 .*'
+                                    r'\[limit-success\] RANAP row rab-tla-1024 .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
@@ -300,28 +300,34 @@ SCENARIOS = [
                   r'octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*\[limit-success\] MNCC row mncc-connected-33 .*$'
               for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
     # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
-    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them; each MDCX and DLCX then names a connection the gateway
-    # never made, which the suite's gateway answers for the connection the id was cut from, and
-    # every row beyond the limit is named.  Whoever it is for: each run holds one test case (MO
-    # and MT over A, MO over Iu).
+    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
+    # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
+    # answers for the connection the id was cut from, and every row beyond the limit is named.  An
+    # MO call's second CRCX names the endpoint cut, which its row's endpoint judge names; an MT
+    # call's, which its set-up does not expect, is left unanswered and the MSC releases the call
+    # by its timer: those two rows fail, named, and the table goes on.  Whoever it is for: each
+    # run holds one test case (MO and MT over A, MO over Iu).
     Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', None,
              "a connection id, endpoint name, c= address or m= port of the media gateway's CRCX answer "
              "beyond what RFC 3435, an address or a port allows is cut to its longest value and the call set up",
-             {tc: r'^[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33: MDCX: connection id '
-                  r'(A1|B2)012345678901234567890123456789, expected A10123456789012345678901234567890 or '
-                  r'B20123456789012345678901234567890, a connection the gateway created for the call .*'
-                  r'\[limit-success\] MGCP row mgcp-conn-id-33: MGCP row mgcp-conn-id-33 [(]CRCX answer, connection '
-                  r'id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most 32 '
-                  r'characters[)]: answered the call set up over the gateway.s connection, expected the gateway.s '
-                  r'connections deleted [(]DLCX[)], .*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255: MDCX: '
-                  r'connection id (A1|B2)012345678901234567890123456789, .*\[limit-success\] MGCP row '
-                  r'mgcp-conn-id-255: .*\[' + addr + r'\] MGCP row sdp-c-46: .*\[limit-success\] MGCP row '
-                  r'sdp-c-46: MGCP row sdp-c-46 [(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' +
-                  addr + r'\] MGCP row sdp-c-255: .*\[limit-success\] MGCP row sdp-c-255: .*$'
-              for tc, addr in (('TC_mgcp_mt_limits', 'assignment-aoip-address'),)} | {
-                 # an MO call's second CRCX names the endpoint the gateway's first answer named,
-                 # cut: no handler expects a command there, and the MGCP emulation ends the test
-                 # case at the endpoint row
-                 tc: r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
-                     r'(A1|B2)012345678901234567890123456789, .*$' for tc in ('TC_mgcp_limits', 'TC_iu_mgcp_limits')}),
+             {tc: head + r'[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33 [(]CRCX answer, '
+                  r'connection id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most '
+                  r'32 characters[)]: MDCX: connection id (A1|B2)012345678901234567890123456789, expected '
+                  r'A10123456789012345678901234567890 or B20123456789012345678901234567890, a connection the gateway '
+                  r'created for the call .*\[limit-success\] MGCP row mgcp-conn-id-33 [(][^)]*[)]: answered the call '
+                  r'set up over the gateway.s connection, expected the gateway.s connections deleted [(]DLCX[)], '
+                  r'.*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255 .*\[limit-success\] MGCP row '
+                  r'mgcp-conn-id-255 .*\[' + addr + r'\] MGCP row sdp-c-46 .*\[limit-success\] MGCP row sdp-c-46 '
+                  r'[(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' + addr + r'\] MGCP row sdp-c-255 '
+                  r'.*\[limit-success\] MGCP row sdp-c-255 .*' + ep + r'\[' + addr + r'\] MGCP row sdp-m-port-255 '
+                  r'.*\[limit-success\] MGCP row sdp-m-port-255 .*$'
+              for tc, addr, head, ep in (
+                  ('TC_mgcp_limits', 'assignment-aoip-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
+                   r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
+                  ('TC_iu_mgcp_limits', 'rab-transport-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
+                   r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
+                  ('TC_mgcp_mt_limits', 'assignment-aoip-address',
+                   r'^2 of 13 rows failed: mgcp-ep-256, mgcp-ep-1024 [|] MGCP row mgcp-ep-256 [(]CRCX answer, Z: '
+                   r'endpoint.s local name of 256 octets, at most 255: [^)]*[)]: MSC released the call during set-up: '
+                   r'MNCC REL indication, cause 47 .* [|] MGCP row mgcp-ep-1024 .* [|] ', ''))}),
 ]
