@@ -417,12 +417,15 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     user-user information, its protocol discriminator and octets (10.5.4.25), in a User-user
     element after the numbers.  redirecting, where given, is the number a forwarded call came
     from, its digits and (type, plan, presentation, screening), in a Redirecting Party BCD
-    Number after the called one (10.5.4.21a)."""
+    Number after the called one (10.5.4.21a).  A calling number None is left out of the SETUP
+    (the element is optional, 9.3.23.1)."""
     if bcap is None:
         bcap = bearer_cap(0, speech_versions, radio=radio)
-    number = party_number('' if presentation == PRESENTATION_RESTRICTED else calling, (ton, plan, presentation,
-                                                                                        screening))
-    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + bytes([IEI_CALLING_BCD, len(number)]) + number
+    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap
+    if calling is not None:
+        number = party_number('' if presentation == PRESENTATION_RESTRICTED else calling, (ton, plan, presentation,
+                                                                                            screening))
+        body += bytes([IEI_CALLING_BCD, len(number)]) + number
     if called is not None:
         called_number = bytes([0x80 | ((called_type[0] & 0x07) << 4) | (called_type[1] & 0x0F)]) + bcd.encode(called)
         body += bytes([IEI_CALLED_BCD, len(called_number)]) + called_number

@@ -1292,35 +1292,53 @@ class Msc:
         return False
 
     # The most digits of the calling number the SETUP to the mobile carries: a Calling Party BCD
-    # Number of 14 octets, 10 of them digits (24.008 10.5.4.9).  A number field of MNCC holds
-    # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
+    # Number of 14 octets, 11 of them digits where the element has no octet 3a (presentation
+    # allowed, user-provided), 10 where it has one (24.008 10.5.4.9).  A number field of MNCC
+    # holds 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
     # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
     # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
     # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
     # calling mobile carries: a Connected Number of 14 octets, 10 of them digits (10.5.4.13).
-    CALLING_DIGITS_MAX = 20
+    CALLING_DIGITS_MAX = 22
+    CALLING_DIGITS_MAX_3A = 20
     SETUP_USERUSER_MAX = 32
     REDIRECTING_DIGITS_MAX = 30
     CONNECTED_DIGITS_MAX = 20
 
     def numbers_fit(self, req, sub):
         """Whether the MSC can relay call control's calling, called and redirecting numbers and
-        its user-user information whole to the mobile: a calling or redirecting number beyond
-        what its element carries, user-user information beyond what the SETUP's User-user element
+        its user-user information whole to the mobile: a redirecting number beyond what its
+        element carries, user-user information beyond what the SETUP's User-user element
         carries, or a field of the structure without its NUL, is invalid contents of the SETUP
         request, the call released with MNCC REL indication #100 "invalid information element
-        contents" (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the
-        fields are cut to those limits and the call set up, as an MSC that copies them into
-        buffers of those sizes does."""
-        fields = {'calling': (req.get('calling', ''), self.CALLING_DIGITS_MAX),
+        contents" (24.008 10.5.4.11) before any paging.  A calling number of a field with its
+        NUL but longer than the Calling Party BCD Number carries is left out of the SETUP (the
+        element is optional, 9.3.23.1; 24.081 1 presents the number where it can), as the real
+        MSC of the recordings does.  Under the fault mncc_limit_truncated the fields are cut to
+        those limits and the call set up, as an MSC that copies them into buffers of those sizes
+        does; under mncc_limit_as_recorded a calling number filling its field without NUL is
+        left without any answer, as the real MSC of the recordings left it."""
+        calling = req.get('calling', '')
+        calling_most = self.CALLING_DIGITS_MAX
+        if req.get('calling_pres', 0) != 0 or req.get('calling_screen', 0) != 0:
+            calling_most = self.CALLING_DIGITS_MAX_3A
+        truncated = self.faults.on('mncc_limit_truncated', sub.imsi)
+        if calling_most < len(calling) < mncc.NUMBER_TEXT and not truncated:
+            print('MNCC: calling number of the SETUP request longer than the SETUP carries: left out', flush=True)
+            req['calling'] = None
+            calling = ''
+        if len(calling) >= mncc.NUMBER_TEXT and self.faults.on('mncc_limit_as_recorded', sub.imsi):
+            print('MNCC: fault: calling number without its NUL: the SETUP request left unanswered', flush=True)
+            return False
+        fields = {'calling': (calling, calling_most),
                   'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
                   'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX),
                   'redirecting': (req.get('redirecting', ''), self.REDIRECTING_DIGITS_MAX)}
         over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True
-        if self.faults.on('mncc_limit_truncated', sub.imsi):
+        if truncated:
             print('MNCC: fault: %s of the SETUP request cut to its limit' % ' and '.join(over), flush=True)
             for what in over:
                 value, most = fields[what]
