@@ -194,6 +194,9 @@ def decode(l3):
             elif iei == IEI_BEARER_CAP and n >= 1:
                 m['itc'] = l3[i + 2] & 0x07
                 m['bcap'] = bytes(l3[i + 2:i + 2 + n])
+            elif iei == IEI_USER_USER and n >= 1:
+                # 10.5.4.25: the protocol discriminator, then the information
+                m['useruser'] = (l3[i + 2], bytes(l3[i + 3:i + 2 + n]))
             i += 2 + n
     elif pd == PD_CC and m['type'] == CC_START_DTMF and len(l3) >= 4 and l3[2] == IEI_KEYPAD:
         # 10.5.4.17: the key as an IA5 character
@@ -252,13 +255,14 @@ SETUP_LIMITS = {IEI_CALLED_BCD: ('called party BCD number', 41, CAUSE_INVALID_MA
 
 def setup_over_long(m):
     """The element of the mobile's SETUP longer than its clause allows, as (name, its
-    octets, the most allowed, the cause of the RELEASE COMPLETE that refuses it), else None."""
+    octets, the most allowed, the cause of the RELEASE COMPLETE that refuses it, its element
+    identifier), else None."""
     if m.get('pd') != PD_CC or m.get('type') != CC_SETUP:
         return None
     for iei, n in sorted(m.get('lengths', {}).items()):
         if iei in SETUP_LIMITS and n > SETUP_LIMITS[iei][1]:
             name, most, cause = SETUP_LIMITS[iei]
-            return (name, n, most, cause)
+            return (name, n, most, cause, iei)
     return None
 
 

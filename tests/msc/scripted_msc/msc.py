@@ -1187,10 +1187,20 @@ class Msc:
             print('%s: fault: SETUP %s of %d octets cut to %d and the call set up' % ((c.ran.upper(),) + over[:3]),
                   flush=True)
             setup = dtap.cut_setup_to_limits(setup)
+        elif over is not None and over[4] != dtap.IEI_CALLED_BCD and not self.faults.on('setup_limit_cause_swapped'):
+            # An optional element longer than its clause allows: taken as not present (24.008
+            # 8.7.1) and the call set up, as the real MSC of the recordings did; user-user
+            # information is then not relayed to call control.
+            print('%s: SETUP %s of %d octets, at most %d: taken as not present' % ((c.ran.upper(),) + over[:3]),
+                  flush=True)
+            setup = dict(setup)
+            if over[4] == dtap.IEI_USER_USER:
+                setup.pop('useruser', None)
         elif over is not None:
-            # An element of the SETUP longer than its clause allows: the call is refused with the
-            # clause's cause (24.008 8.5 for the mandatory called number, #100 for an optional
-            # element), the transaction released and with it the connection.
+            # The called number longer than its clause allows: the call is refused with the
+            # clause's cause (24.008 8.5 for the mandatory called number; under the fault an
+            # optional element too, with the other cause), the transaction released and with it
+            # the connection.
             cause = over[3]
             if self.faults.on('setup_limit_cause_swapped'):
                 # the other of the two causes: #100 for the mandatory number, #96 for the rest
@@ -1830,9 +1840,11 @@ class MoCall:
         if self.msc.faults.on('mncc_called_international'):
             print('MNCC: fault: SETUP indication called number of international type', flush=True)
             called_type = mncc.INTERNATIONAL_E164
+        # The mobile's user-user information (24.008 10.5.4.25), relayed as it came.
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
                            calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type,
-                           called_type=called_type, sdp=self.setup_indication_sdp())
+                           called_type=called_type, sdp=self.setup_indication_sdp(),
+                           useruser=self.setup.get('useruser'))
 
     def setup_indication_sdp(self):
         """The call's media offered to call control in its SETUP indication, once the core

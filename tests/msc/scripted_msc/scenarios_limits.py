@@ -57,8 +57,10 @@ SCENARIOS = [
     # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
-    # user-user set up, the number cut to the 32 digits of call control's SETUP indication; on A
-    # and on Iu alike.  Whoever it is for: each run holds one of the four test cases.
+    # user-user set up, the number cut to the 32 digits of call control's SETUP indication, the
+    # user-user relayed as far as MNCC's field carries it (the over-long subaddresses are taken
+    # as not present without the fault too); on A and on Iu alike.  Whoever it is for: each run
+    # holds one of the four test cases.
     Scenario('dtap_limit_truncated', 'TC_dtap_limits', None,
              "an element of the mobile's request or SETUP longer than 24.008 allows is cut to its longest "
              "value and the request served or the call set up",
@@ -76,17 +78,16 @@ SCENARIOS = [
                   r'stored the element whole; \[limit-success\] DTAP row dtap-cmserv-cm2-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
-             {tc: r'^8 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
+             {tc: r'^3 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
                   r'number of 42 octets, at most 41: 24[.]008 10[.]5[.]4[.]7[)]: answered call control.s SETUP '
                   r'indication, expected RELEASE COMPLETE with cause #96 Invalid mandatory information [(]24[.]008 '
-                  r'8[.]5[)]. the MSC cannot have stored the element whole. \[limit-success\] DTAP row '
-                  r'dtap-setup-called-200 .*\[limit-success\] DTAP row dtap-setup-calling-sub-22 [(]SETUP, calling '
-                  r'party subaddress of 22 octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: answered call '
-                  r'control.s SETUP indication, expected RELEASE COMPLETE with cause #100 Invalid information '
-                  r'element contents .*\[limit-success\] DTAP row dtap-setup-calling-sub-200 .*\[limit-success\] '
-                  r'DTAP row dtap-setup-called-sub-22 .*\[limit-success\] DTAP row dtap-setup-called-sub-200 .*'
-                  r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
-                  r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
+                  r'8[.]5[)]; handed call control the first 32 of the 82 digits the mobile dialled, '
+                  r'47120123456789012345678901234567: a call to another number; \[limit-success\] DTAP row '
+                  r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
+                  r'47120123456789012345678901234567: a call to another number; \[limit-success\] DTAP row '
+                  r'dtap-setup-uu-200 [(]SETUP, user-user of 200 octets, at most 33: 24[.]008 10[.]5[.]4[.]25[)]: .*; '
+                  r'relayed user-user of protocol 4 with 128 octets in call control.s SETUP indication, the mobile.s '
+                  r'199 neither whole nor cut to the 32 of its defined length$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
     # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
