@@ -425,7 +425,8 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     (the element is optional, 9.3.23.1)."""
     if bcap is None:
         bcap = bearer_cap(0, speech_versions, radio=radio)
-    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap
+    # (an empty bcap: a SETUP without Bearer Capability)
+    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap if bcap else b''
     if calling is not None:
         number = party_number('' if presentation == PRESENTATION_RESTRICTED else calling, (ton, plan, presentation,
                                                                                             screening))

@@ -1279,16 +1279,26 @@ class Msc:
     # the table reserves 4, 6 and 7.
     ITC_CARRIED = (0, 1, 2)
     ITC_RESERVED = (4, 6, 7)
+    # The capabilities a real MSC of the recordings paged for and sent a SETUP without Bearer
+    # Capability (the fault mt_bearer_itc_as_recorded): "other ITC" (5), released after the
+    # mobile's ALERTING with #47, and the reserved ones.
+    ITC_SENT_WITHOUT_BCAP = (4, 5, 6, 7)
 
     def bearer_carried(self, req, sub):
         """Whether the MSC sets up the call call control asked for with its bearer capability:
         one it does not carry is refused before any paging with MNCC REL indication #65
         "bearer service not implemented", one of a capability the table reserves #100
         "invalid information element contents" (24.008 10.5.4.11); the mobile hears of
-        neither.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
+        neither.  Under the fault mt_bearer_itc_as_recorded "other ITC" and a reserved one are
+        paged for and sent to the mobile in a SETUP without Bearer Capability, as the real MSC
+        of the recordings did.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
         as a real MSC did, its bearer capability's octets of a structure nobody filled."""
         itc = (req.get('bcap') or {}).get('transfer', 0)
         if itc in self.ITC_CARRIED:
+            return True
+        if itc in self.ITC_SENT_WITHOUT_BCAP and self.faults.on('mt_bearer_itc_as_recorded', sub.imsi):
+            print('CC: fault: call of information transfer capability %d paged, its SETUP without a bearer '
+                  'capability' % itc, flush=True)
             return True
         if itc not in self.ITC_RESERVED and self.faults.on('mt_setup_bearer_uninitialised', sub.imsi):
             print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
@@ -2542,6 +2552,11 @@ class MtCall(MoCall):
                 self.alerted = True
                 self.ringing = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
+                if (self.req_bcap or {}).get('transfer', 0) == 5 and \
+                        self.msc.faults.on('mt_bearer_itc_as_recorded', self.sub.imsi):
+                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                                'fault: the call of information transfer capability 5 ringing')
+                    return False
                 return True
             if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
                     self.msc.mt_refused_rej_ind and not getattr(self, 't310_cleared', False)):
