@@ -1319,7 +1319,8 @@ class Msc:
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
     # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
     # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
-    # calling mobile carries: a Connected Number of 14 octets, 10 of them digits (10.5.4.13).
+    # calling mobile carries: a Connected Number of 14 octets, this MSC keeping to the 10 octets
+    # of digits an element with octet 3a has (10.5.4.13; without it 11 would fit).
     CALLING_DIGITS_MAX = 22
     CALLING_DIGITS_MAX_3A = 20
     SETUP_USERUSER_MAX = 32

@@ -255,7 +255,7 @@ SCENARIOS = [
              "a number or the user-user information of call control's MNCC SETUP request, or the connected "
              "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
              "allows is cut to its longest value and the call set up",
-             {tc: r'^11 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
+             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
                   r'number of 32 octets, at most 22: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD Number of 14 octets, 22 '
                   r'digits without octet 3a[)]: answered a PAGING of the subscriber and a CC SETUP to the mobile, '
                   r'expected MNCC REL indication with cause #100 Invalid information element contents '
@@ -274,8 +274,10 @@ SCENARIOS = [
                   r'497701234567890123456789012345; \[limit-success\] MNCC row mncc-redirecting-33 .*; sent it on in '
                   r'the SETUP.s Redirecting Party BCD Number: 30 digits 497701234567890123456789012345; '
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-21 .*: CC CONNECT to the mobile: connected '
-                  r'number 49880123456789012345, expected none.*\[limit-success\] MNCC row mncc-connected-21 [(]MNCC '
-                  r'SETUP response, connected number of 21 octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*; sent it on '
+                  r'number 49880123456789012345 type 1 plan 1 presentation 0, expected 498801234567890123456 .*'
+                  r'\[cc-connect-connected-number\] MNCC row mncc-connected-23 .*: CC CONNECT to the mobile: connected '
+                  r'number 49880123456789012345, expected none.*\[limit-success\] MNCC row mncc-connected-23 [(]MNCC '
+                  r'SETUP response, connected number of 23 octets, at most 22: 24[.]008 10[.]5[.]4[.]13 .*; sent it on '
                   r'in the CONNECT.s Connected Number: 20 digits 49880123456789012345; '
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-33 .*\[limit-success\] MNCC row '
                   r'mncc-connected-33 .*; sent it on in the CONNECT.s Connected Number: 20 digits '
