@@ -1213,10 +1213,20 @@ class Msc:
             print('%s: fault: SETUP %s of %d octets cut to %d and the call set up' % ((c.ran.upper(),) + over[:3]),
                   flush=True)
             setup = dtap.cut_setup_to_limits(setup)
+        elif over is not None and over[4] != dtap.IEI_CALLED_BCD and not self.faults.on('setup_limit_cause_swapped'):
+            # An optional element longer than its clause allows: taken as not present (24.008
+            # 8.7.1) and the call set up, as the real MSC of the recordings did; user-user
+            # information is then not relayed to call control.
+            print('%s: SETUP %s of %d octets, at most %d: taken as not present' % ((c.ran.upper(),) + over[:3]),
+                  flush=True)
+            setup = dict(setup)
+            if over[4] == dtap.IEI_USER_USER:
+                setup.pop('useruser', None)
         elif over is not None:
-            # An element of the SETUP longer than its clause allows: the call is refused with the
-            # clause's cause (24.008 8.5 for the mandatory called number, #100 for an optional
-            # element), the transaction released and with it the connection.
+            # The called number longer than its clause allows: the call is refused with the
+            # clause's cause (24.008 8.5 for the mandatory called number; under the fault an
+            # optional element too, with the other cause), the transaction released and with it
+            # the connection.
             cause = over[3]
             if self.faults.on('setup_limit_cause_swapped'):
                 # the other of the two causes: #100 for the mandatory number, #96 for the rest
@@ -1295,16 +1305,26 @@ class Msc:
     # the table reserves 4, 6 and 7.
     ITC_CARRIED = (0, 1, 2)
     ITC_RESERVED = (4, 6, 7)
+    # The capabilities a real MSC of the recordings paged for and sent a SETUP without Bearer
+    # Capability (the fault mt_bearer_itc_as_recorded): "other ITC" (5), released after the
+    # mobile's ALERTING with #47, and the reserved ones.
+    ITC_SENT_WITHOUT_BCAP = (4, 5, 6, 7)
 
     def bearer_carried(self, req, sub):
         """Whether the MSC sets up the call call control asked for with its bearer capability:
         one it does not carry is refused before any paging with MNCC REL indication #65
         "bearer service not implemented", one of a capability the table reserves #100
         "invalid information element contents" (24.008 10.5.4.11); the mobile hears of
-        neither.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
+        neither.  Under the fault mt_bearer_itc_as_recorded "other ITC" and a reserved one are
+        paged for and sent to the mobile in a SETUP without Bearer Capability, as the real MSC
+        of the recordings did.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
         as a real MSC did, its bearer capability's octets of a structure nobody filled."""
         itc = (req.get('bcap') or {}).get('transfer', 0)
         if itc in self.ITC_CARRIED:
+            return True
+        if itc in self.ITC_SENT_WITHOUT_BCAP and self.faults.on('mt_bearer_itc_as_recorded', sub.imsi):
+            print('CC: fault: call of information transfer capability %d paged, its SETUP without a bearer '
+                  'capability' % itc, flush=True)
             return True
         if itc not in self.ITC_RESERVED and self.faults.on('mt_setup_bearer_uninitialised', sub.imsi):
             print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
@@ -1318,35 +1338,54 @@ class Msc:
         return False
 
     # The most digits of the calling number the SETUP to the mobile carries: a Calling Party BCD
-    # Number of 14 octets, 10 of them digits (24.008 10.5.4.9).  A number field of MNCC holds
-    # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
+    # Number of 14 octets, 11 of them digits where the element has no octet 3a (presentation
+    # allowed, user-provided), 10 where it has one (24.008 10.5.4.9).  A number field of MNCC
+    # holds 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
     # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
     # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
     # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
-    # calling mobile carries: a Connected Number of 14 octets, 10 of them digits (10.5.4.13).
-    CALLING_DIGITS_MAX = 20
+    # calling mobile carries: a Connected Number of 14 octets, this MSC keeping to the 10 octets
+    # of digits an element with octet 3a has (10.5.4.13; without it 11 would fit).
+    CALLING_DIGITS_MAX = 22
+    CALLING_DIGITS_MAX_3A = 20
     SETUP_USERUSER_MAX = 32
     REDIRECTING_DIGITS_MAX = 30
     CONNECTED_DIGITS_MAX = 20
 
     def numbers_fit(self, req, sub):
         """Whether the MSC can relay call control's calling, called and redirecting numbers and
-        its user-user information whole to the mobile: a calling or redirecting number beyond
-        what its element carries, user-user information beyond what the SETUP's User-user element
+        its user-user information whole to the mobile: a redirecting number beyond what its
+        element carries, user-user information beyond what the SETUP's User-user element
         carries, or a field of the structure without its NUL, is invalid contents of the SETUP
         request, the call released with MNCC REL indication #100 "invalid information element
-        contents" (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the
-        fields are cut to those limits and the call set up, as an MSC that copies them into
-        buffers of those sizes does."""
-        fields = {'calling': (req.get('calling', ''), self.CALLING_DIGITS_MAX),
+        contents" (24.008 10.5.4.11) before any paging.  A calling number of a field with its
+        NUL but longer than the Calling Party BCD Number carries is left out of the SETUP (the
+        element is optional, 9.3.23.1; 24.081 1 presents the number where it can), as the real
+        MSC of the recordings does.  Under the fault mncc_limit_truncated the fields are cut to
+        those limits and the call set up, as an MSC that copies them into buffers of those sizes
+        does; under mncc_limit_as_recorded a calling number filling its field without NUL is
+        left without any answer, as the real MSC of the recordings left it."""
+        calling = req.get('calling', '')
+        calling_most = self.CALLING_DIGITS_MAX
+        if req.get('calling_pres', 0) != 0 or req.get('calling_screen', 0) != 0:
+            calling_most = self.CALLING_DIGITS_MAX_3A
+        truncated = self.faults.on('mncc_limit_truncated', sub.imsi)
+        if calling_most < len(calling) < mncc.NUMBER_TEXT and not truncated:
+            print('MNCC: calling number of the SETUP request longer than the SETUP carries: left out', flush=True)
+            req['calling'] = None
+            calling = ''
+        if len(calling) >= mncc.NUMBER_TEXT and self.faults.on('mncc_limit_as_recorded', sub.imsi):
+            print('MNCC: fault: calling number without its NUL: the SETUP request left unanswered', flush=True)
+            return False
+        fields = {'calling': (calling, calling_most),
                   'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
                   'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX),
                   'redirecting': (req.get('redirecting', ''), self.REDIRECTING_DIGITS_MAX)}
         over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True
-        if self.faults.on('mncc_limit_truncated', sub.imsi):
+        if truncated:
             print('MNCC: fault: %s of the SETUP request cut to its limit' % ' and '.join(over), flush=True)
             for what in over:
                 value, most = fields[what]
@@ -2546,6 +2585,11 @@ class MtCall(MoCall):
                 self.alerted = True
                 self.ringing = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
+                if (self.req_bcap or {}).get('transfer', 0) == 5 and \
+                        self.msc.faults.on('mt_bearer_itc_as_recorded', self.sub.imsi):
+                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                                'fault: the call of information transfer capability 5 ringing')
+                    return False
                 return True
             if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
                     self.msc.mt_refused_rej_ind and not getattr(self, 't310_cleared', False)):
