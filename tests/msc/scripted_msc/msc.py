@@ -864,6 +864,11 @@ class Msc:
         if self.faults.on('identity_change_abort'):
             self.restart('aborted at the %s of %s while something was under way' %
                          ('detach' if detach else 'new registration', sub.imsi), close_vty=True)
+        if (busy and not detach and old.cell.get('lac') != c.cell.get('lac') and
+                self.faults.on('id_change_other_la_crash')):
+            print('MSC: fault: gone (a crash) at the update of %s from another location area while its '
+                  'connection serves something' % sub.imsi, flush=True)
+            os._exit(3)
         if busy:
             print('MSC: %s registers again: its other connection released' % sub.imsi, flush=True)
             old.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
@@ -872,7 +877,11 @@ class Msc:
             sub.paged = False
             self.paging_waiters.pop(sub.imsi, None)
             abort = self.paging_aborts.pop(sub.imsi, None)
-            if abort is not None:
+            if abort is not None and not detach and self.faults.on('id_change_paging_timer_lost'):
+                print('MSC: fault: the paging of %s moved to its new registration without its timer: its '
+                      'call never released' % sub.imsi, flush=True)
+                abort(None)
+            elif abort is not None:
                 abort(CAUSE_SUBSCRIBER_ABSENT if detach else CAUSE_TEMPORARY_FAILURE)
             self.sms.paging_overtaken(sub, detach)
 
@@ -2554,6 +2563,13 @@ class MtCall(MoCall):
         finally:
             if self.msc.paging_aborts.get(self.sub.imsi) is abort:
                 del self.msc.paging_aborts[self.sub.imsi]
+        if self.c is None and ended_by[0] is None:
+            # (the fault id_change_paging_timer_lost) nothing ends the call but call control
+            while True:
+                m = await self.mncc_queue.get()
+                if m['type'] in (mncc.REL_REQ, mncc.DISC_REQ):
+                    self.msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
+                    return
         if self.c is None:
             self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=ended_by[0]))
             return
