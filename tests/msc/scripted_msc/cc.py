@@ -106,7 +106,7 @@ def _mt_data_bcap(call):
     req = getattr(call, 'req_bcap', None)
     if not req or req.get('transfer', 0) == 0 or not req.get('data'):
         return None
-    if req['transfer'] not in call.msc.ITC_CARRIED:
+    if req['transfer'] not in call.msc.itc_carried(call.c.ran):
         # (the fault mt_setup_bearer_uninitialised: msc.py bearer_carried)
         return dtap.bearer_cap(req['transfer'], data_octets=dtap.UNINITIALISED_DATA_OCTETS)
     ir = None
@@ -186,6 +186,13 @@ def _tell_mncc_released(call, msg_type, cause):
     if not s.mncc_told:
         s.mncc_told = True
         call.msc.mncc.send(mncc.signal(msg_type, call.callref, cause=cause))
+
+
+def told_released(call):
+    """Whether call control has the call's end from the MSC (its REL indication)
+    without having asked for it."""
+    s = _st(call)
+    return (s.mncc_told and not s.released_by_cc) or getattr(call, 'released_towards_cc', False)
 
 
 def _tell_unknown_released(call):
