@@ -1837,9 +1837,14 @@ class MoCall:
         if self.msc.faults.on('mncc_called_international'):
             print('MNCC: fault: SETUP indication called number of international type', flush=True)
             called_type = mncc.INTERNATIONAL_E164
+        # The mobile's user-user information, relayed whole as a real MSC relays it.
+        useruser = self.setup.get('useruser')
+        if useruser is not None and self.msc.faults.on('mncc_setup_useruser_cut'):
+            print('MNCC: fault: SETUP indication with the user-user cut by an octet', flush=True)
+            useruser = (useruser[0], useruser[1][:-1])
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
                            calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type,
-                           called_type=called_type, sdp=self.setup_indication_sdp())
+                           called_type=called_type, sdp=self.setup_indication_sdp(), useruser=useruser)
 
     def setup_indication_sdp(self):
         """The call's media offered to call control in its SETUP indication, once the core

@@ -43,5 +43,9 @@ SCENARIOS = [
                                       r'bit 8 clear: ',
               'TC_iu_msg_type_revision': r'^SMS CP, R99, bit 7 set [(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: '
                                          r'no sequence number, a message type unknown[)]: read as the CP-DATA with '
-                                         r'the bit clear: CP-ACK$'}),
+                                         r'the bit clear: CP-ACK$',
+              # over SGs the MSC's transaction of the message it read is ended before the row fails
+              'TC_sgsap_msg_type_cp': r'^SMS CP, R99, bit 7 set [(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: '
+                                      r'no sequence number, a message type unknown[)] over SGs: read as the CP-DATA '
+                                      r'with the bit clear: CP-ACK$'}),
 ]

@@ -38,18 +38,26 @@ SCENARIOS = [
     # SMPP (sms.py): the real MSC's answers to the ESME's rows as its recording shows them: a
     # submit_sm with sm_length 255 left without any answer (SMPP answers every request: the
     # deviation limit-no-answer, the row going on), a message of 141 octets or 161 septets taken
-    # and sent on whole in one SMS-DELIVER.  The scripted MSC refuses them by default.
+    # and sent on whole in one SMS-DELIVER, whose TP-UDL beyond that bound is sms-deliver-tp-udl
+    # before the row's limit-success.  The scripted MSC refuses them by default.
     Scenario('smpp_limit_as_recorded', 'TC_smpp_limits', None,
              "a submit_sm with sm_length 255 is left without any answer, a message one SMS-DELIVER cannot "
              "carry is taken and sent on whole in one",
-             {'TC_smpp_limits': r'^13 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+             {'TC_smpp_limits': r'^25 deviations: \[sms-deliver-tp-udl\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: SMS-DELIVER: TP-UDL '
+                                r'161 septets [(]TP-DCS 0x00[)] with 141 octets of TP-User-Data, expected at most 160 '
+                                r'septets, the octets they take [(]23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24; 23[.]038 '
+                                r'4[)]; \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
                                 r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: answered '
                                 r'submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP '
                                 r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER '
                                 r'of TP-UDL 161 septets, the message whole, beyond the 160 septets of 23[.]040 '
-                                r'9[.]2[.]3[.]16; .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
+                                r'9[.]2[.]3[.]16; .*\[sms-deliver-tp-udl\] SMPP row smpp-sm-8bit-141 .*: SMS-DELIVER: '
+                                r'TP-UDL 141 octets [(]TP-DCS 0x04[)] with 141 octets of TP-User-Data, expected at most '
+                                r'140 octets, .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
                                 r'one SMS-DELIVER of TP-UDL 141 octets, the message whole, beyond the 140 octets '
-                                r'of 23[.]040 9[.]2[.]3[.]16; .*\[limit-success\] SMPP row '
+                                r'of 23[.]040 9[.]2[.]3[.]16; .*\[sms-deliver-tp-udl\] SMPP row '
+                                r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row '
                                 r'smpp-payload-ucs2-udh-141 .*\[limit-no-answer\] SMPP row smpp-sm-255 [(]submit_sm, '
                                 r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
                                 r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
@@ -88,6 +96,16 @@ SCENARIOS = [
                   r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
                   r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
+    # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
+    # by its last octet.
+    Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
+             "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
+             "octet",
+             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] MNCC SETUP indication: user-user protocol '
+                                      r'discriminator 4 with 31 octets of information, expected the mobile.s '
+                                      r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
+                                      r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '
+                                      r'8[.]7[.]1[)]$'}),
     # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
