@@ -199,23 +199,23 @@ else
 fi
 mkdir -p "$exec_dir"
 cd "$exec_dir"
-# run.cfg: the user's configuration (or a copy that names a setting of its old module,
-# MSC_Tests.mp_x, as MSC_Settings.mp_x, a line naming each), with the JUnit XML writer beside
-# the usual log files, time stamps with the date (for the merge and the charts), the capture
-# around each test case, and the deviations to accept: included after the user's file, which
-# the executor reads first, they join the list that file sets.  planned.txt: the test cases
-# the run will play.  One step, so that the interpreter starts once for all of them.
-tool part-setup $check "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@" || exit $?
 export TTCN3_DIR=/usr
 export LD_LIBRARY_PATH=/usr/lib/titan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 status=0
 stopped=0
 trap 'stopped=1' INT TERM
-# The executor's output goes to console.log; the terminal gets a line per test case.
-echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
-# Where the main component dies, the test cases it had not run yet start again.  Then the
-# last capture stopped and the test cases' logs merged (part-end), in the same step.
-tool execute "$exec_dir" "$logs" "$module" "$exe" run.cfg "$@" || status=$?
+# One step, so that the interpreter starts once for the part: run.cfg, the user's configuration
+# (or a copy that names a setting of its old module, MSC_Tests.mp_x, as MSC_Settings.mp_x, a line
+# naming each), with the JUnit XML writer beside the usual log files, time stamps with the date
+# (for the merge, the charts and the cut of the part's capture into its test cases), and the
+# deviations to accept: included after the user's file, which the executor reads first, they join
+# the list that file sets; planned.txt, the test cases the run will play; the part's capture,
+# started beside them.  Then the executor, its output into console.log and a line per test case
+# on the terminal; where the main component dies, the test cases it had not run yet start
+# again.  Then the capture's end and the test cases' logs merged (part-end).
+tool part-run $check "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@" || status=$?
+# Refused before the executor started (a part's own checks): nothing ran, nothing to report.
+[ -f "$exec_dir/run.cfg" ] || exit $status
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 say_junit
