@@ -501,6 +501,18 @@ class Timeline:
                 pass
         return self.planned.get(tc) or '%s.%s' % (self.settings.get('module', 'MSC_Tests'), tc)
 
+    @staticmethod
+    def _lines(data, end):
+        """The whole lines of data[:end] that tell of a test case ("Executing test case",
+        "Test case"), found without splitting the rest: the main component's log holds
+        every event of the run."""
+        pos = data.find(b'est case ', 0, end)
+        while pos >= 0:
+            start = data.rfind(b'\n', 0, pos) + 1
+            stop = data.find(b'\n', pos, end)
+            yield data[start:stop]
+            pos = data.find(b'est case ', stop, end)
+
     def new(self, now):
         """The starts and ends written since the last call, in their order: ('begin', Module.TC,
         time) and ('end', Module.TC, verdict, time)."""
@@ -516,11 +528,10 @@ class Timeline:
             except OSError:
                 continue
             state[0] += len(data)
-            lines = (state[1] + data).split(b'\n')
-            state[1] = lines.pop()
-            for raw in lines:
-                if b'est case ' not in raw:
-                    continue
+            data = state[1] + data
+            whole = data.rfind(b'\n') + 1
+            state[1] = data[whole:]
+            for raw in self._lines(data, whole):
                 line = raw.decode('utf-8', 'replace')
                 m = self.EXECUTING.search(line)
                 if m:
