@@ -583,8 +583,10 @@ def follow(settings, parent=None, read_ahead=True):
     fd = p.stdout.fileno()
     terminated = False
     while True:
+        # (Awake at the moment dumpcap may be stopped, not up to a round later.)
+        wait = 0.05 if not asked or terminated else min(0.05, max(0.0, cut.stop_at(asked[0]) - time.time()))
         try:
-            ready, _, _ = select.select([fd], [], [], 0.05)
+            ready, _, _ = select.select([fd], [], [], wait)
         except InterruptedError:
             ready = []
         data = os.read(fd, 1 << 16) if ready else None
