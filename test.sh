@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds what the tests run and runs every test.
 #   ./test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -23,16 +23,29 @@
 #       Hand-written C++ (external function bodies, test-port providers) in
 #       lib<Lib>.so.  It sees the generated headers of every module.
 #
-#   dezud_executable(<Name> LINKS <target>...)
+#   dezud_executable(<Name> [BENCHMARK] LINKS <target>...)
 #       Target <Name>_exe, file bin/<Name>: a parallel-mode test executable loading the given libraries (and
 #       everything they link) with --no-as-needed, so that every module's
-#       start-up runs and registers it with the runtime.
+#       start-up runs and registers it with the runtime.  BENCHMARK leaves it out
+#       of the default build, which builds what the tests run: the target
+#       benchmarks builds it (and the targets given to dezud_benchmark).
+#
+#   dezud_benchmark(<target>...)
+#       Targets a benchmark runs and no test does (its own programs): out of the
+#       default build, built by the target benchmarks.
+#
+#   The libraries themselves are built for what links them: a module or
+#   hand-written library that no executable of the default build loads is built
+#   only with the executable that does.
 #
 #   dezud_ttcn_test(<Name> LINKS <target>... CONFIG <file.cfg>
 #                   [EXPECT <TC_name>=<verdict>[:<reason>]...] [TIMEOUT <s>]
 #                   [LABELS <label>...] [RUNNER <wrapper>])
 #       Builds an executable as above and adds a CTest test that runs it under
-#       ttcn3_start (tools/run-ttcn-test).  Every test case must end with the
+#       ttcn3_start (tools/run-ttcn-test).  Tests of the same LINKS share one
+#       executable (the runs against the scripted MSC, hundreds of them, run the
+#       test module's own: bin/MSC_Tests for LINKS MSC_Tests); <Name>_exe names
+#       it for each of them (an alias where it is another's).  Every test case must end with the
 #       expected verdict: pass unless EXPECT names it.  An expected fail, error
 #       or inconc names its reason after a colon: a Python regular expression
 #       searched in the test case's reasons, which are the verdict reason and
@@ -60,10 +73,14 @@
 #
 #   dezud_fuzz(<Name> SOURCES <file.cc>... [MODULES <Module>...]
 #              [LINKS <target>...] [CORPUS <seed folder>] [SECONDS <n>])
-#       A libFuzzer target, bin/<Name>, compiled by clang++ under AddressSanitizer
+#       A libFuzzer target, fuzz/bin/<Name>, compiled by clang++ under AddressSanitizer
 #       and UndefinedBehaviorSanitizer, and a CTest test (label fuzz) that runs
 #       it for SECONDS (default 20) from the seeds; a crash, a sanitizer report
-#       (leaks included), a hang or a log file left behind fails it.
+#       (leaks included), a hang or a log file left behind fails it.  The fuzz
+#       targets are no part of the default build: the target fuzz_targets builds
+#       them all, and so does the CTest fuzz_targets_build, which every fuzz test
+#       requires (a fixture), so that a CTest run builds them beside its other
+#       tests instead of the build before it.
 #       Hand-written decoders listed in SOURCES are compiled into the binary,
 #       instrumented; its definitions take precedence over the copies in the
 #       libraries of LINKS.  MODULES are generated modules whose code is
@@ -74,6 +91,15 @@
 #       starts the runtime with logging off and turns runtime errors into plain
 #       returns.  build/fuzz-targets.txt lists every target with its seeds for
 #       tools/fuzz-campaign.
+#
+#   dezud_test_costs(<table>)
+#       Once, after dezud_finalize(): every test the table names (lines "<test>
+#       <seconds>", "#" comments; tools/ctest-costs writes it from a whole run)
+#       gets that COST, for the order in which CTest starts tests.  CTest starts
+#       the costliest first; a build without timing of its own (a fresh clone, as
+#       CI's) would start them in the order they were declared, and the long runs
+#       declared last (the every-testcase runs, run.sh's own tests) would end well
+#       after the rest.  A name that no test has is reported at configuration.
 
 set(DEZUD_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DEZUD_TITAN_INCLUDE /usr/include/titan)
@@ -176,9 +202,16 @@ function(dezud_cxx_library name)
 endfunction()
 
 function(dezud_executable name)
-  cmake_parse_arguments(M "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(M "BENCHMARK" "" "LINKS" ${ARGN})
   _dezud_append(DEZUD_EXES ${name})
   set_property(GLOBAL PROPERTY DEZUD_EXE_${name}_LINKS ${M_LINKS})
+  if(M_BENCHMARK)
+    _dezud_append(DEZUD_BENCHMARKS ${name}_exe)
+  endif()
+endfunction()
+
+function(dezud_benchmark)
+  _dezud_append(DEZUD_BENCHMARKS ${ARGN})
 endfunction()
 
 function(dezud_ttcn_test name)
@@ -190,8 +223,8 @@ function(dezud_ttcn_test name)
   if(NOT M_TIMEOUT)
     set(M_TIMEOUT 300)
   endif()
-  dezud_executable(${name} LINKS ${M_LINKS})
   _dezud_append(DEZUD_TTCN_TESTS ${name})
+  set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_LINKS ${M_LINKS})
   set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_CONFIG ${cfg})
   set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_EXPECT ${M_EXPECT})
   set_property(GLOBAL PROPERTY DEZUD_TEST_${name}_TIMEOUT ${M_TIMEOUT})
@@ -313,10 +346,10 @@ function(_dezud_module_libraries)
     get_property(parts GLOBAL PROPERTY DEZUD_MOD_${m}_PARTS)
     get_property(links GLOBAL PROPERTY DEZUD_MOD_${m}_LINKS)
     set(libs ${m})
-    add_library(${m} SHARED ${DEZUD_GEN_DIR}/${m}.cc)
+    add_library(${m} SHARED EXCLUDE_FROM_ALL ${DEZUD_GEN_DIR}/${m}.cc)
     if(parts GREATER 0)
       foreach(i RANGE 1 ${parts})
-        add_library(${m}_part_${i} SHARED ${DEZUD_GEN_DIR}/${m}_part_${i}.cc)
+        add_library(${m}_part_${i} SHARED EXCLUDE_FROM_ALL ${DEZUD_GEN_DIR}/${m}_part_${i}.cc)
         list(APPEND libs ${m}_part_${i})
       endforeach()
     endif()
@@ -348,7 +381,7 @@ function(_dezud_cxx_libraries)
     get_property(links GLOBAL PROPERTY DEZUD_CXX_${n}_LINKS)
     get_property(syslibs GLOBAL PROPERTY DEZUD_CXX_${n}_SYSLIBS)
     get_property(dir GLOBAL PROPERTY DEZUD_CXX_${n}_DIR)
-    add_library(${n} SHARED ${srcs})
+    add_library(${n} SHARED EXCLUDE_FROM_ALL ${srcs})
     _dezud_runtime_flags(${n})
     target_include_directories(${n} PRIVATE ${dir})
     target_compile_options(${n} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -357,14 +390,52 @@ function(_dezud_cxx_libraries)
   endforeach()
 endfunction()
 
+# The executable of each TTCN-3 test (DEZUD_TEST_<name>_EXE): the first one declared with the same
+# libraries, a module's own executable (dezud_executable) before a test's, else one of its own.
+# An executable links in a second or more, some hundred libraries each: one for every run of a
+# test module would be hundreds of identical links.
+function(_dezud_test_executables)
+  get_property(exes GLOBAL PROPERTY DEZUD_EXES)
+  get_property(benchmarks GLOBAL PROPERTY DEZUD_BENCHMARKS)
+  foreach(e IN LISTS exes)
+    if(NOT ${e}_exe IN_LIST benchmarks)
+      get_property(links GLOBAL PROPERTY DEZUD_EXE_${e}_LINKS)
+      list(SORT links)
+      string(MD5 key "${links}")
+      get_property(taken GLOBAL PROPERTY DEZUD_EXE_FOR_${key} SET)
+      if(NOT taken)
+        set_property(GLOBAL PROPERTY DEZUD_EXE_FOR_${key} ${e})
+      endif()
+    endif()
+  endforeach()
+  get_property(tests GLOBAL PROPERTY DEZUD_TTCN_TESTS)
+  foreach(t IN LISTS tests)
+    get_property(links GLOBAL PROPERTY DEZUD_TEST_${t}_LINKS)
+    set(sorted ${links})
+    list(SORT sorted)
+    string(MD5 key "${sorted}")
+    get_property(e GLOBAL PROPERTY DEZUD_EXE_FOR_${key})
+    if(NOT e)
+      set(e ${t})
+      _dezud_append(DEZUD_EXES ${t})
+      set_property(GLOBAL PROPERTY DEZUD_EXE_${t}_LINKS ${links})
+      set_property(GLOBAL PROPERTY DEZUD_EXE_FOR_${key} ${t})
+    endif()
+    set_property(GLOBAL PROPERTY DEZUD_TEST_${t}_EXE ${e})
+  endforeach()
+endfunction()
+
 function(_dezud_executables)
   get_property(names GLOBAL PROPERTY DEZUD_EXES)
+  # Every executable is its libraries and this one object, compiled once for all of them.
+  add_library(dezud_executable_anchor OBJECT ${CMAKE_SOURCE_DIR}/tools/empty.cc)
   foreach(n IN LISTS names)
     get_property(links GLOBAL PROPERTY DEZUD_EXE_${n}_LINKS)
     # Executables share their names with modules (a test module and its
     # executable), so the target carries a suffix and the file the plain name.
-    add_executable(${n}_exe ${CMAKE_SOURCE_DIR}/tools/empty.cc)
+    add_executable(${n}_exe $<TARGET_OBJECTS:dezud_executable_anchor>)
     set_target_properties(${n}_exe PROPERTIES
+      LINKER_LANGUAGE CXX
       OUTPUT_NAME ${n}
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
       BUILD_RPATH "${CMAKE_BINARY_DIR}/lib;${DEZUD_TITAN_LIBDIR}")
@@ -373,6 +444,14 @@ function(_dezud_executables)
     target_link_options(${n}_exe PRIVATE -Wl,--no-as-needed)
     target_link_libraries(${n}_exe PRIVATE ${links}
       ${DEZUD_TITAN_LIBDIR}/libttcn3-parallel-dynamic.so pthread dl)
+  endforeach()
+  # A test that runs another's executable names it by its own target name too.
+  get_property(tests GLOBAL PROPERTY DEZUD_TTCN_TESTS)
+  foreach(t IN LISTS tests)
+    get_property(e GLOBAL PROPERTY DEZUD_TEST_${t}_EXE)
+    if(NOT e STREQUAL t)
+      add_executable(${t}_exe ALIAS ${e}_exe)
+    endif()
   endforeach()
 endfunction()
 
@@ -440,8 +519,7 @@ function(_dezud_fuzzers)
   find_program(DEZUD_CLANGXX NAMES clang++ clang++-14 REQUIRED)
   set(clangxx ${DEZUD_CLANGXX})
   if(CCACHE_PROGRAM)
-    set(clangxx ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-        ${CCACHE_PROGRAM} ${DEZUD_CLANGXX})
+    set(clangxx ${CMAKE_COMMAND} -E env ${DEZUD_CCACHE_ENV} ${CCACHE_PROGRAM} ${DEZUD_CLANGXX})
   endif()
   get_property(module_dirs GLOBAL PROPERTY DEZUD_MODULE_DIRS)
   set(sanitize -fsanitize=fuzzer,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
@@ -450,6 +528,7 @@ function(_dezud_fuzzers)
     list(APPEND includes -I${d})
   endforeach()
   set(listing)
+  set(fuzz_targets)
   set(module_objdir ${CMAKE_BINARY_DIR}/fuzz/modules)
   file(MAKE_DIRECTORY ${module_objdir})
   foreach(n IN LISTS names)
@@ -553,7 +632,9 @@ function(_dezud_fuzzers)
     foreach(l IN LISTS closure)
       list(APPEND libfiles $<TARGET_FILE:${l}>)
     endforeach()
-    set(exe ${CMAKE_BINARY_DIR}/bin/${n})
+    # Not in bin/: a fuzz target built while the suite's executables stay as they are leaves
+    # that folder's time alone (tools/suite-build's check of a build with nothing changed).
+    set(exe ${CMAKE_BINARY_DIR}/fuzz/bin/${n})
     add_custom_command(
       OUTPUT ${exe}
       COMMAND ${DEZUD_CLANGXX} ${sanitize} ${objs} -o ${exe}
@@ -563,16 +644,82 @@ function(_dezud_fuzzers)
       DEPENDS ${objs} ${closure}
       COMMENT "Linking fuzz target ${n}"
       VERBATIM)
-    add_custom_target(${n}_fuzz ALL DEPENDS ${exe})
+    add_custom_target(${n}_fuzz DEPENDS ${exe})
+    list(APPEND fuzz_targets ${n}_fuzz)
     add_test(NAME ${n}
       COMMAND ${CMAKE_SOURCE_DIR}/tools/run-fuzz ${exe} ${seconds}
               ${CMAKE_BINARY_DIR}/fuzz-runs/${n} ${corpus})
-    set_tests_properties(${n} PROPERTIES TIMEOUT 600 LABELS fuzz
+    set_tests_properties(${n} PROPERTIES TIMEOUT 600 LABELS fuzz FIXTURES_REQUIRED fuzz_targets
       ENVIRONMENT "ASAN_OPTIONS=abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
     string(APPEND listing "${n} ${exe} ${corpus}\n")
   endforeach()
+  # The instrumented copies of the decoders (a second compilation of the largest generated
+  # modules, by clang under the sanitizers) are built for the fuzz tests only, by a test that
+  # CTest runs before them and beside the rest, four compilations at a time: the tests beside it
+  # mostly wait on timers, and CTest's slots are what a run is short of, not processors.  The
+  # build directory's other users (ninja's dry run of noop_build) wait for it.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
+  add_custom_target(fuzz_targets DEPENDS ${fuzz_targets})
+  add_test(NAME fuzz_targets_build
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target fuzz_targets -j 4)
+  set_tests_properties(fuzz_targets_build PROPERTIES TIMEOUT 1200 LABELS fuzz
+    FIXTURES_SETUP fuzz_targets RESOURCE_LOCK build_tree)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt.in "${listing}")
   configure_file(${CMAKE_BINARY_DIR}/fuzz-targets.txt.in ${CMAKE_BINARY_DIR}/fuzz-targets.txt COPYONLY)
+endfunction()
+
+# The benchmarks' executables and programs, out of the default build (dezud_executable's
+# BENCHMARK, dezud_benchmark), built by the target benchmarks.
+function(_dezud_benchmarks)
+  get_property(targets GLOBAL PROPERTY DEZUD_BENCHMARKS)
+  foreach(t IN LISTS targets)
+    set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endforeach()
+  add_custom_target(benchmarks DEPENDS ${targets})
+endfunction()
+
+# The tests' COST (dezud_test_costs): set as CTest reads the tests, from a file that a folder of
+# the build's own includes, read after every other folder (CTest applies a test property to the
+# tests it has read; the configuration can set one only in the test's own folder).  The file is
+# written at the end of the top folder, once the deferred tests exist too.
+function(dezud_test_costs table)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  set(dir ${CMAKE_BINARY_DIR}/dirs/test-costs)
+  file(WRITE ${dir}-src/CMakeLists.txt.in
+       "set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${dir}/test-costs.cmake)\n")
+  configure_file(${dir}-src/CMakeLists.txt.in ${dir}-src/CMakeLists.txt COPYONLY)
+  add_subdirectory(${dir}-src ${dir})
+  # (A deferred call reads its arguments' variables when it runs: the values are put in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _dezud_write_test_costs
+                             [[${table}]] [[${dir}/test-costs.cmake]])")
+endfunction()
+
+function(_dezud_write_test_costs table out)
+  get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
+  foreach(d IN LISTS DEZUD_FOLDERS)
+    get_property(t DIRECTORY ${CMAKE_SOURCE_DIR}/${d} PROPERTY TESTS)
+    list(APPEND tests ${t})
+  endforeach()
+  file(STRINGS ${table} rows REGEX "^[^#]")
+  set(text "")
+  set(unknown)
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "^([^ \t]+)[ \t]+([0-9]+([.][0-9]*)?)[ \t]*$")
+      message(FATAL_ERROR "${table}: not \"<test> <seconds>\": ${row}")
+    endif()
+    if(CMAKE_MATCH_1 IN_LIST tests)
+      string(APPEND text "set_tests_properties([=[${CMAKE_MATCH_1}]=] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+    else()
+      list(APPEND unknown ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(unknown)
+    list(JOIN unknown ", " unknown)
+    message(WARNING "${table} names tests that do not exist (renamed? write the table again with "
+                    "tools/ctest-costs): ${unknown}")
+  endif()
+  file(WRITE ${out}.new "${text}")
+  file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
 endfunction()
 
 function(dezud_finalize)
@@ -583,7 +730,9 @@ function(dezud_finalize)
   _dezud_generate()
   _dezud_module_libraries()
   _dezud_cxx_libraries()
+  _dezud_test_executables()
   _dezud_executables()
+  _dezud_benchmarks()
   _dezud_tests()
   _dezud_fuzzers()
 endfunction()

@@ -7,13 +7,13 @@
 set(DEZUD_FOLDERS
   emulation/ctrl
   emulation/gsup
+  emulation/inspection
   emulation/ipa
   emulation/mgcp
   emulation/mncc
   emulation/ran
   emulation/sgsap
   emulation/smpp
-  emulation/summary
   handler
   msc
   ports/ipl4
@@ -46,6 +46,7 @@ set(DEZUD_FOLDERS
   tests/emulation/ctrl
   tests/emulation/end
   tests/emulation/gsup
+  tests/emulation/inspection
   tests/emulation/ipa
   tests/emulation/mgcp
   tests/emulation/mncc
@@ -54,7 +55,6 @@ set(DEZUD_FOLDERS
   tests/emulation/sgsap
   tests/emulation/smpp
   tests/emulation/smpp/bench
-  tests/emulation/summary
   tests/handler
   tests/handler/rab
   tests/msc
@@ -67,6 +67,7 @@ set(DEZUD_FOLDERS
   tests/msc/cc_ran
   tests/msc/conn_guard
   tests/msc/deviations
+  tests/msc/dtap
   tests/msc/expect
   tests/msc/handover
   tests/msc/identities
@@ -74,6 +75,7 @@ set(DEZUD_FOLDERS
   tests/msc/imeiauth
   tests/msc/iu
   tests/msc/limits
+  tests/msc/mgcp_smpp
   tests/msc/paths
   tests/msc/procedures
   tests/msc/rab
@@ -86,6 +88,7 @@ set(DEZUD_FOLDERS
   tests/msc/sgs_reset
   tests/msc/sgs_unitdata
   tests/msc/sms
+  tests/msc/stats
   tests/msc/stp
   tests/msc/traces
   tests/msc/ussd

@@ -3,7 +3,7 @@
 
 Each section of a message type (its heading between two rule lines) opens with a note that
 says where the type's other parts are: its receive step, its templates, its entry in the
-element walk (emulation/summary/Element_Coding_Walk.cc), its free rows and its self-test
+element walk (emulation/inspection/Element_Coding_Walk.cc), its free rows and its self-test
 module.  A note that names what was renamed or removed sends the next engineer nowhere, so
 this check reads every note and finds, in the tree's sources:
 
@@ -91,7 +91,7 @@ def sections(text):
 def walk_tables(src):
     """{table: [(pd, type)]} of Element_Coding_Walk.cc's message tables, and under '' the
     names of its functions."""
-    with open(os.path.join(src, 'emulation', 'summary', 'Element_Coding_Walk.cc')) as f:
+    with open(os.path.join(src, 'emulation', 'inspection', 'Element_Coding_Walk.cc')) as f:
         cc = f.read()
     tables = {'': set(re.findall(r'^[\w:<>&*, ]+?\b(\w+)\([^;{]*\)\s*\{', cc, re.M))}
     for m in re.finditer(r'&\s*(\w+_defs)\(\)\s*\{', cc):

@@ -10,6 +10,12 @@ and msc/*.ttcn (by name: a name defined in two modules stands for both, which ca
 and compares the module parameters of MSC_Settings that they reach with the lines
 `MSC_Settings.mp_x := ...` of the configuration.
 
+A shipped configuration writes each value the shipped MSC is run with, and the module that
+declares the parameter (MSC_Settings, or the library that keeps its own) writes the same value as
+its default: each `Module.mp_x := value` of the configuration, its [DEFINE] macros put in, must
+be that default (but those of SHIPPED_OTHERWISE), or the configuration and the modules tell a
+user two values of one setting.
+
     check_cfg_settings.py SOURCE_DIR [MODULE=CFG ...]
 
 Without pairs it checks MSC_Tests, MSC_Tests_Iu and MSC_Tests_ASCI against their .cfg in
@@ -35,6 +41,12 @@ LEFT_TO_DEFAULT = {
                               "the shipped MSC is accepted nothing",
     'mp_msc_baseline': "the commands f_init puts back, the module's own list; a user changes it only "
                        "where the MSC words one of them otherwise",
+}
+
+
+# What a shipped configuration sets otherwise than its module's default on purpose, and why.
+SHIPPED_OTHERWISE = {
+    'mp_bssap_cfg': "the shipped MSC's RANs; the module knows none of a user's MSC",
 }
 
 
@@ -106,6 +118,65 @@ def settings_named(cfg):
     return set(_CFG_SETTING.findall(text))
 
 
+_CFG_COMMENT = re.compile(r'"(?:[^"\\]|\\.)*"|(?:#|//)[^\n]*')
+_BLANK_OUTSIDE_STRINGS = re.compile(r'"(?:[^"\\]|\\.)*"|\s+')
+
+
+def _squeezed(value):
+    """A value without the blanks outside its string literals, so that the layouts of a
+    configuration and of a module compare alike."""
+    return _BLANK_OUTSIDE_STRINGS.sub(lambda m: m.group(0) if m.group(0).startswith('"') else '', value)
+
+
+def declared_defaults(src):
+    """{(module, name): (path, default)} of every module parameter of the suite's modules that
+    has a default."""
+    out = {}
+    for _, path in reader.sources(src):
+        with open(os.path.join(src, path)) as f:
+            text = f.read()
+        if 'modulepar' in text:
+            module, items = reader.module_parameters(text)
+            out.update(((module, p[0]), (path, p[2])) for kind, p in items if kind == 'parameter' and p[2])
+    return out
+
+
+def cfg_values(cfg):
+    """(line, "Module.name", value) of each module parameter the configuration sets, its comments
+    out and its [DEFINE] macros ($NAME, ${NAME}) put in."""
+    with open(cfg) as f:
+        raw = f.read()
+    text = _CFG_COMMENT.sub(lambda m: m.group(0) if m.group(0).startswith('"') else '', raw)
+    macros = dict(re.findall(r'^\s*(\w+)\s*:=\s*(.*?)\s*$', reader.cfg_section(text, 'DEFINE'), re.M))
+    out = []
+    for name, value in reader.cfg_settings(text).items():
+        value = re.sub(r'\$\{?(\w+)\}?', lambda m: macros.get(m.group(1), m.group(0)), value)
+        line = next((i for i, l in enumerate(raw.split('\n'), 1)
+                     if re.match(r'^\s*%s\s*:=' % re.escape(name), l)), 0)
+        out.append((line, name, value))
+    return out
+
+
+def default_problems(src, cfg):
+    """Each value of the configuration that is not its module's default, with both places, and
+    how many it compared."""
+    defaults = declared_defaults(src)
+    out, compared = [], 0
+    for line, name, value in cfg_values(cfg):
+        module, _, param = name.rpartition('.')
+        found = [d for (m, p), d in defaults.items() if p == param and module in (m, '*')]
+        if param in SHIPPED_OTHERWISE or not found:
+            continue
+        path, default = found[0]
+        compared += 1
+        if _squeezed(value) != _squeezed(default):
+            out.append('%s:%d: %s := %s, but %s declares it := %s: the shipped configuration keeps the '
+                       "module's default (change both), or SHIPPED_OTHERWISE of tests/msc/check_cfg_settings.py "
+                       'says why it differs' % (os.path.relpath(cfg, src), line, name, ' '.join(value.split())[:120],
+                                                path, ' '.join(default.split())[:120]))
+    return out, compared
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__)
@@ -127,8 +198,13 @@ def main(argv):
         for name in sorted(named - read):
             print('%s: %s is set there, read by no test case of %s' % (os.path.basename(cfg), name, module))
             bad += 1
-        print('%s: %d settings read by %s, %d set, %d left to the default on purpose' %
-              (os.path.basename(cfg), len(read), module, len(named), len(read & set(LEFT_TO_DEFAULT))))
+        differ, compared = default_problems(src, cfg)
+        for line in differ:
+            print(line)
+        bad += len(differ)
+        print('%s: %d settings read by %s, %d set, %d left to the default on purpose; %d values compared '
+              'with their modules\' defaults' % (os.path.basename(cfg), len(read), module, len(named),
+                                                 len(read & set(LEFT_TO_DEFAULT)), compared))
     return 1 if bad else 0
 
 

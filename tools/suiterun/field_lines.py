@@ -1,4 +1,4 @@
-"""The lines of the field coverage in a run's logs (emulation/summary/Field_Coverage.ttcn
+"""The lines of the field coverage in a run's logs (emulation/inspection/Field_Coverage.ttcn
 writes them; fields.py says what each means), and the message type of a logged value or a
 template: what the coverage, its page and its lint share."""
 import os

@@ -3,7 +3,7 @@ message the MSC sent, marked judged (by which checks, in that message), free (wi
 reason in a FreeFields table of handler/) or unjudged; and every field path of every
 message type seen in the run, with the checks that judged it and its state in the messages.
 
-Read from a run's merged test case logs, the lines of emulation/summary/Field_Coverage.ttcn:
+Read from a run's merged test case logs, the lines of emulation/inspection/Field_Coverage.ttcn:
     SUITE-RX|<interface>|<n>#<digest>|<value>        a message of the MSC, decoded
     SUITE-MATCHED|<interface>|<digest>|"<check>"|<template>   the template it matched
     "SUITE-COMPARED|<check>|<interface>|<digest>|<kind>:<path> ..."   fields compared

@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,27 @@ CHARSTRING f__caller__outside(const CHARSTRING& file)
     }
   }
   return CHARSTRING("");
+}
+
+// The notes of the run, one process's: the main component's lives through every test case
+// of an executor run.
+std::map<std::string, std::string>& run_notes()
+{
+  static std::map<std::string, std::string> notes;
+  return notes;
+}
+
+void f__run__note__set(const CHARSTRING& key, const CHARSTRING& text)
+{
+  run_notes()[std::string((const char *)key, key.lengthof())] = std::string((const char *)text, text.lengthof());
+}
+
+CHARSTRING f__run__note__get(const CHARSTRING& key)
+{
+  const auto& notes = run_notes();
+  auto it = notes.find(std::string((const char *)key, key.lengthof()));
+  if (it == notes.end()) return CHARSTRING("");
+  return CHARSTRING(it->second.size(), it->second.data());
 }
 
 }  // namespace Native__Functions

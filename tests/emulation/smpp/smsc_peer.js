@@ -8,6 +8,11 @@
 //     source address; when that deliver_sm is answered under its own sequence
 //     number, a deliver_sm "deliver_sm_resp seen" to the submit's destination.
 //   submit_sm "orphan": a deliver_sm to 0000, an address nobody registers.
+//   submit_sm "alert": an alert_notification for 0000, then a deliver_sm
+//     "after the alert" to the submit's source.
+//   submit_sm "nack": a generic_nack (ESME_RINVCMDLEN) under its sequence
+//     number, no submit_sm_resp.
+//   submit_sm "silent": no answer at all.
 // It also finds a free local port for the test's SMSC-side emulation.
 'use strict';
 const path = require('path');
@@ -24,9 +29,22 @@ const server = smpp.createServer(session => {
     }, resp => { if (then) then(resp); });
   };
   session.on('submit_sm', pdu => {
-    session.send(pdu.response({ message_id: 'msg-' + pdu.sequence_number }));
     const text = pdu.short_message.message !== undefined
       ? String(pdu.short_message.message) : Buffer.from(pdu.short_message).toString();
+    if (text === 'silent') return;
+    if (text === 'nack') {
+      session.send(new smpp.PDU('generic_nack', {
+        sequence_number: pdu.sequence_number, command_status: smpp.ESME_RINVCMDLEN }));
+      return;
+    }
+    session.send(pdu.response({ message_id: 'msg-' + pdu.sequence_number }));
+    if (text === 'alert') {
+      session.alert_notification({ source_addr_ton: 1, source_addr_npi: 1, source_addr: '0000',
+                                   esme_addr_ton: 1, esme_addr_npi: 1, esme_addr: 'esme' },
+                                 () => {});
+      deliver(pdu.source_addr, 'after the alert');
+      return;
+    }
     if (text === 'orphan') {
       deliver('0000', 'for nobody');
       return;

@@ -20,20 +20,29 @@ the Iu side:
 
 Where the newer release deviates, a scenario of scenarios_auth_mm.py plays
 it: no AUTHENTICATION REJECT (LU or CM SERVICE REJECT #3 instead), CM
-SERVICE ABORT not understood, and its connection set-up guard (5 s from the
-first layer 3 message unless --conn-guard sets another, kept through
-authentication and identification) that rejects with #22 before 3GPP's
-timers can act."""
+SERVICE ABORT not understood, and its connection set-up guard (--conn-guard,
+whose default is the suite's MSC_Settings.mp_msc_conn_setup_guard, from the
+first layer 3 message, kept through authentication and identification) that
+rejects with #22 before 3GPP's timers can act."""
 import asyncio
 import time
 
 import dtap
 import gsup
+import timer_faults
 
 # TS 24.008 Table 11.2
 T3250 = 12.0
 T3260 = 12.0
 T3270 = 12.0
+_T32X0 = {'T3250': T3250, 'T3260': T3260, 'T3270': T3270}
+
+
+def timer(msc, c, name):
+    """The MSC's timer name ('T3260') as it runs on connection c: its value of Table 11.2, or
+    the one a fault of timer_faults plays."""
+    imsi = c.sub.imsi if c.sub is not None else None
+    return timer_faults.seconds(msc.faults, name, _T32X0[name], imsi)
 
 MM_AUTH_REJECT = 0x11
 MM_AUTH_FAILURE = 0x1C
@@ -190,7 +199,7 @@ async def identify(msc, c):
     """IDENTITY REQUEST for the IMSI (4.3.3), T3270 supervising it: the IMSI
     digits the mobile names, or None; a silent mobile ends the connection."""
     c.send_dtap(dtap.mm(MM_ID_REQUEST, [ID_IMSI]))
-    resp = await await_mobile(msc, c, [MM_ID_RESPONSE], T3270, 'the IDENTITY REQUEST')
+    resp = await await_mobile(msc, c, [MM_ID_RESPONSE], timer(msc, c, 'T3270'), 'the IDENTITY REQUEST')
     if resp is None:
         await end(msc, c)
     raw = resp['raw']
@@ -250,7 +259,7 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
             print('A: fault: AUTHENTICATION REQUEST with CKSN 7, no key', flush=True)
             cksn = 7
         c.send_dtap(dtap.auth_request(vec['rand'], autn, cksn))
-        resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], T3260,
+        resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], timer(msc, c, 'T3260'),
                                   'the AUTHENTICATION REQUEST')
         if resp is None:
             await end(msc, c)

@@ -20,10 +20,13 @@ import bssmap
 import dtap
 import dtap_faults
 import mncc
+import timer_faults
 
-# Network timers in seconds (24.008 Table 11.4); scripted_msc.py --cc-timer
-# NAME=SECONDS shortens one for a quick run.
-TIMERS = {'T303': 30.0, 'T305': 30.0, 'T308': 30.0, 'T313': 30.0}
+# Network timers in seconds (24.008 Table 11.4; T310 runs in msc.py's MtCall); scripted_msc.py
+# --cc-timer NAME=SECONDS shortens one for a quick run, and the suite's settings of the same
+# name (MSC_Settings.mp_t303 ...) must then say the same; the faults of timer_faults run one
+# early or late.
+TIMERS = {'T303': 30.0, 'T305': 30.0, 'T308': 30.0, 'T310': 30.0, 'T313': 30.0}
 
 # Network call states (10.5.4.6)
 N1_CALL_INITIATED, N3_MO_CALL_PROCEEDING, N4_CALL_DELIVERED = 1, 3, 4
@@ -82,7 +85,9 @@ def start(call, name):
     s.token += 1
     s.timer = name
     token, queue = s.token, call.c.queue
-    asyncio.get_running_loop().call_later(TIMERS[name], queue.put_nowait, ('cc_timer', name, token))
+    imsi = call.sub.imsi if getattr(call, 'sub', None) is not None else None
+    secs = timer_faults.seconds(call.msc.faults, name, TIMERS[name], imsi)
+    asyncio.get_running_loop().call_later(secs, queue.put_nowait, ('cc_timer', name, token))
 
 
 def stop(call):

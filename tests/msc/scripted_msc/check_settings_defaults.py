@@ -5,7 +5,9 @@ MSC value: each default is written in the suite's module that declares the param
 Kervane_VTY_Functions the prompt prefix), and where the scripted MSC keeps its own value of it
 (a switch's or option's default, a module's constant) the two must agree, or a run with the
 shipped configuration waits for a timer the scripted MSC does not run or for a prompt, an
-endpoint or a version it does not give.
+endpoint, an ASP or a version it does not give.  The StatsD counters the settings name (each
+mp_stat_* and every row of mp_stat_counters) must be among those the scripted MSC reports, or
+the test cases that read one wait for a metric that never comes and leave it unjudged.
 
     check_settings_defaults.py [--root DIR]
 
@@ -21,12 +23,16 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, 'tools'))
 import auth_mm  # noqa: E402
+import cc  # noqa: E402
+import handover  # noqa: E402
 import mgcp  # noqa: E402
 import mncc  # noqa: E402
 import sgs  # noqa: E402
 import silent  # noqa: E402
+import sms  # noqa: E402
 import stp  # noqa: E402
 import switches  # noqa: E402
+import ussd  # noqa: E402
 import vty  # noqa: E402
 from suiterun import reader  # noqa: E402
 
@@ -45,6 +51,17 @@ PAIRS = [
     ('mp_msc_conn_setup_guard', 'switches.py --conn-guard', lambda: _switch('--conn-guard')),
     ('mp_msc_paging_expiry', 'msc.py T_PAGING', _t_paging),
     ('mp_msc_paging_expiry', 'silent.py PAGING_EXPIRY', lambda: silent.PAGING_EXPIRY),
+    ('mp_msc_paging_expiry', 'sms.py T_PAGING', lambda: sms.T_PAGING),
+    ('mp_msc_paging_expiry', 'ussd.py PAGING_WAIT', lambda: ussd.PAGING_WAIT),
+    ('mp_msc_ho_request_ack_guard', 'handover.py T_REQUEST_ACK', lambda: handover.T_REQUEST_ACK),
+    ('mp_t3250', 'auth_mm.py T3250', lambda: auth_mm.T3250),
+    ('mp_t3260', 'auth_mm.py T3260', lambda: auth_mm.T3260),
+    ('mp_t3270', 'auth_mm.py T3270', lambda: auth_mm.T3270),
+    ('mp_t303', "cc.py TIMERS['T303']", lambda: cc.TIMERS['T303']),
+    ('mp_t305', "cc.py TIMERS['T305']", lambda: cc.TIMERS['T305']),
+    ('mp_t308', "cc.py TIMERS['T308']", lambda: cc.TIMERS['T308']),
+    ('mp_t310', "cc.py TIMERS['T310']", lambda: cc.TIMERS['T310']),
+    ('mp_t313', "cc.py TIMERS['T313']", lambda: cc.TIMERS['T313']),
     ('mp_mobile_reachable_margin', "auth_mm.py TIMERS['margin']", lambda: auth_mm.TIMERS['margin']),
     ('mp_sgs_ts11', "sgs.py TIMERS['Ts11']", lambda: sgs.TIMERS['Ts11']),
     ('mp_sgs_ns11', "sgs.py COUNTERS['Ns11']", lambda: sgs.COUNTERS['Ns11']),
@@ -57,7 +74,24 @@ PAIRS = [
     ('mp_mgcp_kermux_par', 'mgcp.py KERMUX', lambda: mgcp.KERMUX),
     ('mp_mgw_domain', 'mgcp.py DOMAIN', lambda: mgcp.DOMAIN),
     ('mp_mncc_version', 'mncc.py VERSION', lambda: mncc.VERSION),
+    ('mp_stp_msc_asp_name', 'stp.py MSC_ASP (its name)', lambda: stp.MSC_ASP.split()[0]),
+    ('mp_stp_msc_asp_remote_port', 'stp.py MSC_ASP (its remote port)', lambda: stp.MSC_ASP.split()[1]),
+    ('mp_stp_msc_asp_local_port', 'stp.py MSC_ASP (its local port)', lambda: stp.MSC_ASP.split()[2]),
+    ('mp_stp_msc_asp_proto', 'stp.py MSC_ASP (its protocol)', lambda: stp.MSC_ASP.split()[3]),
 ]
+
+# (parameter, the names of its default) whose every name must be one the scripted MSC reports
+# (stp.py metric_names(): counters.py's counters, its and stp.py's gauges).
+def _one_name(default):
+    return [value(default)]
+
+
+STAT_NAMES = [(name, _one_name) for name in (
+    'mp_stat_lu_normal', 'mp_stat_lu_periodic', 'mp_stat_lu_attach', 'mp_stat_lu_detach',
+    'mp_stat_call_mo_setup', 'mp_stat_call_mt_setup', 'mp_stat_call_active', 'mp_stat_call_complete',
+    'mp_stat_call_incomplete')] + [
+    # Each row's counter, the first field of { "name", "event" }.
+    ('mp_stat_counters', lambda default: re.findall(r'\{\s*"((?:[^"]|"")*)"', default))]
 
 
 def value(default):
@@ -98,8 +132,26 @@ def main(argv):
         if mine != other:
             print('%s is %s, the scripted MSC\'s %s is %r' % (name, ours[name], place, theirs()))
             bad += 1
+    reported = set(stp.metric_names())
+    n_names = 0
+    for name, names_of in STAT_NAMES:
+        if name not in ours:
+            print('%s: no module of the suite declares it with a default' % name)
+            bad += 1
+            continue
+        names = names_of(ours[name])
+        n_names += len(names)
+        for counter in names:
+            if counter not in reported:
+                print('%s names the counter %s, which the scripted MSC does not report (stp.py '
+                      'metric_names(): counters.py NAMES and GAUGES, stp.py RAN_PEER_GAUGES)' % (name, counter))
+                bad += 1
+        if not names:
+            print('%s: no counter read from its default %s' % (name, ours[name]))
+            bad += 1
     if not bad:
-        print('%d defaults of the scripted MSC agree with the suite\'s parameters' % len(PAIRS))
+        print('%d defaults of the scripted MSC agree with the suite\'s parameters, and the %d counters '
+              'of %d parameters are among those it reports' % (len(PAIRS), n_names, len(STAT_NAMES)))
     return 1 if bad else 0
 
 

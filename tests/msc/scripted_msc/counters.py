@@ -98,6 +98,11 @@ NAMES = (['loc_update_type.%s' % t for t in ('attach', 'normal', 'periodic', 'de
          VLR_NAMES + sorted(set(GSUP_COUNTER_NAMES)) + SMS_QUEUE_NAMES)
 
 
+# The gauges, each reported as its largest value since the last report (sample()): the calls
+# active now, the SS transactions open now.
+GAUGES = ('active_calls', 'active_nc_ss')
+
+
 def full_name(name):
     """A counter's name as the MSC reports it after the StatsD prefix."""
     return name if name.startswith(('vlr.', 'sms_queue.')) else 'msc.0.' + name
@@ -137,7 +142,7 @@ class Counters:
                 if st is not None:
                     calls += sum(1 for active in st.calls.values() if active)
                     ss += len(st.ss)
-        return {'active_calls': calls, 'active_nc_ss': ss}
+        return dict(zip(GAUGES, (calls, ss)))
 
     def sample(self):
         """Keeps each gauge's largest value since the last report."""

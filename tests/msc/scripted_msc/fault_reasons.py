@@ -11,13 +11,19 @@ every scenario (scenarios.py, its field reasons), DEZUD_FAULT_REASON_<scenario>_
 ";" that would cut the CMake list it travels in written as the regular expression "\\x3b".
 FILE is rewritten only where it changes.
 
---check reads FILE, the "scenario key" of every reason a fault run took as CMake made the
-runs (a row in the old form "scenario|TC_name|reason" or a key the scenario lacks already
-stopped the configuration, saying what to write), and fails naming each reason no run takes."""
+--check reads FILE, the "scenario key folder" of every reason a fault run took as CMake made
+the runs (a row in the old form "scenario|TC_name|reason" or a key the scenario lacks already
+stopped the configuration, saying what to write), and fails naming each reason no run takes
+and each run that stands outside its scenario's folder.  A scenario's fault runs (the rows
+"scenario|TC_name" of dezud_scripted_msc_fault_tests, the runs that take its reasons by
+dezud_fault_expect) stand in the CMakeLists.txt of the folder of its area: tests/msc/<area>/
+for a scenario of scenarios_<area>.py, tests/msc/ for one of scenarios.py; a run elsewhere is
+named with the file it stands in and the one it goes into."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import scenarios  # noqa: E402
@@ -65,18 +71,46 @@ def write_cmake(path):
         f.write(text)
 
 
+def folder_of(name):
+    """The folder, from the top of the tree, whose CMakeLists.txt holds the fault runs of the
+    scenario: that of its area, as the file that declares it names it."""
+    area = scenarios.FILES[name][len('scenarios'):-len('.py')].lstrip('_')
+    return os.path.join('tests', 'msc', area) if area else os.path.join('tests', 'msc')
+
+
+def misplaced(runs):
+    """What to say of each run of runs, (scenario, key, folder), that stands outside the folder
+    of its scenario's area."""
+    lines = []
+    for name, key, folder in sorted(set(runs)):
+        if name not in scenarios.FILES or os.path.normpath(folder) == folder_of(name):
+            continue
+        want = folder_of(name)
+        new = '' if os.path.isdir(os.path.join(ROOT, want)) else \
+            ' (a new folder: name it in cmake/folders.cmake)'
+        lines.append('%s/CMakeLists.txt: "%s|%s", a fault run of %s, goes into %s/CMakeLists.txt%s: move '
+                     'its row (or its dezud_fault_expect and the run that takes it) there, with the prefix '
+                     'and the options of its call, so that its CTest keeps its name' % (
+                         folder, name, key, scenarios.FILES[name], want, new))
+    return lines
+
+
 def check(taken_file):
-    """Fails naming each reason of a scenario that no fault run took (taken_file: the
-    "scenario key" lines CMake wrote for the runs it made)."""
+    """Fails naming each reason of a scenario that no fault run took and each run outside its
+    scenario's folder (taken_file: the "scenario key folder" lines CMake wrote for the runs it
+    made)."""
     with open(taken_file) as f:
-        taken = {tuple(line.split()) for line in f if line.strip()}
-    problems = ['scenario %s: no fault run takes its reason for %s; a run of tests/msc/**/CMakeLists.txt '
-                'takes it by the row "%s|%s" or by dezud_fault_expect, or it goes' % (s.name, key, s.name, key)
+        runs = [tuple(line.split()) for line in f if line.strip()]
+    taken = {run[:2] for run in runs}
+    problems = ['scenario %s: no fault run takes its reason for %s; a run of %s/CMakeLists.txt '
+                'takes it by the row "%s|%s" or by dezud_fault_expect, or it goes' % (
+                    s.name, key, folder_of(s.name), s.name, key)
                 for s in scenarios.SCENARIOS for key in s.reasons if (s.name, key) not in taken]
+    problems += misplaced(run for run in runs if len(run) == 3)
     if problems:
         print('\n'.join(problems))
         return 1
-    print('fault runs: %d reasons of %d scenarios, each taken by a run'
+    print("fault runs: %d reasons of %d scenarios, each taken by a run, each run in its scenario's folder"
           % (sum(len(s.reasons) for s in scenarios.SCENARIOS), len(scenarios.SCENARIOS)))
     return 0
 

@@ -62,6 +62,11 @@ ENTRY_LEN = {DISC_CGI: 7, DISC_LAC_CI: 4, DISC_CI: 2, DISC_LAI: 5, DISC_LAC: 2}
 
 # How long the MSC waits for the target BSC's answers.
 T_TARGET = 5.0
+# How long it waits for the target's HANDOVER REQUEST ACKNOWLEDGE (or HANDOVER FAILURE) after
+# its HANDOVER REQUEST before it gives the handover up: no 3GPP value, 10 s as the real MSC
+# waits (MSC_Settings.mp_msc_ho_request_ack_guard; check_settings_defaults.py compares them).
+# The fault ho_request_ack_wait_long waits three times as long.
+T_REQUEST_ACK = 10.0
 # How long a call may stay with the other MSC before it comes back.
 T_REMOTE = 30.0
 
@@ -442,6 +447,26 @@ async def _connect(old, link, pc, target_cell, data):
     return new
 
 
+async def recv_request_ack(msc, call, new):
+    """The target's answer to the HANDOVER REQUEST on its connection new: its HANDOVER REQUEST
+    ACKNOWLEDGE or HANDOVER FAILURE, None after T_REQUEST_ACK.  The fault ho_failure_ignored
+    takes a HANDOVER FAILURE for nothing and waits on for the acknowledgement until then; the
+    fault ho_request_ack_wait_long waits three times as long."""
+    loop = asyncio.get_running_loop()
+    wait = T_REQUEST_ACK
+    if msc.faults.on('ho_request_ack_wait_long', call.sub.imsi):
+        wait = 3 * T_REQUEST_ACK
+        print('handover: fault: the wait for the HANDOVER REQUEST ACKNOWLEDGE runs %.1f s' % wait, flush=True)
+    end = loop.time() + wait
+    while True:
+        ack = await recv_types(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE], max(0.0, end - loop.time()))
+        if ack and ack[0] == HANDOVER_FAILURE and msc.faults.on('ho_failure_ignored', call.sub.imsi):
+            print('handover: fault: the HANDOVER FAILURE ignored, the acknowledgement awaited until the MSC\'s '
+                  'own timer', flush=True)
+            continue
+        return ack
+
+
 async def recv_types(conn, types, timeout=T_TARGET):
     """The next BSSMAP message of one of these types on the connection;
     None after timeout or when the BSC released it."""
@@ -643,7 +668,7 @@ async def _back_from_msc(call, queue, remote, remote_cell):
         new = None
         if link is not None:
             new = await _connect(call.c, link, found[1][1], found[0], _request(call, remote_cell, found[0], ies))
-        ack = await recv_types(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE]) if new else None
+        ack = await recv_request_ack(msc, call, new) if new else None
         ack_ies = _ack_elements(ack)
         if bssmap.IE_L3_INFO not in ack_ies:
             msc.gsup.send(e_message(E_PREPARE_SUBSEQUENT_HANDOVER_ERROR, imsi, LOCAL_NAME, remote))
@@ -737,7 +762,7 @@ async def on_required(call, required):
     if new is None:
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         return True
-    ack = await recv_types(new, [HANDOVER_REQUEST_ACK, HANDOVER_FAILURE])
+    ack = await recv_request_ack(msc, call, new)
     ack_ies = _ack_elements(ack)
     if bssmap.IE_L3_INFO not in ack_ies:
         refusal = 'target failure' if ack and ack[0] == HANDOVER_FAILURE else 'target silent'

@@ -181,8 +181,9 @@ async def lu_identity(msc, c, m):
         print('A: fault: IDENTITY REQUEST for the IMEI on a location update by IMEI', flush=True)
         kind = ID_IMEI
     c.send_dtap(id_request(kind))
-    t3270_end = time.monotonic() + auth_mm.T3270
-    resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], auth_mm.T3270, 'the IDENTITY REQUEST')
+    t3270 = auth_mm.timer(msc, c, 'T3270')
+    t3270_end = time.monotonic() + t3270
+    resp = await auth_mm.await_mobile(msc, c, [MM_ID_RESPONSE], t3270, 'the IDENTITY REQUEST')
     while True:
         if resp is None:
             # T3270 expired: the identification and the update it serves are aborted and

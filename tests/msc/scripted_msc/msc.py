@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import os
 import ipaddress
 import struct
 import time
@@ -33,6 +34,7 @@ import ussd
 import sms
 import stp
 import switches
+import timer_faults
 
 # How long the MSC waits for each answer before it clears the connection.
 T_ANSWER = 5.0
@@ -699,6 +701,18 @@ class Msc:
             print('%s: fault: %s of %d octets cut to %d and the request served' % ((c.ran.upper(),) + over),
                   flush=True)
             m = c.request = dtap.cut_to_limits(m)
+        elif over is not None and self.faults.on('dtap_limit_unanswered', m['mi'][1][:15]):
+            print('%s: fault: %s of %d octets, at most %d: no answer, the connection kept' %
+                  ((c.ran.upper(),) + over), flush=True)
+            return
+        elif over is not None and over[0] == 'mobile identity' and not self.initial_undecodable_reject:
+            # An identity longer than an IMSI names no subscriber: the connection is released
+            # without a reject, as the real MSC does ("detailed error handling procedures in the
+            # network are implementation dependent", 24.008 8.1).
+            print('%s: %s of %d octets, at most %d: the connection released without a reject' %
+                  ((c.ran.upper(),) + over), flush=True)
+            await self.clear(c)
+            return
         elif over is not None:
             # A mandatory element longer than its clause allows is a content error: the
             # request is refused with #96 "Invalid mandatory information" (24.008 8.5).
@@ -869,6 +883,14 @@ class Msc:
         c.link.conns.pop(c.ours, None)
         c.link.send_sccp(sccp.rlsd(c.theirs, c.ours))
         c.released = True
+        self.gone_after(c)
+
+    def gone_after(self, c):
+        """The fault msc_gone_after_row: the MSC is gone once the connection of its scenario's
+        subscriber is released, as a crash leaves it: every socket closed, nothing answered."""
+        if c.sub is not None and self.faults.on('msc_gone_after_row', c.sub.imsi):
+            print('MSC: fault: gone after the release of %s\'s connection' % c.sub.imsi, flush=True)
+            os._exit(3)
 
     def clear_faults(self, c, cause, csfb):
         """The CLEAR COMMAND as the faults of scenarios_causes.py play it:
@@ -974,7 +996,8 @@ class Msc:
         else:
             sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
         if tmsi:
-            done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE], auth_mm.T3250,
+            done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE],
+                                              auth_mm.timer(self, c, 'T3250'),
                                               'the TMSI in the LOCATION UPDATING ACCEPT')
             # Unconfirmed, the new TMSI is not used (24.008 4.3.1.5), and at
             # T3250's expiry the update is aborted and the connection released.
@@ -1051,6 +1074,11 @@ class Msc:
             imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])[:2 * gsup.IMSI_MAX - 1]
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
+            if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX and self.faults.on('gsup_limit_as_recorded'):
+                print('GSUP: fault: MSISDN of %d octets kept cut to 15 digits' % len(msisdn), flush=True)
+                msisdn = bytes([8]) + msisdn[1:9]
+                self.subscriber(imsi).msisdn = gsup.msisdn_digits(msisdn)[:15]
+                msisdn = None
             if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX:
                 if not self.faults.on('gsup_limit_truncated'):
                     print('GSUP: MSISDN of %d octets, at most %d: INSERT DATA ERROR' % (len(msisdn), gsup.MSISDN_MAX),
@@ -1624,6 +1652,26 @@ class MoCall:
             return self.bc_versions
         return [v for v in self.bc_versions if bssmap.version_codec_type(v) in bss]
 
+    async def cc_sdp_relayed_at_alert(self):
+        """The fault sdp_fmtp_cut_at_alert: call control's SDP of its ALERT request relayed to the
+        gateway at once, as the real MSC relays it (its address and codecs, on the connection
+        towards call control), each a=fmtp without its last character, before the RAN side's
+        MDCX, which the fault holds back until then."""
+        if not self.msc.faults.on('sdp_fmtp_cut_at_alert', self.sub.imsi):
+            return
+        formats = mgcp.formats_of(getattr(self, 'cc_sdp', ''))
+        far = mgcp.parse_response('200 0 OK\r\n\r\n' + getattr(self, 'cc_sdp', ''))['rtp']
+        if formats and far and self.cn_side is not None and len(self.conns) > 1:
+            cut = [(pt, enc, params[:-1] if params else params) for pt, enc, params in formats]
+            print('SDP: fault: call control\'s SDP relayed at its ALERT request, each a=fmtp cut: %s' % cut,
+                  flush=True)
+            ep, cid = self.conns[-1]
+            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
+                                        mgcp.offer(far[0], far[1], cut, self.msc.faults))
+        held, self.held_ran_mdcx = getattr(self, 'held_ran_mdcx', None), None
+        if held:
+            await self.msc.mgcp.command('MDCX', *held)
+
     async def media_to(self, ies):
         """The call's RAN side at the gateway to the BSS that completed the
         assignment (or acknowledged a handover): its AoIP address in ies,
@@ -1661,6 +1709,11 @@ class MoCall:
             if self.kermux_cid is not None:
                 # the BSS's own Kermux CID, from its ASSIGNMENT COMPLETE
                 params.append((mgcp.KERMUX, str(ies.get(bssmap.IE_KERMUX_CID, b'\x00')[:1][0])))
+            if (self.msc.faults.on('sdp_fmtp_cut_at_alert', self.sub.imsi) and not getattr(self, 'cc_sdp', '')
+                    and not self.assigned):
+                # held until call control's SDP is relayed (cc_sdp_relayed_at_alert)
+                self.held_ran_mdcx = (ep, params, sdp)
+                return True
             await self.msc.mgcp.command('MDCX', ep, params, sdp)
         return True
 
@@ -2119,6 +2172,7 @@ class MoCall:
                 await self.release_in_setup(CAUSE_INCOMPATIBLE_DESTINATION, 'no codec in common with the far end')
                 return False
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
+            await self.cc_sdp_relayed_at_alert()
         elif t == mncc.SETUP_RSP:
             c.send_dtap(dtap.cc_connect(self.ti, self.connected_shown(m)))
         return True
@@ -2330,8 +2384,6 @@ class MtCall(MoCall):
 
     # How long the subscriber may take to answer the paging.
     T_PAGING = 10.0
-    # From CALL CONFIRMED to ALERTING or CONNECT (24.008 Table 11.4).
-    T310 = 30.0
 
     def stop_t310(self):
         if self.t310 is not None:
@@ -2449,7 +2501,9 @@ class MtCall(MoCall):
                 # gets the RTP stream without asking; T310 then waits for
                 # ALERTING or CONNECT.
                 self.rtp_create_asked = True
-                self.t310 = asyncio.get_running_loop().call_later(self.T310, self.t310_expired)
+                # From CALL CONFIRMED to ALERTING or CONNECT (24.008 Table 11.4).
+                t310 = timer_faults.seconds(self.msc.faults, 'T310', call_control.TIMERS['T310'], self.sub.imsi)
+                self.t310 = asyncio.get_running_loop().call_later(t310, self.t310_expired)
                 if not self.assigning and not await self.start_assignment():
                     return False
                 return True

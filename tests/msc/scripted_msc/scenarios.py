@@ -19,7 +19,9 @@ reason or a reason no run takes.
 
 The scenarios of the A-interface core are listed here; every other area of
 the MSC keeps its own in a module scenarios_<area>.py beside this one, whose
-SCENARIOS list is added below.  Two scenarios never share a name or an
+SCENARIOS list is added below.  A scenario's fault runs stand in the
+CMakeLists.txt of its area's folder, tests/msc/<area>/ (tests/msc/ for this
+file's), which fault_reasons checks.  Two scenarios never share a name or an
 index."""
 import glob
 import importlib
@@ -71,12 +73,19 @@ SCENARIOS = [
 ]
 
 
+# The file that declares each scenario, by its name: this one, or scenarios_<area>.py (the
+# fault runs of a scenario stand in its area's folder, tests/msc/<area>/).
+FILES = {s.name: 'scenarios.py' for s in SCENARIOS}
+
+
 def _area_scenarios():
     here = os.path.dirname(os.path.abspath(__file__))
     found = []
     for path in sorted(glob.glob(os.path.join(here, 'scenarios_*.py'))):
         name = os.path.splitext(os.path.basename(path))[0]
-        found += importlib.import_module(name).SCENARIOS
+        area = importlib.import_module(name).SCENARIOS
+        FILES.update((s.name, name + '.py') for s in area if s.name not in FILES)
+        found += area
     return found
 
 

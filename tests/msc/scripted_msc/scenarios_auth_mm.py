@@ -11,6 +11,7 @@ apply to every connection; so has the ignored abort whose request is then
 rejected with #188, as the recording of that release shows, beside the
 ignored abort of the same test case that rejects with #34."""
 from scenarios import Scenario
+import timer_faults
 
 
 def _no_reject(after):
@@ -18,18 +19,31 @@ def _no_reject(after):
             'LOCATION UPDATING REJECT #3 instead$' % after)
 
 
-def _guard(tmr, after, clause):
-    return ('^\\[t%s-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after %s, before %s [(]12[.]0 s, 24[.]008 %s, '
-            'Table 11[.]2[)] could expire: not that timer\'s outcome$' % (tmr[1:], after, tmr, clause.replace('.', '[.]')))
+def _guard_early(tmr, after, clause):
+    """The connection set-up guard's reject #22 5 s into the update, named as the early expiry of
+    the timer the test case awaits."""
+    return timer_faults.reason('early', tmr, 'LOCATION UPDATING REJECT #22', after, 12.0, 'mp_' + tmr.lower(),
+                               '24.008 %s, Table 11.2' % clause)
+
+
+def _guard(tmr, after, clause, outcome=None):
+    """That early reject, and where the clause aborts the procedure without one, the timer's
+    deviation of the reject (outcome: what the clause does instead)."""
+    early = _guard_early(tmr, after, clause)
+    if outcome is None:
+        return '^' + early + '$'
+    return ('^2 deviations: %s. \\[t%s-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after %s: %s at the expiry '
+            'of %s [(]12[.]0 s, 24[.]008 %s, Table 11[.]2[)], never rejected$'
+            % (early, tmr[1:], after, outcome, tmr, clause.replace('.', '[.]')))
 
 
 _NO_AUTH_REJECT = 'no AUTHENTICATION REJECT: the request rejected with #3 (the newer release)'
 _GUARD = 'the connection set-up guard rejects with #22 5 s after the COMPLETE LAYER 3 (the newer release)'
-_T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.6')
+_T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.6',
+                'the procedure is aborted and the connection released')
 _T3270 = _guard('T3270', 'the IDENTITY REQUEST', '4.3.3.3')
-_T3250 = ('^\\[t3250-expiry\\] LOCATION UPDATING REJECT #22 [0-9.]+ s after the LOCATION UPDATING ACCEPT with a TMSI: an accepted '
-          'update is aborted and released at the expiry of T3250 [(]12[.]0 s, 24[.]008 4[.]3[.]1[.]5, '
-          'Table 11[.]2[)], never rejected$')
+_T3250 = _guard('T3250', 'the LOCATION UPDATING ACCEPT with a TMSI', '4.3.1.5',
+                'an accepted update is aborted and released')
 NO_ABORT_FAULT = 'CM SERVICE ABORT not understood, ignored (the newer release)'
 NO_ABORT = ('^\\[cm-serv-abort\\] no release within 5[.]0 s after CM SERVICE ABORT [(]24[.]008 4[.]5[.]1[.]7: the establishment is '
              'aborted and the connection released[)]$')
@@ -49,13 +63,27 @@ _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATIO
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
 
+
+def _mm_timer(when, tmr, after, clause):
+    """The reason of a supervision timer run early or late: the connection released outside the
+    window around 12 s, the timer's setting (MSC_Settings.mp_t32x0)."""
+    return '^' + timer_faults.reason(when, tmr, 'the connection released', after, 12.0, 'mp_' + tmr.lower(),
+                                     '24.008 %s, Table 11.2' % clause) + '$'
+
+
+_TIMER_FAULT = '%s runs %s (%s s instead of 12 s, 24.008 Table 11.2)'
+# The three timers on A, each run early and late: the test case names when its release came.
+_MM_TIMERS = [('T3250', 'TC_lu_imsi_timeout_tmsi_realloc', 'the LOCATION UPDATING ACCEPT with a TMSI', '4.3.1.5'),
+              ('T3260', 'TC_lu_t3260', 'the AUTHENTICATION REQUEST', '4.3.2.6'),
+              ('T3270', 'TC_lu_tmsi_t3270', 'the IDENTITY REQUEST', '4.3.3.3')]
+
 SCENARIOS = [
     # No subscriber: the mobile names only an unknown TMSI.
     Scenario('mm_id_resp_no_identity_kept', 'TC_mm_id_resp_no_identity', None,
              'an IDENTITY RESPONSE that names nobody answered with an MM STATUS #96, the connection kept '
              'past T3270',
              {'TC_mm_id_resp_no_identity': r'^no release within T3270 [(]12[.]0 s, 24[.]008 '
-                                           r'4[.]3[.]3[.]3, Table 11[.]2[)] and a margin of 8[.]0 '
+                                           r'4[.]3[.]3[.]3, Table 11[.]2[)] and a margin of 26[.]0 '
                                            r's after the IDENTITY REQUEST. waited [0-9]+[.][0-9] '
                                            r's. at the head of the queue of BSC 0 since '
                                            r'[0-9]+[.][0-9] s into the wait: MM STATUS cause #96$'}),
@@ -129,6 +157,12 @@ SCENARIOS = [
     Scenario('cm_serv_abort_reject_188', 'TC_cm_serv_abort_mo_call', None, REJECT_188_FAULT,
              {'TC_cm_serv_abort_mo_call': REJECT_188}),
 ]
+# No subscriber: the fault holds for whoever the run has, whose run holds the timer's test case alone.
+for _tmr, _tc, _after, _clause in _MM_TIMERS:
+    for _when, _factor in (('early', timer_faults.EARLY), ('late', timer_faults.LATE)):
+        SCENARIOS.append(Scenario('%s_%s' % (_tmr.lower(), _when), _tc, None,
+                                  _TIMER_FAULT % (_tmr, _when, '%g' % (12.0 * _factor)),
+                                  {_tc: _mm_timer(_when, _tmr, _after, _clause)}))
 DETACH_AT_T3212_FAULT = ('the subscriber detached when T3212 runs out, without the mobile reachable timer\'s '
                          'margin (the newer release)')
 DETACHED_EARLY = ('^\\[implicit-detach\\] implicitly detached [0-9.]+ s after its update, before the mobile reachable timer [(]T3212 10 s '

@@ -162,6 +162,16 @@ SCENARIOS = [
                                             r'mode-set=0,2,4,7.octet-align= of AMR, expected '
                                             r"mode-set=0,2,4,7.octet-align=1, the parameters call control's SDP "
                                             r'gave it, byte for byte [(]RFC 4566 6, RFC 4867 8[.]1, 8[.]3[)]$'}),
+    # The real MSC relays call control's SDP to the gateway on call control's ALERT request, which
+    # may be before the RAN side's MDCX; its cut a=fmtp is judged whichever MDCX comes first.
+    Scenario('sdp_fmtp_cut_at_alert', 'TC_lu_and_mo_call_sdp_fmtp', None,
+             "call control's SDP relayed to the gateway on its ALERT request, before the RAN side's MDCX, "
+             'its a=fmtp without its last character',
+             {'TC_lu_and_mo_call_sdp_fmtp': r'^\[mgcp-sdp-fmtp-relayed\] MDCX of the connection towards '
+                                            r'call control: a=fmtp:112 mode-set=0,2,4,7.octet-align= of AMR, '
+                                            r"expected mode-set=0,2,4,7.octet-align=1, the parameters call "
+                                            r"control's SDP gave it, byte for byte [(]RFC 4566 6, RFC 4867 "
+                                            r'8[.]1, 8[.]3[)]$'}),
     Scenario('mt_setup_csd_ir_8k', 'TC_lu_and_mt_csd', None,
              'the SETUP to the mobile of a 9.6 kbit/s data call with the intermediate rate 8 kbit/s',
              {'TC_lu_and_mt_csd': r'^2 deviations: \[cc-setup-bearer-cap-data\] x2 CC SETUP to '

@@ -6,8 +6,13 @@ or resetting (auth.py, iu.py, cc.py, handover.py); and of the media gateway
 refusing a call's CRCX (msc.py).
 Where a newer MSC release was seen to deviate from 3GPP, the fault plays
 that release: it drops a message of an unknown transaction silently, and
-writes a timer's digits over the cause value of the timer's DISCONNECT."""
+writes a timer's digits over the cause value of the timer's DISCONNECT.  Each call control
+timer that a test case lets expire runs early and late under a fault of its own
+(timer_faults.py), at the 2 s that the runs of tests/msc/cc_ran set it to; so does the MSC's
+wait for the target BSS's HANDOVER REQUEST ACKNOWLEDGE (three times as long), and the
+target's HANDOVER FAILURE may be ignored until that wait ends."""
 from scenarios import Scenario
+import timer_faults
 
 # Reasons that several fault runs share.
 _CRCX_ERROR_IGNORED = (r"^\[call-release-after-crcx-error\] release after the media gateway's "
@@ -16,6 +21,15 @@ _CRCX_ERROR_IGNORED = (r"^\[call-release-after-crcx-error\] release after the me
                        r's [(]MSC_Settings[.]mp_crcx_error_release_bound: nothing is left to wait '
                        r'for[)]$')
 
+
+# The call control timers the runs of tests/msc/cc_ran shorten to 2 s (MSC_Tests_cc_timers.cfg
+# tells the suite so), with what the MSC does at each expiry and the message that started it.
+_CC_TIMERS = [('T303', 'TC_cc_t303_expiry', 'CC DISCONNECT', 'the SETUP to the called mobile'),
+              ('T305', 'TC_cc_t305_expiry', 'CC RELEASE', 'the DISCONNECT to the mobile'),
+              ('T308', 'TC_cc_t308_expiry', 'CC RELEASE repeated', 'the first RELEASE to the mobile'),
+              ('T310', 'TC_mt_t310', 'MNCC DISC indication', "the called mobile's CALL CONFIRMED"),
+              ('T313', 'TC_cc_t313_expiry', 'CC DISCONNECT', 'the CONNECT to the calling mobile')]
+_CC_TIMER_SECS = 2.0
 
 SCENARIOS = [
     Scenario('cc_unknown_ti', 'TC_cc_unknown_ti', 3500,
@@ -80,7 +94,7 @@ SCENARIOS = [
     Scenario('cc_t305', 'TC_cc_t305_expiry', 3505,
              'no T305: a DISCONNECT that the mobile ignores is never followed by a RELEASE',
              {'TC_cc_t305_expiry': r'^T305: awaited CC RELEASE with the cause #31 of the ignored '
-                                   r'DISCONNECT, got nothing within 40[.]0* s$'}),
+                                   r'DISCONNECT, got nothing within 8[.]0* s$'}),
     Scenario('cc_t308', 'TC_cc_t308_expiry', 3506,
              'the unanswered RELEASE not repeated: the call released at the first T308 expiry',
              {'TC_cc_t308_expiry': r'^T308: awaited the CC RELEASE repeated at the first T308 '
@@ -100,7 +114,7 @@ SCENARIOS = [
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
              {'TC_ran_assignment_failure': r'^ASSIGNMENT FAILURE: awaited the release of the call '
-                                           r'and its connection, got nothing within 40[.]0* s$'}),
+                                           r'and its connection, got nothing within 8[.]0* s$'}),
     # The fault holds for whoever the run has: its run holds TC_ran_assignment_failure alone.
     Scenario('ran_released_before_assignment', 'TC_ran_assignment_failure', None,
              'the call released towards call control and the mobile right after the MNCC SETUP '
@@ -122,10 +136,25 @@ SCENARIOS = [
              "the target BSC's connection kept after its HANDOVER FAILURE",
              {'TC_ho_failure_handover_failure': r'^HANDOVER FAILURE: awaited the clear of the '
                                                 r"target BSC's connection, got nothing within "
-                                                r'30[.]0* s. waited [0-9]+[.][0-9] s[,;] (nothing '
+                                                r'32[.]0* s. waited [0-9]+[.][0-9] s[,;] (nothing '
                                                 r'at the head of a queue)?(at the head of the '
                                                 r'queue of SMPP since before the wait: '
                                                 r'alert_notification)?$'}),
+    # The MSC's own wait for the target's answer, and the target's refusal acted on late.
+    Scenario('ho_request_ack_wait_long', 'TC_ho_failure_no_request_ack', 3514,
+             "the MSC waits three times as long as before (30 s) for the target's HANDOVER REQUEST "
+             "ACKNOWLEDGE",
+             {'TC_ho_failure_no_request_ack': '^' + timer_faults.reason(
+                 'late', 'the wait for the HANDOVER REQUEST ACKNOWLEDGE',
+                 "the target's connection cleared (CLEAR COMMAND)", 'the HANDOVER REQUEST', 10.0,
+                 'mp_msc_ho_request_ack_guard') + '$'}),
+    Scenario('ho_failure_ignored', 'TC_ho_failure_handover_failure', None,
+             "the target's HANDOVER FAILURE ignored: the handover ended by the MSC's own wait for the "
+             "acknowledgement",
+             {'TC_ho_failure_handover_failure': r"^\[refusal-at-once\] the target's connection cleared "
+                                                r'[(]CLEAR COMMAND[)] [0-9]+[.][0-9] s after the HANDOVER '
+                                                r'FAILURE, expected at once, within 1 s: the refusal '
+                                                r'leaves the MSC nothing to wait for, not its own timer$'}),
     # The fault holds for whoever the run has: its runs hold the CRCX reject cases alone.
     Scenario('crcx_error_ignored', 'TC_mo_crcx_ran_reject', None,
              "the media gateway's CRCX error ignored: the call released only when the MSC's RTP "
@@ -149,3 +178,12 @@ SCENARIOS = [
                                         r'the head of a queue)?(at the head of the queue of SMPP '
                                         r'since before the wait: alert_notification)?$'}),
 ]
+# No subscriber: the fault holds for whoever the run has, whose run holds the timer's test case alone.
+for _tmr, _tc, _act, _after in _CC_TIMERS:
+    for _when, _factor in (('early', timer_faults.EARLY), ('late', timer_faults.LATE)):
+        SCENARIOS.append(Scenario(
+            '%s_%s' % (_tmr.lower(), _when), _tc, None,
+            '%s runs %s (%g s instead of the %g s the run sets)' % (_tmr, _when, _CC_TIMER_SECS * _factor,
+                                                                   _CC_TIMER_SECS),
+            {_tc: '^' + timer_faults.reason(_when, _tmr, _act, _after, _CC_TIMER_SECS, 'mp_' + _tmr.lower(),
+                                            '24.008 Table 11.4') + '$'}))

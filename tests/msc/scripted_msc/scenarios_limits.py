@@ -27,11 +27,33 @@ SCENARIOS = [
              {'TC_smpp_limits': r'^16 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
                                 r'short_message, data_coding 0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21. '
                                 r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: answered submit_sm_resp ESME_ROK, '
-                                r'expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)]. the '
-                                r'MSC cannot have stored the element whole. .*\[limit-success\] SMPP row '
-                                r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row smpp-sm-255 .*'
-                                r'\[limit-success\] SMPP row smpp-payload-1024 .*\[limit-success\] SMPP row '
-                                r'smpp-source-addr-21 .*\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
+                                r'expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a '
+                                r'generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER of TP-UDL 160 septets, the '
+                                r'message cut; .*\[limit-success\] SMPP row smpp-payload-ucs2-udh-141 .*'
+                                r'\[limit-success\] SMPP row smpp-sm-255 .*\[limit-success\] SMPP row '
+                                r'smpp-payload-1024 .*; sent it on in one SMS-DELIVER of TP-UDL 140 octets, the '
+                                r'message cut; \[limit-success\] SMPP row smpp-source-addr-21 .*; sent it on as a '
+                                r'TP-Originating-Address of 20 digits [(]23[.]040 9[.]1[.]2[.]5: 20 at most[)]; '
+                                r'\[limit-success\] SMPP row smpp-source-addr-255 .*$'}),
+    # SMPP (sms.py): the real MSC's answers to the ESME's rows as its recording shows them: a
+    # submit_sm with sm_length 255 left without any answer (SMPP answers every request: the
+    # deviation limit-no-answer, the row going on), a message of 141 octets or 161 septets taken
+    # and sent on whole in one SMS-DELIVER.  The scripted MSC refuses them by default.
+    Scenario('smpp_limit_as_recorded', 'TC_smpp_limits', None,
+             "a submit_sm with sm_length 255 is left without any answer, a message one SMS-DELIVER cannot "
+             "carry is taken and sent on whole in one",
+             {'TC_smpp_limits': r'^13 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: answered '
+                                r'submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP '
+                                r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER '
+                                r'of TP-UDL 161 septets, the message whole, beyond the 160 septets of 23[.]040 '
+                                r'9[.]2[.]3[.]16; .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
+                                r'one SMS-DELIVER of TP-UDL 141 octets, the message whole, beyond the 140 octets '
+                                r'of 23[.]040 9[.]2[.]3[.]16; .*\[limit-success\] SMPP row '
+                                r'smpp-payload-ucs2-udh-141 .*\[limit-no-answer\] SMPP row smpp-sm-255 [(]submit_sm, '
+                                r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
+                                r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
+                                r'ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]$'}),
     # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
@@ -43,14 +65,15 @@ SCENARIOS = [
              {tc: r'^6 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
                   r'mobile identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 '
                   r'2[.]2[)]: answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
-                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)]. the MSC cannot have stored the '
-                  r'element whole. \[limit-success\] DTAP row dtap-lu-mi-64 .*\[limit-success\] DTAP row '
-                  r'dtap-cmserv-mi-9 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] of 9 octets, at most 8: '
-                  r'24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: answered ' + accept + r', expected CM SERVICE '
-                  r'REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*'
+                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)], or the connection released without a '
+                  r'reject [(]24[.]008 8[.]1[)]; kept the identity cut to the 15 digits of an IMSI [(]23[.]003 '
+                  r'2[.]2[)]: it served the subscriber they name; \[limit-success\] DTAP row dtap-lu-mi-64 .*'
+                  r'\[limit-success\] DTAP row dtap-cmserv-mi-9 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] '
+                  r'of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: answered ' + accept +
+                  r', expected CM SERVICE REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*'
                   r'\[limit-success\] DTAP row dtap-cmserv-cm2-4 [(]CM SERVICE REQUEST, mobile station '
-                  r'classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: .*\[limit-success\] DTAP '
-                  r'row dtap-cmserv-cm2-64 .*$'
+                  r'classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: .*; the MSC cannot have '
+                  r'stored the element whole; \[limit-success\] DTAP row dtap-cmserv-cm2-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
              {tc: r'^8 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
@@ -157,36 +180,69 @@ SCENARIOS = [
     Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
              "an element of the HLR's message longer than its clause allows is cut to its longest value and "
              "the message served",
-             {'TC_gsup_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+             {'TC_gsup_limits': r'^8 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
                                 r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 '
                                 r'17[.]7[.]8 ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
                                 r'InsertSubscriberData error with cause #96 Invalid mandatory information '
-                                r'[(]24[.]008 10[.]5[.]5[.]14[)]. the MSC cannot have stored the element whole. '
-                                r'.*\[limit-success\] GSUP row gsup-isd-msisdn-255 .*\[limit-success\] GSUP row '
-                                r'gsup-isd-imsi-9 .*\[limit-success\] GSUP row gsup-isd-imsi-255 '
-                                r'.*\[limit-success\] GSUP row gsup-ul-hlr-number-10 [(]UpdateLocation result, HLR '
-                                r'Number of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString[)]: '
-                                r'answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
-                                r'#17 Network failure [(]29[.]010 4[)]. .*\[limit-success\] GSUP row '
+                                r'[(]24[.]008 10[.]5[.]5[.]14[)]; kept the MSISDN as 16 digits: its '
+                                r'alert_notification names 4900005304001234; \[limit-success\] GSUP row '
+                                r'gsup-isd-msisdn-255 .*\[limit-success\] GSUP row gsup-isd-imsi-9 .*; kept the IMSI '
+                                r'cut to its 15 digits: its InsertSubscriberData result quotes 262420000053043; '
+                                r'\[limit-success\] GSUP row gsup-isd-imsi-255 .*\[limit-success\] GSUP row '
+                                r'gsup-ul-hlr-number-10 [(]UpdateLocation result, HLR Number of 10 octets, at most 9: '
+                                r'29[.]002 17[.]7[.]8 ISDN-AddressString[)]: answered LOCATION UPDATING ACCEPT, '
+                                r'expected LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
+                                r'the HLR Number goes on in no message the suite sees; \[limit-success\] GSUP row '
                                 r'gsup-ul-hlr-number-255 .*\[limit-success\] GSUP row gsup-ul-cause-2 '
                                 r'[(]UpdateLocation error, Cause of 2 octets, at most 1: 24[.]008 '
                                 r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
-                                r'.*\[limit-success\] GSUP row gsup-ul-cause-255 .*$',
-              'TC_gsup_sms_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-201 '
-                                    r'[(]MT-forwardSM request, SM-RP-UI of 201 octets, at most 200: 29[.]002 '
-                                    r'17[.]7[.]6 MT-ForwardSM-Arg, 17[.]7[.]8 SignalInfo[)]: answered a paging of '
-                                    r'the subscriber for the short message, expected MT-forwardSM error with cause '
-                                    r'#96 Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]. '
-                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*\[limit-success\] GSUP '
+                                r".*; read the Cause's first octet and sent it on in the reject; \[limit-success\] "
+                                r'GSUP row gsup-ul-cause-255 .*$',
+              'TC_gsup_sms_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
+                                    r'[(]MT-forwardSM request, SM-RP-UI of 233 octets, at most 232: 24[.]011 '
+                                    r'7[.]3[.]1[.]1, 8[.]2[.]5[.]3 RP-User Data[)]: answered a paging of the '
+                                    r'subscriber for the short message, expected MT-forwardSM error with cause #96 '
+                                    r'Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a '
+                                    r'CP-DATA whose RP-User Data holds 232 octets of TPDU, the SM-RP-UI cut; '
+                                    r'\[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*\[limit-success\] GSUP '
                                     r'row gsup-mt-sm-rp-da-10 .*\[limit-success\] GSUP row gsup-mt-sm-rp-da-254 '
-                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-12 .*\[limit-success\] GSUP '
-                                    r'row gsup-mt-sm-rp-oa-254 .*$',
-              'TC_gsup_ss_limits': r'^[0-9]+ deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS '
+                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-12 .*; sent it on as an '
+                                    r'RP-Originator Address of 20 digits, 11 octets with its type; \[limit-success\] '
+                                    r'GSUP row gsup-mt-sm-rp-oa-254 .*$',
+              'TC_gsup_ss_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS '
                                    r'request, SS info of 248 octets, at most 247: 24[.]080 2[.]4[.]1. 24[.]008 '
                                    r'10[.]5[.]4[.]15[)]: answered a paging of the subscriber for the session, '
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
-                                   r'[(]24[.]008 10[.]5[.]5[.]14[)]. .*\[limit-success\] GSUP row gsup-ss-info-255 '
-                                   r'.*$'}),
+                                   r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
+                                   r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
+    # GSUP (msc.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
+    # them: an InsertSubscriberData with an MSISDN of 10 octets answered with its result, the
+    # MSISDN kept cut to 15 digits (its alert_notification names them); an SM-RP-UI or SS info
+    # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
+    # message outgrows 255 octets (the message cut to what the wrapped length says).  Whoever it is
+    # for: each run holds one of TC_gsup_limits, TC_gsup_sms_limits and TC_gsup_ss_limits.
+    Scenario('gsup_limit_as_recorded', 'TC_gsup_limits', None,
+             "an over-long MSISDN of the HLR is kept cut to 15 digits, an over-long SM-RP-UI or SS info relayed "
+             "whole in a CP-DATA or REGISTER whose length octet wraps",
+             {'TC_gsup_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 [(]InsertSubscriberData '
+                                r'request, MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString[)]: '
+                                r'answered InsertSubscriberData result, expected InsertSubscriberData error with cause '
+                                r'#96 Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]; kept the MSISDN as '
+                                r'15 digits: its alert_notification names 490000530400123; \[limit-success\] GSUP row '
+                                r'gsup-isd-msisdn-255 .*; kept the MSISDN as 15 digits: its alert_notification names '
+                                r'490000530410123$',
+              'TC_gsup_sms_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 [(]MT-forwardSM '
+                                    r'request, SM-RP-UI of 233 octets, at most 232: .*[)]: answered a paging of the '
+                                    r'subscriber for the short message, .*; sent it on in a CP-DATA whose RP-User Data '
+                                    r'holds 233 octets of TPDU, the SM-RP-UI whole, beyond the 232 of 24[.]011 '
+                                    r'7[.]3[.]1[.]1; \[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*; sent it on '
+                                    r'cut: a DTAP message of 14 octets that does not decode, 09010B01[0-9A-F]{20}$',
+              'TC_gsup_ss_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS request, SS '
+                                   r'info of 248 octets, at most 247: .*[)]: answered a paging of the subscriber for the '
+                                   r'session, .*; sent it on in a REGISTER of 252 octets, the SS info whole, beyond the '
+                                   r'251 octets of a layer 3 message [(]24[.]008 10[.]5[.]4[.]15, 44[.]006[)]; '
+                                   r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
+                                   r'3 octets that does not decode, 0B3B1C$'}),
     # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 20
     # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user

@@ -61,7 +61,7 @@ SCENARIOS = [
              'MT-forwardSM result although the mobile answered RP-ERROR',
              {'TC_gsup_mt_sms_err': r'^Unknown/unexpected GSUP received: MT FORWARD SM RESULT.* '
                                     r'[(]waiting '}),
-    # Only with --sms-cp-data-repeat (tests/msc/conn_guard).
+    # Only with --sms-cp-data-repeat (its run has the guard of tests/msc/conn_guard).
     Scenario('sms_cp_data_thrice', 'TC_gsup_mt_sms_conn_timeout', None,
              'the unacknowledged CP-DATA of an MT short message repeated a third time',
              {'TC_gsup_mt_sms_conn_timeout': r'^CP-DATA of the unacknowledged short message '

@@ -25,6 +25,7 @@ import bssmap
 import gsup
 import sgsap
 import sms
+import timer_faults
 
 # Linux's flag for an SCTP notification among the data (RFC 6458 5.3.4); none
 # is subscribed to, so any that comes is dropped.
@@ -341,8 +342,8 @@ class SgsInterface:
         self.start_ts11(a, repeats)
 
     def start_ts11(self, a, repeats_left):
-        a.ts11 = asyncio.get_running_loop().call_later(TIMERS['Ts11'], self.ts11_expired, a,
-                                                       repeats_left)
+        ts11 = timer_faults.seconds(self.faults, 'Ts11', TIMERS['Ts11'])
+        a.ts11 = asyncio.get_running_loop().call_later(ts11, self.ts11_expired, a, repeats_left)
 
     def stop_ts11(self, a):
         if a.ts11 is not None:

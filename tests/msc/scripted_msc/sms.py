@@ -52,12 +52,13 @@ ALERT_MEMORY_AVAILABLE = 2
 # GSUP carries the GMM causes (24.008 10.5.5.14): the mobile did not answer.
 GSUP_CAUSE_NETWORK_FAILURE = 17
 SOURCE_NAME = b'MSC-00-00-00-00-00-00\0'
-# The longest elements of an MT-forwardSM request, their type octet included: SM-RP-UI a
-# SignalInfo of MAP (29.002 17.7.8: 200 octets), SM-RP-DA's IMSI (8 octets) or MSISDN (an
-# ISDN-AddressString, 9), SM-RP-OA's SMSC address, which the RP-DATA carries as its
-# RP-Originator Address (24.011 7.3.1.1, 8.2.5.1: 11 octets); longer ones are refused with cause
-# #96 (invalid mandatory information).
-MT_FWD_MAX = {IE_SM_RP_UI: 200, IE_SM_RP_DA: 1 + 9, IE_SM_RP_OA: 1 + 11}
+# The longest elements of an MT-forwardSM request, their type octet included: SM-RP-UI the TPDU
+# that the RP-DATA carries as its RP-User Data (24.011 7.3.1.1, 8.2.5.3: an LV of 233 octets at
+# most; GSUP is no MAP, whose SignalInfo of 200 octets, 29.002 17.7.8, bounds no GSUP element),
+# SM-RP-DA's IMSI (8 octets) or MSISDN (an ISDN-AddressString, 9), SM-RP-OA's SMSC address, which
+# the RP-DATA carries as its RP-Originator Address (24.011 7.3.1.1, 8.2.5.1: 11 octets); longer
+# ones are refused with cause #96 (invalid mandatory information).
+MT_FWD_MAX = {IE_SM_RP_UI: 232, IE_SM_RP_DA: 1 + 9, IE_SM_RP_OA: 1 + 11}
 ODA_IMSI_MAX = 1 + 8
 GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
 
@@ -92,9 +93,10 @@ TOA_UNKNOWN = 0x80
 # mobile's CP-ACK and RP answer to an MT message are waited for until the
 # connection set-up guard, Msc.conn_guard), for the answer to a paging, for
 # the HLR or the ESME, and how long it keeps the connection after a message
-# announced more to follow.
+# announced more to follow.  The paging's is the MSC's paging expiry (the suite's
+# MSC_Settings.mp_msc_paging_expiry), as the real MSC gives a short message's paging up.
 T_SMS = 5.0
-T_PAGING = 8.0
+T_PAGING = 10.0
 T_ROUTE = 5.0
 T_MORE_MESSAGES = 5.0
 # A real MSC does not clear the instant the last transaction ends.
@@ -202,8 +204,16 @@ def cp_data(ti, ti_flag, rpdu):
     return cp(ti, ti_flag, CP_DATA, bytes([len(rpdu)]) + rpdu)
 
 
+def cp_data_wrapped(ti, ti_flag, rpdu):
+    """The CP-DATA of an RPDU too long for its length octet as an MSC whose length is 8 bits
+    long writes it (the fault gsup_limit_as_recorded): the length wraps, and only as many
+    octets as it says follow."""
+    n = len(rpdu) % 256
+    return cp(ti, ti_flag, CP_DATA, bytes([n]) + rpdu[:n])
+
+
 def rp_data_net(mr, oa, tpdu):
-    return bytes([RP_DATA_NET, mr, len(oa)]) + oa + bytes([0, len(tpdu)]) + tpdu
+    return bytes([RP_DATA_NET, mr, len(oa)]) + oa + bytes([0, len(tpdu) % 256]) + tpdu
 
 
 def rp_ack_net(mr):
@@ -463,7 +473,13 @@ class SmsSession:
             now = time.monotonic()
             mt.deadline = now + self.msc.conn_guard
             self.mt_open[ti] = mt
-            mt.cp_data = cp_data(ti, 0, rp_data_net(mt.mr, mt.smsc, mt.tpdu))
+            rpdu = rp_data_net(mt.mr, mt.smsc, mt.tpdu)
+            if len(rpdu) > 255 and self.msc.faults.on('gsup_limit_as_recorded'):
+                print('SMS: fault: an RPDU of %d octets sent in a CP-DATA whose length wrapped to %d' %
+                      (len(rpdu), len(rpdu) % 256), flush=True)
+                mt.cp_data = cp_data_wrapped(ti, 0, rpdu)
+            else:
+                mt.cp_data = cp_data(ti, 0, rpdu)
             if self.msc.sms_cp_data_repeat > 0:
                 mt.repeat_at = now + self.msc.sms_cp_data_repeat
             self.send(mt.cp_data)
@@ -1098,6 +1114,9 @@ class SmsCentre:
         over = [tag for tag, n in limits.items() if len(ies.get(tag, b'')) > n]
         if not over:
             return False
+        if over == [IE_SM_RP_UI] and self.msc.faults.on('gsup_limit_as_recorded'):
+            print('SMS: fault: an SM-RP-UI of %d octets relayed whole' % len(ies[IE_SM_RP_UI]), flush=True)
+            return False
         if not self.msc.faults.on('gsup_limit_truncated'):
             print('SMS: MT-forwardSM with element(s) %s over their limits: refused' %
                   ', '.join('0x%02x' % t for t in over), flush=True)
@@ -1130,6 +1149,16 @@ class SmsCentre:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, ESME_RINVDSTADR, seq, cstr('')))
             return True
         refused = submit_sm_over_limits(sm)
+        if refused and self.msc.faults.on('smpp_limit_as_recorded'):
+            # the real MSC's answers: a short_message of sm_length 255 left without any answer, a
+            # message of 141 octets or 161 septets taken and sent on whole
+            if sm['sm_length'] > SM_LENGTH_MAX:
+                print('SMS: fault: submit_sm with sm_length %d left without any answer' % sm['sm_length'], flush=True)
+                return True
+            if refused == ESME_RINVMSGLEN and len(sm['short_message']) <= 161:
+                print('SMS: fault: submit_sm of %d octets of user data taken and sent on whole' %
+                      len(sm['short_message']), flush=True)
+                refused = 0
         if refused and self.msc.faults.on('smpp_limit_truncated'):
             print('SMS: fault: submit_sm with a field over its limit cut to it and served', flush=True)
             refused = submit_sm_over_limits(sm, truncate=True)

@@ -34,8 +34,13 @@ RESTART_NOTE = ("% NOTE: Skipping automatic restart of ASP since an explicit "
                 "'[no] shutdown' command was entered")
 
 
+# The MSC's ASP in the STP, as its node names it: name, remote port, local port, protocol (the
+# suite's MSC_Settings.mp_stp_msc_asp_name, _remote_port, _local_port and _proto).
+MSC_ASP = 'msc0-0 1905 2905 m3ua'
+
+
 class Stp:
-    def __init__(self, faults, msc_asp='msc0-0 1905 2905 m3ua'):
+    def __init__(self, faults, msc_asp=MSC_ASP):
         self.faults = faults
         self.msc_asp = msc_asp.split()[0]
         # Whether the VTY shuts an ASP down (asp_shutdown; an older STP does not:
@@ -149,6 +154,16 @@ class StpVtyServer(VtyServer):
 # The prefix of every StatsD metric the MSC reports (the suite's MSC_Settings.mp_statsd_prefix;
 # --statsd-prefix sets another).
 STATSD_PREFIX = 'TTCN3.'
+# The gauges of its RAN peers, reported beside those of counters.py under GAUGE_GROUP.
+RAN_PEER_GAUGES = ('ran_peers.total', 'ran_peers.active')
+GAUGE_GROUP = 'net.0.msc.'
+
+
+def metric_names():
+    """Every name a report can carry after the prefix: the gauges and the counters (the
+    names that the suite's MSC_Settings.mp_stat_counters and mp_stat_* must name)."""
+    return ([GAUGE_GROUP + g for g in RAN_PEER_GAUGES + counters.GAUGES] +
+            [counters.full_name(name) for name in counters.NAMES])
 
 
 class StatsReporter:
@@ -165,7 +180,7 @@ class StatsReporter:
         # the peer: a BSC that comes back on a new link is the same peer.
         peers = {repr(link.bsc_addr) for link in self.msc.links if link.bsc_addr is not None}
         active = sum(1 for link in self.msc.links if link.reset_seen) if msc_reachable(self.msc) else 0
-        gauges = {'ran_peers.total': len(peers), 'ran_peers.active': active}
+        gauges = dict(zip(RAN_PEER_GAUGES, (len(peers), active)))
         gauges.update(self.msc.counters.gauges(self.msc.links))
         return gauges
 
@@ -185,7 +200,7 @@ class StatsReporter:
             return []
         if words == ['stats', 'report']:
             if self.address is not None:
-                lines = ''.join('%snet.0.msc.%s:%d|g\n' % (self.prefix, k, v)
+                lines = ''.join('%s%s%s:%d|g\n' % (self.prefix, GAUGE_GROUP, k, v)
                                 for k, v in sorted(self.gauges().items()))
                 lines += ''.join('%s%s:%d|c\n' % (self.prefix, k, v)
                                  for k, v in sorted(self.counter_moves().items()))

@@ -62,7 +62,7 @@ SWITCHES = [
     Switch('--conn-guard', 'conn_guard', 5.0,
            'the guard for the set-up of a subscriber connection, from the COMPLETE LAYER 3: the request '
            'that never follows a CM SERVICE ACCEPT, an identity response without an IMSI and an MT short '
-           'message left unanswered end at it (default 5 s)', kind=float, metavar='SECONDS'),
+           'message left unanswered end at it', kind=float, metavar='SECONDS'),
     Switch('--empty-identity-t3270', 'empty_identity_t3270', False,
            'leave T3270 running after an identity response that names no IMSI and release the connection '
            'at its expiry without a LOCATION UPDATING REJECT (default: the answer stops T3270, the '
@@ -117,6 +117,10 @@ SWITCHES = [
            "MSC; a core network side refused, unanswered or without a usable address releases the call "
            "towards the mobile alone, call control never having heard of it (default: the indication "
            "before any CRCX)"),
+    Switch('--initial-undecodable-reject', 'initial_undecodable_reject', False,
+           "refuse a LOCATION UPDATING REQUEST or CM SERVICE REQUEST whose mobile identity is longer than an "
+           "IMSI with the reject #96 before the clear (24.008 8.5; default: the connection cleared without a "
+           "reject, as the real MSC does and 24.008 8.1 lets it)"),
     Switch('--release-gateway-first', 'release_gateway_first', False,
            "delete a released call's connections at the media gateway, their DLCX answered, before telling "
            "call control and the mobile (no order 3GPP fixes; default: the gateway last)"),
@@ -199,9 +203,9 @@ SWITCHES = [
     # Short messages
     Switch('--sms-queue-attempts', 'sms.queue_attempts', 1,
            'page for a stored short message in N attempts in all, the first included, while the mobile '
-           'does not answer (default: 1, no retry)', kind=int, metavar='N'),
+           'does not answer (1: no retry)', kind=int, metavar='N'),
     Switch('--sms-queue-retry', 'sms.queue_retry', 10.0,
-           'the next attempt S seconds after a failed one (default: 10)', kind=float, metavar='S'),
+           'the next attempt S seconds after a failed one', kind=float, metavar='S'),
     Switch('--sms-cp-data-repeat', 'sms_cp_data_repeat', 0.0,
            'send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice (24.011 5.3.2.1; '
            'default: never)', kind=float, metavar='SECONDS'),

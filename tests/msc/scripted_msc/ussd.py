@@ -64,8 +64,9 @@ GSUP_CAUSE_INVALID_MANDATORY_INFO = 96
 # (3.6.7).
 REJECT_UNUSABLE = bytes([0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02])
 
-# How long a paging for a network-initiated session is waited for.
-PAGING_WAIT = 8.0
+# How long a paging for a network-initiated session is waited for: the MSC's paging expiry (the
+# suite's MSC_Settings.mp_msc_paging_expiry), as the real MSC gives it up.
+PAGING_WAIT = 10.0
 # How long a connection opened for SS may stay without a transaction, and
 # the bound on one with transactions (the guard timer may be switched off).
 FIRST_TRANSACTION_WAIT = 5.0
@@ -422,12 +423,15 @@ class SsService:
             sub = self.msc.subscribers.get(imsi)
             self.msc.counters.ss_mt_request(sub is not None and sub.attached)
         if s is None and m['type'] == PROC_SS_REQ and state == STATE_BEGIN and info and len(info) > SS_INFO_MAX:
-            if not self.msc.faults.on('gsup_limit_truncated'):
+            if self.msc.faults.on('gsup_limit_as_recorded'):
+                print('SS: fault: SS info of %d octets relayed whole' % len(info), flush=True)
+            elif not self.msc.faults.on('gsup_limit_truncated'):
                 print('SS: SS info of %d octets, at most %d: refused' % (len(info), SS_INFO_MAX), flush=True)
                 self._hlr(proc_ss_refused(imsi, sid, GSUP_CAUSE_INVALID_MANDATORY_INFO))
                 return
-            print('SS: fault: SS info of %d octets cut to %d and relayed' % (len(info), SS_INFO_MAX), flush=True)
-            info = info[:SS_INFO_MAX]
+            else:
+                print('SS: fault: SS info of %d octets cut to %d and relayed' % (len(info), SS_INFO_MAX), flush=True)
+                info = info[:SS_INFO_MAX]
         if s is None:
             if m['type'] == PROC_SS_REQ and state == STATE_BEGIN:
                 self._begin_mt(imsi, sid, info)
@@ -524,9 +528,19 @@ class SsService:
         s.conn, s.tid = c, free[0]
         self.trans[s.key] = s
         self._touch(s)
+        if self.msc.faults.on('gsup_ss_limit_cleared', s.sub.imsi):
+            print('SS: fault: the connection of the paging response cleared, no REGISTER', flush=True)
+            s.pending = None
+            asyncio.ensure_future(self.msc.clear(c))
+            return
         version = None
         if self.msc.faults.on('mt_ussd_register_ss_version'):
             print('SS: fault: the network REGISTER with an SS version indicator', flush=True)
             version = 0
-        c.send_dtap(register(s.tid, s.pending, version))
+        l3 = register(s.tid, s.pending, version)
+        if len(l3) > 255 and self.msc.faults.on('gsup_limit_as_recorded'):
+            print('SS: fault: a REGISTER of %d octets sent with a DTAP length that wrapped to %d' %
+                  (len(l3), len(l3) % 256), flush=True)
+            l3 = l3[:len(l3) % 256]
+        c.send_dtap(l3)
         s.pending = None

@@ -572,14 +572,20 @@ def assign(frames, wins):
 def ci_runs(module, logdir, by_subscriber=PER_SUBSCRIBER):
     """{Module.TC: {interface: [...]}} of an every-testcase run's logs folder,
     the test cases by_subscriber names compared subscriber by subscriber."""
-    out = {}
-    for frames_path in sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl'))):
+    def shard_runs(frames_path):
         shard = os.path.join(logdir, os.path.basename(frames_path).split('.')[0])
         wins = windows(shard, module)
-        frames = [json.loads(line) for line in open(frames_path) if line.strip()]
+        with open(frames_path) as f:
+            frames = [json.loads(line) for line in f if line.strip()]
         seqs = scripted(assign(frames, wins), by_subscriber)
-        for tc, _, _ in wins:
-            out[tc] = seqs.get(tc, {})
+        return {tc: seqs.get(tc, {}) for tc, _, _ in wins}
+    # Each shard's frames are decoded by tshark, one run per interface: the shards side by side,
+    # as the recordings are (compare_all), most of the comparison's time being those runs.
+    out = {}
+    paths = sorted(glob.glob(os.path.join(logdir, 'shard-*.frames.jsonl')))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        for seqs in pool.map(shard_runs, paths):
+            out.update(seqs)
     return out
 
 

@@ -71,6 +71,7 @@ EXPECT = {
     'CC setup with odd called number': ['Setup', 'Called Party BCD Number: 12345'],
     'CC call proceeding': ['Call Proceeding'],
     'CC alerting with progress': ['Alerting', 'Progress Indicator'],
+    'CC progress': ['Progress', 'Progress Indicator', 'In-band information or appropriate pattern now available'],
     'CC disconnect': ['Disconnect', 'Cause: (16) Normal call clearing'],
     'CC release complete invalid transaction identifier': ['Release Complete',
                                                            'Cause: (81) Invalid transaction identifier value'],

@@ -18,6 +18,8 @@ READS_ON = {
     'CLEAR COMMAND without its Cause',
     'COMMON ID without its IMSI',
     'PAGING without its Cell Identifier List',
+    # nor tshark's SGsAP dissector the Erroneous message of an SGsAP-STATUS
+    'SGsAP-STATUS without its Erroneous message',
 }
 # Rows whose structure is right but whose value tshark reads on into and notes (an APDU's
 # octets as a positioning protocol message): only a malformed packet counts for them.

@@ -22,7 +22,12 @@
  * 29.118 8 and 9 for SGsAP; 48.008 3.2.1 and 3.2.2 for BSSMAP; the HLR
  * protocol's message definitions for GSUP.
  * An element is named by its standard name and IEI, so that the reason reads
- * like a protocol analyser's line. */
+ * like a protocol analyser's line.  Each message's list keeps the order of the
+ * message's TTCN-3 type, whose elements it must all have, with their forms and
+ * presence: the CTest Element_Coding_layout (check_walk_layout.py beside the
+ * walk's tests) compares the two and names an element of the type that a list
+ * lacks; the list may hold more (an element of the standard's that the codec
+ * does not know). */
 
 #include <algorithm>
 #include <cstdint>
@@ -65,8 +70,9 @@ Fault fault(const std::string& msg, const std::string& ie, const std::string& ho
 /* The element formats of 24.007 11.2.1.1: V and LV only in the mandatory
  * part (no IEI), TV1 a half-octet IEI with a half-octet value, T an IEI
  * alone, TV an IEI and a value of fixed length, TLV an IEI, a length and a
- * value; MTLV a mandatory element coded TLV (the SS REGISTER's Facility). */
-enum class Fmt { V, LV, MTLV, TV1, T, TV, TLV };
+ * value; MTV and MTLV a mandatory element coded TV (the START DTMF
+ * ACKNOWLEDGE's Keypad facility) or TLV (the SS REGISTER's Facility). */
+enum class Fmt { V, LV, MTV, MTLV, TV1, T, TV, TLV };
 
 struct Ie {
   const char* name;
@@ -146,7 +152,7 @@ const std::vector<MsgDef>& dtap_defs() {
     {PD_CC, 0x3D, "CC STATUS", {ie_cause_lv, {"Call state", Fmt::V, 0, 1, 1}},
      {{"Auxiliary states", Fmt::TLV, 0x24, 1, 1}}},
     {PD_CC, 0x34, "CC STATUS ENQUIRY", {}, {}},
-    {PD_CC, 0x36, "CC START DTMF ACKNOWLEDGE", {}, {{"Keypad facility", Fmt::TV, 0x2C, 1, 1}}},
+    {PD_CC, 0x36, "CC START DTMF ACKNOWLEDGE", {{"Keypad facility", Fmt::MTV, 0x2C, 1, 1}}, {}},
     {PD_CC, 0x37, "CC START DTMF REJECT", {ie_cause_lv}, {}},
     {PD_CC, 0x32, "CC STOP DTMF ACKNOWLEDGE", {}, {}},
     {PD_CC, 0x19, "CC HOLD ACKNOWLEDGE", {}, {}},
@@ -265,6 +271,18 @@ Fault dtap_walk(const MsgDef& m, const uint8_t* p, size_t n, size_t at, const ch
       if (Fault f = dtap_length(m, ie, p, n, at, clause); f.found()) {
         return f;
       }
+      break;
+    case Fmt::MTV:
+      if (at >= n || p[at] != ie.iei) {
+        return fault(m.name, ie.name, "missing",
+                     "mandatory " + ie_label(ie) + " missing" + clause);
+      }
+      if (at + 1 + ie.min > n) {
+        return fault(m.name, ie.name, "length-past-end",
+                     ie_label(ie) + ": " + std::to_string(ie.min) + " value octets, the message ends after " +
+                     std::to_string(n - at - 1) + clause);
+      }
+      at += 1 + ie.min;
       break;
     case Fmt::MTLV:
       if (at >= n || p[at] != ie.iei) {
@@ -423,7 +441,7 @@ const std::vector<TlvMsg>& sgsap_defs() {
     {0x1A, "SGsAP-MM-INFORMATION-REQUEST", {{SG_IMSI, "IMSI", true}, {SG_MM_INFO, "MM information", true}}},
     {0x1B, "SGsAP-RELEASE-REQUEST", {{SG_IMSI, "IMSI", true}, {SG_SGS_CAUSE, "SGs cause", false}}},
     {0x1D, "SGsAP-STATUS",
-     {{SG_IMSI, "IMSI", false}, {SG_SGS_CAUSE, "SGs cause", true}, {SG_ERRONEOUS, "Erroneous message", false}}},
+     {{SG_IMSI, "IMSI", false}, {SG_SGS_CAUSE, "SGs cause", true}, {SG_ERRONEOUS, "Erroneous message", true}}},
   };
   return defs;
 }
@@ -868,7 +886,9 @@ BssIe must(BssIe ie, unsigned times = 1) {
   return ie;
 }
 
-/* 48.008 3.2.1: the messages of the MSC, by message type (3.2.2.1). */
+/* 48.008 3.2.1: the messages of the MSC, by message type (3.2.2.1), each one's elements in
+ * the order of its definition, as its record of BSSAP_Types lists them (the CTest
+ * Element_Coding_layout compares the two). */
 const std::vector<BssMsg>& bssmap_defs() {
   static const std::vector<BssMsg> defs = {
     {0x01, "ASSIGNMENT REQUEST",
@@ -878,22 +898,22 @@ const std::vector<BssMsg>& bssmap_defs() {
     /* A Classmark Information Type 1 or Type 2 is mandatory; which one is the MSC's.  The
      * Speech Codec is the one the MSC chose (Speech Codec (MSC Chosen)). */
     {0x10, "HANDOVER REQUEST",
-     {must(b_channel_type), must(b_encryption), must(b_cell_id, 2), must(b_cause), b_cm1, b_cm2, b_priority,
-      b_cic, b_dtx, b_interference, b_cm3, b_current_chan, b_speech_version, b_group_call_ref, b_talker_flag,
+     {must(b_channel_type), must(b_encryption), b_cm1, b_cm2, must(b_cell_id, 2), b_priority, b_cic, b_dtx,
+      b_interference, must(b_cause), b_cm3, b_current_chan, b_speech_version, b_group_call_ref, b_talker_flag,
       b_config_evo, b_chosen_alg, b_old_to_new, b_lsa_info, b_lsa_suppr, b_service_ho, b_imsi, b_rnc_umts,
       b_rnc_cdma, b_sna, b_talker_prio, b_aoip_tla, b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config,
       b_lcls_csc, b_lcls_cnn, b_srvcc, b_enb, b_csfb, b_selected_plmn, b_last_eutran_plmn, b_codec, b_mux_cid}},
     {0x13, "HANDOVER COMMAND", {must(b_l3_info), b_cell_id, b_new_to_old, b_talker_prio}},
     {0x15, "HANDOVER SUCCEEDED", {b_talker_prio}},
     {0x1A, "HANDOVER REQUIRED REJECT", {must(b_cause), b_new_to_old, b_talker_prio}},
-    {0x20, "CLEAR COMMAND", {must(b_cause), b_l3_header, b_csfb}},
+    {0x20, "CLEAR COMMAND", {b_l3_header, must(b_cause), b_csfb}},
     /* an APDU too long for one message comes in segments, each with its Segmentation */
     {0x2A, "CONNECTION ORIENTED INFORMATION", {must(b_apdu), b_segmentation}},
     {0x2F, "COMMON ID", {must(b_imsi), b_sna, b_selected_plmn, b_last_eutran_plmn}},
     {0x30, "RESET", {must(b_cause), b_a_selector, b_mux_support}},
     {0x31, "RESET ACKNOWLEDGE", {b_a_selector, b_mux_support}},
-    {0x52, "PAGING", {must(b_imsi), must(b_cell_list), b_tmsi, b_channel_needed, b_emlpp, b_paging_info}},
-    {0x53, "CIPHER MODE COMMAND", {must(b_encryption), b_l3_header, b_cipher_resp, b_kc128}},
+    {0x52, "PAGING", {must(b_imsi), b_tmsi, must(b_cell_list), b_channel_needed, b_emlpp, b_paging_info}},
+    {0x53, "CIPHER MODE COMMAND", {b_l3_header, must(b_encryption), b_cipher_resp, b_kc128}},
     {0x58, "CLASSMARK REQUEST", {b_talker_prio}},
   };
   return defs;
