@@ -10,6 +10,9 @@
 //   submit_sm "orphan": a deliver_sm to 0000, an address nobody registers.
 //   submit_sm "alert": an alert_notification for 0000, then a deliver_sm
 //     "after the alert" to the submit's source.
+//   submit_sm "alert-dst": an alert_notification for the submit's destination
+//     (its TON and NPI too, ms_availability_status 0), then a deliver_sm
+//     "after the alert" to the submit's source.
 //   submit_sm "nack": a generic_nack (ESME_RINVCMDLEN) under its sequence
 //     number, no submit_sm_resp.
 //   submit_sm "silent": no answer at all.
@@ -41,6 +44,15 @@ const server = smpp.createServer(session => {
     if (text === 'alert') {
       session.alert_notification({ source_addr_ton: 1, source_addr_npi: 1, source_addr: '0000',
                                    esme_addr_ton: 1, esme_addr_npi: 1, esme_addr: 'esme' },
+                                 () => {});
+      deliver(pdu.source_addr, 'after the alert');
+      return;
+    }
+    if (text === 'alert-dst') {
+      session.alert_notification({ source_addr_ton: pdu.dest_addr_ton, source_addr_npi: pdu.dest_addr_npi,
+                                   source_addr: pdu.destination_addr,
+                                   esme_addr_ton: 1, esme_addr_npi: 1, esme_addr: 'esme',
+                                   ms_availability_status: 0 },
                                  () => {});
       deliver(pdu.source_addr, 'after the alert');
       return;

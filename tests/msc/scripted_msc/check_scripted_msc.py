@@ -872,6 +872,12 @@ def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
     check(m['type'] == dtap.MM_CM_SERV_REJECT and m['raw'][2] == dtap.CAUSE_IMSI_UNKNOWN_IN_VLR,
           'A: CM SERVICE REJECT "IMSI unknown in VLR" for an unknown IMSI')
     c.expect_clear()
+    # a connection's first message with N(SD) 1 (bit 7 of the CM SERVICE REQUEST's type) is no
+    # request: dropped, and the connection cleared at once, as a real MSC does
+    first = bytearray(dtap.cm_serv_request(dtap.imsi_mi(scenarios.imsi_of(1))))
+    first[1] |= 0x40
+    c = bsc.connect(bytes(first))
+    check(c.expect_clear(), 'A: a first message with N(SD) 1 cleared before anything else')
     if tmsi:
         stats_report(vty, statsd)
         drive_mo_call(bsc, mgw, cc, tmsi)
@@ -1067,6 +1073,10 @@ def main():
     check(dropped == ['dropped an uplink message with the N(SD) 0 of the one before: %s' %
                       dtap.tmsi_realloc_complete().hex()],
           'A: the TMSI REALLOCATION COMPLETE with the request\'s N(SD) dropped as a repeat, no other (%s)' % dropped)
+    with open(os.path.join(work, 'msc.log')) as f:
+        first_dropped = [line.strip() for line in f if line.startswith('dropped the connection\'s first message')]
+    check(len(first_dropped) == 1 and 'its N(SD) 1 not 0' in first_dropped[0],
+          'A: the CM SERVICE REQUEST with N(SD) 1 dropped as the first message, no other (%s)' % first_dropped)
     print('--- an older release: the RAN side\'s CRCX first', flush=True)
     session(work, hlr, mgw, [], lambda p, b, v, c: drive_early_rtp_connect(b, hlr, v, mgw, c),
             extra=('--crcx-order', 'ran-first'))

@@ -26,7 +26,8 @@ counters say:
   A CM SERVICE ABORT leaves the request decided neither way; a paging
   response is accepted at the MSC's COMMON ID too, with nothing pending.
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
-  to it; .mt_connect: the mobile's CONNECT to a call to it; .mo_connect_ack:
+  to it; .mt_connect: the mobile's CONNECT to a call to it that the MSC has not
+  released (one crossing its DISCONNECT or RELEASE connects nothing); .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
   CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
   call to the mobile; .complete / .incomplete: an active call left its state
@@ -386,7 +387,8 @@ class Counters:
         if mt in (0x05, 0x0E):
             st.calls.setdefault(key, False)
             self.count('call.mo_setup' if mo else 'call.mt_setup')
-        elif mt == 0x07 and not mo and not from_msc:
+        elif mt == 0x07 and not mo and not from_msc and key in st.calls:
+            # a CONNECT that crossed the MSC's release of the call connects nothing
             self.count('call.mt_connect')
         elif mt == 0x0F and mo and not from_msc:
             self.count('call.mo_connect_ack')

@@ -194,6 +194,9 @@ def decode(l3):
             elif iei == IEI_BEARER_CAP and n >= 1:
                 m['itc'] = l3[i + 2] & 0x07
                 m['bcap'] = bytes(l3[i + 2:i + 2 + n])
+            elif iei == IEI_USER_USER and n >= 1:
+                # 10.5.4.25: the protocol discriminator, then the information
+                m['useruser'] = (l3[i + 2], bytes(l3[i + 3:i + 2 + n]))
             i += 2 + n
     elif pd == PD_CC and m['type'] == CC_START_DTMF and len(l3) >= 4 and l3[2] == IEI_KEYPAD:
         # 10.5.4.17: the key as an IA5 character
@@ -269,11 +272,15 @@ SETUP_IND_DIGITS = 32
 
 def cut_setup_to_limits(m):
     """The SETUP m with its called number cut to the 32 digits of call control's SETUP
-    indication (the other bounded elements are not relayed): what an MSC that copies the
-    number into the indication's buffer without looking at its length goes on with."""
+    indication, an over-long user-user left out (the subaddresses are not relayed): what an
+    MSC that copies the number into the indication's buffer without looking at its length
+    goes on with."""
     m = dict(m)
     if 'called' in m:
         m['called'] = m['called'][:SETUP_IND_DIGITS]
+    if m.get('lengths', {}).get(IEI_USER_USER, 0) > SETUP_LIMITS[IEI_USER_USER][1]:
+        # an optional element it cannot use taken as not present (24.008 8.7.1)
+        m.pop('useruser', None)
     return m
 
 

@@ -527,7 +527,8 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
     if inter_msc and call.msc.ho_relayed_no_aoip:
         aoip = None
     if call.msc.faults.on('ho_inter_bsc', call.sub.imsi) or \
-            call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi):
+            call.msc.faults.on('ho_inter_msc_out_no_codec_list', call.sub.imsi) or \
+            call.msc.faults.on('ho_addr_row_no_codec_list', call.sub.imsi):
         print('handover: fault: HANDOVER REQUEST without codec list', flush=True)
         codecs = None
     call_id = call.callref

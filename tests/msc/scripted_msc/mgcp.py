@@ -67,23 +67,29 @@ def parse_response(text):
 CONN_ID_MAX = 32
 ADDRESS_MAX = 45
 LOCAL_NAME_MAX = 255
+# The longest local name the call agent keeps and names whole: RFC 3435 2.1.1 bounds the names a
+# gateway gives, not what a call agent keeps; the MSC of the recordings kept and named one of
+# 256 characters whole and refused the call of one of 1024.
+LOCAL_NAME_KEPT = 256
 PORT_MAX = 65535
 
 
-def endpoint_over(r):
+def endpoint_over(r, local_max=LOCAL_NAME_KEPT):
     """Whether the endpoint a CRCX answer r names in its Z: line has a local name longer than
-    RFC 3435 2.1.1 allows."""
-    return len(r['params'].get('Z', '').rpartition('@')[0]) > LOCAL_NAME_MAX
+    local_max: by default longer than the call agent keeps, with LOCAL_NAME_MAX longer than
+    RFC 3435 2.1.1 lets a gateway give."""
+    return len(r['params'].get('Z', '').rpartition('@')[0]) > local_max
 
 
-def over_limit(r):
+def over_limit(r, local_max=LOCAL_NAME_KEPT):
     """What of a CRCX answer r (parse_response) the call agent cannot use whole, as text, or
-    None: a connection id that is not hexadecimal of at most 32 characters, a c= address that
-    is neither an IPv4 nor an IPv6 address."""
+    None: a connection id that is not hexadecimal of at most 32 characters, an endpoint's local
+    name longer than local_max (endpoint_over), a c= address that is neither an IPv4 nor an IPv6
+    address, a port beyond 16 bits."""
     cid = r['params'].get('I', '')
     if cid and (len(cid) > CONN_ID_MAX or not re.fullmatch(r'[0-9A-Fa-f]+', cid)):
         return 'a connection id of %d characters' % len(cid)
-    if endpoint_over(r):
+    if endpoint_over(r, local_max):
         return 'an endpoint local name of %d characters' % len(r['params']['Z'].rpartition('@')[0])
     if r['rtp'] is not None:
         try:
@@ -100,7 +106,7 @@ def cut_to_limit(r):
     connection id's first 32 characters, the endpoint's local name's first 255, the address's
     first 45, the port in 16 bits."""
     r['params']['I'] = r['params'].get('I', '')[:CONN_ID_MAX]
-    if endpoint_over(r):
+    if endpoint_over(r, LOCAL_NAME_MAX):
         local, _, domain = r['params']['Z'].rpartition('@')
         r['params']['Z'] = local[:LOCAL_NAME_MAX] + '@' + domain
     if r['rtp'] is not None:

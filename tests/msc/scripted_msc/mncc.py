@@ -108,10 +108,12 @@ def bearer_cap(transfer=0, radio=RADIO_FR_ONLY, speech_ver=(0,), data=None):
 
 def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
            speech=False, transfer=0, emergency=False, keypad=None, calling_type=INTERNATIONAL_E164,
-           connected=None, bcap=None, sdp='', called_type=UNKNOWN_E164, cause_location=1):
+           connected=None, bcap=None, sdp='', called_type=UNKNOWN_E164, cause_location=1, useruser=None):
     """bcap (bearer_cap()) is the bearer capability; speech=True gives the one of a
     full-rate-only mobile with FR1 and the information transfer capability transfer;
-    cause_location the location the cause names (1, the local private network)."""
+    cause_location the location the cause names (1, the local private network); useruser
+    (protocol discriminator, information octets) the user-user, its information cut to the
+    structure's 128 octets."""
     m = bytearray(MSG_SIZE)
     fields = 0
     struct.pack_into('<II', m, 0, msg_type, callref)
@@ -145,6 +147,11 @@ def signal(msg_type, callref, called=None, calling=None, imsi='', cause=None,
     if cause is not None:
         struct.pack_into('<6i', m, O_CAUSE, cause_location, 3, 0, 0, cause, 0)
         fields |= F_CAUSE
+    if useruser is not None:
+        info = bytes(useruser[1])[:USERUSER_TEXT - 1]
+        struct.pack_into('<i', m, O_USERUSER, useruser[0])
+        m[O_USERUSER + 4:O_USERUSER + 4 + len(info)] = info
+        fields |= F_USERUSER
     struct.pack_into('<I', m, O_FIELDS, fields)
     m[O_IMSI:O_IMSI + 16] = imsi.encode()[:15].ljust(16, b'\0')
     _put_sdp(m, O_SDP, sdp)

@@ -488,6 +488,13 @@ class ALink:
                 # the cell read from the form's first octets, the rest left unread
                 print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
                       flush=True)
+            elif over is not None and over[1] > 2 * over[2]:
+                # far longer than its form: the connection cleared at once without CONFUSION, as
+                # the real MSC refuses it (48.008 3.1.19 leaves the erroneous message that opens a
+                # connection to the receiver); one octet more gets the CONFUSION
+                print('A: Cell Identifier of %d octets, at most %d: the connection cleared without CONFUSION' %
+                      over[1:], flush=True)
+                confusion = b''
             elif over is not None:
                 confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
                                                  kind[1])
@@ -670,11 +677,12 @@ class Msc:
 
     async def _refuse_connection(self, c, l3, confusion):
         """A connection whose first BSSMAP message has a content error (48.008 3.1.19): it
-        counts for its request as any, gets the CONFUSION and is cleared, the request never
-        served."""
+        counts for its request as any, gets the CONFUSION (none where confusion is empty) and is
+        cleared, the request never served."""
         auth_mm.opened(c)
         self.counters.initial(c, l3)
-        c.send(confusion)
+        if confusion:
+            c.send(confusion)
         await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
 
     async def _serve_connection(self, c, l3):
@@ -691,6 +699,12 @@ class Msc:
             return
         c.request = m
         handover.note_classmarks(c, handover.request_classmarks(m))
+        if self.first_n_sd_wrong(l3, c.classmarks):
+            # As a real MSC does: the connection's first MM message must carry N(SD) 0 (24.007
+            # 11.2.3.2.3: the send state variable starts at 0); another is taken for a repeat of
+            # one never received, dropped, and the connection, left without a request, cleared.
+            await self.clear(c)
+            return
         if self.known_type(l3, c.classmarks) is None:
             # A first message of an unknown type is no request the MSC could serve.
             await self.clear(c)
@@ -798,6 +812,18 @@ class Msc:
         if close_vty:
             for close in list(self.vty_sessions):
                 close()
+
+    def first_n_sd_wrong(self, l3, classmarks):
+        """Whether the first layer 3 message l3 of a connection, an MM, CC or SS one, carries
+        another N(SD) than 0: bits 7 and 8 of an R99 mobile's, bit 7 of an older one's (bit 8
+        reserved, dtap.reserved_type_bits) (24.007 11.2.3.2.3)."""
+        if len(l3) < 2 or l3[0] & 0x0F not in dtap.N_SD_PDS:
+            return False
+        n_sd = (l3[1] >> 6) & (3 if dtap.revision(classmarks) >= dtap.REV_R99 else 1)
+        if n_sd == 0:
+            return False
+        print('dropped the connection\'s first message, its N(SD) %d not 0: %s' % (n_sd, bytes(l3).hex()), flush=True)
+        return True
 
     def known_type(self, l3, classmarks):
         """An uplink message as the MSC reads it: l3 itself, or None for a
@@ -1760,7 +1786,8 @@ class MoCall:
     def answer_fits(self, r, asked):
         """Whether the gateway's CRCX answer r to a CRCX at the endpoint asked is one the call
         can use whole: its connection id hexadecimal of at most 32 characters (RFC 3435 2.1.3),
-        its endpoint's local name of at most 255 (2.1.1), its c= address one of IPv4 or IPv6
+        its endpoint's local name of at most 256 (2.1.1 bounds the gateway's at 255; the MSC of
+        the recordings kept 256 whole, mgcp.LOCAL_NAME_KEPT), its c= address one of IPv4 or IPv6
         (RFC 4566 5.7), its m= port at most 65535 (5.14).  One that does not is not used cut:
         the call's connections at the endpoint are deleted by a DLCX of the call, which needs
         no connection id (RFC 3435 2.3.9), at the endpoint asked where the answer's cannot be
@@ -1768,13 +1795,15 @@ class MoCall:
         fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
         address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
         with them."""
-        bad = mgcp.over_limit(r)
-        if not bad:
-            return True
-        if self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
+        cut = mgcp.over_limit(r, mgcp.LOCAL_NAME_MAX)
+        if cut and self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
+            bad = cut
             print('MGCP: fault: CRCX answer with %s, used cut' % bad, flush=True)
             mgcp.cut_to_limit(r)
             self.ep = r['params'].get('Z', self.ep)
+            return True
+        bad = mgcp.over_limit(r)
+        if not bad:
             return True
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
         if mgcp.endpoint_over(r):
@@ -1812,9 +1841,14 @@ class MoCall:
         if self.msc.faults.on('mncc_called_international'):
             print('MNCC: fault: SETUP indication called number of international type', flush=True)
             called_type = mncc.INTERNATIONAL_E164
+        # The mobile's user-user information, relayed whole as a real MSC relays it.
+        useruser = self.setup.get('useruser')
+        if useruser is not None and self.msc.faults.on('mncc_setup_useruser_cut'):
+            print('MNCC: fault: SETUP indication with the user-user cut by an octet', flush=True)
+            useruser = (useruser[0], useruser[1][:-1])
         return mncc.signal(mncc.SETUP_IND, self.callref, called=self.setup.get('called', ''),
                            calling=calling, imsi=self.sub.imsi, bcap=bcap, calling_type=calling_type,
-                           called_type=called_type, sdp=self.setup_indication_sdp())
+                           called_type=called_type, sdp=self.setup_indication_sdp(), useruser=useruser)
 
     def setup_indication_sdp(self):
         """The call's media offered to call control in its SETUP indication, once the core

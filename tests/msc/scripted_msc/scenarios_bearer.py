@@ -180,12 +180,23 @@ SCENARIOS = [
                                   r'service call control asked for [(]22[.]002. 24[.]008 '
                                   r'10[.]5[.]4[.]5, 27[.]001[)]$'}),
     # -- the row tables: every address family of a call's peers, every bearer call control asks for --
-    Scenario('call_ipv6_released', 'TC_call_addr_family', 51000,
+    Scenario('call_ipv6_released', 'TC_call_addr_family', None,
              "every call released with #47 once a peer gives it an IPv6 address, as an MSC that cannot encode one",
              {'TC_call_addr_family': r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the call '
                                      r'released towards call control by MNCC REL indication with cause #47, '
                                      r"expected the call carried on over the media gateway's IPv6 address, or "
-                                     r'refused with a cause that says the MSC cannot carry it'}),
+                                     r'refused with a cause that says the MSC cannot carry it',
+              # over Iu as the real MSC of the recordings: every row of an IPv6 address refused, each named
+              'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[call-addr-family-refused\] row MO, MGW IPv6: the '
+                                        r'call released towards call control by MNCC REL indication with cause #47, '
+                                        r'.*\[call-addr-family-refused\] row MT, MGW IPv6: .*'
+                                        r'\[call-addr-family-refused\] row MO, RNC IPv6 NSAP: .*'
+                                        r'\[call-addr-family-refused\] row MT, every address IPv6: .*$',
+              # the gateway's longest IPv6 text, which the rows of its limits relay whole, refused
+              'TC_iu_mgcp_limits': r'^2 deviations: \[limit-longest-refused\] x2 MGCP row sdp-c-ipv6-45 [(]CRCX answer, SDP '
+                                   r'c= address of 45 octets, at most 45: [^)]*[)]: refused with CC RELEASE with cause '
+                                   r'#47 towards the mobile, expected the call set up, the address relayed whole, as '
+                                   r'the clause allows the element that long$'}),
     Scenario('mdcx_ipv6_truncated', 'TC_call_addr_family', None,
              "the MDCX of the connection towards the radio network naming the first four octets of the "
              "BSS's or RNC's IPv6 address as an IPv4 one",
@@ -202,8 +213,14 @@ SCENARIOS = [
                                    r'\[::8\]:2342 of its HANDOVER REQUEST ACKNOWLEDGE within 3 s of the '
                                    r"handover's end [(]48[.]008 3[.]2[.]1[.]10, 3[.]2[.]2[.]102; RFC 3435 "
                                    r'2[.]3[.]5[)]. \[mgcp-sdp-media\] row inter-BSC, MGW and serving BSS IPv6, '
-                                   r'target BSS IPv4: MDCX: SDP media address 0[.]0[.]0[.]0:9000'}),
-    Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', 51001,
+                                   r'target BSS IPv4: MDCX: SDP media address 0[.]0[.]0[.]0:9000',
+              # the RNC's IPv6 Transport Layer Address read as IPv4, as the real MSC of the recordings
+              'TC_iu_ranap_limits': r'^2 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-ipv6-128 [(]RAB ASSIGNMENT '
+                                    r'RESPONSE, Transport Layer Address of 128 bits, .*[)]: MDCX: SDP media address '
+                                    r'32[.]1[.]13[.]184:1036, expected the far end the call gave the MSC: '
+                                    r'\[2001:db8::c3\]:1036 .*; \[mgcp-sdp-media\] RANAP row rab-tla-nsap-ipv6-160 '
+                                    r'.*: MDCX: SDP media address 32[.]1[.]13[.]184:1036, .*$'}),
+    Scenario('iu_rab_ipv6_truncated', 'TC_iu_call_addr_family', None,
              "the RAB ASSIGNMENT REQUEST's Transport Layer Address of the gateway's IPv6 connection cut to the "
              "IPv4 NSAP of its first four octets",
              {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB '

@@ -12,6 +12,14 @@ SCENARIOS = [
              'HANDOVER REQUEST without the codec list (MSC preferred)',
              {'TC_ho_inter_bsc': r'^HANDOVER REQUEST on BSC 1 differs from the expected one: '
                                  r'codecList omitted, expected present$'}),
+    # one row of TC_ho_addr_family (its subscriber, MSC_Behaviour_Handover c_ho_addr_first + 1)
+    # whose target BSS finds the HANDOVER REQUEST wrong: its handler on BSC 1 ends, the one on BSC
+    # 0 is stopped with it, the row is named and the table goes on
+    Scenario('ho_addr_row_no_codec_list', 'TC_ho_addr_family', 53451,
+             'HANDOVER REQUEST without the codec list (MSC preferred), for one row of the address families',
+             {'TC_ho_addr_family': r'^1 of 4 rows failed: inter-BSC, target BSS IPv6 [|] row inter-BSC, target BSS '
+                                   r'IPv6: HANDOVER REQUEST on BSC 1 differs from the expected one: codecList '
+                                   r'omitted, expected present$'}),
     Scenario('ho_inter_msc_out', 'TC_ho_inter_msc_out', 54,
              'E_PREPARE_HANDOVER_REQUEST with the destination name cut short of its zero',
              {'TC_ho_inter_msc_out': r'^GSUP E PREPARE HANDOVER REQUEST differs from the expected '

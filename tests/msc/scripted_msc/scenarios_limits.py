@@ -5,11 +5,12 @@ size does; the test case must name every over-long row as limit-success."""
 from scenarios import Scenario
 
 SCENARIOS = [
-    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken.
-    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', 50000,
+    # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken, the
+    # detach acknowledged.
+    Scenario('sgs_limit_truncated', 'TC_sgsap_limits', None,
              "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
              "and the message served",
-             {'TC_sgsap_limits': r'^6 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+             {'TC_sgsap_limits': r'^10 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
                                  r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
                                  r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
                                  r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
@@ -18,7 +19,13 @@ SCENARIOS = [
                                  r'\[limit-success\] SGsAP row sgs-lu-imsi-255 .*\[limit-success\] SGsAP row '
                                  r'sgs-ul-nas-252 [(]UPLINK-UNITDATA, NAS message container of 252 octets, at '
                                  r'most 251: 29[.]118 8[.]22, 9[.]4[.]15[)]: answered CP-ACK, .*'
-                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*$'}),
+                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-imsidet-mme-name-56 [(]IMSI-DETACH-INDICATION, MME name of 56 octets, at most '
+                                 r'55: 29[.]118 8[.]8, 9[.]4[.]14[)]: answered IMSI-DETACH-ACK, .*\[limit-success\] '
+                                 r'SGsAP row sgs-imsidet-mme-name-255 .*\[limit-success\] SGsAP row '
+                                 r'sgs-epsdet-mme-name-56 [(]EPS-DETACH-INDICATION, MME name of 56 octets, at most 55: '
+                                 r'29[.]118 8[.]6, 9[.]4[.]14[)]: answered EPS-DETACH-ACK, .*\[limit-success\] SGsAP '
+                                 r'row sgs-epsdet-mme-name-255 .*$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
@@ -38,18 +45,26 @@ SCENARIOS = [
     # SMPP (sms.py): the real MSC's answers to the ESME's rows as its recording shows them: a
     # submit_sm with sm_length 255 left without any answer (SMPP answers every request: the
     # deviation limit-no-answer, the row going on), a message of 141 octets or 161 septets taken
-    # and sent on whole in one SMS-DELIVER.  The scripted MSC refuses them by default.
+    # and sent on whole in one SMS-DELIVER, whose TP-UDL beyond that bound is sms-deliver-tp-udl
+    # before the row's limit-success.  The scripted MSC refuses them by default.
     Scenario('smpp_limit_as_recorded', 'TC_smpp_limits', None,
              "a submit_sm with sm_length 255 is left without any answer, a message one SMS-DELIVER cannot "
              "carry is taken and sent on whole in one",
-             {'TC_smpp_limits': r'^13 deviations: \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+             {'TC_smpp_limits': r'^25 deviations: \[sms-deliver-tp-udl\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: SMS-DELIVER: TP-UDL '
+                                r'161 septets [(]TP-DCS 0x00[)] with 141 octets of TP-User-Data, expected at most 160 '
+                                r'septets, the octets they take [(]23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24; 23[.]038 '
+                                r'4[)]; \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
                                 r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: answered '
                                 r'submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP '
                                 r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER '
                                 r'of TP-UDL 161 septets, the message whole, beyond the 160 septets of 23[.]040 '
-                                r'9[.]2[.]3[.]16; .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
+                                r'9[.]2[.]3[.]16; .*\[sms-deliver-tp-udl\] SMPP row smpp-sm-8bit-141 .*: SMS-DELIVER: '
+                                r'TP-UDL 141 octets [(]TP-DCS 0x04[)] with 141 octets of TP-User-Data, expected at most '
+                                r'140 octets, .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
                                 r'one SMS-DELIVER of TP-UDL 141 octets, the message whole, beyond the 140 octets '
-                                r'of 23[.]040 9[.]2[.]3[.]16; .*\[limit-success\] SMPP row '
+                                r'of 23[.]040 9[.]2[.]3[.]16; .*\[sms-deliver-tp-udl\] SMPP row '
+                                r'smpp-payload-ucs2-udh-141 .*\[limit-success\] SMPP row '
                                 r'smpp-payload-ucs2-udh-141 .*\[limit-no-answer\] SMPP row smpp-sm-255 [(]submit_sm, '
                                 r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
                                 r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
@@ -88,6 +103,16 @@ SCENARIOS = [
                   r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
                   r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
+    # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
+    # by its last octet.
+    Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
+             "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
+             "octet",
+             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] MNCC SETUP indication: user-user protocol '
+                                      r'discriminator 4 with 31 octets of information, expected the mobile.s '
+                                      r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
+                                      r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '
+                                      r'8[.]7[.]1[)]$'}),
     # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
@@ -126,33 +151,34 @@ SCENARIOS = [
                                   r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
                                   r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
                                   r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
-                                  r'[(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element whole. '
-                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
-              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7: BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-7 [(]ASSIGNMENT COMPLETE, '
+                                  r'[(]48[.]008 3[.]1[.]19[)] and the clear, or the connection cleared at once '
+                                  r'without one [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element '
+                                  r'whole. \[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
+              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 '
+                                      r'[(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
                                       r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
                                       r"over the BSS's assignment, expected the call released towards the mobile and "
                                       r'call control with cause #47 .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-19: .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-200: '
-                                      r'.*\[limit-success\] BSSMAP row bssmap-asscmpl-codec-4: BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-200 '
+                                      r'.*\[limit-success\] BSSMAP row '
                                       r'bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, Speech Codec [(]Chosen[)] of 4 '
                                       r'octets, at most 3: .*\[limit-success\] BSSMAP '
-                                      r'row bssmap-asscmpl-codec-200: .*$',
-              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33: MDCX: SDP media '
-                                    r'address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33: '
-                                    r'RANAP row rab-tla-33 [(]RAB ASSIGNMENT RESPONSE, Transport Layer Address of 33 '
-                                    r'bits, the longest form it holds 32: 25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE '
-                                    r'[(]1[.][.]160, [.][.][.][)][)], 25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as '
-                                    r'an X[.]213 NSAP[)]: answered the call set up over a Transport Layer Address '
-                                    r'read from the value, expected the RAB not set up .*\[limit-success\] RANAP row '
-                                    r'rab-tla-159: .*\[limit-success\] RANAP row rab-tla-161: .*\[limit-success\] '
-                                    r'RANAP row rab-tla-1024: .*$'}),
+                                      r'row bssmap-asscmpl-codec-200 .*$',
+              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33 [(]RAB ASSIGNMENT '
+                                    r'RESPONSE, Transport Layer Address of 33 bits, the longest form it holds 32: '
+                                    r'25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE [(]1[.][.]160, [.][.][.][)][)], '
+                                    r'25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as an X[.]213 NSAP[)]: MDCX: SDP '
+                                    r'media address 192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-33 '
+                                    r'[(]RAB ASSIGNMENT RESPONSE, .*, 160 as an X[.]213 NSAP[)]: answered the call set '
+                                    r'up over a Transport Layer Address read from the value, expected the RAB not set up .*\[limit-success\] '
+                                    r'RANAP row rab-tla-159 .*\[limit-success\] RANAP row rab-tla-161 .*'
+                                    r'\[limit-success\] RANAP row rab-tla-1024 .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^6 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^5 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
                                   r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
                                   r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
@@ -166,12 +192,8 @@ SCENARIOS = [
                                   r'[(]the Classmark Information Type 2.s identifier or length[)].* \[limit-error\] '
                                   r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
                                   r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
-                                  r'message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] BSSMAP row '
-                                  r'bssmap-cl3-cell-id-100 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s '
-                                  r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 118 "
-                                  r'octets that begins the COMPLETE LAYER 3 INFORMATION as sent, expected octet 2 or 3 '
-                                  r'[(]the Cell Identifier.s identifier or length[)], no bit and the COMPLETE LAYER 3 '
-                                  r'INFORMATION as sent or its beginning [(]48[.]008 3[.]2[.]2[.]32[)]$'}),
+                                  r'message contents [(]48[.]008 3[.]1[.]19[)] and the clear, or the connection '
+                                  r'cleared at once without one [(]48[.]008 3[.]1[.]19[)]$'}),
     # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
@@ -278,28 +300,34 @@ SCENARIOS = [
                   r'octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*\[limit-success\] MNCC row mncc-connected-33 .*$'
               for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
     # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
-    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them; each MDCX and DLCX then names a connection the gateway
-    # never made, which the suite's gateway answers for the connection the id was cut from, and
-    # every row beyond the limit is named.  Whoever it is for: each run holds one test case (MO
-    # and MT over A, MO over Iu).
+    # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
+    # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
+    # answers for the connection the id was cut from, and every row beyond the limit is named.  An
+    # MO call's second CRCX names the endpoint cut, which its row's endpoint judge names; an MT
+    # call's, which its set-up does not expect, is left unanswered and the MSC releases the call
+    # by its timer: those two rows fail, named, and the table goes on.  Whoever it is for: each
+    # run holds one test case (MO and MT over A, MO over Iu).
     Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', None,
              "a connection id, endpoint name, c= address or m= port of the media gateway's CRCX answer "
              "beyond what RFC 3435, an address or a port allows is cut to its longest value and the call set up",
-             {tc: r'^[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33: MDCX: connection id '
-                  r'(A1|B2)012345678901234567890123456789, expected A10123456789012345678901234567890 or '
-                  r'B20123456789012345678901234567890, a connection the gateway created for the call .*'
-                  r'\[limit-success\] MGCP row mgcp-conn-id-33: MGCP row mgcp-conn-id-33 [(]CRCX answer, connection '
-                  r'id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most 32 '
-                  r'characters[)]: answered the call set up over the gateway.s connection, expected the gateway.s '
-                  r'connections deleted [(]DLCX[)], .*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255: MDCX: '
-                  r'connection id (A1|B2)012345678901234567890123456789, .*\[limit-success\] MGCP row '
-                  r'mgcp-conn-id-255: .*\[' + addr + r'\] MGCP row sdp-c-46: .*\[limit-success\] MGCP row '
-                  r'sdp-c-46: MGCP row sdp-c-46 [(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' +
-                  addr + r'\] MGCP row sdp-c-255: .*\[limit-success\] MGCP row sdp-c-255: .*$'
-              for tc, addr in (('TC_mgcp_mt_limits', 'assignment-aoip-address'),)} | {
-                 # an MO call's second CRCX names the endpoint the gateway's first answer named,
-                 # cut: no handler expects a command there, and the MGCP emulation ends the test
-                 # case at the endpoint row
-                 tc: r'^\[mgcp-connection-id\] MGCP row mgcp-conn-id-33: MDCX: connection id '
-                     r'(A1|B2)012345678901234567890123456789, .*$' for tc in ('TC_mgcp_limits', 'TC_iu_mgcp_limits')}),
+             {tc: head + r'[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33 [(]CRCX answer, '
+                  r'connection id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most '
+                  r'32 characters[)]: MDCX: connection id (A1|B2)012345678901234567890123456789, expected '
+                  r'A10123456789012345678901234567890 or B20123456789012345678901234567890, a connection the gateway '
+                  r'created for the call .*\[limit-success\] MGCP row mgcp-conn-id-33 [(][^)]*[)]: answered the call '
+                  r'set up over the gateway.s connection, expected the gateway.s connections deleted [(]DLCX[)], '
+                  r'.*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255 .*\[limit-success\] MGCP row '
+                  r'mgcp-conn-id-255 .*\[' + addr + r'\] MGCP row sdp-c-46 .*\[limit-success\] MGCP row sdp-c-46 '
+                  r'[(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' + addr + r'\] MGCP row sdp-c-255 '
+                  r'.*\[limit-success\] MGCP row sdp-c-255 .*' + ep + r'\[' + addr + r'\] MGCP row sdp-m-port-255 '
+                  r'.*\[limit-success\] MGCP row sdp-m-port-255 .*$'
+              for tc, addr, head, ep in (
+                  ('TC_mgcp_limits', 'assignment-aoip-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
+                   r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
+                  ('TC_iu_mgcp_limits', 'rab-transport-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
+                   r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
+                  ('TC_mgcp_mt_limits', 'assignment-aoip-address',
+                   r'^2 of 13 rows failed: mgcp-ep-256, mgcp-ep-1024 [|] MGCP row mgcp-ep-256 [(]CRCX answer, Z: '
+                   r'endpoint.s local name of 256 octets, at most 255: [^)]*[)]: MSC released the call during set-up: '
+                   r'MNCC REL indication, cause 47 .* [|] MGCP row mgcp-ep-1024 .* [|] ', ''))}),
 ]

@@ -6,7 +6,8 @@ recvonly, or with a bounded session in its SDP, the DLCX of another call id,
 a group call's MDCX with mode recvonly,
 a deliver_sm with a validity period, an alert_notification whose source NPI
 is unknown, the alert_notification of an IMSI detach saying the subscriber
-available.  None has a subscriber: the runs that switch one on hold only
+available, an alert_notification for a subscriber no handler registered with
+the source TON national.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
 from scenarios import Scenario
 
@@ -45,6 +46,15 @@ SCENARIOS = [
                                 r'source_addr_npi unknown [(]0[)], expected isdn for an MSISDN '
                                 r"[(]the suite's convention on SMPP, no 3GPP interface: SMPP "
                                 r'3[.]4 4[.]12[.]1[)]'}),
+    # The alert for nobody's address is kept by the SMPP emulation and judged by a handler's end or
+    # the main component's, whichever asks first.
+    Scenario('smpp_alert_unregistered_ton_national', 'TC_smpp_mt_sms', None,
+             'every alert_notification followed by one for a subscriber no handler registered, source '
+             'TON national',
+             {'TC_smpp_mt_sms': r'\[smpp-alert-notification-source\] (x[0-9]+ )?SMPP alert_notification: '
+                                r'source_addr_ton national [(]2[)], expected international or '
+                                r"network_specific for an MSISDN [(]the suite's convention on SMPP, no "
+                                r'3GPP interface: SMPP 3[.]4 4[.]12[.]1[)]'}),
     # The alert of the detach stays queued (no step waits for it): the handler's end sweep judges it.
     Scenario('alert_detach_status_available', 'TC_gsup_lu_and_det', None,
              'the alert_notification at the IMSI detach with ms_availability_status 0, available',

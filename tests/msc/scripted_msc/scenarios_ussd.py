@@ -63,4 +63,13 @@ SCENARIOS = [
                                                   r'transaction, expected RELEASE COMPLETE, which ends the '
                                                   r'transaction [(]24[.]080 3[.]6[.]1, 24[.]008 8[.]5[)]: the '
                                                   r'transaction stays open$'}),
+    Scenario('ss_session_end_missing', 'TC_mo_ss_facility_empty_facility', None,
+             "the session towards the HLR of the transaction the MSC refused not ended (the real MSC's)",
+             {'TC_mo_ss_facility_empty_facility': r'^\[ss-session-end\] no GSUP PROC-SS request or error with '
+                                                  r'Session State END for session [0-9A-Fa-f]+ within .* of the '
+                                                  r'RELEASE COMPLETE that ended the mobile.s transaction it '
+                                                  r'carried, expected the session ended towards the HLR with the '
+                                                  r'transaction [(]23[.]090 4[.]2; 29[.]002 '
+                                                  r'processUnstructuredSS-Request[)]: the HLR.s session stays '
+                                                  r'open$'}),
 ]

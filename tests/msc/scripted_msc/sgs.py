@@ -40,8 +40,9 @@ CTRL_STATE_SUFFIX = '.state'
 # TS 24.008 10.5.3.6 cause for an update the HLR did not answer.
 CAUSE_NETWORK_FAILURE = 0x11
 # How long the VLR waits for the MME's answer to a paging before it gives
-# the paging up (a call's with a SERVICE-ABORT-REQUEST).
-T_PAGING = 7.0
+# the paging up (a call's with a SERVICE-ABORT-REQUEST): 10 s, the MSC's
+# paging expiry, as a real MSC's SERVICE-ABORT-REQUEST follows its paging.
+T_PAGING = 10.0
 # Service indicator of the paging and the MME's SERVICE-REQUEST (29.118 8.14, 8.17).
 SERVICE_CS_CALL = 1
 SERVICE_SMS = 2

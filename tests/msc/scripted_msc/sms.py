@@ -81,6 +81,8 @@ SM_LENGTH_MAX = 254
 # septets of the default alphabet.
 UD_OCTETS_MAX, UD_SEPTETS_MAX = 140, 160
 TON_NETWORK_SPECIFIC, NPI_ISDN = 3, 1
+# An MSISDN that no subscriber of the suite's has (fault smpp_alert_unregistered_ton_national).
+UNREGISTERED_MSISDN = '4999000999'
 ESM_MODE_MASK, ESM_MODE_TRANSACTION = 0x03, 0x02
 
 # The MSC's own service centre, the originator of the SMS that it stores.
@@ -1212,6 +1214,13 @@ class SmsCentre:
             npi = 0
         body = (bytes([TON_NETWORK_SPECIFIC, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('') +
                 struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, status))
+        bodies = [body]
+        if self.msc.faults.on('smpp_alert_unregistered_ton_national'):
+            print('SMS: fault: an alert_notification for a subscriber no ESME asked about, source TON national',
+                  flush=True)
+            bodies.append(bytes([2, NPI_ISDN]) + cstr(UNREGISTERED_MSISDN) + bytes([0, 0]) + cstr('') +
+                          struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, MS_AVAILABLE))
         for esme in list(self.smpp.writers):
-            self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, body))
-            self.smpp_seq += 1
+            for b in bodies:
+                self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, b))
+                self.smpp_seq += 1

@@ -308,7 +308,11 @@ class SsService:
             return
         c.send_dtap(release_complete(m['tid'], 1 - m['flag'], fac=REJECT_UNUSABLE))
         if s is not None:
-            self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END))
+            if self.msc.faults.on('ss_session_end_missing', imsi):
+                # the real MSC's: the HLR's session left open
+                print('SS: fault: the session towards the HLR not ended with the transaction', flush=True)
+            else:
+                self._hlr(proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END))
             self._end(s)
         elif c in self.idle:
             self._changed(c)
