@@ -255,13 +255,14 @@ SETUP_LIMITS = {IEI_CALLED_BCD: ('called party BCD number', 41, CAUSE_INVALID_MA
 
 def setup_over_long(m):
     """The element of the mobile's SETUP longer than its clause allows, as (name, its
-    octets, the most allowed, the cause of the RELEASE COMPLETE that refuses it), else None."""
+    octets, the most allowed, the cause of the RELEASE COMPLETE that refuses it, its element
+    identifier), else None."""
     if m.get('pd') != PD_CC or m.get('type') != CC_SETUP:
         return None
     for iei, n in sorted(m.get('lengths', {}).items()):
         if iei in SETUP_LIMITS and n > SETUP_LIMITS[iei][1]:
             name, most, cause = SETUP_LIMITS[iei]
-            return (name, n, most, cause)
+            return (name, n, most, cause, iei)
     return None
 
 
@@ -424,12 +425,16 @@ def cc_setup_mt(ti, calling, ton=1, plan=1, presentation=PRESENTATION_ALLOWED, s
     user-user information, its protocol discriminator and octets (10.5.4.25), in a User-user
     element after the numbers.  redirecting, where given, is the number a forwarded call came
     from, its digits and (type, plan, presentation, screening), in a Redirecting Party BCD
-    Number after the called one (10.5.4.21a)."""
+    Number after the called one (10.5.4.21a).  A calling number None is left out of the SETUP
+    (the element is optional, 9.3.23.1)."""
     if bcap is None:
         bcap = bearer_cap(0, speech_versions, radio=radio)
-    number = party_number('' if presentation == PRESENTATION_RESTRICTED else calling, (ton, plan, presentation,
-                                                                                        screening))
-    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap + bytes([IEI_CALLING_BCD, len(number)]) + number
+    # (an empty bcap: a SETUP without Bearer Capability)
+    body = bytes([IEI_BEARER_CAP, len(bcap)]) + bcap if bcap else b''
+    if calling is not None:
+        number = party_number('' if presentation == PRESENTATION_RESTRICTED else calling, (ton, plan, presentation,
+                                                                                            screening))
+        body += bytes([IEI_CALLING_BCD, len(number)]) + number
     if called is not None:
         called_number = bytes([0x80 | ((called_type[0] & 0x07) << 4) | (called_type[1] & 0x0F)]) + bcd.encode(called)
         body += bytes([IEI_CALLED_BCD, len(called_number)]) + called_number

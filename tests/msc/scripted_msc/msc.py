@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import collections
 import os
 import ipaddress
 import struct
@@ -67,6 +68,9 @@ class Subscriber:
         self.msisdn = ''
         self.tmsi = None
         self.lac = self.ci = None
+        # The radio access of its last location update ('geran', 'utran'): an MT call
+        # goes there.
+        self.ran = 'geran'
         self.attached = False
         self.paged = False
         # The paging was answered over SGs for a call: the mobile comes to
@@ -581,6 +585,9 @@ class Msc:
         self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
         self.mncc = None
         self.calls = {}
+        # The references of the calls that ended last, for call control's release request
+        # that crosses the MSC's own release (on_mncc).
+        self.ended_calls = collections.deque(maxlen=64)
         # Timer X2 of the msc node ("timer mgw X2 S"): how long the MSC waits for
         # a call's RTP streams at the media gateway.
         self.mgw_x2 = 30.0
@@ -864,6 +871,11 @@ class Msc:
         if self.faults.on('identity_change_abort'):
             self.restart('aborted at the %s of %s while something was under way' %
                          ('detach' if detach else 'new registration', sub.imsi), close_vty=True)
+        if (busy and not detach and old.cell.get('lac') != c.cell.get('lac') and
+                self.faults.on('id_change_other_la_crash')):
+            print('MSC: fault: gone (a crash) at the update of %s from another location area while its '
+                  'connection serves something' % sub.imsi, flush=True)
+            os._exit(3)
         if busy:
             print('MSC: %s registers again: its other connection released' % sub.imsi, flush=True)
             old.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
@@ -872,7 +884,11 @@ class Msc:
             sub.paged = False
             self.paging_waiters.pop(sub.imsi, None)
             abort = self.paging_aborts.pop(sub.imsi, None)
-            if abort is not None:
+            if abort is not None and not detach and self.faults.on('id_change_paging_timer_lost'):
+                print('MSC: fault: the paging of %s moved to its new registration without its timer: its '
+                      'call never released' % sub.imsi, flush=True)
+                abort(None)
+            elif abort is not None:
                 abort(CAUSE_SUBSCRIBER_ABSENT if detach else CAUSE_TEMPORARY_FAILURE)
             self.sms.paging_overtaken(sub, detach)
 
@@ -1021,6 +1037,7 @@ class Msc:
             print('A: fault: the VLR keeps the old cell of %s' % imsi, flush=True)
         else:
             sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
+        sub.ran = c.ran
         if tmsi:
             done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE],
                                               auth_mm.timer(self, c, 'T3250'),
@@ -1213,10 +1230,20 @@ class Msc:
             print('%s: fault: SETUP %s of %d octets cut to %d and the call set up' % ((c.ran.upper(),) + over[:3]),
                   flush=True)
             setup = dtap.cut_setup_to_limits(setup)
+        elif over is not None and over[4] != dtap.IEI_CALLED_BCD and not self.faults.on('setup_limit_cause_swapped'):
+            # An optional element longer than its clause allows: taken as not present (24.008
+            # 8.7.1) and the call set up, as the real MSC of the recordings did; user-user
+            # information is then not relayed to call control.
+            print('%s: SETUP %s of %d octets, at most %d: taken as not present' % ((c.ran.upper(),) + over[:3]),
+                  flush=True)
+            setup = dict(setup)
+            if over[4] == dtap.IEI_USER_USER:
+                setup.pop('useruser', None)
         elif over is not None:
-            # An element of the SETUP longer than its clause allows: the call is refused with the
-            # clause's cause (24.008 8.5 for the mandatory called number, #100 for an optional
-            # element), the transaction released and with it the connection.
+            # The called number longer than its clause allows: the call is refused with the
+            # clause's cause (24.008 8.5 for the mandatory called number; under the fault an
+            # optional element too, with the other cause), the transaction released and with it
+            # the connection.
             cause = over[3]
             if self.faults.on('setup_limit_cause_swapped'):
                 # the other of the two causes: #100 for the mandatory number, #96 for the rest
@@ -1240,6 +1267,7 @@ class Msc:
             await call.run()
         finally:
             self.calls.pop(call.callref, None)
+            self.ended_calls.append(call.callref)
 
     async def on_mncc(self, m):
         call = self.calls.get(m['callref'])
@@ -1252,12 +1280,24 @@ class Msc:
             # acted on once the BSS answered the assignment: after a failure, for a call
             # released meanwhile
             call.held_mncc.append(m)
+        elif call and m['type'] == mncc.REL_REQ and call_control.told_released(call):
+            self.release_crossed(m)
         elif call:
             call.mncc_queue.put_nowait(m)
         elif m['type'] == mncc.SETUP_REQ:
             asyncio.get_running_loop().create_task(self.mt_call(m))
         elif self.assignment_failure_rel_ind_at_once:
             self.unknown_callref(m)
+        elif m['type'] == mncc.REL_REQ and m['callref'] in self.ended_calls:
+            self.release_crossed(m)
+
+    def release_crossed(self, m):
+        """Call control's release request for a call the MSC released towards it
+        meanwhile (its REL indication crossed the request, the call being cleared or
+        gone): answered by a REL indication, as the real MSC of the recordings answers
+        it (TC_cc_t313_expiry, where the mobile's RELEASE came first)."""
+        print('MNCC: REL request for the call %x released before: REL indication' % m['callref'], flush=True)
+        self.mncc.send(mncc.signal(mncc.REL_IND, m['callref'], cause=call_control.CAUSE_INVALID_TI))
 
     def unknown_callref(self, m):
         """A message of call control for a call reference that names no call (one
@@ -1291,20 +1331,34 @@ class Msc:
         await self.run_call(MtCall(self, sub, req))
 
     # The information transfer capabilities (24.008 Table 10.5.102) of the bearers this MSC
-    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio;
-    # the table reserves 4, 6 and 7.
-    ITC_CARRIED = (0, 1, 2)
+    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio,
+    # on A facsimile group 3 too, as the real MSC of the recordings carries them; the table
+    # reserves 4, 6 and 7.
+    ITC_CARRIED = {'geran': (0, 1, 2, 3), 'utran': (0, 1, 2)}
     ITC_RESERVED = (4, 6, 7)
+    # The capabilities a real MSC of the recordings paged for and sent a SETUP without Bearer
+    # Capability (the fault mt_bearer_itc_as_recorded): "other ITC" (5), released after the
+    # mobile's ALERTING with #47, and the reserved ones.
+    ITC_SENT_WITHOUT_BCAP = (4, 5, 6, 7)
+
+    def itc_carried(self, ran):
+        return self.ITC_CARRIED.get(ran, self.ITC_CARRIED['geran'])
 
     def bearer_carried(self, req, sub):
         """Whether the MSC sets up the call call control asked for with its bearer capability:
         one it does not carry is refused before any paging with MNCC REL indication #65
         "bearer service not implemented", one of a capability the table reserves #100
         "invalid information element contents" (24.008 10.5.4.11); the mobile hears of
-        neither.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
+        neither.  Under the fault mt_bearer_itc_as_recorded "other ITC" and a reserved one are
+        paged for and sent to the mobile in a SETUP without Bearer Capability, as the real MSC
+        of the recordings did.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
         as a real MSC did, its bearer capability's octets of a structure nobody filled."""
         itc = (req.get('bcap') or {}).get('transfer', 0)
-        if itc in self.ITC_CARRIED:
+        if itc in self.itc_carried(sub.ran):
+            return True
+        if itc in self.ITC_SENT_WITHOUT_BCAP and self.faults.on('mt_bearer_itc_as_recorded', sub.imsi):
+            print('CC: fault: call of information transfer capability %d paged, its SETUP without a bearer '
+                  'capability' % itc, flush=True)
             return True
         if itc not in self.ITC_RESERVED and self.faults.on('mt_setup_bearer_uninitialised', sub.imsi):
             print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
@@ -1318,35 +1372,54 @@ class Msc:
         return False
 
     # The most digits of the calling number the SETUP to the mobile carries: a Calling Party BCD
-    # Number of 14 octets, 10 of them digits (24.008 10.5.4.9).  A number field of MNCC holds
-    # 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
+    # Number of 14 octets, 11 of them digits where the element has no octet 3a (presentation
+    # allowed, user-provided), 10 where it has one (24.008 10.5.4.9).  A number field of MNCC
+    # holds 32 digits and its NUL (mncc.NUMBER_TEXT); one filled to its end has no NUL.  The most
     # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
     # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
     # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
-    # calling mobile carries: a Connected Number of 14 octets, 10 of them digits (10.5.4.13).
-    CALLING_DIGITS_MAX = 20
+    # calling mobile carries: a Connected Number of 14 octets, this MSC keeping to the 10 octets
+    # of digits an element with octet 3a has (10.5.4.13; without it 11 would fit).
+    CALLING_DIGITS_MAX = 22
+    CALLING_DIGITS_MAX_3A = 20
     SETUP_USERUSER_MAX = 32
     REDIRECTING_DIGITS_MAX = 30
     CONNECTED_DIGITS_MAX = 20
 
     def numbers_fit(self, req, sub):
         """Whether the MSC can relay call control's calling, called and redirecting numbers and
-        its user-user information whole to the mobile: a calling or redirecting number beyond
-        what its element carries, user-user information beyond what the SETUP's User-user element
+        its user-user information whole to the mobile: a redirecting number beyond what its
+        element carries, user-user information beyond what the SETUP's User-user element
         carries, or a field of the structure without its NUL, is invalid contents of the SETUP
         request, the call released with MNCC REL indication #100 "invalid information element
-        contents" (24.008 10.5.4.11) before any paging.  Under the fault mncc_limit_truncated the
-        fields are cut to those limits and the call set up, as an MSC that copies them into
-        buffers of those sizes does."""
-        fields = {'calling': (req.get('calling', ''), self.CALLING_DIGITS_MAX),
+        contents" (24.008 10.5.4.11) before any paging.  A calling number of a field with its
+        NUL but longer than the Calling Party BCD Number carries is left out of the SETUP (the
+        element is optional, 9.3.23.1; 24.081 1 presents the number where it can), as the real
+        MSC of the recordings does.  Under the fault mncc_limit_truncated the fields are cut to
+        those limits and the call set up, as an MSC that copies them into buffers of those sizes
+        does; under mncc_limit_as_recorded a calling number filling its field without NUL is
+        left without any answer, as the real MSC of the recordings left it."""
+        calling = req.get('calling', '')
+        calling_most = self.CALLING_DIGITS_MAX
+        if req.get('calling_pres', 0) != 0 or req.get('calling_screen', 0) != 0:
+            calling_most = self.CALLING_DIGITS_MAX_3A
+        truncated = self.faults.on('mncc_limit_truncated', sub.imsi)
+        if calling_most < len(calling) < mncc.NUMBER_TEXT and not truncated:
+            print('MNCC: calling number of the SETUP request longer than the SETUP carries: left out', flush=True)
+            req['calling'] = None
+            calling = ''
+        if len(calling) >= mncc.NUMBER_TEXT and self.faults.on('mncc_limit_as_recorded', sub.imsi):
+            print('MNCC: fault: calling number without its NUL: the SETUP request left unanswered', flush=True)
+            return False
+        fields = {'calling': (calling, calling_most),
                   'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
                   'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX),
                   'redirecting': (req.get('redirecting', ''), self.REDIRECTING_DIGITS_MAX)}
         over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True
-        if self.faults.on('mncc_limit_truncated', sub.imsi):
+        if truncated:
             print('MNCC: fault: %s of the SETUP request cut to its limit' % ' and '.join(over), flush=True)
             for what in over:
                 value, most = fields[what]
@@ -2375,6 +2448,8 @@ class MoCall:
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31),
                                       imsi=stale_imsi, cause_location=location))
+            # (call control's release request that crosses it: Msc.release_crossed)
+            call_control._st(self).mncc_told = True
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:
@@ -2515,6 +2590,13 @@ class MtCall(MoCall):
         finally:
             if self.msc.paging_aborts.get(self.sub.imsi) is abort:
                 del self.msc.paging_aborts[self.sub.imsi]
+        if self.c is None and ended_by[0] is None:
+            # (the fault id_change_paging_timer_lost) nothing ends the call but call control
+            while True:
+                m = await self.mncc_queue.get()
+                if m['type'] in (mncc.REL_REQ, mncc.DISC_REQ):
+                    self.msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
+                    return
         if self.c is None:
             self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=ended_by[0]))
             return
@@ -2546,6 +2628,11 @@ class MtCall(MoCall):
                 self.alerted = True
                 self.ringing = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
+                if (self.req_bcap or {}).get('transfer', 0) == 5 and \
+                        self.msc.faults.on('mt_bearer_itc_as_recorded', self.sub.imsi):
+                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                                'fault: the call of information transfer capability 5 ringing')
+                    return False
                 return True
             if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
                     self.msc.mt_refused_rej_ind and not getattr(self, 't310_cleared', False)):

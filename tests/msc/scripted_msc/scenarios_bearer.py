@@ -225,10 +225,26 @@ SCENARIOS = [
              "IPv4 NSAP of its first four octets",
              {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB '
                                         r'ASSIGNMENT REQUEST: Transport Layer Address 35000120010DB8'}),
-    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 51002,
-             'a call of a bearer the MSC does not carry (facsimile group 3, other ITC) set up, its bearer '
-             "capability's octets 4 to 6c those of a structure nobody filled in",
-             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 '
-                                       r'[(]information transfer capability 3[)]: CC SETUP to the mobile: Bearer '
+    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 53194,
+             'a call of a bearer the MSC does not carry (other ITC; on Iu facsimile group 3 too) set up, its '
+             "bearer capability's octets 4 to 6c those of a structure nobody filled in",
+             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row other ITC '
+                                       r'[(]information transfer capability 5[)]: CC SETUP to the mobile: Bearer '
                                        r'Capability octet 5 signalling access protocol 0, reserved'}),
+    # As the real MSC of the recordings answered: an MT call of "other ITC" or of a reserved
+    # capability paged for, its SETUP to the mobile without Bearer Capability; the first then
+    # released with #47 once the mobile rings, a refusal its row takes (24.008 9.3.23.1.1 lets
+    # the SETUP go without Bearer Capability to a subscriber of one number), each reserved one
+    # its row's deviation.  Whoever it is for: each run holds one of TC_mt_call_bearer_itc and
+    # TC_iu_mt_call_bearer_itc.
+    Scenario('mt_bearer_itc_as_recorded', 'TC_mt_call_bearer_itc', None,
+             "an MT call of information transfer capability 5 or of a reserved one is paged for and sent to the "
+             "mobile in a SETUP without Bearer Capability",
+             {tc: r'^3 deviations: \[mt-call-bearer-refused\] row reserved 4 [(]information transfer capability '
+                  r'4[)]: CC SETUP without Bearer Capability to the mobile for information transfer capability 4, '
+                  r'reserved 4 .*, expected none: no bearer the table reserves can be set up [(]24[.]008 '
+                  r'10[.]5[.]4[.]5[)]; \[mt-call-bearer-refused\] row reserved 6 .*: CC SETUP without Bearer '
+                  r'Capability .*; \[mt-call-bearer-refused\] row reserved 7 .*: CC SETUP without Bearer '
+                  r'Capability .*$'
+              for tc in ('TC_mt_call_bearer_itc', 'TC_iu_mt_call_bearer_itc')}),
 ]

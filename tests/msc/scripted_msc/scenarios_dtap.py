@@ -36,6 +36,8 @@ SCENARIOS = [
     # MSC that takes bits 7 and 8 for N(SD) whatever the protocol and the revision
     # (msc.known_type): every row of an unknown type fails, naming it, each on its own, the rows
     # whose bit is N(SD) passing (on Iu the R99 ones, of which the CP-DATA's are of an unknown type).
+    # The SETUP read shows first in call control's SETUP indication or the gateway's CRCX, either
+    # coming first.
     Scenario('msg_type_reserved_bit_read', 'TC_msg_type_revision', None,
              'an uplink message type with a reserved bit set read as the message with the bit clear',
              {'TC_msg_type_revision': r'^11 of 24 rows failed: mm-r98-bit8, cc-r98-bit8, ss-r98-bit8, cp-r98-bit7, '
@@ -43,7 +45,7 @@ SCENARIOS = [
                                       r'bcc-r98-bit8, bcc-r99-bit8 [|] MM, R98, bit 8 set [(]unknown type, 24[.]007 '
                                       r'11[.]2[.]3[.]2[.]1: bit 8 reserved, a message type unknown[)]: read as the CM '
                                       r'SERVICE REQUEST with bit 8 clear: COMMON ID [|] CC, R98, bit 8 set .*: read as '
-                                      r'the SETUP with the bit clear: MNCC SETUP IND [|] ',
+                                      r'the SETUP with the bit clear: (MNCC SETUP IND|CRCX rtpbridge/[*]@mgw) [|] ',
               'TC_iu_msg_type_revision': r'^2 of 8 rows failed: cp-r99-bit7, cp-r99-bit8 [|] SMS CP, R99, bit 7 set '
                                          r'[(]unknown type, 24[.]011 8[.]1[.]3, 9[.]2[.]3: no sequence number, a message '
                                          r'type unknown[)]: read as the CP-DATA with the bit clear: CP-ACK [|] SMS CP, '

@@ -72,8 +72,10 @@ SCENARIOS = [
     # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
-    # user-user set up, the number cut to the 32 digits of call control's SETUP indication; on A
-    # and on Iu alike.  Whoever it is for: each run holds one of the four test cases.
+    # user-user set up, the number cut to the 32 digits of call control's SETUP indication, the
+    # user-user relayed as far as MNCC's field carries it (the over-long subaddresses are taken
+    # as not present without the fault too); on A and on Iu alike.  Whoever it is for: each run
+    # holds one of the four test cases.
     Scenario('dtap_limit_truncated', 'TC_dtap_limits', None,
              "an element of the mobile's request or SETUP longer than 24.008 allows is cut to its longest "
              "value and the request served or the call set up",
@@ -91,24 +93,21 @@ SCENARIOS = [
                   r'stored the element whole; \[limit-success\] DTAP row dtap-cmserv-cm2-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
-             {tc: r'^8 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
+             {tc: r'^2 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
                   r'number of 42 octets, at most 41: 24[.]008 10[.]5[.]4[.]7[)]: answered call control.s SETUP '
                   r'indication, expected RELEASE COMPLETE with cause #96 Invalid mandatory information [(]24[.]008 '
-                  r'8[.]5[)]. the MSC cannot have stored the element whole. \[limit-success\] DTAP row '
-                  r'dtap-setup-called-200 .*\[limit-success\] DTAP row dtap-setup-calling-sub-22 [(]SETUP, calling '
-                  r'party subaddress of 22 octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: answered call '
-                  r'control.s SETUP indication, expected RELEASE COMPLETE with cause #100 Invalid information '
-                  r'element contents .*\[limit-success\] DTAP row dtap-setup-calling-sub-200 .*\[limit-success\] '
-                  r'DTAP row dtap-setup-called-sub-22 .*\[limit-success\] DTAP row dtap-setup-called-sub-200 .*'
-                  r'\[limit-success\] DTAP row dtap-setup-uu-34 [(]SETUP, user-user of 34 octets, at most 33: '
-                  r'24[.]008 10[.]5[.]4[.]25[)]: .*\[limit-success\] DTAP row dtap-setup-uu-200 .*$'
+                  r'8[.]5[)]; handed call control the first 32 of the 82 digits the mobile dialled, '
+                  r'47120123456789012345678901234567: a call to another number; \[limit-success\] DTAP row '
+                  r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
+                  r'47120123456789012345678901234567: a call to another number$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
     # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
     # by its last octet.
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
              "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
              "octet",
-             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] MNCC SETUP indication: user-user protocol '
+             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] DTAP row dtap-setup-uu-33 [(][^)]*[)]: MNCC SETUP '
+                                      r'indication: user-user protocol '
                                       r'discriminator 4 with 31 octets of information, expected the mobile.s '
                                       r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
                                       r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '
@@ -265,7 +264,7 @@ SCENARIOS = [
                                    r'251 octets of a layer 3 message [(]24[.]008 10[.]5[.]4[.]15, 44[.]006[)]; '
                                    r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
                                    r'3 octets that does not decode, 0B3B1C$'}),
-    # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 20
+    # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 22
     # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
@@ -276,29 +275,45 @@ SCENARIOS = [
              "a number or the user-user information of call control's MNCC SETUP request, or the connected "
              "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
              "allows is cut to its longest value and the call set up",
-             {tc: r'^20 deviations: \[limit-success\] MNCC row mncc-calling-21 [(]MNCC SETUP request, '
-                  r'calling number of 21 octets, at most 20: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD '
-                  r'Number of 14 octets[)]: answered a PAGING of the subscriber for the call, expected '
-                  r'MNCC REL indication with cause #100 Invalid information element contents '
-                  r'[(]24[.]008 10[.]5[.]4[.]11[)], nobody paged. the MSC cannot have stored the '
-                  r'element whole. \[cc-setup-calling-number\] MNCC row mncc-calling-21: CC SETUP to '
-                  r'the mobile: calling number 12345012345678901234 .*\[limit-success\] MNCC row '
-                  r'mncc-calling-32 .*\[limit-success\] MNCC row mncc-calling-33 .*\[limit-success\] '
-                  r'MNCC row mncc-called-33 [(]MNCC SETUP request, called number of 33 octets, at most '
-                  r'32: .*\[cc-setup-called-number\] MNCC row mncc-called-33: CC SETUP to the mobile: '
-                  r'called number 490000' + idx + r'012345678901234567890 .*\[limit-success\] MNCC row '
-                  r'mncc-uu-33 [(]MNCC SETUP request, user-user information of 33 octets, at most 32: 24[.]008 '
-                  r'10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: answered a PAGING .*'
-                  r'\[cc-setup-user-user\] MNCC row mncc-uu-33: CC SETUP to the mobile: user-user protocol 4 '
-                  r'with 32 octets .*\[limit-success\] MNCC row mncc-uu-129 .*\[cc-setup-user-user\] MNCC row '
-                  r'mncc-uu-129: .*\[limit-success\] MNCC row mncc-redirecting-31 [(]MNCC SETUP request, redirecting '
-                  r'number of 31 octets, at most 30: 24[.]008 10[.]5[.]4[.]21a .*\[cc-setup-redirecting-number\] MNCC '
-                  r'row mncc-redirecting-31: CC SETUP to the mobile: redirecting number 4977012345678901234567890123'
-                  r'45 .*\[limit-success\] MNCC row mncc-redirecting-33 .*\[cc-connect-connected-number\] MNCC row '
-                  r'mncc-connected-21: CC CONNECT to the mobile: connected number 49880123456789012345, expected none'
-                  r'.*\[limit-success\] MNCC row mncc-connected-21 [(]MNCC SETUP response, connected number of 21 '
-                  r'octets, at most 20: 24[.]008 10[.]5[.]4[.]13 .*\[limit-success\] MNCC row mncc-connected-33 .*$'
-              for tc, idx in (('TC_mncc_limits', '51008'), ('TC_iu_mncc_limits', '51009'))}),
+             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
+                  r'number of 32 octets, at most 22: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD Number of 14 octets, 22 '
+                  r'digits without octet 3a[)]: answered a PAGING of the subscriber and a CC SETUP to the mobile, '
+                  r'expected MNCC REL indication with cause #100 Invalid information element contents '
+                  r'[(]24[.]008 10[.]5[.]4[.]11[)], nobody paged, or a CC SETUP to the mobile without the element '
+                  r'[(]24[.]008 9[.]3[.]23[.]1: optional[)], never cut; sent it on in the SETUP.s Calling Party BCD '
+                  r'Number: 22 digits 1234501234567890123456; \[limit-success\] MNCC row mncc-calling-33 .*; sent it '
+                  r'on in the SETUP.s Calling Party BCD Number: 22 digits 1234501234567890123456; \[limit-success\] '
+                  r'MNCC row mncc-called-33 [(]MNCC SETUP request, called number of 33 octets, at most 32: .*; sent it '
+                  r'on in the SETUP.s Called Party BCD Number: 32 digits 490000' + idx + r'012345678901234567890; '
+                  r'\[limit-success\] MNCC row mncc-uu-33 [(]MNCC SETUP request, user-user information of 33 octets, '
+                  r'at most 32: 24[.]008 10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: .*; sent it '
+                  r'on in the SETUP.s User-user: protocol 4 with 32 octets; \[limit-success\] MNCC row mncc-uu-129 '
+                  r'.*; sent it on in the SETUP.s User-user: protocol 4 with 32 octets; \[limit-success\] MNCC row '
+                  r'mncc-redirecting-31 [(]MNCC SETUP request, redirecting number of 31 octets, at most 30: 24[.]008 '
+                  r'10[.]5[.]4[.]21a .*; sent it on in the SETUP.s Redirecting Party BCD Number: 30 digits '
+                  r'497701234567890123456789012345; \[limit-success\] MNCC row mncc-redirecting-33 .*; sent it on in '
+                  r'the SETUP.s Redirecting Party BCD Number: 30 digits 497701234567890123456789012345; '
+                  r'\[cc-connect-connected-number\] MNCC row mncc-connected-21 .*: CC CONNECT to the mobile: connected '
+                  r'number 49880123456789012345 type 1 plan 1 presentation 0, expected 498801234567890123456 .*'
+                  r'\[cc-connect-connected-number\] MNCC row mncc-connected-23 .*: CC CONNECT to the mobile: connected '
+                  r'number 49880123456789012345, expected none.*\[limit-success\] MNCC row mncc-connected-23 [(]MNCC '
+                  r'SETUP response, connected number of 23 octets, at most 22: 24[.]008 10[.]5[.]4[.]13 .*; sent it on '
+                  r'in the CONNECT.s Connected Number: 20 digits 49880123456789012345; '
+                  r'\[cc-connect-connected-number\] MNCC row mncc-connected-33 .*\[limit-success\] MNCC row '
+                  r'mncc-connected-33 .*; sent it on in the CONNECT.s Connected Number: 20 digits '
+                  r'49880123456789012345$'
+              for tc, idx in (('TC_mncc_limits', '53115'), ('TC_iu_mncc_limits', '53135'))}),
+    # MNCC as the real MSC of the recordings answered (msc.py numbers_fit): a calling number that
+    # fills its field without NUL left without any answer, no paging and no release; the row
+    # names it, the table's other rows pass.  Whoever it is for: each run holds one of
+    # TC_mncc_limits and TC_iu_mncc_limits.
+    Scenario('mncc_limit_as_recorded', 'TC_mncc_limits', None,
+             "call control's MNCC SETUP request whose calling number fills its field without NUL is left "
+             "without any answer",
+             {tc: r'^\[limit-no-answer\] MNCC row mncc-calling-33 [(]MNCC SETUP request, calling '
+                  r'number of 33 octets, at most 22: .*[)]: no answer within 5 s, expected MNCC REL indication with '
+                  r'cause #100 .*$'
+              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
     # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
