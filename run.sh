@@ -50,6 +50,14 @@ finish_run() { tool finish "$logs" "$expect_file" "$stopped" "$write_accept"; }
 # A run's own logs folder.
 new_logs() { logs=$build/suite-logs/$(date +%Y%m%d-%H%M%S)-$$; mkdir -p "$logs/executor"; }
 say_junit() { find "$logs/executor" -name 'junit-*.log' | sort | sed "s|^|run.sh: ${tag}JUnit XML: |"; }
+# SUITE_REPORT_WAITS=1 for a part of a run: its end does not wait for its capture to take its
+# last messages (LINGER of tools/suiterun/capture.py), the report does, so that the run's end
+# goes on beside them.  Only for the last part (the next part's traffic must not be in it) and
+# only against an MSC that goes on running (a scripted MSC ends with its part: its last words
+# are no test case's).
+report_waits() {  # <part> <parts>
+  [ "$1" != "$2" ] || echo 1
+}
 
 # SUITE_BUILD_DIR names a build that already holds the executable: nothing is installed or built.
 prepare_build() {  # <target>...
@@ -108,7 +116,7 @@ if [ $scripted -eq 1 ]; then
       [ "$reason" = host ] || prefix=(tools/uml-run)
     fi
     SUITE_BUILD_DIR=$build SUITE_LOGS_DIR=$logs SUITE_PART=$label SUITE_MODULE=$module \
-      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= SUITE_CHECKED_PART=1 \
+      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= SUITE_CHECKED_PART=1 SUITE_REPORT_WAITS= \
       ${prefix[@]+"${prefix[@]}"} tests/msc/with-scripted-msc ${msc_argv[@]+"${msc_argv[@]}"} -- \
       "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
@@ -154,12 +162,16 @@ if [ -n "$shard" ] || [ ${#cfgs[@]} -gt 1 ]; then
   mapfile -t targets < <(cut -d'|' -f2 "$logs/executor/plan.txt" | sort -u | sed 's/$/_exe/')
   [ ${#targets[@]} -eq 0 ] || prepare_build "${targets[@]}"
   total=$(awk -F'|' '{n += split($4, a, " ")} END {print n + 0}' "$logs/executor/plan.txt")
+  parts=$(wc -l < "$logs/executor/plan.txt")
+  part=0
   trap 'stopped=1' INT TERM
   while IFS='|' read -r -u 3 label module cfg tcs; do
     [ $stopped -eq 0 ] || break
+    part=$((part + 1))
     read -ra tc_argv <<< "$tcs"
     SUITE_BUILD_DIR=$build SUITE_LOGS_DIR=$logs SUITE_PART=$label SUITE_MODULE=$module \
-      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= SUITE_CHECKED_PART=1 "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
+      SUITE_PROGRESS_TOTAL=$total SUITE_EXPECT= SUITE_CHECKED_PART=1 \
+      SUITE_REPORT_WAITS=$(report_waits "$part" "$parts") "$root/run.sh" "$cfg" "${tc_argv[@]}" || true
   done 3< "$logs/executor/plan.txt"
   echo "run.sh: ${tag}logs in $logs"
   say_junit
@@ -199,23 +211,25 @@ else
 fi
 mkdir -p "$exec_dir"
 cd "$exec_dir"
-# run.cfg: the user's configuration (or a copy that names a setting of its old module,
-# MSC_Tests.mp_x, as MSC_Settings.mp_x, a line naming each), with the JUnit XML writer beside
-# the usual log files, time stamps with the date (for the merge and the charts), the capture
-# around each test case, and the deviations to accept: included after the user's file, which
-# the executor reads first, they join the list that file sets.  planned.txt: the test cases
-# the run will play.  One step, so that the interpreter starts once for all of them.
-tool part-setup $check "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@" || exit $?
 export TTCN3_DIR=/usr
 export LD_LIBRARY_PATH=/usr/lib/titan${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 status=0
 stopped=0
 trap 'stopped=1' INT TERM
-# The executor's output goes to console.log; the terminal gets a line per test case.
-echo "run.sh: $tag$exe with $(basename "$cfg"); the executor's output in $exec_dir/console.log"
-# Where the main component dies, the test cases it had not run yet start again.  Then the
-# last capture stopped and the test cases' logs merged (part-end), in the same step.
-tool execute "$exec_dir" "$logs" "$module" "$exe" run.cfg "$@" || status=$?
+# One step, so that the interpreter starts once for the part: run.cfg, the user's configuration
+# (or a copy that names a setting of its old module, MSC_Tests.mp_x, as MSC_Settings.mp_x, a line
+# naming each), with the JUnit XML writer beside the usual log files, time stamps with the date
+# (for the merge, the charts and the cut of the part's capture into its test cases), and the
+# deviations to accept: included after the user's file, which the executor reads first, they join
+# the list that file sets; planned.txt, the test cases the run will play; the part's capture,
+# started beside them.  Then the executor, its output into console.log and a line per test case
+# on the terminal; where the main component dies, the test cases it had not run yet start
+# again.  Then the capture's end and the test cases' logs merged (part-end).
+# (A run of one configuration writes its report itself: the report waits for the capture.)
+[ -n "${SUITE_LOGS_DIR:-}" ] || export SUITE_REPORT_WAITS=1
+tool part-run $check "$cfg" "$logs" "$exec_dir" "$module" "$exe" "$@" || status=$?
+# Refused before the executor started (a part's own checks): nothing ran, nothing to report.
+[ -f "$exec_dir/run.cfg" ] || exit $status
 [ -z "${SUITE_PART:-}" ] || exit 0
 echo "run.sh: logs in $logs"
 say_junit

@@ -1,11 +1,36 @@
-"""A capture per test case: dumpcap started by the executor's BeginTestCase command,
-just before the test case, into <logs>/<Module>.<TC>.pcapng, and stopped by its
-EndTestCase command, just after it."""
+"""A capture per test case, <logs>/<Module>.<TC>.pcapng: one dumpcap for the whole part of the
+run, cut into the test cases' captures at the times the main component logs their starts.
+
+Starting and stopping dumpcap around each test case (from the executor's BeginTestCase and
+EndTestCase commands) cost the time between test cases: the commands themselves (the main
+component starts each from its own large process: 10 to 50 ms on a host, some 4 s each inside
+user-mode Linux), dumpcap's start (the kernel's ring set up, until it names its file) on the
+way into each test case, and its stop, which has to wait for the test case's last messages
+(LINGER), before the next one's start.  So the part's capture starts once, before the executor
+(start, running), and a process of its own, the follower, reads dumpcap's output as it comes
+and writes each packet into the capture of the test case that ran when it was captured: from
+the "Test case ... started." line of the main component's log to the next one's (or the part's
+end).  The main component writes each line of its log at once, and that line before the test
+case sends anything, so the follower, reading the log after the packets, knows the test case of
+every packet it has read, save the packets of a TCP connection or SCTP association, which go
+with the test case that opened it.  Once the next test case's packets have come (or SETTLE after
+its start), a capture is closed; its chart's rows are read as it is written (chart.Streamed: one
+tshark, at a lower priority than the test cases, reading it from a pipe), so that the report
+finds them read.  The part's end stops dumpcap LINGER after the last test case's end and closes
+the last capture."""
+import bisect
+import glob
 import json
 import os
+import re
+import select
 import signal
+import struct
 import subprocess
+import sys
 import time
+
+from . import chunks, reader
 
 
 def probe(interfaces):
@@ -19,163 +44,582 @@ def probe(interfaces):
         except subprocess.TimeoutExpired:
             return 'dumpcap did not answer'
         if p.returncode != 0:
-            lines = [l.strip() for l in (p.stderr + p.stdout).splitlines() if l.strip()
-                     and not l.startswith('Running as user')]
-            return 'dumpcap cannot capture on %s (%s)' % (iface, lines[0] if lines else
-                                                          'status %d' % p.returncode)
+            return 'dumpcap cannot capture on %s (%s)' % (iface, _first_words(p.stderr + p.stdout,
+                                                                              'status %d' % p.returncode))
     return None
 
 
-# How long a capture goes on after its test case's last message.  dumpcap reads the kernel's
-# ring (TPACKET_V3) a block at a time, and the kernel hands a block over when it fills or when
+def _first_words(text, otherwise):
+    lines = [l.strip() for l in text.splitlines() if l.strip() and not l.startswith('Running as user')
+             and not l.startswith('Capturing on') and not l.startswith('File:')]
+    return lines[0] if lines else otherwise
+
+
+# How long the capture goes on after the last test case's end.  dumpcap reads the kernel's ring
+# (TPACKET_V3) a block at a time, and the kernel hands a block over when it fills or when
 # dumpcap's read timeout of 250 ms runs out; at SIGTERM dumpcap writes what it was handed and
 # drops the rest.  Stopped 0.2 s after the last datagram on the loopback, 19 captures of 20
 # held none of it; 0.3 s and more, none lost one.  0.4 s leaves dumpcap 150 ms on a loaded
-# machine to read the block handed over before its stop.
+# machine to read the block handed over before its stop.  Between test cases nothing waits
+# for it: the capture goes on.
 LINGER = 0.4
+# A test case's capture is closed, and read for its chart, once dumpcap has written a packet of
+# the next test case from every interface (the kernel hands each interface's packets over in
+# their order), or at the latest SETTLE after the next test case's begin: by then dumpcap has
+# been handed all that the kernel captured before that begin (LINGER), with room for a loaded
+# machine.  A packet that still comes later is added to the capture it belongs to all the same
+# (the report then reads that capture again).
+SETTLE = 1.5
+# The packets of a TCP connection or an SCTP association go to the capture of the test case
+# that opened it (its SYN, its INIT), also where they come after the next test case's start: the
+# last acknowledgements of a connection that the test case's end closed.  So a capture is
+# closed only once the next test case's packets have come from TAIL after its start on.
+TAIL = 0.25
+
+# In the part's folder (EXEC_DIR): capture.on once dumpcap captures, capture.off (with the
+# reason) where it cannot; the follower's process number and start time; the test cases' starts
+# and ends as it read them, "begin Module.TC <time>" and "end Module.TC <verdict> <time>".
+ON = 'capture.on'
+OFF = 'capture.off'
+FOLLOWER = 'capture.follower'
+MARKS = 'capture.marks'
 
 
-def _pidfile(settings):
-    return os.path.join(settings['work'], 'dumpcap.pid')
+def _path(settings, name):
+    return os.path.join(settings['work'], name)
 
 
-def _stopper_file(settings):
-    return os.path.join(settings['work'], 'dumpcap.stopping')
-
-
-def _gone(pid):
-    """Whether a process that need not be our child has ended (or is a zombie)."""
+def started(pid):
+    """The process's start time (/proc/<pid>/stat), '' where there is none or it has ended."""
     try:
         with open('/proc/%d/stat' % pid) as f:
-            return f.read().split(')')[-1].split()[0] == 'Z'
+            fields = f.read().rsplit(')', 1)[-1].split()
+        return '' if fields[0] == 'Z' else fields[19]
+    except (OSError, IndexError):
+        return ''
+
+
+def _follower(settings):
+    """The follower's process number, while it runs (by its start time: a process of a guest of
+    user-mode Linux is no process of the host's, whatever the host has under its number)."""
+    try:
+        with open(_path(settings, FOLLOWER)) as f:
+            pid, began = f.read().split()
+        pid = int(pid)
+    except (OSError, ValueError):
+        return None
+    return pid if started(pid) == began else None
+
+
+def off_reason(settings):
+    """Why the part has no captures although dumpcap could capture when it began, or None."""
+    try:
+        with open(_path(settings, OFF)) as f:
+            return f.read().strip() or 'dumpcap ended'
     except OSError:
-        return True
+        return None
 
 
-def _wait_gone(pid, child=False, seconds=10):
+def start(settings):
+    """Starts the part's capture: a follower process (a fork of this one, which must stay until
+    the part's end: the follower stops with it), which starts dumpcap and cuts its output.
+    running() says whether it captures."""
+    for name in (ON, OFF, MARKS):
+        try:
+            os.unlink(_path(settings, name))
+        except OSError:
+            pass
+    sys.stdout.flush()
+    sys.stderr.flush()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.setsid()
+            null = os.open(os.devnull, os.O_RDWR)
+            err = os.open(_path(settings, 'capture.err'), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+            os.dup2(null, 0)
+            os.dup2(null, 1)
+            os.dup2(err, 2)
+            os.closerange(3, os.sysconf('SC_OPEN_MAX'))
+            sys.stderr = os.fdopen(2, 'w', buffering=1)
+            follow(settings, parent=os.getppid())
+        except BaseException:
+            import traceback
+            traceback.print_exc()
+        finally:
+            os._exit(0)
+    with open(_path(settings, FOLLOWER) + '.new', 'w') as f:
+        f.write('%d %s\n' % (pid, started(pid)))
+    os.replace(_path(settings, FOLLOWER) + '.new', _path(settings, FOLLOWER))
+
+
+def running(settings, seconds=20):
+    """Waits until the capture that start() began runs: None then, else the reason it does not
+    (its follower stopped)."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        if child:
-            try:
-                done, _ = os.waitpid(pid, os.WNOHANG)
-                if done:
-                    return
-            except ChildProcessError:
-                child = False
-        if not child and _gone(pid):
+        if os.path.exists(_path(settings, ON)):
+            return None
+        why = off_reason(settings)
+        if why is not None or _follower(settings) is None:
+            stop(settings)
+            return why or 'the capture ended at its start'
+        time.sleep(0.005)
+    stop(settings)
+    return 'dumpcap did not answer'
+
+
+def stop(settings, wait=True):
+    """The part's end: the follower stops dumpcap LINGER after the last test case's end, writes
+    what dumpcap had left and closes the last capture.  wait: returns once it has (else
+    stopped() waits)."""
+    pid = _follower(settings)
+    if pid is not None:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except OSError:
+            pass
+    if wait:
+        stopped(settings)
+
+
+def stopped(settings):
+    """Returns once the follower has closed every capture (a bound against one that hangs)."""
+    pid = _follower(settings)
+    deadline = time.monotonic() + LINGER + 30
+    while pid is not None and time.monotonic() < deadline:
+        try:
+            done, _ = os.waitpid(pid, os.WNOHANG)
+            if done:
+                break
+        except ChildProcessError:
+            if started(pid) == '':
+                break
+        time.sleep(0.01)
+
+
+# -- the follower ----------------------------------------------------------------------------
+
+SHB, IDB, EPB, SPB, OPB, ISB = 0x0A0D0D0A, 1, 6, 3, 2, 5
+
+
+class Blocks:
+    """pcapng blocks out of a stream, as they become whole."""
+
+    def __init__(self):
+        self.buf = b''
+        self.e = '<'
+
+    def feed(self, data):
+        self.buf += data
+        out, pos = [], 0
+        while len(self.buf) - pos >= 12:
+            btype = struct.unpack_from('<I', self.buf, pos)[0]
+            if btype == SHB:
+                self.e = '<' if self.buf[pos + 8:pos + 12] == b'\x4d\x3c\x2b\x1a' else '>'
+            blen = struct.unpack_from(self.e + 'I', self.buf, pos + 4)[0]
+            if blen < 12 or blen % 4:
+                raise ValueError('not a pcapng stream (a block of %d octets)' % blen)
+            if len(self.buf) - pos < blen:
+                break
+            out.append((struct.unpack_from(self.e + 'I', self.buf, pos)[0], self.buf[pos:pos + blen]))
+            pos += blen
+        self.buf = self.buf[pos:]
+        return out
+
+
+def _tsresol(block, e):
+    """Seconds per unit of an interface's time stamps (its if_tsresol option; microseconds
+    where it has none)."""
+    pos, end = 16, len(block) - 4
+    while pos + 4 <= end:
+        code, length = struct.unpack_from(e + 'HH', block, pos)
+        if code == 0:
+            break
+        if code == 9 and length >= 1:
+            v = block[pos + 4]
+            return 2.0 ** -(v & 0x7F) if v & 0x80 else 10.0 ** -v
+        pos += 4 + length + (-length % 4)
+    return 1e-6
+
+
+class Cutter:
+    """The part's capture cut into its test cases' captures by the marks."""
+
+    def __init__(self, settings, read_ahead=True):
+        self.settings = settings
+        self.e = '<'
+        self.head = []        # the section and interface blocks each capture opens with
+        self.resol = []       # seconds per time stamp unit, by interface
+        self.packets = False  # a packet seen: the head is complete
+        self.names, self.begins = [], []
+        self.files = {}       # test case index -> open file
+        self.closed = set()
+        self.last_mark = None
+        self.last_kind = None
+        self.dropped = 0
+        self.latest = {}      # interface -> the latest time stamp written
+        self.linktypes = []   # by interface
+        self.owner = {}       # connection -> the test case that opened it
+        self.late = {}        # a closed capture that got a packet since -> when it got the last
+        self.streams = {}     # test case index -> its chart's rows read as it is written
+        self.reading = []     # those of closed captures, until tshark is done
+        try:
+            with open(os.path.join(settings['work'], 'roles.json')) as f:
+                self.decode_as = json.load(f)['decode_as'] if read_ahead else None
+        except (OSError, ValueError, KeyError):
+            self.decode_as = None
+
+    def mark(self, event):
+        """A test case's start ('begin', Module.TC, time) or end ('end', Module.TC, verdict,
+        time)."""
+        t = event[-1]
+        self.last_mark, self.last_kind = t, event[0]
+        if event[0] == 'begin':
+            self.names.append(event[1])
+            self.begins.append(t)
+            if self.resol:
+                self._open(len(self.names) - 1)
+
+    def _file(self, name):
+        return os.path.join(self.settings['logs'], name + '.pcapng')
+
+    def _open(self, i):
+        f = open(self._file(self.names[i]), 'wb')
+        f.write(b''.join(self.head))
+        self.files[i] = f
+        if self.decode_as is not None:
+            r = self._reading(i, lambda chart: chart.Streamed(self.settings['work'], self.names[i],
+                                                              self._file(self.names[i]), self.decode_as, self.e))
+            if r is not None:
+                self.streams[i] = r
+                r.block(b''.join(self.head))
+
+    def block(self, btype, raw, e):
+        self.e = e
+        if btype == ISB:
+            return  # dumpcap's statistics of the whole part, at its end
+        if btype not in (EPB, OPB, SPB):
+            # The section and its interfaces, and any other block (a name resolution): in every
+            # capture from here on.
+            if btype == SHB and not self.packets:
+                self.head, self.resol, self.linktypes = [], [], []
+            if btype == IDB:
+                self.resol.append(_tsresol(raw, e))
+                self.linktypes.append(struct.unpack_from(e + 'H', raw, 8)[0])
+            self.head.append(raw)
+            for f in self.files.values():
+                f.write(raw)
+            for r in self.streams.values():
+                r.block(raw)
+            if btype == SHB or not self.packets:
+                for i in range(len(self.names)):
+                    if i not in self.files and i not in self.closed:
+                        self._open(i)
             return
-        time.sleep(0.02)
+        self.packets = True
+        if btype == SPB or not self.names:
+            i = len(self.names) - 1  # (no time stamp: the test case running)
+        else:
+            if btype == EPB:
+                iface, th, tl = struct.unpack_from(e + 'III', raw, 8)
+            else:
+                iface, th, tl = struct.unpack_from(e + 'HxxII', raw, 8)
+            t = ((th << 32) | tl) * (self.resol[iface] if iface < len(self.resol) else 1e-6)
+            self.latest[iface] = max(t, self.latest.get(iface, t))
+            i = bisect.bisect_right(self.begins, t) - 1
+            caplen = struct.unpack_from(e + 'I', raw, 20)[0]
+            conn = _connection(self.linktypes[iface] if iface < len(self.linktypes) else None, raw[28:28 + caplen])
+            if conn is not None and i >= 0:
+                key, opens = conn
+                if opens:
+                    self.owner[key] = i
+                elif self.owner.get(key, i) < i:
+                    i = self.owner[key]
+        if i < 0:
+            self.dropped += 1  # before the first test case
+            return
+        f = self.files.get(i)
+        if f is not None:
+            f.write(raw)
+            if i in self.streams:
+                self.streams[i].packet(raw, self.linktypes[iface] if btype != SPB and iface < len(self.linktypes)
+                                       else None)
+            return
+        # Later than its capture's close (the last words of a connection of its, or a machine
+        # loaded beyond SETTLE): added all the same, and its chart's rows read again once no
+        # more have come for a while.
+        with open(self._file(self.names[i]), 'ab') as late:
+            late.write(raw)
+        self.late[i] = time.time()
+
+    def started(self):
+        """Whether dumpcap captures: it has written its section and an interface for each
+        interface it was given."""
+        return len(self.resol) >= len(self.settings['interfaces'])
+
+    def settle(self, now):
+        """Closes the captures that can hold nothing more: their next test case's packets have
+        come from every interface, or it began SETTLE ago."""
+        for i in sorted(self.files):
+            if i + 1 < len(self.begins):
+                after = self.begins[i + 1]
+                passed = all(self.latest.get(k, 0) >= after + TAIL for k in range(len(self.resol)))
+                if passed or now >= after + SETTLE:
+                    self._close(i)
+        for i, t in list(self.late.items()):
+            if now >= t + SETTLE:
+                self._reread(i)
+        self.reading_done()
+
+    def _reread(self, i):
+        del self.late[i]
+        if self.decode_as is not None:
+            r = self._reading(i, lambda chart: chart.Reread(self.settings['work'], self.names[i],
+                                                        self._file(self.names[i]), self.decode_as))
+            if r is not None:
+                self.reading.append(r)
+
+    def _reading(self, i, start):
+        """A reading of the capture's rows under way: the report waits for it (the pid file,
+        chart.rows_read_ahead), this process until it is done (reading_done)."""
+        from . import chart
+        try:
+            r = start(chart)
+        except OSError:
+            return None  # (no tshark: the report says so)
+        with open(os.path.join(self.settings['work'], 'chart-rows', self.names[i] + '.pid'), 'w') as f:
+            f.write('%d %s\n' % (os.getpid(), started(os.getpid())))
+        return r
+
+    def _close(self, i):
+        self.files.pop(i).close()
+        self.closed.add(i)
+        r = self.streams.pop(i, None)
+        if r is not None:
+            r.close()
+            self.reading.append(r)
+
+    def reading_done(self):
+        """Whether every capture closed has its rows (tshark's readings kept)."""
+        self.reading = [r for r in self.reading if not r.done()]
+        for r in self.streams.values():
+            r.flush()
+        return not self.reading
+
+    def close_all(self):
+        if self.head:
+            for i in range(len(self.names)):
+                if i not in self.files and i not in self.closed:
+                    self._open(i)  # a test case without a packet still has its (empty) capture
+        for i in sorted(self.files):
+            self._close(i)
+        for i in list(self.late):
+            self._reread(i)
+
+    def stop_at(self, asked):
+        """When dumpcap may be stopped: LINGER after the last test case's end, or after the stop
+        was asked where a test case was still running (the executor died in it, or the run was
+        stopped)."""
+        if self.last_kind == 'end' and self.last_mark is not None:
+            return min(asked, self.last_mark) + LINGER
+        return asked + LINGER
 
 
-def settled(settings):
-    """Returns once the capture that a test case's end left stopping is written and closed."""
+def _connection(linktype, pkt):
+    """(the TCP connection or SCTP association of a packet, whether the packet opens it: a SYN
+    without ACK, an INIT), or None for another packet."""
+    where = chunks._ip_offset(linktype, pkt) if linktype is not None else None
+    if where is None:
+        return None
+    off, version = where
+    if version == 4:
+        if struct.unpack_from('>H', pkt, off + 6)[0] & 0x1FFF:
+            return None  # a fragment after the first
+        proto, src, dst, l4 = pkt[off + 9], pkt[off + 12:off + 16], pkt[off + 16:off + 20], off + (pkt[off] & 0x0F) * 4
+    else:
+        proto, src, dst, l4 = pkt[off + 6], pkt[off + 8:off + 24], pkt[off + 24:off + 40], off + 40
+    if proto == 6 and len(pkt) >= l4 + 14:
+        opens = pkt[l4 + 13] & 0x12 == 0x02
+    elif proto == 132 and len(pkt) >= l4 + 13:
+        opens = pkt[l4 + 12] == 1
+    else:
+        return None
+    sport, dport = struct.unpack_from('>HH', pkt, l4)
+    return (proto, frozenset(((bytes(src), sport), (bytes(dst), dport)))), opens
+
+
+class Timeline:
+    """The test cases' starts and ends in the main component's logs of the part (its first
+    start's, and those of its starts again after a death: the files of EXEC_DIR whose name says
+    mtc or whose first line is the main component's), read as they are written."""
+
+    EXECUTING = re.compile(r'Executing test case (\w+) in module (\w+)\.')
+
+    def __init__(self, settings):
+        self.settings = settings
+        self.files = {}      # path -> [position, the rest of a line not yet whole]
+        self.others = set()  # log files of the other components
+        self.modules = {}    # test case -> its module, as the log says it
+        self.planned = None
+        self.scanned = 0.0
+
+    def _scan(self):
+        for path in sorted(glob.glob(os.path.join(self.settings['work'], '*.log'))):
+            if path in self.files or path in self.others:
+                continue
+            base = os.path.basename(path)
+            if base == 'console.log' or base.startswith('junit-'):
+                self.others.add(path)
+            elif 'mtc' in base.lower():
+                self.files[path] = [0, b'']
+            else:
+                try:
+                    with open(path, 'rb') as f:
+                        head = f.read(512)
+                except OSError:
+                    continue
+                if b'\n' not in head:
+                    continue  # its first line not written yet: looked at again
+                if b'Main Test Component' in head.split(b'\n')[0]:
+                    self.files[path] = [0, b'']
+                else:
+                    self.others.add(path)
+
+    def _name(self, tc):
+        """Module.TC: the module the log named, else the planned list's (planned.txt)."""
+        if tc in self.modules:
+            return '%s.%s' % (self.modules[tc], tc)
+        if self.planned is None:
+            self.planned = {}
+            try:
+                with open(os.path.join(self.settings['work'], 'planned.txt')) as f:
+                    for line in f:
+                        if '.' in line.strip():
+                            self.planned.setdefault(line.strip().split('.', 1)[1], line.strip())
+            except OSError:
+                pass
+        return self.planned.get(tc) or '%s.%s' % (self.settings.get('module', 'MSC_Tests'), tc)
+
+    @staticmethod
+    def _lines(data, end):
+        """The whole lines of data[:end] that tell of a test case ("Executing test case",
+        "Test case"), found without splitting the rest: the main component's log holds
+        every event of the run."""
+        pos = data.find(b'est case ', 0, end)
+        while pos >= 0:
+            start = data.rfind(b'\n', 0, pos) + 1
+            stop = data.find(b'\n', pos, end)
+            yield data[start:stop]
+            pos = data.find(b'est case ', stop, end)
+
+    def new(self, now):
+        """The starts and ends written since the last call, in their order: ('begin', Module.TC,
+        time) and ('end', Module.TC, verdict, time)."""
+        if now >= self.scanned + 0.2:
+            self.scanned = now
+            self._scan()
+        out = []
+        for path, state in self.files.items():
+            try:
+                with open(path, 'rb') as f:
+                    f.seek(state[0])
+                    data = f.read()
+            except OSError:
+                continue
+            state[0] += len(data)
+            data = state[1] + data
+            whole = data.rfind(b'\n') + 1
+            state[1] = data[whole:]
+            for raw in self._lines(data, whole):
+                line = raw.decode('utf-8', 'replace')
+                m = self.EXECUTING.search(line)
+                if m:
+                    self.modules[m.group(1)] = m.group(2)
+                    continue
+                t = reader.stamp(line) if reader.STAMP.match(line) else None
+                if t is None:
+                    continue
+                m = reader.STARTED.search(line)
+                if m:
+                    out.append(('begin', self._name(m.group(1)), t))
+                    continue
+                m = reader.FINISHED.search(line)
+                if m:
+                    out.append(('end', self._name(m.group(1)), m.group(2), t))
+        out.sort(key=lambda e: e[-1])
+        if out:
+            with open(_path(self.settings, MARKS), 'a') as f:
+                f.write(''.join(' '.join(str(w) if not isinstance(w, float) else '%.6f' % w for w in e) + '\n'
+                                for e in out))
+        return out
+
+
+def _dumpcap_cmd(settings):
+    cmd = ['dumpcap', '-q', '-f', settings['filter'], '-w', '-']
+    for iface in settings['interfaces']:
+        cmd[1:1] = ['-i', iface]
+    return cmd
+
+
+def _die_with_parent():
+    import ctypes
     try:
-        with open(_stopper_file(settings)) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        return
-    _wait_gone(pid, seconds=LINGER + 15)
-    try:
-        os.unlink(_stopper_file(settings))
-    except OSError:
+        ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
         pass
 
 
-def begin(settings, name):
-    """Starts dumpcap for test case name (Module.TC) and returns once it captures."""
-    end(settings, None, quiet=True)  # one left from a test case whose end was never called
-    settled(settings)  # the last test case's capture holds nothing of this one
-    out = os.path.join(settings['logs'], name + '.pcapng')
-    err_path = os.path.join(settings['work'], 'dumpcap.err')
-    cmd = ['dumpcap', '-q', '-f', settings['filter'], '-w', out]
-    for iface in settings['interfaces']:
-        cmd[1:1] = ['-i', iface]
-    with open(err_path, 'w') as err:
-        p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
-                             start_new_session=True)
-    with open(_pidfile(settings), 'w') as f:
-        f.write('%d\n' % p.pid)
-    # dumpcap names its file once the capture runs; what the test case sends from
-    # there on is in it.
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and p.poll() is None:
-        with open(err_path, errors='replace') as f:
-            if 'File:' in f.read():
-                return 0
-        time.sleep(0.02)
-    return 0
-
-
-def _stop(pid):
-    # The test case's last messages are on the wire by now; the capture goes on until the
-    # kernel has handed them to dumpcap (LINGER).
-    time.sleep(LINGER)
-    try:
-        os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    _wait_gone(pid, child=True)
-
-
-def _read_ahead(settings, name):
-    """The chart's reading of the capture just closed (chart.read_ahead), in a process of its
-    own and at a lower priority than the test cases that go on: the report then finds it
-    done.  Nothing where the part's Decode As is not known yet."""
-    pcap = os.path.join(settings['logs'], name + '.pcapng')
-    try:
-        with open(os.path.join(settings['work'], 'roles.json')) as f:
-            decode_as = json.load(f)['decode_as']
-        if not os.path.getsize(pcap):
-            return
-    except (OSError, ValueError, KeyError):
-        return
-    from . import chart
-    reader = os.fork()
-    if reader == 0:
+def follow(settings, parent=None, read_ahead=True):
+    """The follower: starts dumpcap, cuts its output by the marks until it is asked to stop
+    (SIGTERM) or its parent, the part's executor step, has gone."""
+    asked = []
+    signal.signal(signal.SIGTERM, lambda *a: asked.append(time.time()))
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    with open(_path(settings, 'dumpcap.err'), 'w') as err:
+        p = subprocess.Popen(_dumpcap_cmd(settings), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=err, preexec_fn=_die_with_parent)
+    blocks, cut, marks = Blocks(), Cutter(settings, read_ahead), Timeline(settings)
+    fd = p.stdout.fileno()
+    terminated = False
+    while True:
+        # (Awake at the moment dumpcap may be stopped, not up to a round later.)
+        wait = 0.05 if not asked or terminated else min(0.05, max(0.0, cut.stop_at(asked[0]) - time.time()))
         try:
-            os.nice(10)
-            chart.read_ahead(settings['work'], name, pcap, decode_as)
-        finally:
-            os._exit(0)
-    # With its start time: a reader of a guest (user-mode Linux) is no process of the host's,
-    # whatever the host has under its number.
-    with open(os.path.join(settings['work'], 'chart-rows', name + '.pid'), 'w') as f:
-        f.write('%d %s\n' % (reader, chart.started(reader)))
-
-
-def end(settings, name, quiet=False, detach=False):
-    """Stops the capture running.  detach (a test case's end, run by the executor): the wait
-    for its last messages goes on in a process of its own, and the executor goes on at once
-    (with the next test case, whose begin waits for it, or with its own end, beside it); a
-    part's end (settled) waits for it."""
-    try:
-        with open(_pidfile(settings)) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        return 0
-    os.unlink(_pidfile(settings))
-    if not detach:
-        _stop(pid)
-        return 0
-    settled(settings)
-    stopper = os.fork()
-    if stopper == 0:
-        try:
-            os.setsid()
-            # Nothing of the executor's held open (the executor's components pass their
-            # descriptors on to the commands they start): its reader waits for their end.
-            null = os.open(os.devnull, os.O_RDWR)
-            for fd in (0, 1, 2):
-                os.dup2(null, fd)
-            os.closerange(3, os.sysconf('SC_OPEN_MAX'))
-            _stop(pid)
-            if name:
-                os.makedirs(os.path.join(settings['work'], 'chart-rows'), exist_ok=True)
-                _read_ahead(settings, name)
-        finally:
-            os._exit(0)
-    with open(_stopper_file(settings), 'w') as f:
-        f.write('%d\n' % stopper)
+            ready, _, _ = select.select([fd], [], [], wait)
+        except InterruptedError:
+            ready = []
+        data = os.read(fd, 1 << 16) if ready else None
+        # The log after the packets: a test case's start is in it before the test case sends
+        # anything, so every packet read here finds the start of its test case.
+        for event in marks.new(time.time()):
+            cut.mark(event)
+        if data == b'':
+            break  # dumpcap has ended
+        if data:
+            for btype, raw in blocks.feed(data):
+                cut.block(btype, raw, blocks.e)
+            if cut.started() and not os.path.exists(_path(settings, ON)):
+                open(_path(settings, ON), 'w').close()
+        now = time.time()
+        cut.settle(now)
+        if parent is not None and not asked and os.getppid() != parent:
+            asked.append(now)  # the executor's step has gone without stopping the capture
+        if asked and not terminated and now >= cut.stop_at(asked[0]):
+            p.terminate()
+            terminated = True
+    p.wait()
+    for event in marks.new(float('inf')):
+        cut.mark(event)
+    if not cut.started():
+        with open(_path(settings, 'dumpcap.err'), errors='replace') as f:
+            why = _first_words(f.read(), 'dumpcap ended with status %d' % p.returncode)
+        with open(_path(settings, OFF), 'w') as f:
+            f.write('dumpcap could not capture (%s)\n' % why)
+    cut.close_all()
+    deadline = time.monotonic() + 60
+    while not cut.reading_done() and time.monotonic() < deadline:
+        time.sleep(0.01)
     return 0
 
 

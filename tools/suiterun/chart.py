@@ -19,6 +19,8 @@ import functools
 import html
 import json
 import os
+import struct
+import subprocess
 import tempfile
 import time
 
@@ -96,6 +98,12 @@ def tshark_rows(pcap, decode_as):
         split = os.path.join(tmp, 'split.pcapng')
         frames = chunks.rewrite(pcap, split)
         found = reader.tshark_rows(split if frames else pcap, FIELDS, list(decode_as) + ['-Y', DISPLAY])
+    return _numbered(found, frames)
+
+
+def _numbered(found, frames):
+    """tshark's rows of the copy with the original's frame numbers and the chunks' places
+    (frames: chunks.rewrite's list, None where the copy is the original)."""
     rows = []
     for row in found:
         row['chunk'] = 0
@@ -108,27 +116,140 @@ def tshark_rows(pcap, decode_as):
     return rows
 
 
-# The rows of a test case's capture, read as soon as its capture ends (capture.py), while
+# The rows of a test case's capture, read while it is written (capture.py's follower), while
 # the executor goes on: <exec dir>/chart-rows/<Module.TC>.json, with the capture's size and
-# time and the Decode As they were read with; <Module.TC>.pid while they are read.
+# time and the Decode As they were read with; <Module.TC>.pid, the process that reads them.
 def _rows_path(work, name):
     return os.path.join(work, 'chart-rows', name + '.json')
 
 
 def _stamp(pcap):
+    # Whole seconds: a capture written inside user-mode Linux has its time in seconds there
+    # (its host file system), and its report is written on the host.  A capture only grows.
     st = os.stat(pcap)
-    return [st.st_size, st.st_mtime_ns]
+    return [st.st_size, st.st_mtime_ns // 10 ** 9]
 
 
-def read_ahead(work, name, pcap, decode_as):
-    """Reads the capture's rows and keeps them for the report."""
+def _keep(work, name, stamp, decode_as, rows):
     path = _rows_path(work, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    stamp = _stamp(pcap)
-    rows = tshark_rows(pcap, decode_as)
     with open(path + '.new', 'w') as f:
         json.dump({'capture': stamp, 'decode_as': list(decode_as), 'rows': rows}, f)
     os.replace(path + '.new', path)
+
+
+class Reread:
+    """A closed capture's rows read again (a packet came for it after its close): one tshark at
+    a lower priority, as Streamed, of the whole file; done() as Streamed's."""
+
+    def __init__(self, work, name, pcap, decode_as):
+        self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
+        os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
+        self.tmp = tempfile.TemporaryDirectory(prefix='chart-', dir=os.path.join(work, 'chart-rows'))
+        self.stamp = _stamp(pcap)
+        split = os.path.join(self.tmp.name, 'split.pcapng')
+        self.frames = chunks.rewrite(pcap, split)
+        self.out = tempfile.TemporaryFile(dir=self.tmp.name)
+        self.proc = subprocess.Popen(reader.tshark_command(split if self.frames else pcap, FIELDS,
+                                                           self.decode_as + ['-Y', DISPLAY]),
+                                     stdin=subprocess.DEVNULL, stdout=self.out, stderr=subprocess.DEVNULL,
+                                     preexec_fn=lambda: os.nice(10))
+
+    def flush(self):
+        pass
+
+    def done(self):
+        if self.proc.poll() is None:
+            return False
+        if self.proc.returncode == 0 and _stamp(self.pcap) == self.stamp:
+            self.out.seek(0)
+            found = reader.tshark_parse(self.out.read().decode('utf-8', 'replace'), FIELDS)
+            _keep(self.work, self.name, self.stamp, self.decode_as, _numbered(found, self.frames))
+        self.out.close()
+        self.tmp.cleanup()
+        return True
+
+
+class Streamed:
+    """A capture's rows read while it is written (capture.py's follower): one tshark, at a lower
+    priority than the test cases, reads the capture from a pipe as its packets come, each
+    bundled SCTP packet split as chunks.rewrite splits it, so that once the capture is closed
+    its rows are there within moments instead of a tshark start later.  Nothing here waits:
+    what tshark has not taken yet waits in a buffer (the follower must never stall dumpcap)."""
+
+    def __init__(self, work, name, pcap, decode_as, e):
+        self.work, self.name, self.pcap, self.decode_as, self.e = work, name, pcap, list(decode_as), e
+        os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
+        self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
+        self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
+                                     stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
+                                     preexec_fn=lambda: os.nice(10))
+        os.set_blocking(self.proc.stdin.fileno(), False)
+        self.pending = bytearray()
+        self.frames, self.changed, self.n = [], False, 0
+        self.closing = False
+        self.stamp = None
+
+    def block(self, raw):
+        """A block of the capture other than a packet (its section, an interface)."""
+        self.pending += raw
+        self.flush()
+
+    def packet(self, raw, linktype):
+        """A packet block: an enhanced one (EPB), split where it bundles data chunks, or another
+        (as it is)."""
+        self.n += 1
+        if struct.unpack_from(self.e + 'I', raw, 0)[0] != 6:
+            self.frames.append((self.n, 0))
+            self.pending += raw
+            self.flush()
+            return
+        iface, th, tl, cap = struct.unpack_from(self.e + 'IIII', raw, 8)
+        pkt = raw[28:28 + cap]
+        parts = chunks.split(linktype, pkt) if linktype is not None else [pkt]
+        if len(parts) == 1 and parts[0] is pkt:
+            self.frames.append((self.n, 0))
+            self.pending += raw
+        else:
+            self.changed = True
+            for k, piece in enumerate(parts, 1):
+                self.frames.append((self.n, k if len(parts) > 1 else 0))
+                self.pending += chunks._epb(self.e, iface, th, tl, piece)
+        self.flush()
+
+    def flush(self):
+        while self.pending and self.proc.stdin is not None:
+            try:
+                n = os.write(self.proc.stdin.fileno(), self.pending)
+            except BlockingIOError:
+                return
+            except OSError:
+                self.pending.clear()  # tshark has gone: the report reads the capture itself
+                break
+            del self.pending[:n]
+        if self.closing and not self.pending and self.proc.stdin is not None:
+            self.proc.stdin.close()
+            self.proc.stdin = None
+
+    def close(self):
+        """The capture is complete (and closed): tshark gets its end."""
+        self.stamp = _stamp(self.pcap)
+        self.closing = True
+        self.flush()
+
+    def done(self):
+        """Keeps the rows once tshark has read the whole capture; whether it has."""
+        self.flush()
+        if self.proc.stdin is not None or self.proc.poll() is None:
+            return False
+        # (A capture that got a late packet since is read again as a whole: capture.py.)
+        if self.proc.returncode == 0 and _stamp(self.pcap) == self.stamp:
+            self.out.seek(0)
+            found = reader.tshark_parse(self.out.read().decode('utf-8', 'replace'), FIELDS)
+            _keep(self.work, self.name, self.stamp, self.decode_as,
+                  _numbered(found, self.frames if self.changed else None))
+        self.out.close()
+        return True
 
 
 def started(pid):
@@ -142,7 +263,8 @@ def started(pid):
 
 
 def rows_read_ahead(work, name, pcap, decode_as, wait=120):
-    """The rows that read_ahead kept of this capture as it is now, waiting for a reading
+    """The rows that the capture's follower kept of this capture as it is now (Streamed,
+    Reread), waiting for a reading
     under way; None where there are none (then the caller reads them)."""
     path = _rows_path(work, name)
     try:

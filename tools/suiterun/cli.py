@@ -109,8 +109,13 @@ def help_text():
 
 def defined_testcases(root=config.ROOT):
     """{module: [test case...]} of the test modules in msc/, from their sources."""
+    paths = sorted(glob.glob(os.path.join(root, 'msc', '*.ttcn')))
+    return reader.kept('testcases', paths, lambda: _defined(paths))
+
+
+def _defined(paths):
     out = {}
-    for path in sorted(glob.glob(os.path.join(root, 'msc', '*.ttcn'))):
+    for path in paths:
         with open(path, encoding='utf-8', errors='replace') as f:
             text = reader.strip_comments(f.read(), strings=False)
         m = re.search(r'\bmodule\s+(\w+)', text)
@@ -174,7 +179,7 @@ def _accept_entries(a):
         for kind, value in a.accepts:
             entries += (deviations.from_option(value) if kind == 'accept'
                         else deviations.from_file(os.path.abspath(value)))
-        why = deviations.refusal(entries, deviations.known_names())
+        why = deviations.refusal(entries, deviations.known_names)
     except deviations.Refused as e:
         raise Refused('--accept-file: %s' % e)
     if why:

@@ -55,6 +55,10 @@ class Def:
 def table(path=TABLE):
     """[Def] of c_deviations in its order.  A row of another length than DeviationDef's is
     refused, naming the row and the fields it must have."""
+    return reader.kept('deviations', [path], lambda: _read_table(path))
+
+
+def _read_table(path):
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
     try:
@@ -142,7 +146,12 @@ def from_config(cfg):
 
 
 def refusal(entries, known):
-    """Why the entries [(entry, source)] cannot be used, '' when they can."""
+    """Why the entries [(entry, source)] cannot be used, '' when they can.  known: the names
+    the checks give, or a function that returns them (called only where there are entries)."""
+    if not entries:
+        return ''
+    if callable(known):
+        known = known()
     bad = ['"%s" (%s): %s' % (e, src, why) for e, src in entries
            for why in [_entry_error(e)] if why]
     if bad:

@@ -65,6 +65,35 @@ def _restart_cfg(exec_dir, cfg, k):
     return path
 
 
+# How many test cases a part plans before its executor binds the symbols of its libraries at
+# its start (LD_BIND_NOW) instead of at their first call.  Each parallel component is a fork of
+# the host controller; lazily bound, each writes its own copy of the libraries' tables as it
+# calls into them (some 3000 page faults a component), and a test case starts a dozen or more
+# components.  Bound once in the host controller, the components share them: on a host a set-up
+# (to the end of f_init) is some 0.1 s shorter and the host controller's start some 0.3 to 0.5 s
+# longer, so a part of a few test cases stays lazy.  Inside user-mode Linux, where every page
+# fault and every page a component's end unmaps costs the guest a call into the host, the
+# components' end after each test case took the guest's one CPU for many seconds (before the
+# next test case could set up): there it is always bound at once.
+BIND_NOW_FROM = 8
+
+
+def _user_mode_linux():
+    try:
+        with open('/proc/cpuinfo', errors='replace') as f:
+            return 'User Mode Linux' in f.read(4096)
+    except OSError:
+        return False
+
+
+def executor_env(planned):
+    """The executor's environment: this one, its symbols bound at once where that pays."""
+    env = dict(os.environ)
+    if len(planned) >= BIND_NOW_FROM or _user_mode_linux():
+        env['LD_BIND_NOW'] = '1'
+    return env
+
+
 def run(exec_dir, logs_dir, exe, cfg, args, planned, qualify, results_path, total, part,
         follower=None, shard=None, out=sys.stdout):
     """Runs the part to its end; returns the exit status of the last start (0 where the
@@ -76,10 +105,11 @@ def run(exec_dir, logs_dir, exe, cfg, args, planned, qualify, results_path, tota
     left = list(planned)
     rows = []
     start_cfg, start_args, k, status = cfg, list(args), 0, 0
+    env = executor_env(planned)
     while True:
         proc = subprocess.Popen(['ttcn3_start', exe, start_cfg] + start_args, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, text=True,
-                                errors='replace')
+                                errors='replace', env=env)
         start = Start(proc)
         words = []
 

@@ -13,6 +13,8 @@ looks into them, so that each sees the same thing.
   started." and "... finished. Verdict: v reason: r" (STARTED, FINISHED, finished);
 - tshark's rows of a capture, one dict of the fields asked for per frame (tshark_rows).
 
+What a tool reads of the sources at every start it may keep while they are unchanged (kept).
+
 A comment is what the compiler takes for one, and nothing inside a string literal starts or
 ends one.  A TTCN-3 charstring doubles a quote inside it (two quotes stand for one), and the
 toolset's compiler also reads a backslash as escaping the character after it, as in C:
@@ -24,8 +26,10 @@ a line of the stripped text is the same line of the file and patterns anchored a
 start still hold."""
 import datetime
 import os
+import pickle
 import re
 import subprocess
+import sys
 
 _QUOTE = '"'
 
@@ -472,14 +476,55 @@ def tshark_rows(pcap, fields, args=(), occurrence='f', aggregator=None, check=Fa
     other options, a display filter, Decode As, preferences), each field '' where the
     frame has none; occurrence 'f' the first of several, 'a' all of them joined by
     aggregator (tshark's "," by default).  check: a failed tshark raises."""
-    cmd = (['tshark', '-n', '-r', pcap] + list(args) +
-           ['-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=%s' % occurrence] +
-           (['-E', 'aggregator=%s' % aggregator] if aggregator else []) +
-           [a for f in fields for a in ('-e', f)])
-    p = subprocess.run(cmd, capture_output=True, text=True, errors='replace', check=check)
+    p = subprocess.run(tshark_command(pcap, fields, args, occurrence, aggregator), capture_output=True,
+                       text=True, errors='replace', check=check)
+    return tshark_parse(p.stdout, fields)
+
+
+def tshark_command(pcap, fields, args=(), occurrence='f', aggregator=None):
+    """The tshark command of tshark_rows (pcap '-': the capture on its standard input)."""
+    return (['tshark', '-n', '-r', pcap] + list(args) +
+            ['-T', 'fields', '-E', 'separator=\t', '-E', 'occurrence=%s' % occurrence] +
+            (['-E', 'aggregator=%s' % aggregator] if aggregator else []) +
+            [a for f in fields for a in ('-e', f)])
+
+
+def tshark_parse(text, fields):
+    """tshark_rows' rows of that command's output."""
     rows = []
-    for line in p.stdout.splitlines():
+    for line in text.splitlines():
         cols = line.split('\t')
         cols += [''] * (len(fields) - len(cols))
         rows.append(dict(zip(fields, cols)))
     return rows
+
+
+def kept(name, paths, compute):
+    """compute(), kept beside the compiled modules (PYTHONPYCACHEPREFIX, which run.sh and test.sh
+    point into the build) for as long as none of the files of paths changed: reading the
+    sources anew costs each of run.sh's steps that needs them a tenth of a second or more.
+    Without a cache prefix, computed each time."""
+    try:
+        key = [(p, os.stat(p).st_mtime_ns, os.stat(p).st_size) for p in paths]
+    except OSError:
+        return compute()
+    path = os.path.join(sys.pycache_prefix, 'suite-%s.pickle' % name) if sys.pycache_prefix else None
+    if path:
+        try:
+            with open(path, 'rb') as f:
+                was, value = pickle.load(f)
+            if was == key:
+                return value
+        except Exception:
+            pass
+    value = compute()
+    if path:
+        try:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            new = '%s.%d' % (path, os.getpid())
+            with open(new, 'wb') as f:
+                pickle.dump((key, value), f)
+            os.replace(new, path)
+        except Exception:
+            pass  # (a value that cannot be kept is only computed again next time)
+    return value

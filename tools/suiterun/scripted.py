@@ -45,6 +45,8 @@ def plan(build, wanted=None):
     groups = []
     taken = set()
     for name, cfg, args, expects in runs(build):
+        if wanted is not None and taken.issuperset(wanted):
+            break  # (the runs after the last one that plays a test case asked for need not be read)
         if '--no-hlr' in args or '--fault' in args:
             continue
         try:

@@ -3,7 +3,8 @@
 second test case kills the main component's process): that test case is an error naming the
 executor's words, and the executable starts again with the two test cases that had not run;
 the console lines, results.txt, the report, the one JUnit XML of the module and a merge of
-the run as the only shard of a run show the four test cases as one run, in their order.
+the run as the only shard of a run show the four test cases as one run, in their order; the
+part's one capture goes on through the start again, and each of the four has its capture.
 
   executor_death_test.py <source dir> <build dir> <work dir>"""
 import json
@@ -46,7 +47,8 @@ def vty_listener():
 
 
 def run_sh(*args):
-    e = dict(os.environ, SUITE_BUILD_DIR=BUILD, SUITE_CAPTURE='off', DEATH_VTY_PORT=str(PORT))
+    e = dict(os.environ, SUITE_BUILD_DIR=BUILD, DEATH_VTY_PORT=str(PORT))
+    e.pop('SUITE_CAPTURE', None)
     p = subprocess.run([os.path.join(SRC, 'run.sh')] + list(args), capture_output=True, text=True, env=e,
                        timeout=300, cwd=WORK)
     out = p.stdout + p.stderr
@@ -82,6 +84,8 @@ def check_run(logs, out, what):
     # (results.txt keeps verdicts and times, not reasons.)
     check(re.findall(r'^([^#\s]\S*) (\w+)\s', text, re.M) == [(n, verdicts.get(n, ('',))[0]) for n in ORDER],
           '%s: results.txt has the four, the error among them' % what)
+    check(all(os.path.isfile(os.path.join(logs, n + '.pcapng')) for n in ORDER),
+          '%s: each of the four has its capture, those after the start again too' % what)
     with open(os.path.join(logs, 'index.html')) as f:
         rows_html = re.findall(r'data-testcase="([^"]+)" data-verdict="([^"]+)"', f.read())
     check(rows_html == [(n, verdicts.get(n, ('',))[0]) for n in ORDER], '%s: the report\'s rows' % what)
