@@ -109,7 +109,7 @@ def _mt_data_bcap(call):
     if req['transfer'] in call.msc.ITC_SENT_WITHOUT_BCAP and _fault(call, 'mt_bearer_itc_as_recorded'):
         # (msc.py bearer_carried): the SETUP without Bearer Capability
         return b''
-    if req['transfer'] not in call.msc.ITC_CARRIED:
+    if req['transfer'] not in call.msc.itc_carried(call.c.ran):
         # (the fault mt_setup_bearer_uninitialised: msc.py bearer_carried)
         return dtap.bearer_cap(req['transfer'], data_octets=dtap.UNINITIALISED_DATA_OCTETS)
     ir = None
@@ -189,6 +189,13 @@ def _tell_mncc_released(call, msg_type, cause):
     if not s.mncc_told:
         s.mncc_told = True
         call.msc.mncc.send(mncc.signal(msg_type, call.callref, cause=cause))
+
+
+def told_released(call):
+    """Whether call control has the call's end from the MSC (its REL indication)
+    without having asked for it."""
+    s = _st(call)
+    return (s.mncc_told and not s.released_by_cc) or getattr(call, 'released_towards_cc', False)
 
 
 def _tell_unknown_released(call):

@@ -25,6 +25,8 @@ counters say:
   whatever it answers; not the RP-ERROR #1 that relays an ESME's refusal.
   A CM SERVICE ABORT leaves the request decided neither way; a paging
   response is accepted at the MSC's COMMON ID too, with nothing pending.
+  Over SGs each short message the mobile sends counts as an accepted CM
+  service request (sgs_sms_submitted).
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it that the MSC has not
   released (one crossing its DISCONNECT or RELEASE connects nothing); .mo_connect_ack:
@@ -471,6 +473,15 @@ class Counters:
         elif mti == 5 and cause == 1 and self.msc.faults.on('stat_sms_rp_error_as_no_receiver'):
             print('counters: fault: an RP-ERROR #1 of the MSC counted as no receiver', flush=True)
             self.count('sms.no_receiver')
+
+    def sgs_sms_submitted(self, nas):
+        """The mobile's NAS message over SGs, where no CM SERVICE REQUEST comes
+        before its short message (29.118 5.10): a CP-DATA with an RP-DATA on a
+        transaction the mobile opened counts as an accepted CM service request, one
+        for each short message, as the real MSC's recordings count it."""
+        if (len(nas) >= 4 and nas[0] & 0x0F == PD_SMS and not nas[0] & 0x80 and nas[1] == 0x01 and
+                nas[3] & 0x07 == 0):
+            self.count('cm_service_request.accepted')
 
     def sms_mt_started(self):
         """The MSC takes an MT short message to deliver (before its paging): one

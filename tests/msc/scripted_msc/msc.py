@@ -3,6 +3,7 @@ of the scenarios (location update, CM service, the mobile-originated call,
 clearing), with the HLR (GSUP), call control (MNCC) and the media gateway
 (MGCP) behind it."""
 import asyncio
+import collections
 import os
 import ipaddress
 import struct
@@ -67,6 +68,9 @@ class Subscriber:
         self.msisdn = ''
         self.tmsi = None
         self.lac = self.ci = None
+        # The radio access of its last location update ('geran', 'utran'): an MT call
+        # goes there.
+        self.ran = 'geran'
         self.attached = False
         self.paged = False
         # The paging was answered over SGs for a call: the mobile comes to
@@ -581,6 +585,9 @@ class Msc:
         self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
         self.mncc = None
         self.calls = {}
+        # The references of the calls that ended last, for call control's release request
+        # that crosses the MSC's own release (on_mncc).
+        self.ended_calls = collections.deque(maxlen=64)
         # Timer X2 of the msc node ("timer mgw X2 S"): how long the MSC waits for
         # a call's RTP streams at the media gateway.
         self.mgw_x2 = 30.0
@@ -864,6 +871,11 @@ class Msc:
         if self.faults.on('identity_change_abort'):
             self.restart('aborted at the %s of %s while something was under way' %
                          ('detach' if detach else 'new registration', sub.imsi), close_vty=True)
+        if (busy and not detach and old.cell.get('lac') != c.cell.get('lac') and
+                self.faults.on('id_change_other_la_crash')):
+            print('MSC: fault: gone (a crash) at the update of %s from another location area while its '
+                  'connection serves something' % sub.imsi, flush=True)
+            os._exit(3)
         if busy:
             print('MSC: %s registers again: its other connection released' % sub.imsi, flush=True)
             old.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
@@ -872,7 +884,11 @@ class Msc:
             sub.paged = False
             self.paging_waiters.pop(sub.imsi, None)
             abort = self.paging_aborts.pop(sub.imsi, None)
-            if abort is not None:
+            if abort is not None and not detach and self.faults.on('id_change_paging_timer_lost'):
+                print('MSC: fault: the paging of %s moved to its new registration without its timer: its '
+                      'call never released' % sub.imsi, flush=True)
+                abort(None)
+            elif abort is not None:
                 abort(CAUSE_SUBSCRIBER_ABSENT if detach else CAUSE_TEMPORARY_FAILURE)
             self.sms.paging_overtaken(sub, detach)
 
@@ -1021,6 +1037,7 @@ class Msc:
             print('A: fault: the VLR keeps the old cell of %s' % imsi, flush=True)
         else:
             sub.lac, sub.ci = c.cell.get('lac'), c.cell.get('ci')
+        sub.ran = c.ran
         if tmsi:
             done = await auth_mm.await_mobile(self, c, [dtap.MM_TMSI_REALLOC_COMPLETE],
                                               auth_mm.timer(self, c, 'T3250'),
@@ -1250,6 +1267,7 @@ class Msc:
             await call.run()
         finally:
             self.calls.pop(call.callref, None)
+            self.ended_calls.append(call.callref)
 
     async def on_mncc(self, m):
         call = self.calls.get(m['callref'])
@@ -1262,12 +1280,24 @@ class Msc:
             # acted on once the BSS answered the assignment: after a failure, for a call
             # released meanwhile
             call.held_mncc.append(m)
+        elif call and m['type'] == mncc.REL_REQ and call_control.told_released(call):
+            self.release_crossed(m)
         elif call:
             call.mncc_queue.put_nowait(m)
         elif m['type'] == mncc.SETUP_REQ:
             asyncio.get_running_loop().create_task(self.mt_call(m))
         elif self.assignment_failure_rel_ind_at_once:
             self.unknown_callref(m)
+        elif m['type'] == mncc.REL_REQ and m['callref'] in self.ended_calls:
+            self.release_crossed(m)
+
+    def release_crossed(self, m):
+        """Call control's release request for a call the MSC released towards it
+        meanwhile (its REL indication crossed the request, the call being cleared or
+        gone): answered by a REL indication, as the real MSC of the recordings answers
+        it (TC_cc_t313_expiry, where the mobile's RELEASE came first)."""
+        print('MNCC: REL request for the call %x released before: REL indication' % m['callref'], flush=True)
+        self.mncc.send(mncc.signal(mncc.REL_IND, m['callref'], cause=call_control.CAUSE_INVALID_TI))
 
     def unknown_callref(self, m):
         """A message of call control for a call reference that names no call (one
@@ -1301,14 +1331,18 @@ class Msc:
         await self.run_call(MtCall(self, sub, req))
 
     # The information transfer capabilities (24.008 Table 10.5.102) of the bearers this MSC
-    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio;
-    # the table reserves 4, 6 and 7.
-    ITC_CARRIED = (0, 1, 2)
+    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio,
+    # on A facsimile group 3 too, as the real MSC of the recordings carries them; the table
+    # reserves 4, 6 and 7.
+    ITC_CARRIED = {'geran': (0, 1, 2, 3), 'utran': (0, 1, 2)}
     ITC_RESERVED = (4, 6, 7)
     # The capabilities a real MSC of the recordings paged for and sent a SETUP without Bearer
     # Capability (the fault mt_bearer_itc_as_recorded): "other ITC" (5), released after the
     # mobile's ALERTING with #47, and the reserved ones.
     ITC_SENT_WITHOUT_BCAP = (4, 5, 6, 7)
+
+    def itc_carried(self, ran):
+        return self.ITC_CARRIED.get(ran, self.ITC_CARRIED['geran'])
 
     def bearer_carried(self, req, sub):
         """Whether the MSC sets up the call call control asked for with its bearer capability:
@@ -1320,7 +1354,7 @@ class Msc:
         of the recordings did.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
         as a real MSC did, its bearer capability's octets of a structure nobody filled."""
         itc = (req.get('bcap') or {}).get('transfer', 0)
-        if itc in self.ITC_CARRIED:
+        if itc in self.itc_carried(sub.ran):
             return True
         if itc in self.ITC_SENT_WITHOUT_BCAP and self.faults.on('mt_bearer_itc_as_recorded', sub.imsi):
             print('CC: fault: call of information transfer capability %d paged, its SETUP without a bearer '
@@ -2414,6 +2448,8 @@ class MoCall:
             msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref,
                                       cause=self.relayed(m.get('cause'), 'ms_cause_not_relayed', 31),
                                       imsi=stale_imsi, cause_location=location))
+            # (call control's release request that crosses it: Msc.release_crossed)
+            call_control._st(self).mncc_told = True
             c.send_dtap(dtap.cc_mt(self.ti, dtap.CC_RELEASE_COMPLETE))
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:
@@ -2554,6 +2590,13 @@ class MtCall(MoCall):
         finally:
             if self.msc.paging_aborts.get(self.sub.imsi) is abort:
                 del self.msc.paging_aborts[self.sub.imsi]
+        if self.c is None and ended_by[0] is None:
+            # (the fault id_change_paging_timer_lost) nothing ends the call but call control
+            while True:
+                m = await self.mncc_queue.get()
+                if m['type'] in (mncc.REL_REQ, mncc.DISC_REQ):
+                    self.msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
+                    return
         if self.c is None:
             self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=ended_by[0]))
             return

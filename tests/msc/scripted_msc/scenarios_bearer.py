@@ -225,11 +225,11 @@ SCENARIOS = [
              "IPv4 NSAP of its first four octets",
              {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB '
                                         r'ASSIGNMENT REQUEST: Transport Layer Address 35000120010DB8'}),
-    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 53193,
-             'a call of a bearer the MSC does not carry (facsimile group 3, other ITC) set up, its bearer '
-             "capability's octets 4 to 6c those of a structure nobody filled in",
-             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 '
-                                       r'[(]information transfer capability 3[)]: CC SETUP to the mobile: Bearer '
+    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 53194,
+             'a call of a bearer the MSC does not carry (other ITC; on Iu facsimile group 3 too) set up, its '
+             "bearer capability's octets 4 to 6c those of a structure nobody filled in",
+             {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row other ITC '
+                                       r'[(]information transfer capability 5[)]: CC SETUP to the mobile: Bearer '
                                        r'Capability octet 5 signalling access protocol 0, reserved'}),
     # As the real MSC of the recordings answered: an MT call of "other ITC" or of a reserved
     # capability paged for, its SETUP to the mobile without Bearer Capability; the first then

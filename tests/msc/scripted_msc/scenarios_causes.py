@@ -20,12 +20,16 @@ SCENARIOS = [
                                         r'cause #22 [(]congestion[)], expected #17 network failure'}),
     Scenario('hlr_cause_not_relayed', 'TC_lu_hlr_error_causes', None,
              "LU REJECT #17 whatever cause the HLR's error gave",
-             {'TC_lu_hlr_error_causes': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING REJECT '
+             {'TC_lu_hlr_error_causes': r'^12 deviations: \[lu-reject-cause-hlr-error\] HLR row ul-2 '
+                                        r'[(]UpdateLocation error 2[)]: LOCATION UPDATING REJECT '
                                         r"after the HLR's UpdateLocation error 2: cause #17 "
                                         r'[(]network failure[)], expected #2 IMSI unknown in HLR '
                                         r"[(]the HLR's cause relayed, 29[.]010 4, 24[.]008 Annex "
-                                        r'G[)]$',
-              'TC_iu_lu_hlr_error_causes': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING '
+                                        r'G[)]; .*\[lu-reject-cause-hlr-error\] HLR row sai-22 '
+                                        r'[(]SendAuthInfo error 22[)]: LOCATION UPDATING REJECT '
+                                        r"after the HLR's SendAuthInfo error 22: cause #17 .*$",
+              'TC_iu_lu_hlr_error_causes': r'^12 deviations: \[lu-reject-cause-hlr-error\] HLR row '
+                                           r'ul-2 [(]UpdateLocation error 2[)]: LOCATION UPDATING '
                                            r"REJECT after the HLR's UpdateLocation error 2: cause "
                                            r'#17 [(]network failure[)], expected #2 IMSI unknown '
                                            r'in HLR',

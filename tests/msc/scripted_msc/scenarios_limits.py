@@ -93,23 +93,21 @@ SCENARIOS = [
                   r'stored the element whole; \[limit-success\] DTAP row dtap-cmserv-cm2-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
-             {tc: r'^3 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
+             {tc: r'^2 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
                   r'number of 42 octets, at most 41: 24[.]008 10[.]5[.]4[.]7[)]: answered call control.s SETUP '
                   r'indication, expected RELEASE COMPLETE with cause #96 Invalid mandatory information [(]24[.]008 '
                   r'8[.]5[)]; handed call control the first 32 of the 82 digits the mobile dialled, '
                   r'47120123456789012345678901234567: a call to another number; \[limit-success\] DTAP row '
                   r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
-                  r'47120123456789012345678901234567: a call to another number; \[limit-success\] DTAP row '
-                  r'dtap-setup-uu-200 [(]SETUP, user-user of 200 octets, at most 33: 24[.]008 10[.]5[.]4[.]25[)]: .*; '
-                  r'relayed user-user of protocol 4 with 128 octets in call control.s SETUP indication, the mobile.s '
-                  r'199 neither whole nor cut to the 32 of its defined length$'
+                  r'47120123456789012345678901234567: a call to another number$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
     # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
     # by its last octet.
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
              "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
              "octet",
-             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] MNCC SETUP indication: user-user protocol '
+             {'TC_dtap_setup_limits': r'^\[mncc-setup-useruser\] DTAP row dtap-setup-uu-33 [(][^)]*[)]: MNCC SETUP '
+                                      r'indication: user-user protocol '
                                       r'discriminator 4 with 31 octets of information, expected the mobile.s '
                                       r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
                                       r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '

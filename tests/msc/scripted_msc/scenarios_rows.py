@@ -36,4 +36,42 @@ SCENARIOS = [
                                     r'gsup-mt-sm-rp-oa-254, gsup-mt-sm-rp-oa-11( [|] .*)?$',
               'TC_gsup_ss_limits': r'^the MSC is gone since TC_gsup_sms_limits, (after|during) row '
                                    r'gsup-mt-sm-rp-ui-232 [(]its VTY connection .*[)]: not run$'}),
+    # The identity changes (msc.identity_change) as the real MSC answered them.  It crashed at the
+    # update from another location area of a subscriber whose connection serves something: every
+    # socket closed, the row named a crash with the rows after it not run, and the run's next test
+    # case saying at once that the MSC is gone.
+    Scenario('id_change_other_la_crash', 'TC_id_change_silent_call', None,
+             "the MSC is gone (a crash: every socket closed) at the location update from another location "
+             "area of a subscriber whose connection serves something",
+             {'TC_id_change_silent_call': r'^the MSC went (during|after) row other-la, a crash: its VTY connection '
+                                          r'(was closed|is gone) .*; 2 rows not run: detach, answered-other-tmsi'
+                                          r'( [|] .*)?$',
+              'TC_id_change_ussd': r'^the MSC is gone since TC_id_change_silent_call, (during|after) row other-la '
+                                   r'[(]its VTY connection .*[)]: not run$'}),
+    # It kept the paging for a call past the subscriber's new registration without its timer, and
+    # never released the call: the rows of the new registration name the deviation, the table goes on.
+    Scenario('id_change_paging_timer_lost', 'TC_id_change_paging', None,
+             "a paging for a call, when its subscriber registers again, moved to the new registration "
+             "without its timer: the call never released towards call control",
+             {'TC_id_change_paging': r'^2 deviations: \[id-change-paging-released\] a paging for a call, registered '
+                                     r'again under another TMSI, identified by IDENTITY REQUEST [(][^)]*[)]: .*no '
+                                     r'MNCC REL indication of the call within [0-9]+ s .*; '
+                                     r'\[id-change-paging-released\] a paging for a call, attached by IMSI in '
+                                     r'another location area [(][^)]*[)]: .*no MNCC REL indication of the call '
+                                     r'within [0-9]+ s .*$'}),
+    # It stored a short message queued from the VTY already expired: delivered at the paging it was
+    # queued for, then dropped at the next registration and deleted by "sms delete expired".
+    Scenario('sms_vty_stored_expired', 'TC_sms_vty_pending', None,
+             "a short message queued from the VTY stored already expired: delivered at its paging, then "
+             "dropped at the subscriber's next registration and deleted by \"sms delete expired\"",
+             {'TC_sms_vty_pending': r'^4 deviations: \[sms-store-kept\] sms send pending, its subscriber detached '
+                                    r'.*after .sms send pending.: not delivered at the subscriber.s next '
+                                    r'registration .*; \[sms-store-kept\] sms delete expired, its subscriber '
+                                    r'detached .*; \[sms-store-kept\] sms send pending, its subscriber unknown to '
+                                    r'the VLR .*; \[sms-store-kept\] sms delete expired, its subscriber unknown '
+                                    r'to the VLR .*$',
+              'TC_id_change_sms': r'^2 deviations: \[id-change-sms-kept\] a short message awaiting the mobile.s '
+                                  r'answer, registered again under another TMSI, .*: the registration.s connection '
+                                  r'released without it .*; \[id-change-sms-kept\] a short message awaiting the '
+                                  r'mobile.s answer, attached by IMSI in another location area .*$'}),
 ]

@@ -152,6 +152,7 @@ class SgsConn:
         as it comes."""
         # the SMS service's DLCI, SAPI 3: over SGs the MME carries the message without one
         item = ('dtap', sms.DLCI_SAPI3, nas)
+        self.sgs.msc.counters.sgs_sms_submitted(nas)
         self.sgs.msc.counters.uplink(self, item)
         return item
 

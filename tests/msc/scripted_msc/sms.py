@@ -414,6 +414,9 @@ class MtSms:
         self.repeat_at = None
         # Deleted over the VTY while on its way: not kept for a later contact.
         self.deleted = False
+        # Stored with a validity period already over (the fault sms_vty_stored_expired):
+        # delivered at the paging it was queued for, then dropped by the store.
+        self.expired = False
 
     def stored(self):
         """A message of the MSC's own store (not forwarded by the HLR, whose
@@ -682,6 +685,11 @@ class SmsCentre:
         if words == ['sms', 'delete', 'expired']:
             # A message of the store expires with its validity period; the VTY's own carry
             # none (no TP-VP), and nothing else stays stored here: none is deleted.
+            for imsi, q in list(self.queued.items()):
+                kept = collections.deque(mt for mt in q if not mt.expired)
+                if len(kept) != len(q):
+                    print('SMS: fault: the expired messages of %s deleted' % imsi, flush=True)
+                    self.queued[imsi] = kept
             return []
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
@@ -725,7 +733,11 @@ class SmsCentre:
             if self.msc.faults.on('sms_deliver_sri_unasked'):
                 print('SMS: fault: TP-SRI announces a status report nobody asked for', flush=True)
                 tpdu = bytes([tpdu[0] | 0x20]) + tpdu[1:]
-            self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), built=True))
+            mt = MtSms(tpdu, rp_address(SMSC_ADDR), built=True)
+            if self.msc.faults.on('sms_vty_stored_expired'):
+                print('SMS: fault: the message stored already expired', flush=True)
+                mt.expired = True
+            self.submit(sub, mt)
             return []
         return ['% Unknown command.']
 
@@ -906,6 +918,10 @@ class SmsCentre:
         it, and was cleared after them."""
         self.alert(sub)
         q = self.queued.get(sub.imsi, collections.deque())
+        if any(mt.expired for mt in q):
+            print('SMS: fault: the expired messages of %s dropped at its location update' % sub.imsi, flush=True)
+            q = collections.deque(mt for mt in q if not mt.expired)
+            self.queued[sub.imsi] = q
         stored = collections.deque(mt for mt in q if mt.stored())
         if stored:
             rest = collections.deque(mt for mt in q if not mt.stored())
