@@ -125,8 +125,9 @@ def good_run(ports, hlr, vty, bsc):
     mme.send(sgsap.paging_answer(sgsap.UE_UNREACHABLE, IMSI_LU, sgsap.CAUSE_UE_UNREACHABLE))
     check(sgs_state(ports, IMSI_LU) == 'SGs-ASSOCIATED', 'CTRL: still SGs-ASSOCIATED after UE-UNREACHABLE')
     page()
-    m = mme.recv()
-    check(m['type'] == sgsap.SERVICE_ABORT_REQUEST and m.get('imsi') == IMSI_LU and
+    # given up at the paging's timer, which is as long as the socket's wait
+    m = next_within(mme, sgs.T_PAGING + base.WAIT)
+    check(m is not None and m['type'] == sgsap.SERVICE_ABORT_REQUEST and m.get('imsi') == IMSI_LU and
           list(m['ies']) == [sgsap.IE_IMSI], 'SGs: an unanswered paging given up by SERVICE-ABORT-REQUEST')
     check(sgs_state(ports, IMSI_LU) == 'SGs-ASSOCIATED', 'CTRL: still SGs-ASSOCIATED after the abort')
     page()
