@@ -14,13 +14,13 @@ import asyncio
 import ipaddress
 import struct
 
+import a_link
 import auth
 import auth_mm
 import bssmap
 import dtap
 import gsup
 import ipa
-import msc as core
 import ranap
 import sccp
 import switches
@@ -69,7 +69,7 @@ async def serve_link(msc, reader, writer):
     await link.run()
 
 
-class IuConn(core.AConn):
+class IuConn(a_link.AConn):
     ran = 'utran'
 
     def __init__(self, link, ours, theirs, cell):
@@ -371,7 +371,7 @@ class IuConn(core.AConn):
         return True
 
 
-class IuLink(core.ALink):
+class IuLink(a_link.ALink):
     ran_name = 'Iu'
     collision_fault = 'iu_reset_collision_unanswered'
 
