@@ -190,60 +190,11 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_CM_SERV_REQUEST:
             await self.cm_service(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_IMSI_DETACH:
-            sub = self.by_identity(m['mi'])
-            if sub is not None and m['mi'][0] == 'tmsi' and self.faults.on('imsi_detach_tmsi_ignored'):
-                print('A: fault: IMSI DETACH by the TMSI of %s not taken' % sub.imsi, flush=True)
-                sub = None
-            self.counters.detached(sub)
-            if sub is not None:
-                self.identity_change(sub, c, detach=True)
-                # Detached: the VLR purges the subscriber at the HLR, for
-                # the circuit-switched domain (29.002 19.1.4), and holds its
-                # record no more.
-                sub.attached = False
-                if self.gsup:
-                    self.gsup.send(gsup.purge_ms_req(sub.imsi))
-                    if self.faults.on('purge_ms_ps_after_cs', sub.imsi):
-                        # a second purge, for the domain an MSC's VLR does not serve: no step
-                        # waits for it, the handler's end sweep judges it
-                        print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
-                        self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
-                    if self.faults.on('purge_ms_ps_unowned'):
-                        # the purge of another subscriber, one of no handler of the test case (as a
-                        # VLR purges those an earlier test case left), for the PS domain: the GSUP
-                        # emulation answers it as the HLR and the handler's end judges it
-                        print('A: fault: a PURGE MS for the PS domain of a subscriber of no handler', flush=True)
-                        self.gsup.send(gsup.purge_ms_req('262420000054999', domain=gsup.CN_DOMAIN_PS))
-                    sub.purged = True
-                # A real MSC tells the ESMEs too, right after the purge and before it
-                # clears the connection: an alert_notification saying the subscriber
-                # unavailable (SMPP 3.4 5.3.2.30).
-                self.sms.alert(sub, sms.MS_UNAVAILABLE)
-            await self.clear(c)
+            await self.imsi_detach(c, m)
         elif m['pd'] == dtap.PD_MM and m['type'] == reestablish.MM_CM_REEST_REQUEST:
             await reestablish.on_request(self, c, l3)
         elif m['pd'] == dtap.PD_RR and m['type'] == dtap.RR_PAGING_RESPONSE:
-            sub = self.by_identity(m['mi'])
-            if sub is not None and sub.paged:
-                sub.paged = False
-                c.csfb, sub.csfb = sub.csfb, False
-                c.sub = sub
-                sub.conn = c
-                handover.bind_classmarks(c, sub)
-                if await self.mm_common(c, sub):
-                    # A real MSC alerts the ESMEs at every paging response, whatever
-                    # the paging was for (a call, a message, the VTY's).
-                    self.sms.alert(sub)
-                waiter = self.paging_waiters.pop(sub.imsi, None)
-                if waiter is not None:
-                    self.sms.beside_call(c, sub)
-                    await waiter(c)
-                    return
-                if await self.sms.paging_response(c, sub):
-                    return
-            # Nothing else waits for the subscriber (the paging came from the VTY),
-            # and a response that answers no paging is not kept either.
-            await self.clear(c)
+            await self.paging_response(c, m)
         else:
             await self.clear(c)
 

@@ -2,6 +2,7 @@
 the A and Iu links that serve its location area), the TMSI and the RANAP Paging Cause a paging
 names.  Each link pages in its own protocol (ALink.page, IuLink.page)."""
 
+import handover
 import ranap
 import sgs
 
@@ -50,3 +51,29 @@ class Paging:
         serving = [link for link in links if sub.lac in link.lacs]
         for link in serving or links:
             link.page(sub)
+
+    async def paging_response(self, c, m):
+        """The PAGING RESPONSE m that opened connection c: the paged subscriber's MM
+        procedures, then what waited for its answer holds the connection (a call, a short
+        message); else it is cleared."""
+        sub = self.by_identity(m['mi'])
+        if sub is not None and sub.paged:
+            sub.paged = False
+            c.csfb, sub.csfb = sub.csfb, False
+            c.sub = sub
+            sub.conn = c
+            handover.bind_classmarks(c, sub)
+            if await self.mm_common(c, sub):
+                # A real MSC alerts the ESMEs at every paging response, whatever
+                # the paging was for (a call, a message, the VTY's).
+                self.sms.alert(sub)
+            waiter = self.paging_waiters.pop(sub.imsi, None)
+            if waiter is not None:
+                self.sms.beside_call(c, sub)
+                await waiter(c)
+                return
+            if await self.sms.paging_response(c, sub):
+                return
+        # Nothing else waits for the subscriber (the paging came from the VTY),
+        # and a response that answers no paging is not kept either.
+        await self.clear(c)

@@ -14,6 +14,7 @@ import dtap
 import gsup
 import handover
 import imei
+import sms
 import ussd
 
 # The causes of a call whose paging a new registration or a detach gave up (24.008 Annex H):
@@ -353,3 +354,37 @@ class Vlr:
             fut = self.gsup_waiters.get(imsi)
             if fut and not fut.done():
                 fut.set_result(m)
+
+    async def imsi_detach(self, c, m):
+        """The mobile's IMSI DETACH INDICATION m on connection c: the subscriber it names
+        detached and purged at the HLR, the connection cleared."""
+        sub = self.by_identity(m['mi'])
+        if sub is not None and m['mi'][0] == 'tmsi' and self.faults.on('imsi_detach_tmsi_ignored'):
+            print('A: fault: IMSI DETACH by the TMSI of %s not taken' % sub.imsi, flush=True)
+            sub = None
+        self.counters.detached(sub)
+        if sub is not None:
+            self.identity_change(sub, c, detach=True)
+            # Detached: the VLR purges the subscriber at the HLR, for
+            # the circuit-switched domain (29.002 19.1.4), and holds its
+            # record no more.
+            sub.attached = False
+            if self.gsup:
+                self.gsup.send(gsup.purge_ms_req(sub.imsi))
+                if self.faults.on('purge_ms_ps_after_cs', sub.imsi):
+                    # a second purge, for the domain an MSC's VLR does not serve: no step
+                    # waits for it, the handler's end sweep judges it
+                    print('A: fault: a PURGE MS for the PS domain after the CS one', flush=True)
+                    self.gsup.send(gsup.purge_ms_req(sub.imsi, domain=gsup.CN_DOMAIN_PS))
+                if self.faults.on('purge_ms_ps_unowned'):
+                    # the purge of another subscriber, one of no handler of the test case (as a
+                    # VLR purges those an earlier test case left), for the PS domain: the GSUP
+                    # emulation answers it as the HLR and the handler's end judges it
+                    print('A: fault: a PURGE MS for the PS domain of a subscriber of no handler', flush=True)
+                    self.gsup.send(gsup.purge_ms_req('262420000054999', domain=gsup.CN_DOMAIN_PS))
+                sub.purged = True
+            # A real MSC tells the ESMEs too, right after the purge and before it
+            # clears the connection: an alert_notification saying the subscriber
+            # unavailable (SMPP 3.4 5.3.2.30).
+            self.sms.alert(sub, sms.MS_UNAVAILABLE)
+        await self.clear(c)
