@@ -1,7 +1,7 @@
 """The MSC's Iu-CS side: RNCs on IPA links carrying SCCPlite, as the A links
 do, with RANAP (SSN 142) in place of BSSAP.
 
-The MSC's procedures (msc.py) speak in the A interface's terms; an Iu
+The MSC's procedures (vlr.py, cm_service.py, mo_call.py, ...) speak in the A interface's terms; an Iu
 connection maps each of them to its RANAP counterpart, as the RAN layer of an
 MSC does: DTAP travels in Direct Transfer, COMMON ID becomes Common ID, the
 ASSIGNMENT REQUEST a RAB Assignment Request (8.2) whose response comes back
