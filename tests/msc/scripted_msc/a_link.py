@@ -1,7 +1,7 @@
 """The A interface over SCCPlite: a BSC's IPA link (ALink: its RESETs, its SCCP connections and
-their inactivity timers, the BSSMAP PAGING in its unit data) and one SCCP connection of it
-(AConn: what arrives on it queued for the procedure that holds it, what the MSC sends).  The
-Iu links and connections (iu.py) build on these."""
+their inactivity timers, the CONFUSION for an over-long element, the BSSMAP PAGING in its unit
+data) and one SCCP connection of it (AConn: what arrives on it queued for the procedure that
+holds it, what the MSC sends).  The Iu links and connections (iu.py) build on these."""
 import asyncio
 import time
 

@@ -1,6 +1,6 @@
 """The mobile-originated call (MoCall), whose set-up towards call control and the media
 gateway, assignment on the RAN and release by either side every call of the MSC shares
-(mt_call.py's MtCall and call_waiting.py build on it), and the bearer capability's octets
+(mt_call.py's MtCall builds on it), and the bearer capability's octets
 read for a data call."""
 import asyncio
 import ipaddress

@@ -1,6 +1,7 @@
 """The MSC's paging (Paging, a part of msc.Msc): where a subscriber is paged (over SGs, or on
 the A and Iu links that serve its location area), the TMSI and the RANAP Paging Cause a paging
-names.  Each link pages in its own protocol (ALink.page, IuLink.page)."""
+names, and the PAGING RESPONSE handed to what waited for it.  Each link pages in its own
+protocol (ALink.page, IuLink.page)."""
 
 import handover
 import ranap

@@ -1,7 +1,9 @@
 """The MSC's VLR (Vlr, a part of msc.Msc): its subscribers and their identities, the TMSIs it
 allocates, the location update with the HLR's UpdateLocation and InsertSubscriberData (GSUP),
-the authentication, security and COMMON ID every MM procedure starts with (mm_common), and a
-subscriber's new registration or detach while something is under way for it."""
+the authentication, security and COMMON ID every MM procedure starts with (mm_common), the
+HLR's requests and answers, the IMSI detach with its purge, a subscriber's new registration or
+detach while something is under way for it, and an expiry that waited for its connection's
+end."""
 import asyncio
 import os
 import struct
