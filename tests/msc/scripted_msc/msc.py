@@ -241,6 +241,7 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
               (bits, bytes(l3).hex()), flush=True)
         return None
 
+    # -- clearing --------------------------------------------------------
     def release_sccp(self, c):
         """The SCCP connection released without CLEAR COMMAND (Q.714 3.3): a
         connection whose BSS holds nothing, the target of a failed handover."""
@@ -300,6 +301,7 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             csfb = True
         return cause, csfb
 
+    # -- the peers -------------------------------------------------------
     def peers_reachable_again(self):
         """The MSC's ASP back in service at the STP: each BSC and RNC that had reset is reset
         by the MSC (ALink.reset_own, IuLink.reset_own), as a real MSC resets each peer whose
