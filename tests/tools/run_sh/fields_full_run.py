@@ -18,11 +18,12 @@ the fields those runs judge would count as unjudged.
   fields_full_run.py <source dir> <build dir> <work dir> [--open IFACE] [--every-run]
 
 With --every-run it reads, besides the plan's, every other run of CI against the scripted MSC
-that left logs: the runs with a switch (another behaviour a real MSC has, as the recordings
-show it) and the fault runs (a real MSC's fault or a wrong value played), each test case
-counted as <run>:<TC>, so that the messages of the situations a real MSC created and the
-plan's runs do not are counted too; it prints the count of each kind of run and the unjudged
-fields by message type and field.  With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
+that left logs, each test case counted as <run>:<TC>, so that the messages of the situations a
+real MSC created and the plan's runs do not are counted too: the runs with a switch (another
+behaviour a real MSC has, as the recordings show it) whose test cases pass, those whose test
+cases are expected to fail (a deviation the switch plays, a configuration the suite refuses),
+and the fault runs (a real MSC's fault or a wrong value played); it prints the count of each
+kind of run and the unjudged fields by message type and field.  With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
 that some message had unjudged: the counts of such messages and a test case
 with the value seen there."""
 import glob
@@ -48,10 +49,23 @@ def print_open(cov, iface):
                 print('open: %s %s %s: %d unjudged (e.g. %s = %s)' % (i, name, path, unjudged, tc, row[4]))
 
 
+KINDS = ('switch', 'failing', 'fault')
+
+
+def run_kind(args, expects):
+    """A run's kind of KINDS: a fault run, a run whose test cases are expected to fail, or one
+    whose test cases pass."""
+    if '--fault' in args:
+        return 'fault'
+    if any(not v.startswith(('pass', 'ended')) for v in expects.values()):
+        return 'failing'
+    return 'switch'
+
+
 def every_run(build, tables):
-    """The coverage of the runs outside the plan, by kind: {'switch': Coverage, 'fault':
-    Coverage}, each test case named <run>:<TC>; and the runs without logs."""
-    covs = {'switch': fields.Coverage(tables), 'fault': fields.Coverage(tables)}
+    """The coverage of the runs outside the plan, by kind: {kind of KINDS: Coverage}, each test
+    case named <run>:<TC>; and the runs without logs."""
+    covs = dict((k, fields.Coverage(tables)) for k in KINDS)
     plan_runs = set(g.label for g in scripted.plan(build)[0])
     missing = []
     for name, _cfg, args, _expects in scripted.runs(build):
@@ -61,7 +75,7 @@ def every_run(build, tables):
         if not files:
             missing.append(name)
             continue
-        cov = covs['fault' if '--fault' in args else 'switch']
+        cov = covs[run_kind(args, _expects)]
         for tc, lines in fields.case_lines(files, name):
             cov.add_lines(lines, name + ':' + tc)
     for cov in covs.values():
@@ -83,7 +97,7 @@ def print_by_type(cov):
 
 def print_every_run(build, tables):
     covs, missing = every_run(build, tables)
-    for kind in ('switch', 'fault'):
+    for kind in KINDS:
         cov = covs[kind]
         print('%s runs: %s' % (kind, cov.summary_line()))
         print('%s runs: %s' % (kind, cov.interface_line()))
