@@ -32,6 +32,12 @@ class SmppListener:
         self.log.record('smpp', 'tx', out)
         w.write(out)
 
+    def close(self, system_id):
+        """Closes the session of the ESME system_id, as an MSC that drops it does."""
+        w = self.writers.pop(system_id, None)
+        if w is not None:
+            w.close()
+
     async def serve(self, reader, writer):
         system_id = None
         while True:
