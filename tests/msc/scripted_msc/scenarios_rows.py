@@ -46,6 +46,19 @@ SCENARIOS = [
                                 r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: the MSC closed the SMPP connection after '
                                 r'the ESME.s submit_sm [(]sequence number [0-9]+[)], 1 request[(]s[)] of the ESME left '
                                 r'unanswered; the MSC.s last PDU before it: alert_notification$'}),
+    # The same at the row smpp-sm-ucs2-140 (53000 + 8), every later bind of the ESME refused: the
+    # link does not come back, and the table ends there naming that row and the 22 rows not run.
+    Scenario('smpp_link_closed_for_good', 'TC_smpp_limits', 53008,
+             "the MSC closes the ESME's SMPP connection at the submit_sm of one row, unanswered, and refuses "
+             "every later bind",
+             {'TC_smpp_limits': r'^the SMPP link that the MSC closed during or after row smpp-sm-ucs2-140 did not come '
+                                r'back: the MSC answered the ESME.s bind again with bind_transceiver_resp '
+                                r'command_status ESME_RBINDFAIL [(]0x0000000D[)]; 22 rows not run: smpp-sm-ucs2-141, '
+                                r'.*, smpp-destination-addr-255 [|] 1 of 9 rows failed: smpp-sm-ucs2-140 [|] SMPP row '
+                                r'smpp-sm-ucs2-140 [(]submit_sm, short_message, data_coding 8 of 140 octets, at most '
+                                r'140: .*[)]: the MSC closed the SMPP connection after the ESME.s submit_sm '
+                                r'[(]sequence number [0-9]+[)], 1 request[(]s[)] of the ESME left unanswered; the '
+                                r'MSC.s last PDU before it: alert_notification$'}),
     # GSUP (gsup.py): the HLR's InsertSubscriberData request of the row gsup-isd-imsi-8 of
     # TC_gsup_limits (53040 + 5) is left unanswered and the MSC's connection to the HLR closed: that
     # row fails naming the loss, the MSC connects again and the 11 other rows pass.

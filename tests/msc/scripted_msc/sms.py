@@ -1213,12 +1213,17 @@ class SmsCentre:
 
     def closed_at_row(self, system_id, sm):
         """The fault smpp_link_closed_at_row: the submit_sm for the scenario's subscriber left
-        unanswered, the ESME's connection closed; the ESME that binds again is served as before."""
+        unanswered, the ESME's connection closed; the ESME that binds again is served as before.
+        With smpp_link_closed_for_good, every later bind is refused."""
         sub = next((s for s in self.msc.subscribers.values() if s.msisdn and s.msisdn == sm['dest']), None)
-        if sub is None or not self.msc.faults.on('smpp_link_closed_at_row', sub.imsi):
+        if sub is None:
             return False
-        print('SMS: fault: the SMPP connection of %s closed at the submit_sm for %s, unanswered' %
-              (system_id, sub.imsi), flush=True)
+        for_good = self.msc.faults.on('smpp_link_closed_for_good', sub.imsi)
+        if not for_good and not self.msc.faults.on('smpp_link_closed_at_row', sub.imsi):
+            return False
+        print('SMS: fault: the SMPP connection of %s closed at the submit_sm for %s, unanswered%s' %
+              (system_id, sub.imsi, ', every later bind refused' if for_good else ''), flush=True)
+        self.smpp.refuse_binds = for_good
         self.smpp.close(system_id)
         return True
 
