@@ -51,8 +51,8 @@ SCENARIOS = [
     Scenario('smpp_link_closed_for_good', 'TC_smpp_limits', 53008,
              "the MSC closes the ESME's SMPP connection at the submit_sm of one row, unanswered, and refuses "
              "every later bind",
-             {'TC_smpp_limits': r'^the SMPP link that the MSC closed during or after row smpp-sm-ucs2-140 did not come '
-                                r'back: the MSC answered the ESME.s bind again with bind_transceiver_resp '
+             {'TC_smpp_limits': r'^the SMPP link that the MSC closed during row smpp-sm-ucs2-140 did not come back: '
+                                r'the MSC answered the ESME.s bind again with bind_transceiver_resp '
                                 r'command_status ESME_RBINDFAIL [(]0x0000000D[)]; 22 rows not run: smpp-sm-ucs2-141, '
                                 r'.*, smpp-destination-addr-255 [|] 1 of 9 rows failed: smpp-sm-ucs2-140 [|] SMPP row '
                                 r'smpp-sm-ucs2-140 [(]submit_sm, short_message, data_coding 8 of 140 octets, at most '
