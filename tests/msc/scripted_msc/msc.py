@@ -347,16 +347,16 @@ class ALink:
 
     def classmark_update_over_long(self, c, msg, at, n, most):
         """A CLASSMARK UPDATE msg on connection c whose classmark 2 or 3, its length at octet
-        at, of n octets, is longer than 48.008 3.2.2.19 or 3.2.2.20 allows (most): a content
-        error of a BSSMAP message, answered with CONFUSION "Invalid message contents" and its
-        Diagnostics pointing at the element (48.008 3.1.19), the classmarks left as they were;
-        None then.  Under the fault ran_limit_truncated the element is cut to its longest and
-        kept: the update as a real MSC's buffer would take it."""
-        if self.msc.faults.on('ran_limit_truncated'):
-            print('A: fault: classmark of %d octets cut to %d and kept' % (n, most), flush=True)
-            return ('bssmap', handover.classmark_update_cut(msg))
-        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
-        return None
+        at, of n octets, is longer than 48.008 3.2.2.19 or 3.2.2.20 allows (most): taken, as the
+        real MSC took it, the classmark read as far as 24.008 defines it and the octets behind
+        ignored (24.008 8.5: a length beyond the defined one is no syntactical error), which
+        the update then is.  Under the fault ran_limit_confusion_fields it is answered with a
+        CONFUSION (48.008 3.1.19, the other answer the row allows) of a wrong field, None then."""
+        if self.msc.faults.on('ran_limit_confusion_fields'):
+            c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
+            return None
+        print('A: classmark of %d octets, at most %d: the octets behind ignored' % (n, most), flush=True)
+        return ('bssmap', handover.classmark_update_cut(msg))
 
     def limit_confusion(self, what, at, n, most, msg):
         """The CONFUSION for the BSSMAP message msg whose element (what), at octet at, is of n
@@ -488,20 +488,20 @@ class ALink:
             # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
             bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
             over = bssmap.cell_id_over_long(kind[1])
-            if over is not None and self.msc.faults.on('ran_limit_truncated'):
-                # the cell read from the form's first octets, the rest left unread
-                print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
-                      flush=True)
+            if over is not None and self.msc.faults.on('ran_limit_confusion_fields'):
+                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
+                                                 kind[1])
+            elif over is not None and (over[1] <= 2 * over[2] or self.msc.faults.on('ran_limit_truncated')):
+                # the cell read from the form's first octets, the rest ignored, as the real MSC
+                # serves one octet more (24.008 8.5's reading of a length beyond the defined one)
+                print('A: Cell Identifier of %d octets, at most %d: the request served' % over[1:], flush=True)
             elif over is not None and over[1] > 2 * over[2]:
                 # far longer than its form: the connection cleared at once without CONFUSION, as
                 # the real MSC refuses it (48.008 3.1.19 leaves the erroneous message that opens a
-                # connection to the receiver); one octet more gets the CONFUSION
+                # connection to the receiver)
                 print('A: Cell Identifier of %d octets, at most %d: the connection cleared without CONFUSION' %
                       over[1:], flush=True)
                 confusion = b''
-            elif over is not None:
-                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
-                                                 kind[1])
         c = self.accept(m, AConn, cell, l3, confusion)
         if c is not None:
             c.bss_codecs = bss_codecs
@@ -1867,7 +1867,9 @@ class MoCall:
         named, as the call is released (release_all); the caller gives the CRCX up.  Under the
         fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
         address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
-        with them."""
+        with them; under mgcp_limit_as_recorded the address and a port of too many digits are
+        read as the real MSC read them (mgcp.as_recorded) and the other values leave the
+        connection to the gateway."""
         cut = mgcp.over_limit(r, mgcp.LOCAL_NAME_MAX)
         if cut and self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
             bad = cut
@@ -1878,6 +1880,15 @@ class MoCall:
         bad = mgcp.over_limit(r)
         if not bad:
             return True
+        if self.msc.faults.on('mgcp_limit_as_recorded', self.sub.imsi):
+            # as the real MSC of the recordings: an address cut to the 45 characters of an IPv6
+            # text and a port of more digits than any saturated at 65535, the call set up with
+            # them; any other value the call released without a DLCX of what the gateway made
+            if mgcp.as_recorded(r):
+                print('MGCP: fault: CRCX answer with %s, used as read' % bad, flush=True)
+                return True
+            print('MGCP: fault: CRCX answer with %s: the call released, its connection left' % bad, flush=True)
+            return False
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
         if mgcp.endpoint_over(r):
             self.ep = asked
@@ -2375,7 +2386,12 @@ class MoCall:
                     return False
                 ies = bssmap.elements(item[1])
                 wrong = bssmap.assignment_element_wrong(ies)
-                if wrong and msc.faults.on('ran_limit_truncated'):
+                if wrong and wrong[0] == 'Speech Codec (Chosen)' and wrong[1] > bssmap.SPEECH_CODEC_CHOSEN_MAX:
+                    # the first Speech Codec Element read, the octets behind it ignored, as the
+                    # real MSC set the call up (24.008 8.5's reading of a length beyond the defined one)
+                    print('A: ASSIGNMENT COMPLETE with a %s of %d octets: its first element used' % wrong, flush=True)
+                    ies = bssmap.assignment_elements_cut(ies)
+                elif wrong and msc.faults.on('ran_limit_truncated'):
                     print('A: fault: ASSIGNMENT COMPLETE with a %s of %d octets cut and used' % wrong, flush=True)
                     ies = bssmap.assignment_elements_cut(ies)
                 elif wrong:
