@@ -66,7 +66,7 @@ SCENARIOS = [
                                 r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
                                 r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
                                 r'ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]$'}),
-    # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
+    # DTAP (msc.py, cm_service.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
     # user-user set up, the number cut to the 32 digits of call control's SETUP indication, the
@@ -98,7 +98,7 @@ SCENARIOS = [
                   r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
                   r'47120123456789012345678901234567: a call to another number$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
-    # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
+    # MNCC (mo_call.py): the user-user information of the mobile's SETUP relayed to call control cut
     # by its last octet.
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
              "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
@@ -109,7 +109,7 @@ SCENARIOS = [
                                       r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
                                       r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '
                                       r'8[.]7[.]1[)]$'}),
-    # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
+    # DTAP (cm_service.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
              "an over-long element of the mobile's SETUP is refused with the cause 24.008 gives the other kind "
@@ -122,7 +122,7 @@ SCENARIOS = [
                                       r'octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: refused with RELEASE '
                                       r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
-    # BSSMAP (msc.py, bssmap.py): the ASSIGNMENT COMPLETE with an AoIP address of a length its
+    # BSSMAP (mo_call.py, bssmap.py): the ASSIGNMENT COMPLETE with an AoIP address of a length its
     # clause does not give cut to the longest form it reaches and used (an over-long classmark,
     # Cell Identifier or chosen codec the scripted MSC reads as far as its element is defined
     # without the fault, as the real MSC, which the rows pass).  RANAP (iu.py): the RNC's
@@ -174,7 +174,7 @@ SCENARIOS = [
                                   r'octets beyond the CGI ignored. \[limit-error\] BSSMAP row bssmap-cl3-cell-id-100 '
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
-    # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
+    # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
     # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
@@ -217,7 +217,7 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
                                    r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
-    # GSUP (msc.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
+    # GSUP (vlr.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
     # them: an InsertSubscriberData with an MSISDN of 10 octets answered with its result, the
     # MSISDN kept cut to 15 digits (its alert_notification names them); an SM-RP-UI or SS info
     # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
@@ -245,7 +245,7 @@ SCENARIOS = [
                                    r'251 octets of a layer 3 message [(]24[.]008 10[.]5[.]4[.]15, 44[.]006[)]; '
                                    r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
                                    r'3 octets that does not decode, 0B3B1C$'}),
-    # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 22
+    # MNCC (calls.py numbers_fit, mo_call.py connected_shown): call control's calling number cut to the 22
     # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
@@ -284,7 +284,7 @@ SCENARIOS = [
                   r'mncc-connected-33 .*; sent it on in the CONNECT.s Connected Number: 20 digits '
                   r'49880123456789012345$'
               for tc, idx in (('TC_mncc_limits', '53115'), ('TC_iu_mncc_limits', '53135'))}),
-    # MNCC as the real MSC of the recordings answered (msc.py numbers_fit): a calling number that
+    # MNCC as the real MSC of the recordings answered (calls.py numbers_fit): a calling number that
     # fills its field without NUL left without any answer, no paging and no release; the row
     # names it, the table's other rows pass.  Whoever it is for: each run holds one of
     # TC_mncc_limits and TC_iu_mncc_limits.
@@ -295,7 +295,7 @@ SCENARIOS = [
                   r'number of 33 octets, at most 22: .*[)]: no answer within 5 s, expected MNCC REL indication with '
                   r'cause #100 .*$'
               for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
-    # MGCP (msc.py answer_fits, mgcp.as_recorded): the real MSC's answers to the gateway's rows as
+    # MGCP (mo_call.py answer_fits, mgcp.as_recorded): the real MSC's answers to the gateway's rows as
     # its recording shows them: a c= address that names none cut to the 45 characters of an IPv6
     # text and a port of more digits than any saturated at 65535, the call set up with them; a
     # connection id or endpoint name beyond its bound and a port of five digits beyond 65535 the
@@ -333,7 +333,7 @@ SCENARIOS = [
                  r'up over a Transport Layer Address read from the value, expected the RAB not set up .*; relayed to '
                  r'the gateway an address read out of part of the value, a form the value does not have .*' % (n, n)
                  for n in (33, 159, 161, 1024)) + r'$'}),
-    # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
+    # MGCP (mo_call.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
     # answers for the connection the id was cut from, and every row beyond the limit is named.  An
