@@ -301,6 +301,8 @@ class Vlr:
 
     async def on_gsup(self, m):
         imsi = m.get('imsi')
+        if gsup.closed_at_row(self, m):
+            return
         if handover.on_gsup(self, m):
             return
         if self.sms.on_gsup(m):

@@ -15,9 +15,15 @@ suite's that does not parse).  It is skipped when no run left logs (run
 the scripted-MSC tests first, as ./test.sh does) or when some runs of the plan left none:
 the fields those runs judge would count as unjudged.
 
-  fields_full_run.py <source dir> <build dir> <work dir> [--open IFACE]
+  fields_full_run.py <source dir> <build dir> <work dir> [--open IFACE] [--every-run]
 
-With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
+With --every-run it reads, besides the plan's, every other run of CI against the scripted MSC
+that left logs, each test case counted as <run>:<TC>, so that the messages of the situations a
+real MSC created and the plan's runs do not are counted too: the runs with a switch (another
+behaviour a real MSC has, as the recordings show it) whose test cases pass, those whose test
+cases are expected to fail (a deviation the switch plays, a configuration the suite refuses),
+and the fault runs (a real MSC's fault or a wrong value played); it prints the count of each
+kind of run and the unjudged fields by message type and field.  With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
 that some message had unjudged: the counts of such messages and a test case
 with the value seen there."""
 import glob
@@ -43,9 +49,68 @@ def print_open(cov, iface):
                 print('open: %s %s %s: %d unjudged (e.g. %s = %s)' % (i, name, path, unjudged, tc, row[4]))
 
 
+KINDS = ('switch', 'failing', 'fault')
+
+
+def run_kind(args, expects):
+    """A run's kind of KINDS: a fault run, a run whose test cases are expected to fail, or one
+    whose test cases pass."""
+    if '--fault' in args:
+        return 'fault'
+    if any(not v.startswith(('pass', 'ended')) for v in expects.values()):
+        return 'failing'
+    return 'switch'
+
+
+def every_run(build, tables):
+    """The coverage of the runs outside the plan, by kind: {kind of KINDS: Coverage}, each test
+    case named <run>:<TC>; and the runs without logs."""
+    covs = dict((k, fields.Coverage(tables)) for k in KINDS)
+    plan_runs = set(g.label for g in scripted.plan(build)[0])
+    missing = []
+    for name, _cfg, args, _expects in scripted.runs(build):
+        if name in plan_runs or '--no-hlr' in args:
+            continue
+        files = logs.component_logs(os.path.join(build, 'test-logs', name))
+        if not files:
+            missing.append(name)
+            continue
+        cov = covs[run_kind(args, _expects)]
+        for tc, lines in fields.case_lines(files, name):
+            cov.add_lines(lines, name + ':' + tc)
+    for cov in covs.values():
+        cov.mark()
+    return covs, missing
+
+
+def print_by_type(cov):
+    """The unjudged fields of cov, by message type (most first), each with its messages."""
+    by_type = {}
+    for iface, name, path, n, tcs, sample in cov.open_fields():
+        by_type.setdefault((iface, name), []).append((path, n, tcs, sample))
+    for (iface, name), rows in sorted(by_type.items(), key=lambda kv: -sum(r[1] for r in kv[1])):
+        print('  %s %s: %d' % (iface, name, sum(r[1] for r in rows)))
+        for path, n, tcs, sample in rows:
+            print('    %s = %s: %d in %s' % (path, sample, n, ', '.join(tcs[:3]) +
+                                          (' and %d more' % (len(tcs) - 3) if len(tcs) > 3 else '')))
+
+
+def print_every_run(build, tables):
+    covs, missing = every_run(build, tables)
+    for kind in KINDS:
+        cov = covs[kind]
+        print('%s runs: %s' % (kind, cov.summary_line()))
+        print('%s runs: %s' % (kind, cov.interface_line()))
+        print_by_type(cov)
+    if missing:
+        print('runs without logs: %d (%s)' % (len(missing), ', '.join(missing[:10])))
+    return sum(c.message_totals()[4] for c in covs.values())
+
+
 def main():
     src, build, work = sys.argv[1:4]
-    open_iface = sys.argv[5] if len(sys.argv) > 5 and sys.argv[4] == '--open' else None
+    args = sys.argv[4:]
+    open_iface = args[args.index('--open') + 1] if '--open' in args[:-1] else None
     groups, _ = scripted.plan(build)
     found, missing = [], []
     for g in groups:
@@ -78,6 +143,8 @@ def main():
     print('every field: %s' % page)
     if open_iface:
         print_open(cov, open_iface)
+    if '--every-run' in args:
+        print_every_run(build, tables)
     for e in cov.errors:
         print('unreadable: %s' % e)
     if cov.errors:
