@@ -273,6 +273,14 @@ class SgsInterface:
         if bad is None:
             return True
         iei, n, longest = bad
+        if m['type'] == sgsap.RESET_INDICATION and self.faults.on('sgs_reset_limit_other_answers'):
+            if n <= longest + 1:
+                print('SGs: fault: the MME reset with a name of %d octets left unanswered' % n, flush=True)
+                return False
+            print('SGs: fault: the MME reset with a name of %d octets refused as semantically incorrect' % n,
+                  flush=True)
+            a.send(sgsap.status(sgsap.CAUSE_SEMANTICALLY_INCORRECT, raw))
+            return False
         if self.faults.on('sgs_limit_truncated', m.get('imsi', '')[:15]):
             print('SGs: fault: element 0x%02x of %d octets cut to %d and the message served' % bad, flush=True)
             sgsap.truncated(m, iei, longest)
