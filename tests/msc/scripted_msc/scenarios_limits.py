@@ -286,8 +286,9 @@ SCENARIOS = [
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
     # the BSS or the RNC alike; the connected number of an MO call's SETUP response shown in the
-    # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits and
-    # TC_iu_mncc_limits, the called number the subscriber's MSISDN.
+    # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits,
+    # TC_iu_mncc_limits and TC_call_waiting_limits (a waiting call's SETUP), the called number the
+    # subscriber's MSISDN.
     Scenario('mncc_limit_truncated', 'TC_mncc_limits', None,
              "a number or the user-user information of call control's MNCC SETUP request, or the connected "
              "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
@@ -319,18 +320,29 @@ SCENARIOS = [
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-33 .*\[limit-success\] MNCC row '
                   r'mncc-connected-33 .*; sent it on in the CONNECT.s Connected Number: 20 digits '
                   r'49880123456789012345$'
-              for tc, idx in (('TC_mncc_limits', '53115'), ('TC_iu_mncc_limits', '53135'))}),
+              for tc, idx in (('TC_mncc_limits', '53115'), ('TC_iu_mncc_limits', '53135'))}
+             | {'TC_call_waiting_limits': r'^2 deviations: \[limit-success\] MNCC row mncc-cw-calling-23 [(]MNCC SETUP '
+                                          r'request of a waiting call, calling number of 23 octets, at most 22: '
+                                          r'24[.]008 10[.]5[.]4[.]9 .*[)]: answered a CC SETUP of the waiting call to '
+                                          r'the mobile, expected MNCC REL indication with cause #100 .*, never cut; '
+                                          r'sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
+                                          r'2345601234567890123456; \[limit-success\] MNCC row mncc-cw-calling-33 '
+                                          r'.*; sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
+                                          r'2345601234567890123456$'}),
     # MNCC as the real MSC of the recordings answered (msc.py numbers_fit): a calling number that
     # fills its field without NUL left without any answer, no paging and no release; the row
     # names it, the table's other rows pass.  Whoever it is for: each run holds one of
-    # TC_mncc_limits and TC_iu_mncc_limits.
+    # TC_mncc_limits, TC_iu_mncc_limits and TC_call_waiting_limits.
     Scenario('mncc_limit_as_recorded', 'TC_mncc_limits', None,
              "call control's MNCC SETUP request whose calling number fills its field without NUL is left "
              "without any answer",
              {tc: r'^\[limit-no-answer\] MNCC row mncc-calling-33 [(]MNCC SETUP request, calling '
                   r'number of 33 octets, at most 22: .*[)]: no answer within 5 s, expected MNCC REL indication with '
                   r'cause #100 .*$'
-              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
+              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}
+             | {'TC_call_waiting_limits': r'^\[limit-no-answer\] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request of '
+                                          r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
+                                          r'within 10 s, expected MNCC REL indication with cause #100 .*$'}),
     # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
