@@ -7,9 +7,9 @@ element walk (emulation/inspection/Element_Coding_Walk.cc), its free rows and it
 module.  A note that names what was renamed or removed sends the next engineer nowhere, so
 this check reads every note and finds, in the tree's sources:
 
-- each module it names (BSC_ConnHdlr_Call, MM_SGs_Checks_Test, L3_Templates): a .ttcn of
+- each module it names (BSC_ConnHdlr_Call_MO, MM_SGs_Checks_Test, L3_Templates): a .ttcn of
   that name; a function, altstep, template or constant after a module's name
-  ("BSC_ConnHdlr_Call f_mo_call_establish") defined in that module, any other one defined
+  ("BSC_ConnHdlr_Call_MO f_mo_call_establish") defined in that module, any other one defined
   in some module of the tree;
 - each walk entry ("bssmap_defs() 0x01", "dtap_defs() CC 0x2D, 0x2A"): a message of that type
   (and protocol discriminator, where one is given) in that table of Element_Coding_Walk.cc;
@@ -134,7 +134,7 @@ def note_faults(note, texts, defs, tables):
             if w not in texts:
                 faults.append('%s: no such module' % w)
         elif _NAME.fullmatch(w):
-            # "BSC_ConnHdlr_Call f_mo_call_establish": the module's own; "MSC_Value_Checks_Test
+            # "BSC_ConnHdlr_Call_MO f_mo_call_establish": the module's own; "MSC_Value_Checks_Test
             # (f_cc_cause_check)" names what the module tests, defined elsewhere
             adjacent = i and note[tokens[i - 1].end():t.start()].isspace()
             prev = tokens[i - 1].group(0).rstrip('.') if adjacent else ''

@@ -16,6 +16,8 @@
 //   submit_sm "nack": a generic_nack (ESME_RINVCMDLEN) under its sequence
 //     number, no submit_sm_resp.
 //   submit_sm "silent": no answer at all.
+//   submit_sm "close": no answer, the session's connection closed; the next bind is
+//     served as the first.
 // It also finds a free local port for the test's SMSC-side emulation.
 'use strict';
 const path = require('path');
@@ -35,6 +37,10 @@ const server = smpp.createServer(session => {
     const text = pdu.short_message.message !== undefined
       ? String(pdu.short_message.message) : Buffer.from(pdu.short_message).toString();
     if (text === 'silent') return;
+    if (text === 'close') {
+      session.close();
+      return;
+    }
     if (text === 'nack') {
       session.send(new smpp.PDU('generic_nack', {
         sequence_number: pdu.sequence_number, command_status: smpp.ESME_RINVCMDLEN }));

@@ -28,11 +28,11 @@ clears every connection and deletes the gateway's connection."""
 import asyncio
 import struct
 
+import a_link
 import bssmap
 import dtap
 import handover
 import mgcp
-import msc as core
 import sccp
 import switches
 import vty
@@ -414,7 +414,7 @@ class GroupCalls:
         with its BSC is gone."""
         try:
             await self.msc.clear(c)
-        except core.Closed:
+        except a_link.Closed:
             pass
 
     async def clear_link(self, x):
@@ -424,7 +424,7 @@ class GroupCalls:
         BSC's point code becomes unavailable."""
         try:
             await self.msc.clear(x)
-        except core.Closed:
+        except a_link.Closed:
             if not x.released:
                 x.link.conns.pop(x.ours, None)
                 x.link.send_sccp(sccp.rlsd(x.theirs, x.ours))

@@ -1,5 +1,5 @@
-"""Call control of a call around its set-up and release (msc.py MoCall,
-MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
+"""Call control of a call around its set-up and release (mo_call.py MoCall,
+mt_call.py MtCall): the network's supervision timers of 24.008 Table 11.4 (T303, T313,
 T305, T308), the answer to a message of a transaction the MSC does not know
 (8.3.1; --unknown-ti-disconnect-release plays the release seen that answers a
 DISCONNECT so, --unknown-ti-rel-ind the release that then tells call control an
@@ -22,7 +22,7 @@ import dtap_faults
 import mncc
 import timer_faults
 
-# Network timers in seconds (24.008 Table 11.4; T310 runs in msc.py's MtCall); scripted_msc.py
+# Network timers in seconds (24.008 Table 11.4; T310 runs in mt_call.py's MtCall); scripted_msc.py
 # --cc-timer NAME=SECONDS shortens one for a quick run, and the suite's settings of the same
 # name (MSC_Settings.mp_t303 ...) must then say the same; the faults of timer_faults run one
 # early or late.
@@ -57,7 +57,7 @@ _STOPS = {
 
 
 class State:
-    """What call control keeps of one call beside msc.py's call."""
+    """What call control keeps of one call beside mo_call.py's call."""
 
     def __init__(self, state=0):
         self.state = state
@@ -107,10 +107,10 @@ def _mt_data_bcap(call):
     if not req or req.get('transfer', 0) == 0 or not req.get('data'):
         return None
     if req['transfer'] in call.msc.ITC_SENT_WITHOUT_BCAP and _fault(call, 'mt_bearer_itc_as_recorded'):
-        # (msc.py bearer_carried): the SETUP without Bearer Capability
+        # (calls.py bearer_carried): the SETUP without Bearer Capability
         return b''
     if req['transfer'] not in call.msc.itc_carried(call.c.ran):
-        # (the fault mt_setup_bearer_uninitialised: msc.py bearer_carried)
+        # (the fault mt_setup_bearer_uninitialised: calls.py bearer_carried)
         return dtap.bearer_cap(req['transfer'], data_octets=dtap.UNINITIALISED_DATA_OCTETS)
     ir = None
     if req['data'].get('user_rate') == 0x5 and call.msc.faults.on('mt_setup_csd_ir_8k'):
@@ -262,7 +262,7 @@ async def on_mncc(call, m):
         _release(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
         return True
     if t == mncc.SETUP_RSP and not call.ti & 0x08:
-        # CONNECT goes out (msc.py), the mobile's CONNECT ACKNOWLEDGE awaited: the
+        # CONNECT goes out (mo_call.py), the mobile's CONNECT ACKNOWLEDGE awaited: the
         # network's "connect indication" of a mobile-originated call (5.1.2.2).
         s.state = N28_CONNECT_INDICATION
         start(call, 'T313')

@@ -27,6 +27,7 @@ import cc  # noqa: E402
 import handover  # noqa: E402
 import mgcp  # noqa: E402
 import mncc  # noqa: E402
+import mt_call  # noqa: E402
 import sgs  # noqa: E402
 import silent  # noqa: E402
 import sms  # noqa: E402
@@ -40,16 +41,10 @@ def _switch(option):
     return next(s.default for s in switches.SWITCHES if s.option == option)
 
 
-def _t_paging():
-    # msc.py starts the MSC's listeners on import of its parts: its constant is read as text.
-    with open(os.path.join(HERE, 'msc.py')) as f:
-        return float(re.search(r'^\s*T_PAGING\s*=\s*([\d.]+)', f.read(), re.M).group(1))
-
-
 # (parameter, the scripted MSC's place, its value)
 PAIRS = [
     ('mp_msc_conn_setup_guard', 'switches.py --conn-guard', lambda: _switch('--conn-guard')),
-    ('mp_msc_paging_expiry', 'msc.py T_PAGING', _t_paging),
+    ('mp_msc_paging_expiry', 'mt_call.py MtCall.T_PAGING', lambda: mt_call.MtCall.T_PAGING),
     ('mp_msc_paging_expiry', 'silent.py PAGING_EXPIRY', lambda: silent.PAGING_EXPIRY),
     ('mp_msc_paging_expiry', 'sms.py T_PAGING', lambda: sms.T_PAGING),
     ('mp_msc_paging_expiry', 'ussd.py PAGING_WAIT', lambda: ussd.PAGING_WAIT),

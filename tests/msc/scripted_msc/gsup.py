@@ -135,6 +135,20 @@ def loc_cancel_res(imsi):
                                    (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
+def closed_at_row(msc, m):
+    """The fault gsup_link_closed_at_row: the HLR's InsertSubscriberData request for the
+    scenario's subscriber left unanswered, the MSC's connection to the HLR closed; the client
+    connects again as whenever its link ends (GsupClient.run).  True where the fault took m."""
+    if m['type'] != ISD_REQ or not msc.faults.on('gsup_link_closed_at_row', m.get('imsi')):
+        return False
+    if msc.gsup is None or msc.gsup.link is None:
+        return False
+    print('GSUP: fault: the connection to the HLR closed at the InsertSubscriberData request for %s' %
+          m.get('imsi'), flush=True)
+    msc.gsup.link.close()
+    return True
+
+
 IDENTITY = {ipa.TAG_UNITNAME: 'MSC-00-00-00-00-00-00', ipa.TAG_UNIT: '0/0/0'}
 
 

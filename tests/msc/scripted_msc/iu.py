@@ -1,7 +1,7 @@
 """The MSC's Iu-CS side: RNCs on IPA links carrying SCCPlite, as the A links
 do, with RANAP (SSN 142) in place of BSSAP.
 
-The MSC's procedures (msc.py) speak in the A interface's terms; an Iu
+The MSC's procedures (vlr.py, cm_service.py, mo_call.py, ...) speak in the A interface's terms; an Iu
 connection maps each of them to its RANAP counterpart, as the RAN layer of an
 MSC does: DTAP travels in Direct Transfer, COMMON ID becomes Common ID, the
 ASSIGNMENT REQUEST a RAB Assignment Request (8.2) whose response comes back
@@ -14,13 +14,13 @@ import asyncio
 import ipaddress
 import struct
 
+import a_link
 import auth
 import auth_mm
 import bssmap
 import dtap
 import gsup
 import ipa
-import msc as core
 import ranap
 import sccp
 import switches
@@ -69,7 +69,7 @@ async def serve_link(msc, reader, writer):
     await link.run()
 
 
-class IuConn(core.AConn):
+class IuConn(a_link.AConn):
     ran = 'utran'
 
     def __init__(self, link, ours, theirs, cell):
@@ -371,7 +371,7 @@ class IuConn(core.AConn):
         return True
 
 
-class IuLink(core.ALink):
+class IuLink(a_link.ALink):
     ran_name = 'Iu'
     collision_fault = 'iu_reset_collision_unanswered'
 

@@ -1,6 +1,6 @@
 """Scenarios of what the MSC tells the mobile, the BSS, call control and the
-media gateway about a call's bearer and media (msc.py, cc.py, mgcp.py,
-ie_faults.py, handover.py): each fault sends one value wrong that the MSC
+media gateway about a call's bearer and media (mo_call.py, mt_call.py, cc.py,
+mgcp.py, ie_faults.py, handover.py): each fault sends one value wrong that the MSC
 otherwise sends as 3GPP, or on MNCC the suite's convention, fixes it: the
 bearer capability of CALL PROCEEDING left out, half rate preferred where a
 full-rate codec comes first (ASSIGNMENT REQUEST, HANDOVER REQUEST, the MT
@@ -15,7 +15,7 @@ the gateway without their last character.  None has a subscriber: the runs that 
 the test cases that exercise it.  The row tables of a call's addresses and bearers have theirs:
 a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address and the
 MDCX's IPv6 address of the radio network cut to four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
-in (msc.py refuses_ipv6, bearer_carried; iu.py send_rab_assignment)."""
+in (mo_call.py refuses_ipv6, calls.py bearer_carried; iu.py send_rab_assignment)."""
 from scenarios import Scenario
 
 _MNCC = r'the suite.s convention on MNCC, no 3GPP interface'

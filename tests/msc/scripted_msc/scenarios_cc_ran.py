@@ -3,7 +3,7 @@ the answers in an active call, the network's supervision timers, the MT
 set-up completed by call control and the calling number's presentation;
 of the BSS or RNC refusing the MSC's ciphering, assignment or handover,
 or resetting (auth.py, iu.py, cc.py, handover.py); and of the media gateway
-refusing a call's CRCX (msc.py).
+refusing a call's CRCX (mo_call.py).
 Where a newer MSC release was seen to deviate from 3GPP, the fault plays
 that release: it drops a message of an unknown transaction silently, and
 writes a timer's digits over the cause value of the timer's DISCONNECT.  Each call control

@@ -86,7 +86,7 @@ SCENARIOS = [
                                 r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
                                 r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
                                 r'ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]$'}),
-    # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
+    # DTAP (msc.py, cm_service.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
     # user-user set up, the number cut to the 32 digits of call control's SETUP indication, the
@@ -118,7 +118,7 @@ SCENARIOS = [
                   r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
                   r'47120123456789012345678901234567: a call to another number$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
-    # MNCC (msc.py): the user-user information of the mobile's SETUP relayed to call control cut
+    # MNCC (mo_call.py): the user-user information of the mobile's SETUP relayed to call control cut
     # by its last octet.
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
              "call control's SETUP indication carries the user-user of the mobile's SETUP without its last "
@@ -129,7 +129,7 @@ SCENARIOS = [
                                       r'SETUP.s whole, protocol discriminator 4 with 32 octets, or none [(]the '
                                       r'suite.s convention on MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]25, '
                                       r'8[.]7[.]1[)]$'}),
-    # DTAP (msc.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
+    # DTAP (cm_service.py): the RELEASE COMPLETE that refuses an over-long element of the SETUP with the
     # other cause, #100 for the mandatory called number, #96 for an optional element.
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
              "an over-long element of the mobile's SETUP is refused with the cause 24.008 gives the other kind "
@@ -142,7 +142,7 @@ SCENARIOS = [
                                       r'octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: refused with RELEASE '
                                       r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
-    # BSSMAP (msc.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
+    # BSSMAP (a_link.py, mo_call.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
     # classmark 2 or 3 taken without CONFUSION, the classmark cut to its 3 or 32 octets and kept
     # for the mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served,
     # the cell read from the CGI's 8 octets; the ASSIGNMENT COMPLETE with an AoIP address or a
@@ -210,7 +210,7 @@ SCENARIOS = [
                                   r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
                                   r'message contents [(]48[.]008 3[.]1[.]19[)] and the clear, or the connection '
                                   r'cleared at once without one [(]48[.]008 3[.]1[.]19[)]$'}),
-    # GSUP (msc.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
+    # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
     # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
@@ -253,7 +253,7 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
                                    r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
-    # GSUP (msc.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
+    # GSUP (vlr.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
     # them: an InsertSubscriberData with an MSISDN of 10 octets answered with its result, the
     # MSISDN kept cut to 15 digits (its alert_notification names them); an SM-RP-UI or SS info
     # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
@@ -281,7 +281,7 @@ SCENARIOS = [
                                    r'251 octets of a layer 3 message [(]24[.]008 10[.]5[.]4[.]15, 44[.]006[)]; '
                                    r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
                                    r'3 octets that does not decode, 0B3B1C$'}),
-    # MNCC (msc.py numbers_fit, connected_shown): call control's calling number cut to the 22
+    # MNCC (calls.py numbers_fit, mo_call.py connected_shown): call control's calling number cut to the 22
     # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
@@ -329,7 +329,7 @@ SCENARIOS = [
                                           r'2345601234567890123456; \[limit-success\] MNCC row mncc-cw-calling-33 '
                                           r'.*; sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
                                           r'2345601234567890123456$'}),
-    # MNCC as the real MSC of the recordings answered (msc.py numbers_fit): a calling number that
+    # MNCC as the real MSC of the recordings answered (calls.py numbers_fit): a calling number that
     # fills its field without NUL left without any answer, no paging and no release; the row
     # names it, the table's other rows pass.  Whoever it is for: each run holds one of
     # TC_mncc_limits, TC_iu_mncc_limits and TC_call_waiting_limits.
@@ -343,7 +343,7 @@ SCENARIOS = [
              | {'TC_call_waiting_limits': r'^\[limit-no-answer\] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request of '
                                           r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
                                           r'within 10 s, expected MNCC REL indication with cause #100 .*$'}),
-    # MGCP (msc.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
+    # MGCP (mo_call.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
     # answers for the connection the id was cut from, and every row beyond the limit is named.  An

@@ -1,4 +1,4 @@
-"""Scenarios of what the MSC's commands to the media gateway name (msc.py) and
+"""Scenarios of what the MSC's commands to the media gateway name (mo_call.py) and
 of the PDUs it sends the ESME over SMPP (sms.py): each fault sends one value
 wrong that the MSC otherwise sends as RFC 3435 and RFC 4566 fix it, or on
 SMPP as the suite's convention has it: the RAN side's MDCX with mode

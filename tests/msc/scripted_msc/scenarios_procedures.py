@@ -1,5 +1,5 @@
 """Scenarios of procedures the MSC runs besides the call's own (call_waiting.py,
-msc.py): a second mobile-terminated call for a subscriber in an active call
+vty_ctrl.py): a second mobile-terminated call for a subscriber in an active call
 refused as busy although call waiting is on, or offered although it is off;
 the CTRL command subscriber-expire answered with success while the VLR keeps
 the subscriber, or with success for an IMSI it does not hold.  None has a

@@ -56,7 +56,7 @@ SCENARIOS = [
                                                   r"outlasted the MSC's paging expiry "
                                                   r'[(]MSC_Settings[.]mp_msc_paging_expiry 10 s and a margin[)], '
                                                   r"or the setting is shorter than the MSC's. waited 4[.]0 s"}),
-    # The re-assignment for the far end's codec (msc.py reassign_for): the MSC's own codecs
+    # The re-assignment for the far end's codec (mo_call.py reassign_for): the MSC's own codecs
     # without their clock rate match none of the SDP's, so none comes; or it asks again for
     # the first assignment's codecs.
     Scenario('reass_codec_clock_rate_lost', 'TC_lu_and_mo_call_reass_for_mt_codec', None,

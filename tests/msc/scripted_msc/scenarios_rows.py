@@ -1,6 +1,6 @@
 """Scenarios of the row tables as the main component walks them (msc/MSC_Rows): each fault
-ends one row the way a real MSC can, left unanswered, answered by a clear, or with the MSC gone
-after it; the table's other rows must run and pass, and the verdict name the row.  Each plays
+ends one row the way a real MSC can, left unanswered, answered by a clear, a peer's socket closed
+during it, or with the MSC gone after it; the table's other rows must run and pass, and the verdict name the row.  Each plays
 one row's subscriber (its table's first index and the row's number)."""
 from scenarios import Scenario
 
@@ -36,6 +36,39 @@ SCENARIOS = [
                                     r'gsup-mt-sm-rp-oa-254, gsup-mt-sm-rp-oa-11( [|] .*)?$',
               'TC_gsup_ss_limits': r'^the MSC is gone since TC_gsup_sms_limits, (after|during) row '
                                    r'gsup-mt-sm-rp-ui-232 [(]its VTY connection .*[)]: not run$'}),
+    # SMPP (sms.py): the submit_sm of the row smpp-sm-8bit-140 of TC_smpp_limits (53000 + 4) is left
+    # unanswered and the ESME's connection closed: that row fails naming the loss, the ESME binds
+    # again and the 30 other rows pass.
+    Scenario('smpp_link_closed_at_row', 'TC_smpp_limits', 53004,
+             "the MSC closes the ESME's SMPP connection at the submit_sm of one row, unanswered",
+             {'TC_smpp_limits': r'^1 of 31 rows failed: smpp-sm-8bit-140 [|] SMPP row smpp-sm-8bit-140 [(]submit_sm, '
+                                r'short_message, data_coding 4 of 140 octets, at most 140: SMPP 3[.]4 5[.]2[.]21; '
+                                r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: the MSC closed the SMPP connection after '
+                                r'the ESME.s submit_sm [(]sequence number [0-9]+[)], 1 request[(]s[)] of the ESME left '
+                                r'unanswered; the MSC.s last PDU before it: alert_notification$'}),
+    # The same at the row smpp-sm-ucs2-140 (53000 + 8), every later bind of the ESME refused: the
+    # link does not come back, and the table ends there naming that row and the 22 rows not run.
+    Scenario('smpp_link_closed_for_good', 'TC_smpp_limits', 53008,
+             "the MSC closes the ESME's SMPP connection at the submit_sm of one row, unanswered, and refuses "
+             "every later bind",
+             {'TC_smpp_limits': r'^the SMPP link that the MSC closed during row smpp-sm-ucs2-140 did not come back: '
+                                r'the MSC answered the ESME.s bind again with bind_transceiver_resp '
+                                r'command_status ESME_RBINDFAIL [(]0x0000000D[)]; 22 rows not run: smpp-sm-ucs2-141, '
+                                r'.*, smpp-destination-addr-255 [|] 1 of 9 rows failed: smpp-sm-ucs2-140 [|] SMPP row '
+                                r'smpp-sm-ucs2-140 [(]submit_sm, short_message, data_coding 8 of 140 octets, at most '
+                                r'140: .*[)]: the MSC closed the SMPP connection after the ESME.s submit_sm '
+                                r'[(]sequence number [0-9]+[)], 1 request[(]s[)] of the ESME left unanswered; the '
+                                r'MSC.s last PDU before it: alert_notification$'}),
+    # GSUP (gsup.py): the HLR's InsertSubscriberData request of the row gsup-isd-imsi-8 of
+    # TC_gsup_limits (53040 + 5) is left unanswered and the MSC's connection to the HLR closed: that
+    # row fails naming the loss, the MSC connects again and the 11 other rows pass.
+    Scenario('gsup_link_closed_at_row', 'TC_gsup_limits', 53045,
+             "the MSC closes its GSUP connection to the HLR at the InsertSubscriberData request of one row, "
+             "unanswered, and connects again",
+             {'TC_gsup_limits': r'^1 of 12 rows failed: gsup-isd-imsi-8 [|] GSUP row gsup-isd-imsi-8 [(]'
+                                r'InsertSubscriberData request, IMSI of 8 octets, at most 8: 29[.]002 17[.]7[.]8 '
+                                r'IMSI[)]: the MSC closed its GSUP connection to the HLR after the HLR.s '
+                                r'INSERT DATA REQUEST; the MSC.s last message before it: UPDATE LOCATION REQUEST$'}),
     # The identity changes (msc.identity_change) as the real MSC answered them.  It crashed at the
     # update from another location area of a subscriber whose connection serves something: every
     # socket closed, the row named a crash with the rows after it not run, and the run's next test

@@ -45,6 +45,24 @@ SCENARIOS = [
              {'TC_sgsap_lu': r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of '
                              r'IEI 0x08 at octet [0-9]+, which the message type does not have '
                              r'[(]29[.]118 8, 9[.]1[)]$'}),
+    # The answers of the VLR's short message service over SGs that a row of the message type
+    # octet meets after its message (TC_sgsap_msg_type_cp, each row on a subscriber of its own):
+    # a value the MSC chose wrong is each row's deviation, and every row goes on to its end.
+    Scenario('sgs_cp_ti_flag', 'TC_sgsap_msg_type_cp', None,
+             "the CP messages on the mobile's transaction over SGs carry the transaction identifier flag 0",
+             {'TC_sgsap_msg_type_cp': r'^4 deviations: \[dtap-transaction-id\] x2 SMS CP, R99, bit 7 set [(][^)]*[)] '
+                                      r'over SGs: DTAP sms[.]cP_ACK: transaction identifier flag 0, expected 1 on a '
+                                      r'transaction whose value the mobile allocated [(]24[.]007 11[.]2[.]3[.]1[.]3[)]. '
+                                      r'\[dtap-transaction-id\] x2 SMS CP, R99, bit 8 set [(][^)]*[)] over SGs: DTAP '
+                                      r'sms[.]cP_ACK: transaction identifier flag 0, .*$'}),
+    Scenario('sgs_release_withheld', 'TC_sgsap_msg_type_cp', None,
+             "the VLR sends no SGsAP-RELEASE-REQUEST once the subscriber's short message ended",
+             {'TC_sgsap_msg_type_cp': r'^2 deviations: \[connection-not-released\] SMS CP, R99, bit 7 set [(][^)]*[)] '
+                                      r'over SGs: SGsAP-RELEASE-REQUEST none within [0-9.]+ s after the short message '
+                                      r'sent after the row.s message [(]MSC_Settings[.]mp_msc_conn_release_bound[)], '
+                                      r'expected the SGs connection released [(]24[.]008 4[.]5[.]3[.]1. 29[.]118 '
+                                      r'5[.]10[)]. the MME side goes on. \[connection-not-released\] SMS CP, R99, bit '
+                                      r'8 set [(][^)]*[)] over SGs: SGsAP-RELEASE-REQUEST none within .*$'}),
     # Whoever the SMS paging is for: the test case's run has its subscriber alone.
     Scenario('sgs_sms_paging_abort', 'TC_sgsap_mt_sms_and_nothing', None,
              'the unanswered paging for a short message is given up with SGsAP-SERVICE-ABORT-REQUEST, '

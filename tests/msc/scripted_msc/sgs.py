@@ -145,7 +145,14 @@ class SgsConn:
             print('SGs: not sent for %s: %s' % (self.sub.imsi, bytes(bssap_pdu).hex()), flush=True)
             return
         self.sgs.msc.counters.downlink(self, bssap_pdu)
-        self.a.send(sgsap.downlink_unitdata(self.sub.imsi, kind[2]))
+        nas = bytes(kind[2])
+        if (len(nas) > 1 and nas[0] & 0x0F == sms.PD_SMS and nas[0] & 0x80 and
+                self.sgs.faults.on('sgs_cp_ti_flag', self.sub.imsi)):
+            # the answer on the mobile's transaction under the flag of one the network opened
+            print('SGs: fault: CP message 0x%02x for %s with transaction identifier flag 0' %
+                  (nas[1], self.sub.imsi), flush=True)
+            nas = bytes([nas[0] & 0x7F]) + nas[1:]
+        self.a.send(sgsap.downlink_unitdata(self.sub.imsi, nas))
 
     def item(self, nas):
         """The mobile's NAS message as the MSC's procedures take DTAP, counted
@@ -181,6 +188,9 @@ class SgsConn:
         self.released = True
         if self.sgs.conns.get(self.sub.imsi) is self:
             del self.sgs.conns[self.sub.imsi]
+        if self.sgs.faults.on('sgs_release_withheld', self.sub.imsi):
+            print('SGs: fault: no RELEASE-REQUEST at the end of the signalling of %s' % self.sub.imsi, flush=True)
+            return
         self.a.send(sgsap.release_request(self.sub.imsi))
 
 

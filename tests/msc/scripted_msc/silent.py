@@ -7,8 +7,8 @@ gets none.  When the paging is answered, the session that started the call
 is told so unasked, as the real MSC does."""
 import asyncio
 
+import a_link
 import bssmap
-import msc as core
 import vty
 
 ANSWER_STARTED = '% Silent call initiated'
@@ -87,7 +87,7 @@ async def assign_signalling(c):
                          bssmap.tlv(bssmap.IE_CHANNEL_TYPE, CHANNEL_TYPE_SIGNALLING)))
     answers = (bytes([bssmap.ASSIGNMENT_COMPLETE]), bytes([bssmap.ASSIGNMENT_FAILURE]))
     await c.recv_first(lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in answers else None,
-                       timeout=core.T_ANSWER)
+                       timeout=a_link.T_ANSWER)
 
 
 async def hold(msc, c, sub):
@@ -116,7 +116,7 @@ async def hold(msc, c, sub):
                 break
             try:
                 item = ran.result()
-            except core.Closed:
+            except a_link.Closed:
                 return
             if item and item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
                 break

@@ -10,7 +10,7 @@ BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER = 0x01, 0x02, 0x09
 UNBIND, ENQUIRE_LINK = 0x06, 0x15
 GENERIC_NACK = 0x80000000
 RESP = 0x80000000
-ESME_ROK, ESME_RINVCMDID = 0x00, 0x03
+ESME_ROK, ESME_RINVCMDID, ESME_RBINDFAIL = 0x00, 0x03, 0x0D
 SYSTEM_ID = b'scripted-msc'
 
 
@@ -22,6 +22,8 @@ class SmppListener:
     def __init__(self, log, on_pdu=None):
         self.log = log
         self.bound = []
+        # Every bind refused from now on (a fault's MSC that will not take its ESME back).
+        self.refuse_binds = False
         self.on_pdu = on_pdu
         self.writers = {}    # system id -> writer of its live session
 
@@ -31,6 +33,12 @@ class SmppListener:
             return
         self.log.record('smpp', 'tx', out)
         w.write(out)
+
+    def close(self, system_id):
+        """Closes the session of the ESME system_id, as an MSC that drops it does."""
+        w = self.writers.pop(system_id, None)
+        if w is not None:
+            w.close()
 
     async def serve(self, reader, writer):
         system_id = None
@@ -42,7 +50,9 @@ class SmppListener:
             except (asyncio.IncompleteReadError, ConnectionError):
                 break
             self.log.record('smpp', 'rx', hdr + body)
-            if cid in (BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER):
+            if cid in (BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER) and self.refuse_binds:
+                out = pdu(RESP | cid, ESME_RBINDFAIL, seq, SYSTEM_ID + b'\0')
+            elif cid in (BIND_RECEIVER, BIND_TRANSMITTER, BIND_TRANSCEIVER):
                 system_id = body.split(b'\0', 1)[0].decode(errors='replace')
                 self.bound.append(system_id)
                 self.writers[system_id] = writer

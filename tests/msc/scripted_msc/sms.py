@@ -1166,6 +1166,8 @@ class SmsCentre:
         except (ValueError, IndexError):
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, ESME_RINVDSTADR, seq, cstr('')))
             return True
+        if self.closed_at_row(system_id, sm):
+            return True
         refused = submit_sm_over_limits(sm)
         if refused and self.msc.faults.on('smpp_limit_as_recorded'):
             # the real MSC's answers: a short_message of sm_length 255 left without any answer, a
@@ -1207,6 +1209,22 @@ class SmsCentre:
         # In store-and-forward mode the message is the MSC's own to deliver (its store keeps it,
         # its counters count it); in transaction mode the ESME waits for the outcome.
         self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report if transaction else None, built=True))
+        return True
+
+    def closed_at_row(self, system_id, sm):
+        """The fault smpp_link_closed_at_row: the submit_sm for the scenario's subscriber left
+        unanswered, the ESME's connection closed; the ESME that binds again is served as before.
+        With smpp_link_closed_for_good, every later bind is refused."""
+        sub = next((s for s in self.msc.subscribers.values() if s.msisdn and s.msisdn == sm['dest']), None)
+        if sub is None:
+            return False
+        for_good = self.msc.faults.on('smpp_link_closed_for_good', sub.imsi)
+        if not for_good and not self.msc.faults.on('smpp_link_closed_at_row', sub.imsi):
+            return False
+        print('SMS: fault: the SMPP connection of %s closed at the submit_sm for %s, unanswered%s' %
+              (system_id, sub.imsi, ', every later bind refused' if for_good else ''), flush=True)
+        self.smpp.refuse_binds = for_good
+        self.smpp.close(system_id)
         return True
 
     def alert(self, sub, status=MS_AVAILABLE):

@@ -15,6 +15,7 @@ MSC's own messages on a transaction is therefore 1 when the mobile opened it."""
 import asyncio
 import struct
 
+import a_link
 import bssmap
 import dtap
 import gsup
@@ -376,7 +377,6 @@ class SsService:
         transactions ended (or none began in time), then clears it.  A
         CLEAR REQUEST of the BSC clears it at once; a connection that went
         away ends its sessions towards the HLR."""
-        import msc as core  # the module that imports this one
         ev = self.idle.setdefault(c, asyncio.Event())
         loop = asyncio.get_running_loop()
         gone = False
@@ -392,7 +392,7 @@ class SsService:
                     continue
                 try:
                     got = item.result()
-                except core.Closed:
+                except a_link.Closed:
                     gone = True
                     break
                 if got is None:

@@ -1,0 +1,468 @@
+"""The A interface over SCCPlite: a BSC's IPA link (ALink: its RESETs, its SCCP connections and
+their inactivity timers, the CONFUSION for an over-long element, the BSSMAP PAGING in its unit
+data) and one SCCP connection of it (AConn: what arrives on it queued for the procedure that
+holds it, what the MSC sends).  The Iu links and connections (iu.py) build on these."""
+import asyncio
+import time
+
+import auth
+import bssmap
+import cc as call_control
+import dtap
+import handover
+import ipa
+import sccp
+import stp
+
+# How long the MSC waits for each answer before it clears the connection.
+T_ANSWER = 5.0
+# IPA identity this MSC gives on its A interface links.
+A_IDENTITY = {ipa.TAG_UNITNAME: 'MSC-00-00-00-00-00-00', ipa.TAG_UNIT: '0/0/0'}
+
+
+class Closed(Exception):
+    """The connection went away while a procedure waited on it."""
+
+
+class AConn:
+    """One SCCP connection of a link: our and the BSC's local reference, the
+    cell it was opened from, and a queue of what arrives on it."""
+
+    # The radio access network, as the MSC's per-RAN timers name it.
+    ran = 'geran'
+
+    def __init__(self, link, ours, theirs, cell):
+        self.link, self.ours, self.theirs, self.cell = link, ours, theirs, cell
+        self.queue = asyncio.Queue()
+        self.sub = None
+        self.released = False
+        # For a connection this MSC opens: the answer to its CR (CC or CREF),
+        # and the cell a handover opened it to.
+        self.confirm = None
+        self.ho_cell = None
+        # The first layer 3 message, and whether the connection is ciphered.
+        self.request = None
+        self.ciphered = False
+        # N(SD) of the last uplink MM, CC or SS message (None before the first).
+        self.n_sd = None
+        # The classmarks the mobile gave on this connection (handover.note_classmarks).
+        self.classmarks = {}
+        # The codec types of the BSS's Codec List (BSS Supported) in its COMPLETE LAYER 3
+        # (48.008 3.2.1.32), [] where it named none.
+        self.bss_codecs = []
+        # When the connection last sent and received (the SCCP inactivity timers).
+        self.last_tx = self.last_rx = time.monotonic()
+        # Whether a LOCATION UPDATING ACCEPT or REJECT went out on it.
+        self.lu_answered = False
+
+    def send(self, bssap_pdu):
+        self.link.msc.counters.downlink(self, bssap_pdu)
+        self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
+
+    def repeated(self, l3):
+        """Whether the uplink message l3 repeats the one before (24.007
+        11.2.3.2.3.3): an MM, CC or SS message whose N(SD) is that of the last
+        such message on the connection, the first layer 3 message included;
+        as a real MSC does, the MSC drops it."""
+        if len(l3) < 2 or l3[0] & 0x0F not in dtap.N_SD_PDS:
+            return False
+        n_sd = (l3[1] >> 6) & 3
+        if n_sd == self.n_sd:
+            print('dropped an uplink message with the N(SD) %d of the one before: %s' % (n_sd, bytes(l3).hex()),
+                  flush=True)
+            return True
+        self.n_sd = n_sd
+        return False
+
+    def send_dtap(self, l3):
+        l3 = bytes(l3)
+        if len(l3) > 1 and l3[0] & 0x0F == dtap.PD_MM and l3[1] & 0x3F in (dtap.MM_LU_ACCEPT, dtap.MM_LU_REJECT):
+            self.lu_answered = True
+        if len(l3) > 1 and l3[0] & 0x0F == dtap.PD_MM and l3[1] & 0x3F == dtap.MM_LU_ACCEPT and \
+                self.link.msc.faults.on('dtap_lu_accept_sapi3'):
+            print('A: fault: LOCATION UPDATING ACCEPT on SAPI 3', flush=True)
+            self.send(bssmap.dtap(l3, 0x03))
+            return
+        self.send(bssmap.dtap(l3))
+
+    async def recv(self, timeout=T_ANSWER):
+        """The next ('bssmap', msg) / ('dtap', dlci, l3) of the connection;
+        None after timeout; raises Closed when the BSC released it."""
+        try:
+            item = await asyncio.wait_for(self.queue.get(), timeout)
+        except asyncio.TimeoutError:
+            return None
+        if item is None:
+            raise Closed()
+        return item
+
+    async def recv_first(self, want, timeout=T_ANSWER):
+        """The first item for which want(item) gives a value, that value;
+        other items are dropped; None after timeout."""
+        loop = asyncio.get_running_loop()
+        end = loop.time() + timeout
+        while True:
+            item = await self.recv(max(0.0, end - loop.time()))
+            if item is None:
+                return None
+            got = want(item)
+            if got is not None:
+                return got
+
+    async def clear(self, cause=bssmap.CAUSE_CALL_CONTROL):
+        """The MSC's release of the connection once what it carried is done
+        (Msc.clear); over SGs its own (sgs.SgsConn)."""
+        await self.link.msc.clear(self, cause)
+
+    async def recv_bssmap(self, msg_type, timeout=T_ANSWER):
+        return await self.recv_first(
+            lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] == bytes([msg_type]) else None, timeout)
+
+    async def authenticate(self, msc, imsi):
+        """As the VTY's network node says (auth.py); the Iu side overrides
+        it."""
+        return await auth.authenticate(msc, self, imsi)
+
+    async def start_security(self):
+        return await auth.cipher(self)
+
+    async def recv_dtap(self, pd, types, timeout=T_ANSWER):
+        def want(i):
+            if i[0] != 'dtap':
+                return None
+            m = dtap.decode(i[2])
+            return m if m['pd'] == pd and m['type'] in types else None
+        return await self.recv_first(want, timeout)
+
+
+class ALink:
+    """One BSC's IPA link to the MSC's A interface."""
+
+    def __init__(self, msc, link, index):
+        self.msc, self.link, self.index = msc, link, index
+        self.reset_seen = False
+        self.cr_before_reset = False
+        # The MSC's own RESET is out, its RESET ACKNOWLEDGE not yet in (48.008 3.1.4.1.1).
+        self.own_reset_pending = False
+        self.gone = False
+        self.bsc_addr = self.msc_addr = None
+        self.conns = {}
+        # The location areas of the cells this peer's connections came from: a
+        # paging goes to the peers that serve the subscriber's.
+        self.lacs = set()
+
+    def send_sccp(self, msg):
+        if stp.msc_reachable(self.msc):
+            if msg[:1] in (bytes([sccp.DT1]), bytes([sccp.IT])):
+                c = next((k for k in self.conns.values() if k.theirs == msg[1:4]), None)
+                if c is not None:
+                    c.last_tx = time.monotonic()
+            self.link.send(ipa.STREAM_SCCP, msg)
+
+    async def inactivity(self):
+        """The SCCP inactivity timers of the connections (Q.714 3.4, "sccp-timer ias|iar"
+        of the cs7 instance): an INACTIVITY TEST on a connection that sent nothing for
+        T(ias), and a connection that received nothing for T(iar) released (RLSD, cause
+        expiration of receive inactivity timer); what it carried learns of the release
+        as of the peer's."""
+        while True:
+            await asyncio.sleep(0.2)
+            now = time.monotonic()
+            for c in list(self.conns.values()):
+                if c.theirs is None or c.released:
+                    continue
+                if now - c.last_rx >= self.msc.sccp_tiar:
+                    print('%s link %d: T(iar) expired, connection released' % (c.ran, self.index), flush=True)
+                    self.conns.pop(c.ours, None)
+                    self.send_sccp(sccp.rlsd(c.theirs, c.ours, sccp.REL_RECEIVE_INACTIVITY))
+                    c.released = True
+                    c.queue.put_nowait(None)
+                elif now - c.last_tx >= self.msc.sccp_tias:
+                    self.send_sccp(sccp.it(c.theirs, c.ours))
+
+    async def run(self):
+        # SCCPlite: the MSC asks its new peer for its identity.
+        self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
+        if self.msc.reset_peers_at_link_start:
+            self.link.on_identified = self.reset_known_peer
+        timers = asyncio.get_running_loop().create_task(self.inactivity())
+        try:
+            await self._frames()
+        finally:
+            timers.cancel()
+
+    async def _frames(self):
+        async for stream, ext, payload in self.link.frames(A_IDENTITY):
+            if stream == ipa.STREAM_SCCP and not stp.msc_reachable(self.msc):
+                print('A link %d: lost at the STP, the MSC\'s ASP is down' % self.index, flush=True)
+            elif stream == ipa.STREAM_SCCP and self.msc.a_delay:
+                # Late by the same for all, so in their order (--a-delay).
+                asyncio.get_running_loop().call_later(self.msc.a_delay, self.on_frame, payload)
+            elif stream == ipa.STREAM_SCCP:
+                self.on_frame(payload)
+        await asyncio.sleep(self.msc.a_delay)
+        # Gone: nothing is paged or handed over to it; a BSC that comes back
+        # resets anew.
+        self.reset_seen = False
+        self.gone = True
+        for c in list(self.conns.values()):
+            c.queue.put_nowait(None)
+        self.conns.clear()
+
+    def on_frame(self, payload):
+        try:
+            m = sccp.decode(payload)
+            c = self.conns.get(m.get('dst'))
+            if c is not None:
+                c.last_rx = time.monotonic()
+            if m['type'] != sccp.IT:
+                self.on_sccp(m)
+        except (ValueError, IndexError) as e:
+            print('A link %d: dropped SCCP message %s: %s' % (self.index, payload.hex(), e), flush=True)
+
+    def on_sccp(self, m):
+        t = m['type']
+        if t == sccp.UDT:
+            self.on_udt(m)
+        elif t == sccp.CR:
+            self.on_cr(m)
+        elif t == sccp.DT1:
+            c = self.conns.get(m['dst'])
+            if c:
+                item = bssmap.decode_bssap(m['data'])
+                over = handover.classmark_update_over_long(item[1]) if item[0] == 'bssmap' else None
+                if over is not None:
+                    item = self.classmark_update_over_long(c, item[1], *over)
+                    if item is None:
+                        return
+                auth.note_classmark(c, item)
+                handover.note_classmark_update(c, item)
+                if item[0] == 'dtap':
+                    l3 = self.msc.known_type(item[2], c.classmarks)
+                    if l3 is None:
+                        return
+                    item = ('dtap', item[1], l3)
+                if item[0] == 'dtap' and c.repeated(item[2]):
+                    return
+                self.msc.counters.uplink(c, item)
+                if not self.msc.ss.on_item(c, item):
+                    c.queue.put_nowait(item)
+        elif t == sccp.RLSD:
+            c = self.conns.pop(m['dst'], None)
+            self.send_sccp(sccp.rlc(m['src'], m['dst']))
+            if c:
+                c.released = True
+                c.queue.put_nowait(None)
+        elif t == sccp.RLC:
+            c = self.conns.pop(m['dst'], None)
+            if c:
+                c.released = True
+                c.queue.put_nowait(None)
+        elif t in (sccp.CC, sccp.CREF):
+            c = self.conns.get(m['dst'])
+            if c and c.confirm is not None and not c.confirm.done():
+                c.confirm.set_result(m)
+
+    def classmark_update_over_long(self, c, msg, at, n, most):
+        """A CLASSMARK UPDATE msg on connection c whose classmark 2 or 3, its length at octet
+        at, of n octets, is longer than 48.008 3.2.2.19 or 3.2.2.20 allows (most): a content
+        error of a BSSMAP message, answered with CONFUSION "Invalid message contents" and its
+        Diagnostics pointing at the element (48.008 3.1.19), the classmarks left as they were;
+        None then.  Under the fault ran_limit_truncated the element is cut to its longest and
+        kept: the update as a real MSC's buffer would take it."""
+        if self.msc.faults.on('ran_limit_truncated'):
+            print('A: fault: classmark of %d octets cut to %d and kept' % (n, most), flush=True)
+            return ('bssmap', handover.classmark_update_cut(msg))
+        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
+        return None
+
+    def limit_confusion(self, what, at, n, most, msg):
+        """The CONFUSION for the BSSMAP message msg whose element (what), at octet at, is of n
+        octets, at most most: cause "Invalid message contents", its Diagnostics pointing at the
+        element and quoting msg (48.008 3.1.19, 3.2.2.32).  Under ran_limit_confusion_fields one
+        field wrong at a time, so that each is named: the cause for an element one octet too
+        long, the Diagnostics' pointer for a longer one."""
+        print('A: %s of %d octets, at most %d: CONFUSION' % (what, n, most), flush=True)
+        if not self.msc.faults.on('ran_limit_confusion_fields'):
+            return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, at, msg)
+        if n == most + 1:
+            print('A: fault: CONFUSION with the cause protocol error', flush=True)
+            return bssmap.confusion(bssmap.CAUSE_PROTOCOL_ERROR, at, msg)
+        print('A: fault: CONFUSION pointing at the message type', flush=True)
+        return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg)
+
+    async def connect(self, called, data, timeout=T_ANSWER):
+        """A connection the MSC opens towards the BSC (a CR carrying the
+        first BSSMAP message, Q.714 3.1): the connection once the BSC
+        confirmed it, None when it refused or stayed silent."""
+        ours = self.msc.new_local_ref()
+        c = AConn(self, ours, None, {})
+        c.confirm = asyncio.get_running_loop().create_future()
+        self.conns[ours] = c
+        self.send_sccp(sccp.cr(ours, called, data, self.msc_addr))
+        try:
+            m = await asyncio.wait_for(c.confirm, timeout)
+        except asyncio.TimeoutError:
+            m = None
+        c.confirm = None
+        if m is None or m['type'] != sccp.CC:
+            self.conns.pop(ours, None)
+            return None
+        c.theirs = m['src']
+        return c
+
+    def reset_known_peer(self):
+        """--reset-peers-at-link-start: the peer of the last link of this kind that went, taken
+        to be this link's (one RAN at a time), reset by the MSC as soon as the link is up (its
+        identity acknowledged), before the peer's own RESET comes, as a real MSC's RESET comes
+        before the RAN's at an M3UA route's coming up."""
+        gone = [link for link in self.msc.links if type(link) is type(self) and link.gone and
+                link.bsc_addr is not None]
+        if not gone or self.bsc_addr is not None or self.gone:
+            return
+        self.bsc_addr, self.msc_addr = gone[-1].bsc_addr, gone[-1].msc_addr
+        self.reset_own()
+
+    def reset_own(self):
+        """The MSC's own RESET (48.008 3.1.4.1.1), sent as a real MSC sends it when the peer
+        becomes reachable again: the MSC's ASP back in service at the STP (over M3UA, the
+        route to the BSC's point code available again).  Cause equipment failure and no
+        A-Interface Selector, as the real MSC's.  Until the BSC acknowledges it the peer is
+        not ready: no paging goes to it, it is not counted active, its connections are
+        refused."""
+        if self.bsc_addr is None or self.gone:
+            return
+        self.reset_seen = False
+        self.own_reset_pending = True
+        print('%s link %d: the MSC\'s own RESET' % (self.ran_name, self.index), flush=True)
+        call_control.bss_reset(self.msc, self)
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.own_reset()))
+
+    def own_reset(self):
+        return bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)
+
+    def own_reset_collision_ignored(self):
+        """The peer's RESET while the MSC's own is outstanding (a RESET collision) is
+        acknowledged like any (48.008 3.1.4.1.3, 25.413 8.26.3.3: each side takes the other's
+        reset); the faulty variant leaves it unanswered until its own is acknowledged."""
+        if not self.own_reset_pending or not self.msc.faults.on(self.collision_fault):
+            return False
+        print('%s link %d: fault: the peer\'s RESET left unanswered, the MSC\'s own outstanding' %
+              (self.ran_name, self.index), flush=True)
+        return True
+
+    # How the link's log lines name it, and the scenario of its faulty collision.
+    ran_name = 'A'
+    collision_fault = 'reset_collision_unanswered'
+
+    def on_reset_ack(self):
+        if not self.own_reset_pending:
+            return
+        if self.msc.faults.on('msc_reset_ack_ignored'):
+            print('A link %d: fault: RESET ACKNOWLEDGE of the MSC\'s own RESET ignored' % self.index, flush=True)
+            return
+        self.own_reset_pending = False
+        self.reset_seen = True
+
+    def on_udt(self, m):
+        kind = bssmap.decode_bssap(m['data'])
+        if kind[0] != 'bssmap' or not kind[1]:
+            return
+        if kind[1][0] == bssmap.RESET_ACK:
+            self.on_reset_ack()
+            return
+        if kind[1][0] == bssmap.RESET:
+            if self.own_reset_collision_ignored():
+                return
+            self.reset_seen = True
+            self.own_reset_pending = False
+            self.bsc_addr, self.msc_addr = m['calling'], m['called']
+            if self.msc.faults.on('cr_before_reset') and self.cr_before_reset:
+                print('A link %d: fault: RESET after a CR left unanswered' % self.index, flush=True)
+                return
+            if self.msc.faults.on('reset_two') and self.msc.links_reset_acked:
+                print('A link %d: fault: RESET of a second link left unanswered' % self.index,
+                      flush=True)
+                return
+            self.msc.links_reset_acked.add(self.index)
+            # The answer goes back to the resetting BSC: the addresses swap.
+            selector = None
+            if self.msc.faults.on('reset_ack_selector'):
+                print('A link %d: fault: RESET ACKNOWLEDGE with an A-Interface Selector for RESET' % self.index,
+                      flush=True)
+                selector = 0x01
+            # Kermux Support answered where the BSC named it and the MSC multiplexes.
+            kermux = self.msc.kermux and bssmap.IE_KERMUX_SUPPORT in bssmap.elements(kind[1])
+            self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack(selector, kermux)))
+            call_control.bss_reset(self.msc, self)
+
+    def on_cr(self, m):
+        cell, l3, bss_codecs, confusion = {}, b'', [], None
+        kind = bssmap.decode_bssap(m['data']) if m['data'] else None
+        if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
+            ies = bssmap.elements(kind[1])
+            cell = bssmap.parse_cell_id(ies.get(bssmap.IE_CELL_ID, b''))
+            l3 = ies.get(bssmap.IE_L3_INFO, b'')
+            # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
+            bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
+            over = bssmap.cell_id_over_long(kind[1])
+            if over is not None and self.msc.faults.on('ran_limit_truncated'):
+                # the cell read from the form's first octets, the rest left unread
+                print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
+                      flush=True)
+            elif over is not None and over[1] > 2 * over[2]:
+                # far longer than its form: the connection cleared at once without CONFUSION, as
+                # the real MSC refuses it (48.008 3.1.19 leaves the erroneous message that opens a
+                # connection to the receiver); one octet more gets the CONFUSION
+                print('A: Cell Identifier of %d octets, at most %d: the connection cleared without CONFUSION' %
+                      over[1:], flush=True)
+                confusion = b''
+            elif over is not None:
+                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
+                                                 kind[1])
+        c = self.accept(m, AConn, cell, l3, confusion)
+        if c is not None:
+            c.bss_codecs = bss_codecs
+
+    def accept(self, m, conn_class, cell, l3, confusion=None):
+        """A connection of conn_class for the CONNECTION REQUEST m, served
+        from its first layer 3 message l3; with confusion (the CONFUSION for a
+        content error of the message that opened it) refused instead."""
+        if not self.reset_seen:
+            # A BSC that has not reset may hold stale connections: refused.
+            self.cr_before_reset = True
+            self.send_sccp(sccp.cref(m['src'], sccp.REF_SUBSYSTEM_FAILURE))
+            return
+        if not m['data']:
+            self.send_sccp(sccp.cref(m['src'], sccp.REF_END_USER_ORIGINATED))
+            return
+        if cell.get('lac') is not None:
+            self.lacs.add(cell['lac'])
+        ours = self.msc.new_local_ref()
+        c = conn_class(self, ours, m['src'], cell)
+        c.repeated(l3)
+        self.conns[ours] = c
+        # As a real MSC does, the confirmation names the called address.
+        self.send_sccp(sccp.cc(m['src'], ours, m['called']))
+        asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3, confusion))
+        return c
+
+    def page(self, sub, left=3):
+        """BSSMAP PAGING in unit data to the BSC's address, for the location
+        area of the subscriber's last cell; with --a-paging-repeat the same
+        PAGING again while unanswered, as an MSC may (48.008 3.1.10)."""
+        # 48.008 3.2.2.27: the high half of the discriminator octet is spare.
+        spare = 0x80 if self.msc.faults.on('bssap_spare_bits') else 0
+        if spare:
+            print('A: fault: PAGING with a spare bit of the Cell Identifier List set', flush=True)
+        self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr,
+                                bssmap.paging(dtap.imsi_mi(sub.imsi), self.msc.paging_tmsi(sub),
+                                              sub.lac or 0, spare)))
+        repeat = self.msc.a_paging_repeat
+        if repeat > 0 and left > 0:
+            asyncio.get_running_loop().call_later(repeat, self.page_again, sub, left - 1)
+
+    def page_again(self, sub, left):
+        if sub.paged:
+            print('A: paging %s again' % sub.imsi, flush=True)
+            self.page(sub, left)
