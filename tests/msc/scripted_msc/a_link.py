@@ -265,16 +265,16 @@ class ALink:
 
     def classmark_update_over_long(self, c, msg, at, n, most):
         """A CLASSMARK UPDATE msg on connection c whose classmark 2 or 3, its length at octet
-        at, of n octets, is longer than 48.008 3.2.2.19 or 3.2.2.20 allows (most): a content
-        error of a BSSMAP message, answered with CONFUSION "Invalid message contents" and its
-        Diagnostics pointing at the element (48.008 3.1.19), the classmarks left as they were;
-        None then.  Under the fault ran_limit_truncated the element is cut to its longest and
-        kept: the update as a real MSC's buffer would take it."""
-        if self.msc.faults.on('ran_limit_truncated'):
-            print('A: fault: classmark of %d octets cut to %d and kept' % (n, most), flush=True)
-            return ('bssmap', handover.classmark_update_cut(msg))
-        c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
-        return None
+        at, of n octets, is longer than 48.008 3.2.2.19 or 3.2.2.20 allows (most): taken, as the
+        real MSC took it, the classmark read as far as 24.008 defines it and the octets behind
+        ignored (24.008 8.5: a length beyond the defined one is no syntactical error), which
+        the update then is.  Under the fault ran_limit_confusion_fields it is answered with a
+        CONFUSION (48.008 3.1.19, the other answer the row allows) of a wrong field, None then."""
+        if self.msc.faults.on('ran_limit_confusion_fields'):
+            c.send(self.limit_confusion('CLASSMARK UPDATE with a classmark', at, n, most, msg))
+            return None
+        print('A: classmark of %d octets, at most %d: the octets behind ignored' % (n, most), flush=True)
+        return ('bssmap', handover.classmark_update_cut(msg))
 
     def limit_confusion(self, what, at, n, most, msg):
         """The CONFUSION for the BSSMAP message msg whose element (what), at octet at, is of n
@@ -406,20 +406,20 @@ class ALink:
             # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
             bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
             over = bssmap.cell_id_over_long(kind[1])
-            if over is not None and self.msc.faults.on('ran_limit_truncated'):
-                # the cell read from the form's first octets, the rest left unread
-                print('A: fault: Cell Identifier of %d octets cut to %d and the request served' % over[1:],
-                      flush=True)
+            if over is not None and self.msc.faults.on('ran_limit_confusion_fields'):
+                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
+                                                 kind[1])
+            elif over is not None and (over[1] <= 2 * over[2] or self.msc.faults.on('ran_limit_truncated')):
+                # the cell read from the form's first octets, the rest ignored, as the real MSC
+                # serves one octet more (24.008 8.5's reading of a length beyond the defined one)
+                print('A: Cell Identifier of %d octets, at most %d: the request served' % over[1:], flush=True)
             elif over is not None and over[1] > 2 * over[2]:
                 # far longer than its form: the connection cleared at once without CONFUSION, as
                 # the real MSC refuses it (48.008 3.1.19 leaves the erroneous message that opens a
-                # connection to the receiver); one octet more gets the CONFUSION
+                # connection to the receiver)
                 print('A: Cell Identifier of %d octets, at most %d: the connection cleared without CONFUSION' %
                       over[1:], flush=True)
                 confusion = b''
-            elif over is not None:
-                confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
-                                                 kind[1])
         c = self.accept(m, AConn, cell, l3, confusion)
         if c is not None:
             c.bss_codecs = bss_codecs

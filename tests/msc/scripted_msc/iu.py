@@ -193,7 +193,11 @@ class IuConn(a_link.AConn):
         # The RNC's address raw or in its NSAP form, IPv4 or IPv6 (25.413 9.2.2.1), the
         # port in the binding id (25.414 5.1.3).
         packed = ranap.tla_address(*tla) if tla else None
-        if tla and packed is None:
+        if tla and packed is None and self.link.msc.faults.on('ranap_limit_as_recorded'):
+            packed = ranap.tla_as_recorded(*tla)
+            print('Iu: fault: Transport Layer Address of %d bits read as %s and used' %
+                  (tla[0], packed.hex() if packed else None), flush=True)
+        elif tla and packed is None:
             if not self.link.msc.faults.on('ran_limit_truncated'):
                 # A length the ASN.1 lets through but no form of 25.414 has: a value outside
                 # the element's logical range, an abstract syntax error (25.413 10.3.4.1) in

@@ -113,6 +113,34 @@ def cut_to_limit(r):
         r['rtp'] = (r['rtp'][0][:ADDRESS_MAX], r['rtp'][1] & 0xFFFF)
 
 
+def as_recorded(r):
+    """Whether the real MSC of the recordings used a CRCX answer r that over_limit refuses, r's
+    address and port as it read them: the c= address cut to the 45 characters an IPv6 text has
+    at most, where that leaves an address, and a port of more digits than any saturated at
+    65535; a connection id or endpoint name beyond its bound, or a port of five digits beyond
+    65535, it did not use (the fault mgcp_limit_as_recorded)."""
+    if r['rtp'] is None:
+        return False
+    cid = r['params'].get('I', '')
+    if (cid and len(cid) > CONN_ID_MAX) or endpoint_over(r):
+        return False
+    addr, port = r['rtp']
+    try:
+        ipaddress.ip_address(addr)
+    except ValueError:
+        addr = addr[:ADDRESS_MAX]
+        try:
+            ipaddress.ip_address(addr)
+        except ValueError:
+            return False
+    if port > PORT_MAX:
+        if len(str(port)) <= 5:
+            return False
+        port = PORT_MAX
+    r['rtp'] = (addr, port)
+    return True
+
+
 def usable(rtp):
     """An RTP address (ip, port) that media can be sent to: not the
     unspecified address of RFC 4566 6 (a held stream), not port 0."""

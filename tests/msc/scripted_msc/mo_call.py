@@ -282,7 +282,9 @@ class MoCall:
         named, as the call is released (release_all); the caller gives the CRCX up.  Under the
         fault mgcp_limit_truncated the id is cut to 32 characters, the local name to 255, the
         address to the 45 an IPv6 text has at most, the port to 16 bits, and the call goes on
-        with them."""
+        with them; under mgcp_limit_as_recorded the address and a port of too many digits are
+        read as the real MSC read them (mgcp.as_recorded) and the other values leave the
+        connection to the gateway."""
         cut = mgcp.over_limit(r, mgcp.LOCAL_NAME_MAX)
         if cut and self.msc.faults.on('mgcp_limit_truncated', self.sub.imsi):
             bad = cut
@@ -293,6 +295,15 @@ class MoCall:
         bad = mgcp.over_limit(r)
         if not bad:
             return True
+        if self.msc.faults.on('mgcp_limit_as_recorded', self.sub.imsi):
+            # as the real MSC of the recordings: an address cut to the 45 characters of an IPv6
+            # text and a port of more digits than any saturated at 65535, the call set up with
+            # them; any other value the call released without a DLCX of what the gateway made
+            if mgcp.as_recorded(r):
+                print('MGCP: fault: CRCX answer with %s, used as read' % bad, flush=True)
+                return True
+            print('MGCP: fault: CRCX answer with %s: the call released, its connection left' % bad, flush=True)
+            return False
         print('MGCP: CRCX answer with %s: the call\'s connections deleted, the call released' % bad, flush=True)
         if mgcp.endpoint_over(r):
             self.ep = asked
@@ -790,7 +801,12 @@ class MoCall:
                     return False
                 ies = bssmap.elements(item[1])
                 wrong = bssmap.assignment_element_wrong(ies)
-                if wrong and msc.faults.on('ran_limit_truncated'):
+                if wrong and wrong[0] == 'Speech Codec (Chosen)' and wrong[1] > bssmap.SPEECH_CODEC_CHOSEN_MAX:
+                    # the first Speech Codec Element read, the octets behind it ignored, as the
+                    # real MSC set the call up (24.008 8.5's reading of a length beyond the defined one)
+                    print('A: ASSIGNMENT COMPLETE with a %s of %d octets: its first element used' % wrong, flush=True)
+                    ies = bssmap.assignment_elements_cut(ies)
+                elif wrong and msc.faults.on('ran_limit_truncated'):
                     print('A: fault: ASSIGNMENT COMPLETE with a %s of %d octets cut and used' % wrong, flush=True)
                     ies = bssmap.assignment_elements_cut(ies)
                 elif wrong:

@@ -383,6 +383,19 @@ def tla_cut(bits, octets):
     return bits, bytes(octets)
 
 
+def tla_as_recorded(bits, octets):
+    """The address the real MSC of the recordings read out of a TransportLayerAddress of a
+    length no form has (the fault ranap_limit_as_recorded): out of an NSAP's first octets (AFI
+    0x35, the IANA ICP of either family) its address, where they hold it whole, else the first 32
+    bits as IPv4; None where fewer come."""
+    octets = bytes(octets)
+    if octets[:3] == b'\x35\x00\x01' and len(octets) >= 7:
+        return octets[3:7]
+    if octets[:3] == b'\x35\x00\x00' and len(octets) >= 19:
+        return octets[3:19]
+    return octets[:4] if bits >= 32 else None
+
+
 def _put_tla(b, octets):
     """TransportLayerAddress: BIT STRING (SIZE (1..160, ...)): the extension
     bit, the length less one in 8 bits, the bits aligned."""

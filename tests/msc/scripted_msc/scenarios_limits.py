@@ -10,16 +10,13 @@ SCENARIOS = [
     Scenario('sgs_limit_truncated', 'TC_sgsap_limits', None,
              "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
              "and the message served",
-             {'TC_sgsap_limits': r'^12 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+             {'TC_sgsap_limits': r'^10 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
                                  r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
                                  r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
                                  r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
                                  r'the MSC cannot have stored the element whole. \[limit-success\] SGsAP row '
                                  r'sgs-lu-mme-name-255 .*\[limit-success\] SGsAP row sgs-lu-imsi-9 .*'
                                  r'\[limit-success\] SGsAP row sgs-lu-imsi-255 .*\[limit-success\] SGsAP row '
-                                 r'sgs-ul-nas-252 [(]UPLINK-UNITDATA, NAS message container of 252 octets, at '
-                                 r'most 251: 29[.]118 8[.]22, 9[.]4[.]15[)]: answered CP-ACK, .*'
-                                 r'\[limit-success\] SGsAP row sgs-ul-nas-255 .*\[limit-success\] SGsAP row '
                                  r'sgs-imsidet-mme-name-56 [(]IMSI-DETACH-INDICATION, MME name of 56 octets, at most '
                                  r'55: 29[.]118 8[.]8, 9[.]4[.]14[)]: answered IMSI-DETACH-ACK, .*\[limit-success\] '
                                  r'SGsAP row sgs-imsidet-mme-name-255 .*\[limit-success\] SGsAP row '
@@ -142,46 +139,26 @@ SCENARIOS = [
                                       r'octets, at most 21: 24[.]008 10[.]5[.]4[.]10[)]: refused with RELEASE '
                                       r'COMPLETE with cause #96, expected RELEASE COMPLETE with cause #100 .*'
                                       r'\[limit-error\] DTAP row dtap-setup-uu-200 .*$'}),
-    # BSSMAP (a_link.py, mo_call.py, handover.py, bssmap.py): the BSS's CLASSMARK UPDATE with an over-long
-    # classmark 2 or 3 taken without CONFUSION, the classmark cut to its 3 or 32 octets and kept
-    # for the mobile; the COMPLETE LAYER 3 INFORMATION with an over-long Cell Identifier served,
-    # the cell read from the CGI's 8 octets; the ASSIGNMENT COMPLETE with an AoIP address or a
-    # chosen codec of a length its clause does not give cut to the longest form it reaches and
-    # used.  RANAP (iu.py): the RNC's Transport Layer Address of a length no form has cut to the
-    # longest form it holds and used.  Whoever it is for: each run holds one of
-    # TC_bssmap_limits, TC_assignment_limits and TC_iu_ranap_limits.
-    Scenario('ran_limit_truncated', 'TC_bssmap_limits', None,
-             "an element of the BSS's BSSMAP message longer than 48.008 allows, or the RNC's Transport Layer "
-             "Address of a length no form of 25.414 has, is cut to its longest value or form and kept",
-             {'TC_bssmap_limits': r'^6 deviations: \[limit-success\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
-                                  r'UPDATE, Classmark Information Type 3 of 33 octets, at most 32: 48[.]008 '
-                                  r'3[.]2[.]2[.]20, 24[.]008 10[.]5[.]1[.]7[)]: answered the CLEAR COMMAND for the '
-                                  r"BSS's CLEAR REQUEST that followed, no CONFUSION, expected CONFUSION with cause "
-                                  r'0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have '
-                                  r'stored the element whole. \[limit-success\] BSSMAP row bssmap-cmupd-cm3-240 .*'
-                                  r'\[limit-success\] BSSMAP row bssmap-cmupd-cm2-4 [(]CLASSMARK UPDATE, Classmark '
-                                  r'Information Type 2 of 4 octets, at most 3: 48[.]008 3[.]2[.]2[.]19, 24[.]008 '
-                                  r'10[.]5[.]1[.]6[)]: answered .*\[limit-success\] BSSMAP row '
-                                  r'bssmap-cmupd-cm2-240 .*'
-                                  r'\[limit-success\] BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 '
-                                  r'INFORMATION, Cell Identifier of 9 octets, at most 8: 48[.]008 3[.]2[.]1[.]32, '
-                                  r'3[.]2[.]2[.]17[)]: answered the COMMON ID and CM SERVICE ACCEPT of the request, '
-                                  r'no CONFUSION, expected CONFUSION with cause 0x51 invalid message contents '
-                                  r'[(]48[.]008 3[.]1[.]19[)] and the clear, or the connection cleared at once '
-                                  r'without one [(]48[.]008 3[.]1[.]19[)]. the MSC cannot have stored the element '
-                                  r'whole. \[limit-success\] BSSMAP row bssmap-cl3-cell-id-100 .*$',
-              'TC_assignment_limits': r'^7 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 '
+    # BSSMAP (mo_call.py, bssmap.py): the ASSIGNMENT COMPLETE with an AoIP address of a length its
+    # clause does not give cut to the longest form it reaches and used (an over-long classmark,
+    # Cell Identifier or chosen codec the scripted MSC reads as far as its element is defined
+    # without the fault, as the real MSC, which the rows pass).  RANAP (iu.py): the RNC's
+    # Transport Layer Address of a length no form has cut to the longest form it holds and
+    # used.  Whoever it is for: each run holds one of TC_assignment_limits and
+    # TC_iu_ranap_limits.
+    Scenario('ran_limit_truncated', 'TC_assignment_limits', None,
+             "an AoIP address of the BSS's ASSIGNMENT COMPLETE of a length 48.008 does not give, or the RNC's "
+             "Transport Layer Address of a length no form of 25.414 has, is cut to its longest form and used",
+             {'TC_assignment_limits': r'^5 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 '
                                       r'[(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
                                       r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
                                       r"over the BSS's assignment, expected the call released towards the mobile and "
-                                      r'call control with cause #47 .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-aoip-200 '
-                                      r'.*\[limit-success\] BSSMAP row '
-                                      r'bssmap-asscmpl-codec-4 [(]ASSIGNMENT COMPLETE, Speech Codec [(]Chosen[)] of 4 '
-                                      r'octets, at most 3: .*\[limit-success\] BSSMAP '
-                                      r'row bssmap-asscmpl-codec-200 .*$',
+                                      r'call control with cause #47 .*; relayed to the gateway an address read out of '
+                                      r'part of it .*\[mgcp-sdp-media\] BSSMAP row bssmap-asscmpl-aoip-17 .*'
+                                      r'\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-17 .*\[limit-success\] '
+                                      r'BSSMAP row bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-200 .*$',
               'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33 [(]RAB ASSIGNMENT '
                                     r'RESPONSE, Transport Layer Address of 33 bits, the longest form it holds 32: '
                                     r'25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE [(]1[.][.]160, [.][.][.][)][)], '
@@ -194,10 +171,11 @@ SCENARIOS = [
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
-             {'TC_bssmap_limits': r'^5 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
+             {'TC_bssmap_limits': r'^6 deviations: \[limit-error\] BSSMAP row bssmap-cmupd-cm3-33 [(]CLASSMARK '
                                   r'UPDATE, .*[)]: refused with CONFUSION with cause 0x6F .*, expected CONFUSION with '
-                                  r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)]. \[limit-error\] '
-                                  r'BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
+                                  r'cause 0x51 invalid message contents [(]48[.]008 3[.]1[.]19[)], or the update '
+                                  r'taken, the octets beyond the classmark.s defined length ignored [(]24[.]008 8[.]5, '
+                                  r'10[.]5[.]1[.]7[)]. \[limit-error\] BSSMAP row bssmap-cmupd-cm3-240 [(]CLASSMARK UPDATE, .*[)]: CONFUSION.s '
                                   r"Diagnostics pointing at octet 1, bit pointer '0000'B, a message received of 245 "
                                   r'octets that begins the CLASSMARK UPDATE as sent, expected octet 7 or 8 [(]the '
                                   r'Classmark Information Type 3.s identifier or length[)], no bit and the CLASSMARK '
@@ -209,7 +187,10 @@ SCENARIOS = [
                                   r'BSSMAP row bssmap-cl3-cell-id-9 [(]COMPLETE LAYER 3 INFORMATION, .*[)]: refused '
                                   r'with CONFUSION with cause 0x6F .*, expected CONFUSION with cause 0x51 invalid '
                                   r'message contents [(]48[.]008 3[.]1[.]19[)] and the clear, or the connection '
-                                  r'cleared at once without one [(]48[.]008 3[.]1[.]19[)]$'}),
+                                  r'cleared at once without one [(]48[.]008 3[.]1[.]19[)], or the request served, the '
+                                  r'octets beyond the CGI ignored. \[limit-error\] BSSMAP row bssmap-cl3-cell-id-100 '
+                                  r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
+                                  r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
@@ -343,6 +324,44 @@ SCENARIOS = [
              | {'TC_call_waiting_limits': r'^\[limit-no-answer\] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request of '
                                           r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
                                           r'within 10 s, expected MNCC REL indication with cause #100 .*$'}),
+    # MGCP (mo_call.py answer_fits, mgcp.as_recorded): the real MSC's answers to the gateway's rows as
+    # its recording shows them: a c= address that names none cut to the 45 characters of an IPv6
+    # text and a port of more digits than any saturated at 65535, the call set up with them; a
+    # connection id or endpoint name beyond its bound and a port of five digits beyond 65535 the
+    # call released without a DLCX of the connection the gateway made, which stays there.  The
+    # scripted MSC deletes it, and refuses the cut values, by default.  Whoever it is for: the run
+    # holds TC_mgcp_limits alone.
+    Scenario('mgcp_limit_as_recorded', 'TC_mgcp_limits', None,
+             "a c= address or m= port of the gateway's CRCX answer that names none is used cut or saturated, "
+             "a call refused over the answer is released without a DLCX",
+             {'TC_mgcp_limits': r'^10 deviations: \[limit-connections-left\] MGCP row mgcp-conn-id-33 [(]CRCX answer, '
+                                r'connection id of 33 octets, at most 32: [^)]*[)]: released the call but left 1 of the '
+                                r'1 connections the gateway created for it without a DLCX, expected the gateway.s '
+                                r'connections deleted [(]DLCX[)], .*[(]RFC 3435 2[.]3[.]7, 2[.]3[.]9: the call agent '
+                                r'deletes them[)]; \[limit-connections-left\] MGCP row mgcp-conn-id-255 .*'
+                                r'\[assignment-aoip-address\] MGCP row sdp-c-46 [(][^)]*[)]: ASSIGNMENT REQUEST: AoIP '
+                                r'Transport Layer Address \[2001:db8::ffff:c0a8:64c8\]:11000, .*\[limit-success\] MGCP '
+                                r'row sdp-c-46 .*; relayed an address read out of the first characters of the text, '
+                                r'which names no address [(]RFC 4566 9: IP6-address[)], .*\[assignment-aoip-address\] '
+                                r'MGCP row sdp-c-255 .*\[limit-success\] MGCP row sdp-c-255 .*'
+                                r'\[limit-connections-left\] MGCP row mgcp-ep-1024 .*\[limit-connections-left\] MGCP '
+                                r'row sdp-m-port-65536 .*\[assignment-aoip-address\] MGCP row sdp-m-port-255 [(][^)]*[)]: '
+                                r'ASSIGNMENT REQUEST: AoIP Transport Layer Address 10[.]0[.]0[.]2:65535, .*'
+                                r'\[limit-success\] MGCP row sdp-m-port-255 .*; relayed a port read out of a number that '
+                                r'names no port .*$'}),
+    # RANAP (iu.py, ranap.tla_as_recorded): the real MSC's answers to the RNC's rows as its recording
+    # shows them: a Transport Layer Address of a length no form has read as the IPv4 address of its
+    # first 32 bits or of the NSAP it begins, and the call set up with it.  The scripted MSC refuses
+    # the RAB by default.
+    Scenario('ranap_limit_as_recorded', 'TC_iu_ranap_limits', None,
+             "the RNC's Transport Layer Address of a length no form of 25.414 has is read as the IPv4 address "
+             "it begins with and the call set up",
+             {'TC_iu_ranap_limits': r'^8 deviations: ' + ''.join(
+                 r'\[mgcp-sdp-media\] RANAP row rab-tla-%d [(][^:]*: .*[)]: MDCX: SDP media address '
+                 r'192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-%d [(].*[)]: answered the call set '
+                 r'up over a Transport Layer Address read from the value, expected the RAB not set up .*; relayed to '
+                 r'the gateway an address read out of part of the value, a form the value does not have .*' % (n, n)
+                 for n in (33, 159, 161, 1024)) + r'$'}),
     # MGCP (mo_call.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
@@ -371,7 +390,8 @@ SCENARIOS = [
                   ('TC_iu_mgcp_limits', 'rab-transport-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
                    r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
                   ('TC_mgcp_mt_limits', 'assignment-aoip-address',
-                   r'^2 of 13 rows failed: mgcp-ep-256, mgcp-ep-1024 [|] MGCP row mgcp-ep-256 [(]CRCX answer, Z: '
-                   r'endpoint.s local name of 256 octets, at most 255: [^)]*[)]: MSC released the call during set-up: '
-                   r'MNCC REL indication, cause 47 .* [|] MGCP row mgcp-ep-1024 .* [|] ', ''))}),
+                   r'^2 of 13 rows failed: mgcp-ep-256, mgcp-ep-1024 [|] \[limit-connections-left\] MGCP row '
+                   r'mgcp-ep-256 [(]CRCX answer, Z: endpoint.s local name of 256 octets, at most 255: [^)]*[)]: '
+                   r'released the call but left 1 of the 1 connections the gateway created for it without a DLCX, .* '
+                   r'[|] \[limit-connections-left\] MGCP row mgcp-ep-1024 .* [|] ', ''))}),
 ]

@@ -276,7 +276,8 @@ class SgsInterface:
     def within_limits(self, a, m, raw):
         """False when a mandatory element of the MME's message is longer than 29.118 allows:
         the message is refused with an SGsAP-STATUS, SGs cause "Invalid mandatory information"
-        (29.118 7), naming the IMSI where that is not the element at fault.  Under the fault
+        (29.118 7), naming the IMSI where that is not the element at fault; a NAS message
+        container, whose CP message ends where it says, is taken.  Under the fault
         sgs_limit_truncated the element is cut to its longest value and the message served, as a
         VLR that copies it into a buffer of that size does."""
         bad = sgsap.over_long(m)
@@ -291,6 +292,13 @@ class SgsInterface:
                   flush=True)
             a.send(sgsap.status(sgsap.CAUSE_SEMANTICALLY_INCORRECT, raw))
             return False
+        if iei == sgsap.IE_NAS_CONTAINER:
+            # the container's CP message defines its own end: handed to the SMS entity whole,
+            # which takes the CP-DATA and ignores what follows it, as the real MSC did (29.118 7
+            # reads a length beyond the defined one as no syntactical error)
+            print('SGs: NAS message container of %d octets, at most %d: its CP message taken' % (n, longest),
+                  flush=True)
+            return True
         if self.faults.on('sgs_limit_truncated', m.get('imsi', '')[:15]):
             print('SGs: fault: element 0x%02x of %d octets cut to %d and the message served' % bad, flush=True)
             sgsap.truncated(m, iei, longest)
