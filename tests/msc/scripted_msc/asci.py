@@ -313,6 +313,10 @@ class GroupCalls:
         if self.msc.faults.on('group_call_cm_unanswered'):
             print('A: fault: CM SERVICE REQUEST for a group call left unanswered', flush=True)
             return
+        policy = self.msc.policy
+        if self.msc.faults.on('group_call_cm_unanswered_a5_3') and not policy.auth_required and policy.a5 == {3}:
+            print('A: fault: CM SERVICE REQUEST for a group call under A5/3 left unanswered', flush=True)
+            return
         if c.ciphered and self.msc.faults.on('cm_serv_group_call_implicit_accept'):
             print('A: fault: the CIPHER MODE COMMAND stands for the accept of a group call', flush=True)
         else:

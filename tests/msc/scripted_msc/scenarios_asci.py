@@ -32,19 +32,32 @@ SCENARIOS = [
     # A group or broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
     # (24.008 4.5.1.1; 43.068 and 43.069 leave it unspecified): the MSC that ciphers the
     # caller's connection and takes that for the accept leaves the mobile waiting, and
-    # TC_cm_serv_security_vgcs fails on its first ciphered row; the one that ciphers and
-    # accepts after it is the deviation that row names.
+    # TC_cm_serv_security_vgcs fails each ciphered row, the A5/0 rows passing; the one that
+    # ciphers and accepts after it is the deviation each ciphered row names.
     Scenario('cm_serv_group_call_implicit_accept', 'TC_cm_serv_security_vgcs', None,
              'the CIPHER MODE COMMAND of a ciphering network as the implicit accept of a group call',
-             {'TC_cm_serv_security_vgcs': r'^voice group call, authentication optional, A5/1 [(]CM SERVICE ACCEPT, '
+             {'TC_cm_serv_security_vgcs': r'^4 of 6 rows failed: auth-optional-a5-1, auth-optional-a5-3, '
+                                          r'auth-required-a5-1, auth-required-a5-3 [|] '
+                                          r'voice group call, authentication optional, A5/1 [(]CM SERVICE ACCEPT, '
                                           r'24[.]008 4[.]5[.]1[.]1, 43[.]068, 44[.]068 6[.]1[)]: CIPHER MODE '
                                           r'COMMAND as the implicit accept of a voice group call: no CM SERVICE '
                                           r'ACCEPT within 2 s of its CIPHER MODE COMPLETE [(]24[.]008 '
                                           r'4[.]5[.]1[.]1: a voice group call is accepted by CM SERVICE ACCEPT, '
-                                          r'its ciphering unspecified by 43[.]068 and 43[.]069[)]$'}),
+                                          r'its ciphering unspecified by 43[.]068 and 43[.]069[)] [|] .*$'}),
+    # One row of the security walk: the group call's CM SERVICE REQUEST under A5/3 alone, with
+    # authentication optional, left unanswered; the rows after it run and pass.
+    Scenario('group_call_cm_unanswered_a5_3', 'TC_cm_serv_security_vbs', None,
+             'the CM SERVICE REQUEST of a group or broadcast call is never answered where the network '
+             'ciphers with A5/3 alone and authentication is optional',
+             {'TC_cm_serv_security_vbs': r'^1 of 6 rows failed: auth-optional-a5-3 [|] voice broadcast call, '
+                                         r'authentication optional, A5/3 [(]CM SERVICE ACCEPT, 24[.]008 4[.]5[.]1[.]1, '
+                                         r'43[.]069, 44[.]069 6[.]1[)]: Timeout waiting for Test result. no result '
+                                         r'from the calling subscriber of BSC 0 [(]ASSIGNMENT REQUEST[)]: waiting for '
+                                         r'CM SERVICE ACCEPT of the voice broadcast call on BSC 0 in '
+                                         r'f_group_call_accept [(]since [0-9:.]+[)].*$'}),
     Scenario('cm_serv_group_call_ciphered', 'TC_cm_serv_security_vgcs', None,
              'a CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a group call',
-             {'TC_cm_serv_security_vgcs': r'^\[cm-serv-group-call-ciphered\] voice group call, authentication '
+             {'TC_cm_serv_security_vgcs': r'^4 deviations: \[cm-serv-group-call-ciphered\] voice group call, authentication '
                                           r'optional, A5/1 [(]CM SERVICE ACCEPT, 24[.]008 4[.]5[.]1[.]1, 43[.]068, '
                                           r'44[.]068 6[.]1[)]: CIPHER MODE COMMAND before the CM SERVICE ACCEPT of '
                                           r'a voice group call, whose ciphering 43[.]068 and 43[.]069 leave '

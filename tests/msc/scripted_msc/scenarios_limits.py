@@ -10,7 +10,7 @@ SCENARIOS = [
     Scenario('sgs_limit_truncated', 'TC_sgsap_limits', None,
              "a mandatory element of the MME's message longer than 29.118 allows is cut to its longest value "
              "and the message served",
-             {'TC_sgsap_limits': r'^8 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
+             {'TC_sgsap_limits': r'^10 deviations: \[limit-success\] SGsAP row sgs-lu-mme-name-56 [(]'
                                  r'LOCATION-UPDATE-REQUEST, MME name of 56 octets, at most 55: 29[.]118 8[.]11, '
                                  r'9[.]4[.]14[)]: answered an UpdateLocation request to the HLR, expected '
                                  r'SGsAP-STATUS with SGs cause #9 Invalid mandatory information [(]29[.]118 7[)]. '
@@ -22,7 +22,24 @@ SCENARIOS = [
                                  r'SGsAP row sgs-imsidet-mme-name-255 .*\[limit-success\] SGsAP row '
                                  r'sgs-epsdet-mme-name-56 [(]EPS-DETACH-INDICATION, MME name of 56 octets, at most 55: '
                                  r'29[.]118 8[.]6, 9[.]4[.]14[)]: answered EPS-DETACH-ACK, .*\[limit-success\] SGsAP '
-                                 r'row sgs-epsdet-mme-name-255 .*$'}),
+                                 r'row sgs-epsdet-mme-name-255 .*\[limit-success\] SGsAP row sgs-reset-mme-name-56 '
+                                 r'[(]RESET-INDICATION, MME name of 56 octets, at most 55: 29[.]118 8[.]16, 9[.]4[.]14[)]: '
+                                 r'answered RESET-ACK, expected SGsAP-STATUS with SGs cause #10 Conditional IE error or '
+                                 r'#9 Invalid mandatory information [(]29[.]118 7[)]. reset the association the MME made '
+                                 r'under its configured name. \[limit-success\] SGsAP row sgs-reset-mme-name-255 .*$'}),
+    # SGs (sgs.py): the MME's reset with an over-long MME name left unanswered at 56 octets and
+    # refused with another cause at 255; each row goes on to the valid reset.
+    Scenario('sgs_reset_limit_other_answers', 'TC_sgsap_limits', None,
+             "an MME reset whose MME name is one octet too long is left unanswered, one whose name is "
+             "longer still refused as a semantically incorrect message",
+             {'TC_sgsap_limits': r'^2 deviations: \[limit-no-answer\] SGsAP row sgs-reset-mme-name-56 [(]'
+                                 r'RESET-INDICATION, MME name of 56 octets, at most 55: 29[.]118 8[.]16, 9[.]4[.]14[)]: '
+                                 r'no answer within 10 s, expected SGsAP-STATUS with SGs cause #10 Conditional IE error '
+                                 r'or #9 Invalid mandatory information [(]29[.]118 7[)]. \[limit-error\] SGsAP row '
+                                 r'sgs-reset-mme-name-255 [(]RESET-INDICATION, MME name of 255 octets, at most 55: '
+                                 r'29[.]118 8[.]16, 9[.]4[.]14[)]: refused with SGsAP-STATUS with SGs cause #11, '
+                                 r'expected SGsAP-STATUS with SGs cause #10 Conditional IE error or #9 Invalid '
+                                 r'mandatory information [(]29[.]118 7[)]$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
@@ -250,8 +267,9 @@ SCENARIOS = [
     # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
     # the BSS or the RNC alike; the connected number of an MO call's SETUP response shown in the
-    # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits and
-    # TC_iu_mncc_limits, the called number the subscriber's MSISDN.
+    # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits,
+    # TC_iu_mncc_limits and TC_call_waiting_limits (a waiting call's SETUP), the called number the
+    # subscriber's MSISDN.
     Scenario('mncc_limit_truncated', 'TC_mncc_limits', None,
              "a number or the user-user information of call control's MNCC SETUP request, or the connected "
              "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
@@ -283,18 +301,29 @@ SCENARIOS = [
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-33 .*\[limit-success\] MNCC row '
                   r'mncc-connected-33 .*; sent it on in the CONNECT.s Connected Number: 20 digits '
                   r'49880123456789012345$'
-              for tc, idx in (('TC_mncc_limits', '53115'), ('TC_iu_mncc_limits', '53135'))}),
+              for tc, idx in (('TC_mncc_limits', '53115'), ('TC_iu_mncc_limits', '53135'))}
+             | {'TC_call_waiting_limits': r'^2 deviations: \[limit-success\] MNCC row mncc-cw-calling-23 [(]MNCC SETUP '
+                                          r'request of a waiting call, calling number of 23 octets, at most 22: '
+                                          r'24[.]008 10[.]5[.]4[.]9 .*[)]: answered a CC SETUP of the waiting call to '
+                                          r'the mobile, expected MNCC REL indication with cause #100 .*, never cut; '
+                                          r'sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
+                                          r'2345601234567890123456; \[limit-success\] MNCC row mncc-cw-calling-33 '
+                                          r'.*; sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
+                                          r'2345601234567890123456$'}),
     # MNCC as the real MSC of the recordings answered (calls.py numbers_fit): a calling number that
     # fills its field without NUL left without any answer, no paging and no release; the row
     # names it, the table's other rows pass.  Whoever it is for: each run holds one of
-    # TC_mncc_limits and TC_iu_mncc_limits.
+    # TC_mncc_limits, TC_iu_mncc_limits and TC_call_waiting_limits.
     Scenario('mncc_limit_as_recorded', 'TC_mncc_limits', None,
              "call control's MNCC SETUP request whose calling number fills its field without NUL is left "
              "without any answer",
              {tc: r'^\[limit-no-answer\] MNCC row mncc-calling-33 [(]MNCC SETUP request, calling '
                   r'number of 33 octets, at most 22: .*[)]: no answer within 5 s, expected MNCC REL indication with '
                   r'cause #100 .*$'
-              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
+              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}
+             | {'TC_call_waiting_limits': r'^\[limit-no-answer\] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request of '
+                                          r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
+                                          r'within 10 s, expected MNCC REL indication with cause #100 .*$'}),
     # MGCP (mo_call.py answer_fits, mgcp.as_recorded): the real MSC's answers to the gateway's rows as
     # its recording shows them: a c= address that names none cut to the 45 characters of an IPv6
     # text and a port of more digits than any saturated at 65535, the call set up with them; a

@@ -284,6 +284,14 @@ class SgsInterface:
         if bad is None:
             return True
         iei, n, longest = bad
+        if m['type'] == sgsap.RESET_INDICATION and self.faults.on('sgs_reset_limit_other_answers'):
+            if n <= longest + 1:
+                print('SGs: fault: the MME reset with a name of %d octets left unanswered' % n, flush=True)
+                return False
+            print('SGs: fault: the MME reset with a name of %d octets refused as semantically incorrect' % n,
+                  flush=True)
+            a.send(sgsap.status(sgsap.CAUSE_SEMANTICALLY_INCORRECT, raw))
+            return False
         if iei == sgsap.IE_NAS_CONTAINER:
             # the container's CP message defines its own end: handed to the SMS entity whole,
             # which takes the CP-DATA and ignores what follows it, as the real MSC did (29.118 7
