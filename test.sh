@@ -15,10 +15,12 @@ export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$PWD/build/pycache}
 # beside them, and would compile json, re, enum... from source at every start.
 unset PYTHONDONTWRITEBYTECODE
 tools/suite-build
+# Two tests a processor: most tests sit out a timer of the MSC's or a hold of their own, so that
+# one test a processor leaves the processors two thirds idle while the slots are all taken.
 # No test is run again, with one exception: a user-mode Linux test (label
 # sctp) boots a guest whose clock a fully loaded machine can upset; one that
 # failed runs once more, named in the output, and counts only if it passes.
-if ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"; then
+if ctest --test-dir build --output-on-failure -j "$(( $(nproc) * 2 ))" "$@"; then
   exit 0
 fi
 failed=$(sed 's/^[0-9]*://' build/Testing/Temporary/LastTestsFailed.log)
