@@ -8,6 +8,13 @@ SCENARIOS = [
              {'TC_lu_and_mo_sms': r'^Unexpected SMS related PDU from MSC: waiting for CP-ACK or '
                                   r'CP-DATA on BSC 0 in f_sms_expect [(]since [0-9:.]+[)], got '
                                   r'CP-DATA [(]RP-ERROR[)] cause #38$'}),
+    # The answers on the mobile's transaction of a mobile-originated SMS over the RAN under
+    # the flag of one the network opened: the deviation, and the short message goes on.
+    Scenario('sms_cp_ti_flag', 'TC_lu_and_mo_sms', None,
+             "the CP-ACK and RP-ACK on the mobile's transaction carry the transaction identifier flag 0",
+             {'TC_lu_and_mo_sms': r'^2 deviations: \[dtap-transaction-id\] x2 DTAP sms[.]cP_ACK: transaction '
+                                  r'identifier flag 0, expected 1 on a transaction whose value the mobile '
+                                  r'allocated [(]24[.]007 11[.]2[.]3[.]1[.]3[)]$'}),
     Scenario('lu_and_mt_sms', 'TC_lu_and_mt_sms', 43,
              'the SMS-DELIVER carries another text than the one queued over the VTY',
              {'TC_lu_and_mt_sms': r'^Unexpected SMS related PDU from MSC: waiting for CP-DATA '

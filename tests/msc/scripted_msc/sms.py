@@ -575,7 +575,7 @@ class SmsSession:
         if flag == 0:
             # A transaction the mobile opened.
             if m['type'] == CP_DATA:
-                self.send(cp(ti, 1, CP_ACK))
+                self.send(cp(ti, self._mo_flag('CP-ACK'), CP_ACK))
                 rp = m['rp']
                 self.mo_open[ti] = {'mr': rp['mr'], 'answered': False}
                 asyncio.get_running_loop().create_task(self.mo(ti, rp))
@@ -606,6 +606,14 @@ class SmsSession:
             del self.mt_open[ti]
             mt.done('error', RP_CAUSE_PROTOCOL_ERROR)
 
+    def _mo_flag(self, what):
+        """The transaction identifier flag of the MSC's answer on a transaction the mobile
+        opened: 1 (24.007 11.2.3.1.3), 0 under the fault."""
+        if self.msc.faults.on('sms_cp_ti_flag', self.sub.imsi):
+            print('SMS: fault: %s for %s with transaction identifier flag 0' % (what, self.sub.imsi), flush=True)
+            return 0
+        return 1
+
     async def mo(self, ti, rp):
         """Routes one message of the mobile and gives it the RP answer."""
         if rp['mti'] == RP_DATA_MS:
@@ -617,7 +625,7 @@ class SmsSession:
         if ti not in self.mo_open:
             return
         if answer is None:
-            self.send(cp_data(ti, 1, rp_ack_net(rp['mr'])))
+            self.send(cp_data(ti, self._mo_flag('RP-ACK'), rp_ack_net(rp['mr'])))
         else:
             report = b''
             if self.msc.faults.on('sms_rp_error_user_data'):
