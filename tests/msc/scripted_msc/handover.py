@@ -512,6 +512,24 @@ def _ack_elements(ack):
         return {}
 
 
+def _ack_address_wrong(msc, call, ack_ies):
+    """An AoIP Transport Layer Address of the acknowledgement of a length 3.2.2.102 does not
+    give (6 octets for IPv4, 18 for IPv6): a content error of the target's message (48.008
+    3.1.19), the call cannot be moved there, and the handover is given up (True).  The fault
+    ho_ack_limit_truncated cuts it to the longest form it reaches and goes on with it."""
+    tla = ack_ies.get(bssmap.IE_AOIP_TLA)
+    if bssmap.IE_L3_INFO not in ack_ies or tla is None or len(tla) in bssmap.AOIP_TLA_LENGTHS:
+        return False
+    if msc.faults.on('ho_ack_limit_truncated', call.sub.imsi):
+        print('handover: fault: HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of %d octets cut and used'
+              % len(tla), flush=True)
+        ack_ies.update(bssmap.assignment_elements_cut({bssmap.IE_AOIP_TLA: tla}))
+        return False
+    print('handover: HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of %d octets: the handover given up'
+          % len(tla), flush=True)
+    return True
+
+
 def _cgi_of(conn):
     return (conn.cell.get('plmn', b'\x62\xf2\x24'), conn.cell.get('lac', 0), conn.cell.get('ci', 0))
 
@@ -765,8 +783,11 @@ async def on_required(call, required):
         return True
     ack = await recv_request_ack(msc, call, new)
     ack_ies = _ack_elements(ack)
+    wrong = _ack_address_wrong(msc, call, ack_ies)
+    if wrong:
+        ack_ies = {}
     if bssmap.IE_L3_INFO not in ack_ies:
-        refusal = 'target failure' if ack and ack[0] == HANDOVER_FAILURE else 'target silent'
+        refusal = 'target failure' if wrong or (ack and ack[0] == HANDOVER_FAILURE) else 'target silent'
         reject = handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
                                                                                    CAUSE_EQUIPMENT_FAILURE))
         if refusal == 'target silent' and msc.ho_silent_target_no_reject:

@@ -168,6 +168,21 @@ SCENARIOS = [
                                     r'up over a Transport Layer Address read from the value, expected the RAB not set up .*\[limit-success\] '
                                     r'RANAP row rab-tla-159 .*\[limit-success\] RANAP row rab-tla-161 .*'
                                     r'\[limit-success\] RANAP row rab-tla-1024 .*$'}),
+    # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
+    # a length its clause does not give cut to the longest form it reaches and the call handed
+    # over to it, where the sound MSC gives the handover up.
+    Scenario('ho_ack_limit_truncated', 'TC_ho_request_ack_limits', None,
+             "an AoIP address of the target BSS's HANDOVER REQUEST ACKNOWLEDGE of a length 48.008 does not "
+             "give is cut to its longest form and the handover carried out",
+             {'TC_ho_request_ack_limits': r'^4 deviations: \[limit-success\] BSSMAP row bssmap-hoack-aoip-7 [(]HANDOVER '
+                                          r'REQUEST ACKNOWLEDGE, AoIP Transport Layer Address of 7 octets, at most 6: '
+                                          r'48[.]008 3[.]2[.]2[.]102: 6 octets for IPv4, 18 for IPv6, no other length[)]: '
+                                          r'answered the HANDOVER COMMAND, the handover carried out, expected the '
+                                          r"handover given up: the target's connection cleared or sent a CONFUSION, .*; "
+                                          r"moved the call's media to an address read out of part of it [(]the MDCX "
+                                          r'naming 1[.]2[.]3[.]4:2342[)].*\[limit-success\] BSSMAP row '
+                                          r'bssmap-hoack-aoip-17 .*\[limit-success\] BSSMAP row bssmap-hoack-aoip-19 .*'
+                                          r'\[limit-success\] BSSMAP row bssmap-hoack-aoip-200 .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
