@@ -824,8 +824,11 @@ class MoCall:
                     await self.release_in_setup(47, 'fault: the call given up at ASSIGNMENT COMPLETE')
                     return False
                 if self.iu_rab_without_bearer():
-                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
-                                                'no RAB for information transfer capability 2')
+                    cause = call_control.CAUSE_RESOURCES_UNAVAILABLE
+                    if msc.faults.on('iu_bearer_released_normal', self.sub.imsi):
+                        print('CC: fault: the call without a bearer released with #16', flush=True)
+                        cause = 16
+                    await self.release_in_setup(cause, 'no RAB for information transfer capability 2')
                     return False
                 ies = bssmap.elements(item[1])
                 wrong = bssmap.assignment_element_wrong(ies)

@@ -239,6 +239,17 @@ SCENARIOS = [
                                           r'\[cc-setup-bearer-cap-form\] row other ITC [(]information transfer '
                                           r'capability 5[)]: CC SETUP to the mobile: Bearer Capability octet 5 '
                                           r'signalling access protocol 0, reserved'}),
+    # The Iu call of 3.1 kHz audio, which the MSC releases once its RAB is up, released with #16
+    # "normal call clearing" both ways, as if the call had been answered and ended: the row's
+    # refusal named on each side.
+    Scenario('iu_bearer_released_normal', 'TC_iu_mt_call_bearer_itc', 53202,
+             'the Iu call of 3.1 kHz audio released once its RAB is up with #16 towards the mobile and call control',
+             {'TC_iu_mt_call_bearer_itc': r'^2 deviations: \[mt-call-bearer-refused\] row 3[.]1 kHz audio ex PLMN '
+                                          r'[(]information transfer capability 2[)]: the call released towards call '
+                                          r'control by MNCC REL indication with cause #16, expected for information '
+                                          r'transfer capability 2, .*; \[mt-call-bearer-refused\] row 3[.]1 kHz audio '
+                                          r'ex PLMN .*: the call released towards the mobile by CC RELEASE with cause '
+                                          r'#16, expected .*24[.]008 5[.]4[.]2, 10[.]5[.]4[.]11[)]$'}),
     # As the real MSC of the recordings answered: an MT call of a reserved capability paged for,
     # its SETUP to the mobile without Bearer Capability as the one of "other ITC" (calls.py
     # ITC_WITHOUT_BCAP), which the mobile refuses as incompatible: each its row's deviation.
