@@ -63,6 +63,31 @@ SCENARIOS = [
                                       r'expected the SGs connection released [(]24[.]008 4[.]5[.]3[.]1. 29[.]118 '
                                       r'5[.]10[)]. the MME side goes on. \[connection-not-released\] SMS CP, R99, bit '
                                       r'8 set [(][^)]*[)] over SGs: SGsAP-RELEASE-REQUEST none within .*$'}),
+    # A CP message of an unknown type answered with a CP-ERROR whose cause is not the one such a
+    # message calls for: each row names it and goes on.
+    Scenario('sgs_cp_error_cause', 'TC_sgsap_msg_type_cp', None,
+             "the CP-ERROR answering a CP message of an unknown type carries cause #98 instead of #97",
+             {'TC_sgsap_msg_type_cp': r'^2 deviations: \[sms-cp-error-cause\] SMS CP, R99, bit 7 set [(][^)]*[)] '
+                                      r'over SGs: CP-ERROR answering the mobile.s CP-DATA with bit 7 of its message '
+                                      r'type set, a type 24[.]011 does not define: CP-Cause #98 Message not '
+                                      r'compatible with the short message protocol state, expected #97 Message type '
+                                      r'non-existent or not implemented [(]24[.]011 9[.]2[.]3. 24[.]011 8[.]1[.]4[.]2, '
+                                      r'Table 8[.]2[)]. \[sms-cp-error-cause\] SMS CP, R99, bit 8 set [(][^)]*[)] '
+                                      r'over SGs: CP-ERROR answering the mobile.s CP-DATA with bit 8 .*$'}),
+    # Every RELEASE-REQUEST with the SGs cause "IMSI unknown": at the end of the subscriber's
+    # signalling, and for the unit data of a subscriber the VLR knows from A, both named, the
+    # test case going on.
+    Scenario('sgs_release_cause_imsi_unknown', 'TC_sgsap_mo_sms', None,
+             'every SGsAP-RELEASE-REQUEST carries the SGs cause IMSI unknown, also at the end of an '
+             "associated subscriber's short message and for a subscriber known from A",
+             {'TC_sgsap_mo_sms': r'^\[sgs-release-cause\] SGsAP-RELEASE-REQUEST at the end of the subscriber.s '
+                                 r'NAS signalling: SGs cause #3 IMSI unknown, expected none [(]or #0[)]: no more NAS '
+                                 r'messages to exchange, which no other cause of 29[.]118 9[.]4[.]18 says, and the '
+                                 r'subscriber is associated [(]29[.]118 8[.]23, 9[.]4[.]18[)]$',
+              'TC_sgsap_unexp_ud': r'^\[sgs-release-cause\] SGsAP-RELEASE-REQUEST for the unit data of a subscriber '
+                                   r'the VLR knows from the A or Iu interface alone, without SGs association: SGs '
+                                   r'cause #3 IMSI unknown, expected SGs cause #2 IMSI detached for EPS and non-EPS '
+                                   r'services [(]29[.]118 5[.]11[.]4, 8[.]23[)]$'}),
     # Whoever the SMS paging is for: the test case's run has its subscriber alone.
     Scenario('sgs_sms_paging_abort', 'TC_sgsap_mt_sms_and_nothing', None,
              'the unanswered paging for a short message is given up with SGsAP-SERVICE-ABORT-REQUEST, '
