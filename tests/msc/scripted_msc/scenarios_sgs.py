@@ -63,17 +63,6 @@ SCENARIOS = [
                                       r'expected the SGs connection released [(]24[.]008 4[.]5[.]3[.]1. 29[.]118 '
                                       r'5[.]10[)]. the MME side goes on. \[connection-not-released\] SMS CP, R99, bit '
                                       r'8 set [(][^)]*[)] over SGs: SGsAP-RELEASE-REQUEST none within .*$'}),
-    # A CP message of an unknown type answered with a CP-ERROR whose cause is not the one such a
-    # message calls for: each row names it and goes on.
-    Scenario('sgs_cp_error_cause', 'TC_sgsap_msg_type_cp', None,
-             "the CP-ERROR answering a CP message of an unknown type carries cause #98 instead of #97",
-             {'TC_sgsap_msg_type_cp': r'^2 deviations: \[sms-cp-error-cause\] SMS CP, R99, bit 7 set [(][^)]*[)] '
-                                      r'over SGs: CP-ERROR answering the mobile.s CP-DATA with bit 7 of its message '
-                                      r'type set, a type 24[.]011 does not define: CP-Cause #98 Message not '
-                                      r'compatible with the short message protocol state, expected #97 Message type '
-                                      r'non-existent or not implemented [(]24[.]011 9[.]2[.]3. 24[.]011 8[.]1[.]4[.]2, '
-                                      r'Table 8[.]2[)]. \[sms-cp-error-cause\] SMS CP, R99, bit 8 set [(][^)]*[)] '
-                                      r'over SGs: CP-ERROR answering the mobile.s CP-DATA with bit 8 .*$'}),
     # Every RELEASE-REQUEST with the SGs cause "IMSI unknown": at the end of the subscriber's
     # signalling, and for the unit data of a subscriber the VLR knows from A, both named, the
     # test case going on.

@@ -521,7 +521,9 @@ class SgsInterface:
             # (an E-UTRAN mobile is of R99 or later: its classmarks change nothing here)
             known = self.msc.known_type(nas, {})
             if known is None:
-                self.unknown_type_dropped(a, imsi, nas)
+                answer = self.msc.unknown_type_answer(nas)
+                if answer is not None:
+                    a.send(sgsap.downlink_unitdata(imsi, answer))
                 return
             nas = known
             c = self.conns.get(imsi)
@@ -544,16 +546,6 @@ class SgsInterface:
             known = False
         a.send(sgsap.release_request(imsi, sgsap.CAUSE_IMSI_DETACHED_EPS_NON_EPS if known
                                      else sgsap.CAUSE_IMSI_UNKNOWN))
-
-    def unknown_type_dropped(self, a, imsi, nas):
-        """A message of an unknown type, which the MSC ignores (msc.known_type); under the fault
-        sgs_cp_error_cause a CP message's is answered with a CP-ERROR on the mobile's
-        transaction whose CP-Cause is #98 "Message not compatible with the short message
-        protocol state", where a type 24.011 does not define calls for #97 (24.011 9.2.3)."""
-        if len(nas) < 2 or nas[0] & 0x0F != sms.PD_SMS or not self.faults.on('sgs_cp_error_cause'):
-            return
-        print('SGs: fault: CP message of an unknown type from %s answered with CP-ERROR #98' % imsi, flush=True)
-        a.send(sgsap.downlink_unitdata(imsi, bytes([(nas[0] & 0x70) | 0x80 | sms.PD_SMS, sms.CP_ERROR, 98])))
 
     def open_conn(self, a, sub):
         """The subscriber's NAS signalling over SGs, from its first message on:
