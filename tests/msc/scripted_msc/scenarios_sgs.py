@@ -69,7 +69,7 @@ SCENARIOS = [
     Scenario('sgs_release_cause_imsi_unknown', 'TC_sgsap_mo_sms', None,
              'every SGsAP-RELEASE-REQUEST carries the SGs cause IMSI unknown, also at the end of an '
              "associated subscriber's short message and for a subscriber known from A",
-             {'TC_sgsap_mo_sms': r'^\[sgs-release-cause\] SGsAP-RELEASE-REQUEST at the end of the subscriber.s '
+             {'TC_sgsap_mo_sms': r'^\[sgs-release-cause-end\] SGsAP-RELEASE-REQUEST at the end of the subscriber.s '
                                  r'NAS signalling: SGs cause #3 IMSI unknown, expected none [(]or #0[)]: no more NAS '
                                  r'messages to exchange, which no other cause of 29[.]118 9[.]4[.]18 says, and the '
                                  r'subscriber is associated [(]29[.]118 8[.]23, 9[.]4[.]18[)]$',
