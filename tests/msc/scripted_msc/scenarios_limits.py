@@ -24,22 +24,23 @@ SCENARIOS = [
                                  r'29[.]118 8[.]6, 9[.]4[.]14[)]: answered EPS-DETACH-ACK, .*\[limit-success\] SGsAP '
                                  r'row sgs-epsdet-mme-name-255 .*\[limit-success\] SGsAP row sgs-reset-mme-name-56 '
                                  r'[(]RESET-INDICATION, MME name of 56 octets, at most 55: 29[.]118 8[.]16, 9[.]4[.]14[)]: '
-                                 r'answered RESET-ACK, expected SGsAP-STATUS with SGs cause #10 Conditional IE error or '
-                                 r'#9 Invalid mandatory information [(]29[.]118 7[)]. reset the association the MME made '
-                                 r'under its configured name. \[limit-success\] SGsAP row sgs-reset-mme-name-255 .*$'}),
+                                 r'answered RESET-ACK, expected SGsAP-STATUS with SGs cause #10 Conditional IE error '
+                                 r'[(]29[.]118 7[)]. reset the association the MME made under its configured name. '
+                                 r'\[limit-success\] SGsAP row sgs-reset-mme-name-255 .*$'}),
     # SGs (sgs.py): the MME's reset with an over-long MME name left unanswered at 56 octets and
-    # refused with another cause at 255; each row goes on to the valid reset.
+    # refused with the cause of a mandatory element at 255, as a VLR that takes the conditional
+    # name for a mandatory one; each row goes on to the valid reset.
     Scenario('sgs_reset_limit_other_answers', 'TC_sgsap_limits', None,
              "an MME reset whose MME name is one octet too long is left unanswered, one whose name is "
-             "longer still refused as a semantically incorrect message",
+             "longer still refused with Invalid mandatory information, the name's conditional element "
+             "taken for a mandatory one",
              {'TC_sgsap_limits': r'^2 deviations: \[limit-no-answer\] SGsAP row sgs-reset-mme-name-56 [(]'
                                  r'RESET-INDICATION, MME name of 56 octets, at most 55: 29[.]118 8[.]16, 9[.]4[.]14[)]: '
                                  r'no answer within 10 s, expected SGsAP-STATUS with SGs cause #10 Conditional IE error '
-                                 r'or #9 Invalid mandatory information [(]29[.]118 7[)]. \[limit-error\] SGsAP row '
+                                 r'[(]29[.]118 7[)]. \[limit-error\] SGsAP row '
                                  r'sgs-reset-mme-name-255 [(]RESET-INDICATION, MME name of 255 octets, at most 55: '
-                                 r'29[.]118 8[.]16, 9[.]4[.]14[)]: refused with SGsAP-STATUS with SGs cause #11, '
-                                 r'expected SGsAP-STATUS with SGs cause #10 Conditional IE error or #9 Invalid '
-                                 r'mandatory information [(]29[.]118 7[)]$'}),
+                                 r'29[.]118 8[.]16, 9[.]4[.]14[)]: refused with SGsAP-STATUS with SGs cause #9, '
+                                 r'expected SGsAP-STATUS with SGs cause #10 Conditional IE error [(]29[.]118 7[)]$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
