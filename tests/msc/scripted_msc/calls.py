@@ -76,6 +76,8 @@ class Calls:
             # 24.008 Annex H: cause 20 "subscriber absent"
             self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
             return
+        if mncc.closed_at_row(self, req, sub):
+            return
         if not self.bearer_carried(req, sub):
             return
         if not self.numbers_fit(req, sub):
