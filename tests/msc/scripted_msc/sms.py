@@ -89,6 +89,8 @@ TON_NETWORK_SPECIFIC, NPI_ISDN = 3, 1
 # An MSISDN that no subscriber of the suite's has (fault smpp_alert_unregistered_ton_national).
 UNREGISTERED_MSISDN = '4999000999'
 ESM_MODE_MASK, ESM_MODE_TRANSACTION = 0x03, 0x02
+# How long the VTY holds its answer after the fault smpp_alert_after_last_fetch sent its alert.
+VTY_HOLD_AFTER_ALERT = 0.1
 
 # The MSC's own service centre, the originator of the SMS that it stores.
 SMSC_ADDR = '447785016005'
@@ -340,6 +342,13 @@ def ud_too_long(ud, data_coding, udhi):
     """The ESME's user data does not fit one SMS-DELIVER."""
     udl, packed = user_data(ud, data_coding, udhi)
     return len(packed) > UD_OCTETS_MAX or (ud_coding(data_coding)[1] and udl > UD_SEPTETS_MAX)
+
+
+def alert_body(ton, npi, msisdn, status):
+    """alert_notification (4.12.1) of the subscriber msisdn, to no particular ESME address, with
+    its ms_availability_status (5.3.2.30)."""
+    return (bytes([ton, npi]) + cstr(msisdn) + bytes([0, 0]) + cstr('') +
+            struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, status))
 
 
 def concat_ie(ref, count, seq):
@@ -741,6 +750,17 @@ class SmsCentre:
             self.esme_default_route.add(self._esme_node)
         elif node == 'config-smpp-esme' and line == 'no default-route':
             self.esme_default_route.discard(self._esme_node)
+            if self.msc.faults.on('smpp_alert_after_last_fetch') and self.smpp is not None:
+                # after the test case's handlers ended, while its main component still
+                # configures the MSC: the VTY's answer held a moment, so that the alert
+                # reaches the suite before it
+                print('SMS: fault: an alert_notification for a subscriber no ESME asked about, source TON '
+                      'national, as the ESME\'s route is taken away', flush=True)
+                for esme in list(self.smpp.writers):
+                    self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq,
+                                                  alert_body(2, NPI_ISDN, UNREGISTERED_MSISDN, MS_AVAILABLE)))
+                    self.smpp_seq += 1
+                self.msc.vty_hold = VTY_HOLD_AFTER_ALERT
 
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
@@ -1345,14 +1365,11 @@ class SmsCentre:
         if self.msc.faults.on('smpp_alert_npi_unknown'):
             print('SMS: fault: alert_notification with the source NPI unknown', flush=True)
             npi = 0
-        body = (bytes([TON_NETWORK_SPECIFIC, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('') +
-                struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, status))
-        bodies = [body]
+        bodies = [alert_body(TON_NETWORK_SPECIFIC, npi, sub.msisdn, status)]
         if self.msc.faults.on('smpp_alert_unregistered_ton_national'):
             print('SMS: fault: an alert_notification for a subscriber no ESME asked about, source TON national',
                   flush=True)
-            bodies.append(bytes([2, NPI_ISDN]) + cstr(UNREGISTERED_MSISDN) + bytes([0, 0]) + cstr('') +
-                          struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, MS_AVAILABLE))
+            bodies.append(alert_body(2, NPI_ISDN, UNREGISTERED_MSISDN, MS_AVAILABLE))
         for esme in list(self.smpp.writers):
             for b in bodies:
                 self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, b))
