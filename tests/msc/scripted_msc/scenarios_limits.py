@@ -50,8 +50,9 @@ SCENARIOS = [
                                 r'short_message, data_coding 0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21. '
                                 r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: answered submit_sm_resp ESME_ROK, '
                                 r'expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a '
-                                r'generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER of TP-UDL 160 septets, the '
-                                r'message cut; .*\[limit-success\] SMPP row smpp-payload-ucs2-udh-141 .*'
+                                r'generic_nack [(]4[.]3[)], or submit_sm_resp ESME_ROK and the message in '
+                                r'SMS-DELIVERs of a concatenation element each [(]23[.]040 9[.]2[.]3[.]24[.]1[)]; '
+                                r'sent it on in one SMS-DELIVER of TP-UDL 160 septets, the message cut; .*\[limit-success\] SMPP row smpp-payload-ucs2-udh-141 .*'
                                 r'\[limit-success\] SMPP row smpp-sm-255 .*\[limit-success\] SMPP row '
                                 r'smpp-payload-1024 .*; sent it on in one SMS-DELIVER of TP-UDL 140 octets, the '
                                 r'message cut; \[limit-success\] SMPP row smpp-source-addr-21 .*; sent it on as a '
@@ -72,8 +73,10 @@ SCENARIOS = [
                                 r'4[)]; \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
                                 r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: answered '
                                 r'submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP '
-                                r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER '
-                                r'of TP-UDL 161 septets, the message whole, beyond the 160 septets of 23[.]040 '
+                                r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)], or submit_sm_resp ESME_ROK and the '
+                                r'message in SMS-DELIVERs of a concatenation element each [(]23[.]040 '
+                                r'9[.]2[.]3[.]24[.]1[)]; sent it on in one SMS-DELIVER of TP-UDL 161 septets, the '
+                                r'message whole, beyond the 160 septets of 23[.]040 '
                                 r'9[.]2[.]3[.]16; .*\[sms-deliver-tp-udl\] SMPP row smpp-sm-8bit-141 .*: SMS-DELIVER: '
                                 r'TP-UDL 141 octets [(]TP-DCS 0x04[)] with 141 octets of TP-User-Data, expected at most '
                                 r'140 octets, .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
@@ -84,6 +87,26 @@ SCENARIOS = [
                                 r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
                                 r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
                                 r'ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]$'}),
+    # SMPP (sms.py): the second SMS-DELIVER of a message delivered in segments, the MSC's own
+    # (--smpp-long-segmented) or the ESME's second SAR part, numbered 1 in its concatenation
+    # element again: the deviation sms-deliver-concatenation on each such segment, the rows going on.
+    Scenario('smpp_segment_sequence_wrong', 'TC_smpp_limits', None,
+             "the second segment of a short message delivered in segments carries sequence number 1 again",
+             {'TC_smpp_limits': r'^13 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: SMS-DELIVER 2 of a '
+                                r'message delivered in segments: sequence number 1, expected 2: from 1 on, one more '
+                                r'in each segment [(]23[.]040 9[.]2[.]3[.]24[.]1, 9[.]2[.]3[.]24[.]8[)]; .*'
+                                r'\[sms-deliver-concatenation\] SMPP row smpp-payload-1024 [(]submit_sm, '
+                                r'message_payload, data_coding 4 of 1024 octets, .*[)]: SMS-DELIVER 2 of a message '
+                                r'delivered in segments: sequence number 1, expected 2: .*$',
+              'TC_smpp_sar_limits': r'^3 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sar-7bit-153 '
+                                    r'[(]submit_sm, short_message of each of 2 SAR parts, data_coding 0 of 153 octets, '
+                                    r'at most 153: .*[)]: SMS-DELIVER 2 of a message delivered in segments: sequence '
+                                    r'number 1, expected 2: from 1 on, one more in each segment [(]23[.]040 '
+                                    r'9[.]2[.]3[.]24[.]1, 9[.]2[.]3[.]24[.]8[)]; \[sms-deliver-concatenation\] SMPP '
+                                    r'row smpp-sar-8bit-134 .*: sequence number 1, expected 2: .*; '
+                                    r'\[sms-deliver-concatenation\] SMPP row smpp-sar-ucs2-134 .*: sequence number 1, '
+                                    r'expected 2: .*$'}),
     # DTAP (msc.py, cm_service.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
