@@ -373,19 +373,24 @@ SCENARIOS = [
     Scenario('mgcp_limit_as_recorded', 'TC_mgcp_limits', None,
              "a c= address or m= port of the gateway's CRCX answer that names none is used cut or saturated, "
              "a call refused over the answer is released without a DLCX",
-             {'TC_mgcp_limits': r'^10 deviations: \[limit-connections-left\] MGCP row mgcp-conn-id-33 [(]CRCX answer, '
+             {'TC_mgcp_limits': r'^13 deviations: \[limit-connections-left\] MGCP row mgcp-conn-id-33 [(]CRCX answer, '
                                 r'connection id of 33 octets, at most 32: [^)]*[)]: released the call but left 1 of the '
                                 r'1 connections the gateway created for it without a DLCX, expected the gateway.s '
                                 r'connections deleted [(]DLCX[)], .*[(]RFC 3435 2[.]3[.]7, 2[.]3[.]9: the call agent '
                                 r'deletes them[)]; \[limit-connections-left\] MGCP row mgcp-conn-id-255 .*'
                                 r'\[assignment-aoip-address\] MGCP row sdp-c-46 [(][^)]*[)]: ASSIGNMENT REQUEST: AoIP '
-                                r'Transport Layer Address \[2001:db8::ffff:c0a8:64c8\]:11000, .*\[limit-success\] MGCP '
+                                r'Transport Layer Address \[2001:db8::ffff:c0a8:64c8\]:11000, .*\[mncc-rtp-address\] MGCP '
+                                r'row sdp-c-46 [(][^)]*[)]: MNCC RTP CREATE answer: RTP address '
+                                r'\[2001:db8::ffff:c0a8:64c8\]:10000, .*\[limit-success\] MGCP '
                                 r'row sdp-c-46 .*; relayed an address read out of the first characters of the text, '
                                 r'which names no address [(]RFC 4566 9: IP6-address[)], .*\[assignment-aoip-address\] '
-                                r'MGCP row sdp-c-255 .*\[limit-success\] MGCP row sdp-c-255 .*'
-                                r'\[limit-connections-left\] MGCP row mgcp-ep-1024 .*\[limit-connections-left\] MGCP '
+                                r'MGCP row sdp-c-255 .*\[mncc-rtp-address\] MGCP row sdp-c-255 .*\[limit-success\] MGCP '
+                                r'row sdp-c-255 .*\[limit-connections-left\] MGCP row mgcp-ep-1024 .*'
+                                r'\[limit-connections-left\] MGCP '
                                 r'row sdp-m-port-65536 .*\[assignment-aoip-address\] MGCP row sdp-m-port-255 [(][^)]*[)]: '
                                 r'ASSIGNMENT REQUEST: AoIP Transport Layer Address 10[.]0[.]0[.]2:65535, .*'
+                                r'\[mncc-rtp-address\] MGCP row sdp-m-port-255 [(][^)]*[)]: MNCC RTP CREATE answer: RTP '
+                                r'address 10[.]0[.]0[.]1:65535, .*'
                                 r'\[limit-success\] MGCP row sdp-m-port-255 .*; relayed a port read out of a number that '
                                 r'names no port .*$'}),
     # RANAP (iu.py, ranap.tla_as_recorded): the real MSC's answers to the RNC's rows as its recording
