@@ -530,6 +530,40 @@ def _ack_address_wrong(msc, call, ack_ies):
     return True
 
 
+# The octets of a Layer 3 Information the fault ho_ack_l3_cut keeps.
+L3_CUT = 200
+
+
+def _ack_l3_cut(msc, call, ack, ack_ies):
+    """The elements of the acknowledgement as the fault ho_ack_l3_cut reads them, as an MSC
+    that keeps the RR HANDOVER COMMAND in a buffer of L3_CUT octets: a longer one cut to it,
+    and one whose length runs over the message's other elements or its end (the
+    acknowledgement not understood) read as far as the message goes, then cut, the handover
+    carried out with it (the call's media left where they are).  Sound, the elements as
+    parsed."""
+    if not ack or ack[0] != HANDOVER_REQUEST_ACK or ack[1:2] != bytes([bssmap.IE_L3_INFO]) or \
+            not msc.faults.on('ho_ack_l3_cut', call.sub.imsi):
+        return ack_ies
+    l3 = bytes(ack[3:3 + ack[2]])
+    if len(l3) <= L3_CUT and ack_ies:
+        return ack_ies
+    print('handover: fault: a Layer 3 Information of %d octets (%d in the message) relayed cut to %d'
+          % (ack[2], len(l3), L3_CUT), flush=True)
+    cut = dict(ack_ies)
+    cut[bssmap.IE_L3_INFO] = l3[:L3_CUT]
+    return cut
+
+
+def _ho_codec(msc, call, ack_ies):
+    """The codec the call's media take at the target, for the MDCX: None for the call's own
+    SDP.  The fault ho_ack_codec_kept ignores the target's Speech Codec (Chosen) and names the
+    full-rate codec the call had before the handover, GSM."""
+    if bssmap.IE_SPEECH_CODEC in ack_ies and msc.faults.on('ho_ack_codec_kept', call.sub.imsi):
+        print('handover: fault: the target\'s Speech Codec (Chosen) ignored, the MDCX naming GSM', flush=True)
+        return (3, 'GSM/8000')
+    return None
+
+
 def _cgi_of(conn):
     return (conn.cell.get('plmn', b'\x62\xf2\x24'), conn.cell.get('lac', 0), conn.cell.get('ci', 0))
 
@@ -743,7 +777,7 @@ async def _media_follow(call, ack_ies):
     if call.msc.faults.on('ho_media_not_moved'):
         print('handover: fault: no MDCX towards the new BSS, the media left at the old one', flush=True)
         return
-    await call.media_to(ack_ies)
+    await call.media_to(ack_ies, _ho_codec(call.msc, call, ack_ies))
 
 
 async def on_required(call, required):
@@ -782,12 +816,15 @@ async def on_required(call, required):
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         return True
     ack = await recv_request_ack(msc, call, new)
-    ack_ies = _ack_elements(ack)
+    ack_ies = _ack_l3_cut(msc, call, ack, _ack_elements(ack))
     wrong = _ack_address_wrong(msc, call, ack_ies)
     if wrong:
         ack_ies = {}
     if bssmap.IE_L3_INFO not in ack_ies:
-        refusal = 'target failure' if wrong or (ack and ack[0] == HANDOVER_FAILURE) else 'target silent'
+        # an acknowledgement not understood (an element running over the next or past the
+        # message's end: 48.008 3.1.19) is the target's answer too, the handover given up
+        refusal = 'target failure' if wrong or (ack and ack[0] in (HANDOVER_FAILURE, HANDOVER_REQUEST_ACK)) \
+            else 'target silent'
         reject = handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
                                                                                    CAUSE_EQUIPMENT_FAILURE))
         if refusal == 'target silent' and msc.ho_silent_target_no_reject:
