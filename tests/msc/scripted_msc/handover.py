@@ -530,6 +530,8 @@ def _ack_address_wrong(msc, call, ack_ies):
     return True
 
 
+# The full-rate codec in an SDP: GSM's static payload type (RFC 3551 6).
+GSM_FR_SDP = (3, 'GSM/8000')
 # The octets of a Layer 3 Information the fault ho_ack_l3_cut keeps.
 L3_CUT = 200
 
@@ -555,13 +557,21 @@ def _ack_l3_cut(msc, call, ack, ack_ies):
 
 
 def _ho_codec(msc, call, ack_ies):
-    """The codec the call's media take at the target, for the MDCX: None for the call's own
-    SDP.  The fault ho_ack_codec_kept ignores the target's Speech Codec (Chosen) and names the
-    full-rate codec the call had before the handover, GSM."""
-    if bssmap.IE_SPEECH_CODEC in ack_ies and msc.faults.on('ho_ack_codec_kept', call.sub.imsi):
-        print('handover: fault: the target\'s Speech Codec (Chosen) ignored, the MDCX naming GSM', flush=True)
-        return (3, 'GSM/8000')
-    return None
+    """The codec the call's media take at the target, for the MDCX: the codec type of the first
+    Speech Codec Element of the target's Speech Codec (Chosen) (3.2.2.104; the octets behind an
+    element whose type defines its length ignored), full rate as GSM's static payload type, as
+    the real MSC's MDCX after a handover names it; None for the call's own SDP (AMR).  The fault
+    ho_ack_codec_kept ignores the target's choice and names the codec the call had before the
+    handover."""
+    chosen = ack_ies.get(bssmap.IE_SPEECH_CODEC)
+    if not chosen:
+        return None
+    codec_type = chosen[0] & 0x0F
+    if msc.faults.on('ho_ack_codec_kept', call.sub.imsi):
+        print('handover: fault: the target\'s Speech Codec (Chosen) ignored, the MDCX naming the call\'s '
+              'codec before the handover', flush=True)
+        codec_type = call.chosen_codec
+    return GSM_FR_SDP if codec_type == 0 else None
 
 
 def _cgi_of(conn):
@@ -778,6 +788,8 @@ async def _media_follow(call, ack_ies):
         print('handover: fault: no MDCX towards the new BSS, the media left at the old one', flush=True)
         return
     await call.media_to(ack_ies, _ho_codec(call.msc, call, ack_ies))
+    if ack_ies.get(bssmap.IE_SPEECH_CODEC):
+        call.chosen_codec = ack_ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
 
 
 async def on_required(call, required):
