@@ -478,26 +478,54 @@ async def recv_types(conn, types, timeout=T_TARGET):
         return None
 
 
+# What _target_answer gives when the serving BSS told that the mobile went back to it.
+REVERTED = b'reverted'
+
+
+async def _reverted(conn):
+    """The serving BSS's HANDOVER FAILURE on its connection conn once the HANDOVER COMMAND is
+    out: the mobile could not reach the target and is back on its old channel (3.1.5.3.2).  It
+    is taken out of the connection's queue where it stands; whatever else the connection
+    carried meanwhile stays there in its order, for the call once the handover has ended."""
+    while True:
+        q = conn.queue._queue
+        for item in list(q):
+            if item and item[0] == 'bssmap' and item[1][:1] == bytes([HANDOVER_FAILURE]):
+                q.remove(item)
+                return item[1]
+        await asyncio.sleep(0.05)
+
+
 async def _target_answer(call, new, types):
-    """As recv_types on the target's connection; call control's messages that
+    """As recv_types on the target's connection, REVERTED where the serving BSS's HANDOVER
+    FAILURE came first (_reverted); call control's messages that
     come meanwhile are served with the call still on the old BSS (a DISCONNECT
     request sends the DISCONNECT there), as a real MSC serves them until the
     HANDOVER COMPLETE has reached it: behind an STP path (--a-delay) a request
     that call control sent after that COMPLETE may come first."""
     loop = asyncio.get_running_loop()
     target = loop.create_task(recv_types(new, types))
-    while True:
-        cc = loop.create_task(call.mncc_queue.get())
-        done, _ = await asyncio.wait({target, cc}, return_when=asyncio.FIRST_COMPLETED)
-        if cc in done:
-            m = cc.result()
-            print('handover: MNCC message 0x%x served on the old BSS during the handover' % m['type'],
-                  flush=True)
-            await call_control.dispatch_mncc(call, m)
-        else:
-            cc.cancel()
-        if target in done:
-            return target.result()
+    back = loop.create_task(_reverted(call.c))
+    try:
+        while True:
+            cc = loop.create_task(call.mncc_queue.get())
+            done, _ = await asyncio.wait({target, cc, back}, return_when=asyncio.FIRST_COMPLETED)
+            if cc in done:
+                m = cc.result()
+                print('handover: MNCC message 0x%x served on the old BSS during the handover' % m['type'],
+                      flush=True)
+                await call_control.dispatch_mncc(call, m)
+            else:
+                cc.cancel()
+            if target in done:
+                return target.result()
+            if back in done:
+                print('handover: HANDOVER FAILURE of the serving BSS: the mobile back on its old channel',
+                      flush=True)
+                target.cancel()
+                return REVERTED
+    finally:
+        back.cancel()
 
 
 def _ack_elements(ack):
@@ -865,6 +893,7 @@ async def on_required(call, required):
     # at the DETECT, as the real MSC's MDCX does (before the COMPLETE), or at
     # the COMPLETE when no DETECT came.
     moved = False
+    before = (call.ran_remote, call.chosen_codec)
     got = await _target_answer(call, new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
         old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
@@ -872,7 +901,12 @@ async def on_required(call, required):
         moved = True
         got = await _target_answer(call, new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if not got or got[0] != HANDOVER_COMPLETE:
-        # The mobile stays on the old channel (3.1.5.3.2).
+        # The mobile stays on the old channel (3.1.5.3.2), the media back with it where they
+        # had followed it to the target.
+        if got == REVERTED and moved and before[0]:
+            call.chosen_codec = before[1]
+            await call.media_to({bssmap.IE_AOIP_TLA: bssmap.aoip_tla(*before[0])[2:]},
+                                GSM_FR_SDP if before[1] == 0 else None)
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
     if not moved:
