@@ -478,26 +478,54 @@ async def recv_types(conn, types, timeout=T_TARGET):
         return None
 
 
+# What _target_answer gives when the serving BSS told that the mobile went back to it.
+REVERTED = b'reverted'
+
+
+async def _reverted(conn):
+    """The serving BSS's HANDOVER FAILURE on its connection conn once the HANDOVER COMMAND is
+    out: the mobile could not reach the target and is back on its old channel (3.1.5.3.2).  It
+    is taken out of the connection's queue where it stands; whatever else the connection
+    carried meanwhile stays there in its order, for the call once the handover has ended."""
+    while True:
+        q = conn.queue._queue
+        for item in list(q):
+            if item and item[0] == 'bssmap' and item[1][:1] == bytes([HANDOVER_FAILURE]):
+                q.remove(item)
+                return item[1]
+        await asyncio.sleep(0.05)
+
+
 async def _target_answer(call, new, types):
-    """As recv_types on the target's connection; call control's messages that
+    """As recv_types on the target's connection, REVERTED where the serving BSS's HANDOVER
+    FAILURE came first (_reverted); call control's messages that
     come meanwhile are served with the call still on the old BSS (a DISCONNECT
     request sends the DISCONNECT there), as a real MSC serves them until the
     HANDOVER COMPLETE has reached it: behind an STP path (--a-delay) a request
     that call control sent after that COMPLETE may come first."""
     loop = asyncio.get_running_loop()
     target = loop.create_task(recv_types(new, types))
-    while True:
-        cc = loop.create_task(call.mncc_queue.get())
-        done, _ = await asyncio.wait({target, cc}, return_when=asyncio.FIRST_COMPLETED)
-        if cc in done:
-            m = cc.result()
-            print('handover: MNCC message 0x%x served on the old BSS during the handover' % m['type'],
-                  flush=True)
-            await call_control.dispatch_mncc(call, m)
-        else:
-            cc.cancel()
-        if target in done:
-            return target.result()
+    back = loop.create_task(_reverted(call.c))
+    try:
+        while True:
+            cc = loop.create_task(call.mncc_queue.get())
+            done, _ = await asyncio.wait({target, cc, back}, return_when=asyncio.FIRST_COMPLETED)
+            if cc in done:
+                m = cc.result()
+                print('handover: MNCC message 0x%x served on the old BSS during the handover' % m['type'],
+                      flush=True)
+                await call_control.dispatch_mncc(call, m)
+            else:
+                cc.cancel()
+            if target in done:
+                return target.result()
+            if back in done:
+                print('handover: HANDOVER FAILURE of the serving BSS: the mobile back on its old channel',
+                      flush=True)
+                target.cancel()
+                return REVERTED
+    finally:
+        back.cancel()
 
 
 def _ack_elements(ack):
@@ -528,6 +556,50 @@ def _ack_address_wrong(msc, call, ack_ies):
     print('handover: HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of %d octets: the handover given up'
           % len(tla), flush=True)
     return True
+
+
+# The full-rate codec in an SDP: GSM's static payload type (RFC 3551 6).
+GSM_FR_SDP = (3, 'GSM/8000')
+# The octets of a Layer 3 Information the fault ho_ack_l3_cut keeps.
+L3_CUT = 200
+
+
+def _ack_l3_cut(msc, call, ack, ack_ies):
+    """The elements of the acknowledgement as the fault ho_ack_l3_cut reads them, as an MSC
+    that keeps the RR HANDOVER COMMAND in a buffer of L3_CUT octets: a longer one cut to it,
+    and one whose length runs over the message's other elements or its end (the
+    acknowledgement not understood) read as far as the message goes, then cut, the handover
+    carried out with it (the call's media left where they are).  Sound, the elements as
+    parsed."""
+    if not ack or ack[0] != HANDOVER_REQUEST_ACK or ack[1:2] != bytes([bssmap.IE_L3_INFO]) or \
+            not msc.faults.on('ho_ack_l3_cut', call.sub.imsi):
+        return ack_ies
+    l3 = bytes(ack[3:3 + ack[2]])
+    if len(l3) <= L3_CUT and ack_ies:
+        return ack_ies
+    print('handover: fault: a Layer 3 Information of %d octets (%d in the message) relayed cut to %d'
+          % (ack[2], len(l3), L3_CUT), flush=True)
+    cut = dict(ack_ies)
+    cut[bssmap.IE_L3_INFO] = l3[:L3_CUT]
+    return cut
+
+
+def _ho_codec(msc, call, ack_ies):
+    """The codec the call's media take at the target, for the MDCX: the codec type of the first
+    Speech Codec Element of the target's Speech Codec (Chosen) (3.2.2.104; the octets behind an
+    element whose type defines its length ignored), full rate as GSM's static payload type, as
+    the real MSC's MDCX after a handover names it; None for the call's own SDP (AMR).  The fault
+    ho_ack_codec_kept ignores the target's choice and names the codec the call had before the
+    handover."""
+    chosen = ack_ies.get(bssmap.IE_SPEECH_CODEC)
+    if not chosen:
+        return None
+    codec_type = chosen[0] & 0x0F
+    if msc.faults.on('ho_ack_codec_kept', call.sub.imsi):
+        print('handover: fault: the target\'s Speech Codec (Chosen) ignored, the MDCX naming the call\'s '
+              'codec before the handover', flush=True)
+        codec_type = call.chosen_codec
+    return GSM_FR_SDP if codec_type == 0 else None
 
 
 def _cgi_of(conn):
@@ -743,7 +815,9 @@ async def _media_follow(call, ack_ies):
     if call.msc.faults.on('ho_media_not_moved'):
         print('handover: fault: no MDCX towards the new BSS, the media left at the old one', flush=True)
         return
-    await call.media_to(ack_ies)
+    await call.media_to(ack_ies, _ho_codec(call.msc, call, ack_ies))
+    if ack_ies.get(bssmap.IE_SPEECH_CODEC):
+        call.chosen_codec = ack_ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
 
 
 async def on_required(call, required):
@@ -782,12 +856,15 @@ async def on_required(call, required):
         old.send(handover_required_reject(CAUSE_EQUIPMENT_FAILURE))
         return True
     ack = await recv_request_ack(msc, call, new)
-    ack_ies = _ack_elements(ack)
+    ack_ies = _ack_l3_cut(msc, call, ack, _ack_elements(ack))
     wrong = _ack_address_wrong(msc, call, ack_ies)
     if wrong:
         ack_ies = {}
     if bssmap.IE_L3_INFO not in ack_ies:
-        refusal = 'target failure' if wrong or (ack and ack[0] == HANDOVER_FAILURE) else 'target silent'
+        # an acknowledgement not understood (an element running over the next or past the
+        # message's end: 48.008 3.1.19) is the target's answer too, the handover given up
+        refusal = 'target failure' if wrong or (ack and ack[0] in (HANDOVER_FAILURE, HANDOVER_REQUEST_ACK)) \
+            else 'target silent'
         reject = handover_required_reject(ie_faults.handover_required_reject_cause(msc.faults, refusal,
                                                                                    CAUSE_EQUIPMENT_FAILURE))
         if refusal == 'target silent' and msc.ho_silent_target_no_reject:
@@ -816,6 +893,7 @@ async def on_required(call, required):
     # at the DETECT, as the real MSC's MDCX does (before the COMPLETE), or at
     # the COMPLETE when no DETECT came.
     moved = False
+    before = (call.ran_remote, call.chosen_codec)
     got = await _target_answer(call, new, [HANDOVER_DETECT, HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if got and got[0] == HANDOVER_DETECT:
         old.send(ie_faults.handover_succeeded(msc.faults, handover_succeeded()))
@@ -823,7 +901,12 @@ async def on_required(call, required):
         moved = True
         got = await _target_answer(call, new, [HANDOVER_COMPLETE, HANDOVER_FAILURE])
     if not got or got[0] != HANDOVER_COMPLETE:
-        # The mobile stays on the old channel (3.1.5.3.2).
+        # The mobile stays on the old channel (3.1.5.3.2), the media back with it where they
+        # had followed it to the target.
+        if got == REVERTED and moved and before[0]:
+            call.chosen_codec = before[1]
+            await call.media_to({bssmap.IE_AOIP_TLA: bssmap.aoip_tla(*before[0])[2:]},
+                                GSM_FR_SDP if before[1] == 0 else None)
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
     if not moved:

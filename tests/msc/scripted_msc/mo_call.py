@@ -186,10 +186,11 @@ class MoCall:
         if held:
             await self.msc.mgcp.command('MDCX', *held)
 
-    async def media_to(self, ies):
+    async def media_to(self, ies, codec=None):
         """The call's RAN side at the gateway to the BSS that completed the
         assignment (or acknowledged a handover): its AoIP address in ies,
-        when it gave one; False where the call is refused over it
+        when it gave one, codec the SDP's (payload type, encoding) where not
+        the call's own; False where the call is refused over it
         (refuses_ipv6)."""
         if bssmap.IE_AOIP_TLA in ies and self.conns:
             ip, port = bssmap.parse_aoip_tla(ies[bssmap.IE_AOIP_TLA])
@@ -215,6 +216,8 @@ class MoCall:
             if self.iu_codec_gsm_fr():
                 print('MGCP: fault: MDCX of the RNC side naming GSM full rate', flush=True)
                 sdp = mgcp.sdp(ip, port, 3, 'GSM/8000', faults=self.msc.faults)
+            if codec is not None:
+                sdp = mgcp.sdp(ip, port, codec[0], codec[1], faults=self.msc.faults)
             if self.msc.faults.on('mgcp_sdp_bounded'):
                 print('SDP: fault: the MDCX of the RAN side with a bounded session, t=3000000000 3000003600',
                       flush=True)

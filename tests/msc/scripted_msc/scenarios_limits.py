@@ -207,6 +207,36 @@ SCENARIOS = [
                                           r'naming 1[.]2[.]3[.]4:2342[)].*\[limit-success\] BSSMAP row '
                                           r'bssmap-hoack-aoip-17 .*\[limit-success\] BSSMAP row bssmap-hoack-aoip-19 .*'
                                           r'\[limit-success\] BSSMAP row bssmap-hoack-aoip-200 .*$'}),
+    # BSSMAP (handover.py): the target's RR HANDOVER COMMAND kept in a buffer of 200 octets, the
+    # longest relayed cut, one whose length runs over the message read as far as it goes and the
+    # handover carried out with it, where the sound MSC relays the longest whole and gives the
+    # others up.
+    Scenario('ho_ack_l3_cut', 'TC_ho_request_ack_limits', None,
+             "the Layer 3 Information of the target BSS's HANDOVER REQUEST ACKNOWLEDGE cut to 200 octets in the "
+             "HANDOVER COMMAND, one whose length runs over the message read as far as it goes and relayed so",
+             {'TC_ho_request_ack_limits': r'^3 deviations: \[handover-command-layer3\] BSSMAP row bssmap-hoack-l3-239 '
+                                          r'[(]HANDOVER REQUEST ACKNOWLEDGE, Layer 3 Information of 239 octets, at most '
+                                          r'239: 48[.]008 3[.]2[.]1[.]10, 3[.]2[.]2[.]24: .*[)]: HANDOVER COMMAND: Layer 3 '
+                                          r'Information 062B0701094001(00){193}, expected 062B0701094001(00){232}, the '
+                                          r"target's RR HANDOVER COMMAND .* \[limit-success\] BSSMAP row "
+                                          r'bssmap-hoack-l3-240 [(].*[)]: answered the HANDOVER COMMAND, the handover '
+                                          r'carried out, expected the handover given up: .*; relayed a Layer 3 '
+                                          r'Information of 200 octets, those octets cut; \[limit-success\] BSSMAP row '
+                                          r'bssmap-hoack-l3-255 .*; relayed a Layer 3 Information of 200 octets, those '
+                                          r'octets cut$'}),
+    # BSSMAP (handover.py): the target's Speech Codec (Chosen) ignored, the call's media moved to it
+    # with the codec the call had before the handover.
+    Scenario('ho_ack_codec_kept', 'TC_ho_request_ack_limits', None,
+             "the Speech Codec (Chosen) of the target BSS's HANDOVER REQUEST ACKNOWLEDGE ignored, the MDCX that "
+             "moves the call's media to the target naming the codec the call had before the handover",
+             {'TC_ho_request_ack_limits': r'^3 deviations: \[handover-codec\] BSSMAP row bssmap-hoack-codec-3 [(]HANDOVER '
+                                          r'REQUEST ACKNOWLEDGE, Speech Codec [(]Chosen[)] of 3 octets, at most 3: '
+                                          r'48[.]008 3[.]2[.]2[.]104, 3[.]2[.]2[.]103: .*[)]: the MDCX moving the call.s '
+                                          r'media to the target names GSM as its first format, expected AMR, the codec of '
+                                          r"the target's Speech Codec [(]Chosen[)] [(]48[.]008 3[.]2[.]1[.]10, "
+                                          r'3[.]2[.]2[.]104; RFC 4566 5[.]14[)]; \[handover-codec\] BSSMAP row '
+                                          r'bssmap-hoack-codec-4 .* names GSM .*; \[handover-codec\] BSSMAP row '
+                                          r'bssmap-hoack-codec-200 .* names GSM as its first format, expected AMR, .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
