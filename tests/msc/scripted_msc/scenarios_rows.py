@@ -105,6 +105,16 @@ SCENARIOS = [
                                 r'octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the '
                                 r'IPA connection of the BSC at A [(]point code 193[)] after the BSC.s COMPLETE LAYER '
                                 r'3 INFORMATION [(]LOCATION UPDATING REQUEST[)]; 1 connection open$'}),
+    # SGs (sgs.py closed_at_row): the LOCATION-UPDATE-REQUEST of the row sgs-lu-imsi-8 of
+    # TC_sgsap_limits (54100 + 3) is left unanswered and the MME's association closed: that row
+    # fails naming the loss, the MME makes the association again and the other rows pass.
+    Scenario('sgs_link_closed_at_row', 'TC_sgsap_limits', 54103,
+             "the MSC closes the MME's SGs association at the LOCATION-UPDATE-REQUEST of one row, "
+             "unanswered, and takes the MME's new association",
+             {'TC_sgsap_limits': r'^1 of 18 rows failed: sgs-lu-imsi-8 [|] SGsAP row sgs-lu-imsi-8 '
+                                 r'[(]LOCATION-UPDATE-REQUEST, IMSI of 8 octets, at most 8: 29[.]118 8[.]11, '
+                                 r'9[.]4[.]6[)]: the MSC closed the SGs association of the MME after the MME.s '
+                                 r'LOCATION UPDATE REQUEST$'}),
     # The identity changes (msc.identity_change) as the real MSC answered them.  It crashed at the
     # update from another location area of a subscriber whose connection serves something: every
     # socket closed, the row named a crash with the rows after it not run, and the run's next test
