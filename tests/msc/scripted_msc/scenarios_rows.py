@@ -115,6 +115,19 @@ SCENARIOS = [
                                  r'[(]LOCATION-UPDATE-REQUEST, IMSI of 8 octets, at most 8: 29[.]118 8[.]11, '
                                  r'9[.]4[.]6[)]: the MSC closed the SGs association of the MME after the MME.s '
                                  r'LOCATION UPDATE REQUEST$'}),
+    # The same at the location update that attaches the subscriber of the row
+    # sgs-imsidet-mme-name-55 (54100 + 9), the VLR listening no more: the association does not
+    # come back, and the table ends there naming that row and the eight rows not run.
+    Scenario('sgs_link_closed_for_good', 'TC_sgsap_limits', 54109,
+             "the MSC closes the MME's SGs association at the LOCATION-UPDATE-REQUEST of one row's "
+             "subscriber, unanswered, and refuses every new association",
+             {'TC_sgsap_limits': r'^the SGs link that the MSC closed during row sgs-imsidet-mme-name-55 did not '
+                                 r'come back: the MME.s SGs association to the MSC was not up again within 8 s: the '
+                                 r'MSC refused each new one; 8 rows not run: sgs-imsidet-mme-name-56, .*, '
+                                 r'sgs-reset-mme-name-255 [|] 1 of 10 rows failed: sgs-imsidet-mme-name-55 [|] SGsAP '
+                                 r'row sgs-imsidet-mme-name-55 [(]IMSI-DETACH-INDICATION, MME name of 55 octets, at '
+                                 r'most 55: 29[.]118 8[.]8, 9[.]4[.]14[)]: the MSC closed the SGs association of the '
+                                 r'MME after the MME.s LOCATION UPDATE REQUEST$'}),
     # The identity changes (msc.identity_change) as the real MSC answered them.  It crashed at the
     # update from another location area of a subscriber whose connection serves something: every
     # socket closed, the row named a crash with the rows after it not run, and the run's next test

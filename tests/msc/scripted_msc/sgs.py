@@ -337,12 +337,17 @@ class SgsInterface:
     def closed_at_row(self, a, m):
         """The fault sgs_link_closed_at_row: the LOCATION-UPDATE-REQUEST of the scenario's
         subscriber left unanswered and the MME's association closed, as an MSC that drops its
-        peer does; the MME's new association is served as any (the VLR resets it first).  True
-        where the fault took the request."""
-        if not self.faults.on('sgs_link_closed_at_row', m.get('imsi', '')[:15]):
+        peer does; the MME's new association is served as any (the VLR resets it first).  With
+        sgs_link_closed_for_good the VLR stops listening, every new association refused.  True
+        where a fault took the request."""
+        imsi = m.get('imsi', '')[:15]
+        for_good = self.faults.on('sgs_link_closed_for_good', imsi)
+        if not for_good and not self.faults.on('sgs_link_closed_at_row', imsi):
             return False
-        print('SGs: fault: association %d closed at the LOCATION-UPDATE-REQUEST of %s, unanswered' %
-              (a.index, m.get('imsi')), flush=True)
+        print('SGs: fault: association %d closed at the LOCATION-UPDATE-REQUEST of %s, unanswered%s' %
+              (a.index, m.get('imsi'), ', every new association refused' if for_good else ''), flush=True)
+        if for_good and self.listener is not None:
+            self.listener.close()
         a.close()
         a.queue.put_nowait(None)
         return True
