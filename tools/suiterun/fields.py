@@ -47,7 +47,7 @@ from .field_tables import (TABLE, FreeRow, Tables, Unreadable, _key, _pattern_re
 __all__ = ['ANY', 'INTERFACES', 'KEYED', 'TYPES', 'message_types', 'parse_line', 'read_lines',
            'ss_operations', 'codec_names', 'table_problems', 'PAGE', 'STYLE', 'index_section', 'write_page',
            'TABLE', 'FreeRow', 'Tables', 'Unreadable', 'full_pattern', 'Field', 'MessageType', 'Message',
-           'MSG_STATES', 'Coverage', 'case_lines', 'coverage']
+           'MSG_STATES', 'Coverage', 'AfterEnd', 'case_lines', 'coverage']
 
 
 # --- the coverage of a run -------------------------------------------------------------
@@ -110,6 +110,9 @@ class Coverage:
         self.by_case = {}
         self.msg_totals = {}   # iface -> [messages, fields, judged, free, unjudged]
         self.orphans = 0       # judgements of a digest no message of their test case had
+        # (iface, type) -> [messages, fields, test cases] of the messages no handler took, its
+        # handler having ended (case_lines' AfterEnd lines)
+        self.after_end = {}
 
     def add_lines(self, lines, where=''):
         """The lines of one test case (where names it)."""
@@ -120,7 +123,9 @@ class Coverage:
                 continue
             kind, f = got
             try:
-                if kind == 'rx':
+                if kind == 'rx' and isinstance(line, AfterEnd):
+                    self._add_after_end(f[0], f[1], where)
+                elif kind == 'rx':
                     t, h = self.add_rx(f[0], f[1])
                     if f[2] is not None:
                         m = Message(t, h, f[2])
@@ -134,6 +139,24 @@ class Coverage:
                 if len(self.errors) < 20:
                     self.errors.append('%s: %s' % (where, e))
         self._close_case(where, case)
+
+    def _add_after_end(self, iface, value, where):
+        """A message that no handler took, its handler having ended: counted apart by its
+        type, its fields neither judged nor unjudged (nothing could judge them)."""
+        leaves = notation.keyed(notation.paths(value), KEYED.get(iface))
+        name = message_types(iface, leaves)[0][0]
+        row = self.after_end.setdefault((iface, name), [0, 0, []])
+        row[0] += 1
+        row[1] += len(leaves)
+        tc = re.sub(r'\.log$', '', where)
+        if tc not in row[2]:
+            row[2].append(tc)
+
+    def after_end_line(self):
+        """The messages after their handler's end: how many, of how many fields."""
+        n = [sum(r[0] for r in self.after_end.values()), sum(r[1] for r in self.after_end.values())]
+        return ('after the handler\'s end: %d fields of %d messages that no handler took, its handler having '
+                'ended (dropped by its emulation or left in its queue), counted apart' % (n[1], n[0]))
 
     def add_rx(self, iface, value):
         """The message's type and the key of its value."""
@@ -343,19 +366,105 @@ class Coverage:
             for iface in INTERFACES if iface in self.msg_totals)
 
 
+class AfterEnd(str):
+    """The line of a message of the MSC that no handler took because its handler had ended
+    (case_lines): counted apart, as after its handler's end, not among the fields of the
+    messages a check could judge."""
+
+
+# What the component logs say of a message's way from its emulation to a handler: the
+# emulation took a message (its decoded lines follow), sent one to a component, or dropped one
+# for a handler that had ended (each emulation's warning); a component's port queued a message
+# from a component, and a receive took one off the queue.
+_TOOK = re.compile(r'PORTEVENT (?:Receive|Trigger) operation on port (\S+) succeeded')
+_SENT = re.compile(r'PORTEVENT Sent on \S+ to \S*\((\d+)\) ')
+_DROPPED = re.compile(r'USER WARNING: \w+ emulation: handler \S*\(\d+\) has ended, dropping ')
+_QUEUED = re.compile(r'PORTEVENT Message enqueued on (\S+) from \S*\((\d+)\) .* id (\d+)\s*$')
+_EXTRACTED = re.compile(r'PORTEVENT Message with id (\d+) was extracted from the queue of (\S+)\.')
+_COMPONENT = re.compile(r'\.[^.]*-(\d+)\.log$')
+
+
+def _log_events(path, k, got):
+    """Appends the file's lines of this module to got as (stamp, k, n, line) and returns what
+    happened to the messages of the MSC that its component decoded and to those it queued:
+    ([indexes of got] of the messages it dropped for an ended handler, {component: [[indexes of
+    got] of a message sent to it]}, {component: [(port, id)] of the messages it queued from
+    that component}, {(port, id)} of those it took)."""
+    dropped, sent, queued, taken = [], {}, {}, set()
+    pending, receiving = [], None
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for n, line in enumerate(f):
+                if 'SUITE-' in line or 'Test case ' in line:
+                    if 'SUITE-RX|' in line:
+                        pending.append(len(got))
+                    got.append((reader.stamp(line) or 0.0, k, n, line))
+                elif 'PORTEVENT' in line:
+                    m = _TOOK.search(line)
+                    if m:
+                        pending = []
+                        receiving = m.group(1)
+                        continue
+                    m = _SENT.search(line)
+                    if m:
+                        sent.setdefault(int(m.group(1)), []).append(pending)
+                        pending = []
+                        continue
+                    m = _QUEUED.search(line)
+                    if m:
+                        queued.setdefault(int(m.group(2)), []).append((m.group(1), m.group(3)))
+                        continue
+                    # a receive takes the message off its queue; a component that ends
+                    # empties its queues too, which takes nothing
+                    m = _EXTRACTED.search(line)
+                    if m and m.group(2) == receiving:
+                        taken.add((m.group(2), m.group(1)))
+                    receiving = None
+                elif _DROPPED.search(line):
+                    dropped += pending
+                    pending = []
+    except OSError:
+        pass
+    return dropped, sent, queued, taken
+
+
+def _untaken(events):
+    """The indexes of the messages that no handler took: those an emulation dropped for a
+    handler that had ended, and those it sent to a component that never took them off its queue
+    (it ended first: after the failure that ended it, or after its end's sweep).  A message sent
+    is paired with a message queued by the order on their way from one component to the other;
+    a way whose two ends do not log alike is left out."""
+    out = set()
+    by_comp = dict((c, ev) for c, ev in events if c is not None)
+    for c, (dropped, sent, _, _) in events:
+        out.update(dropped)
+        if c is None:
+            continue
+        for dest, msgs in sent.items():
+            if dest not in by_comp:
+                continue
+            _, _, queued, taken = by_comp[dest]
+            q = queued.get(c, [])
+            if len(q) != len(msgs):
+                continue
+            for rx, (port, n) in zip(msgs, q):
+                if rx and (port, n) not in taken:
+                    out.update(rx)
+    return out
+
+
 def case_lines(paths, name=''):
     """[(test case, lines)] of the component logs of one executor run, not merged: their
     lines of this module and the "started" lines of the test cases in the order of their
-    time stamps, cut at each start (lines before the first under name)."""
-    got = []
+    time stamps, cut at each start (lines before the first under name).  The line of a
+    message that no handler took, its handler having ended, is an AfterEnd."""
+    got, events = [], []
     for k, path in enumerate(paths):
-        try:
-            with open(path, encoding='utf-8', errors='replace') as f:
-                for n, line in enumerate(f):
-                    if 'SUITE-' in line or 'Test case ' in line:
-                        got.append((reader.stamp(line) or 0.0, k, n, line))
-        except OSError:
-            pass
+        m = _COMPONENT.search(os.path.basename(path))
+        events.append((int(m.group(1)) if m else None, _log_events(path, k, got)))
+    for i in _untaken(events):
+        s, k, n, line = got[i]
+        got[i] = (s, k, n, AfterEnd(line))
     got.sort(key=lambda g: g[:3])
     out = [(name, [])]
     for _, _, _, line in got:

@@ -240,6 +240,9 @@ class ALink:
                 if item[0] == 'dtap':
                     l3 = self.msc.known_type(item[2], c.classmarks)
                     if l3 is None:
+                        answer = self.msc.unknown_type_answer(item[2])
+                        if answer is not None:
+                            c.send(bssmap.dtap(answer, item[1]))
                         return
                     item = ('dtap', item[1], l3)
                 if item[0] == 'dtap' and c.repeated(item[2]):

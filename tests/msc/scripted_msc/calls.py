@@ -76,6 +76,8 @@ class Calls:
             # 24.008 Annex H: cause 20 "subscriber absent"
             self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
             return
+        if mncc.closed_at_row(self, req, sub):
+            return
         if not self.bearer_carried(req, sub):
             return
         if not self.numbers_fit(req, sub):
@@ -86,46 +88,77 @@ class Calls:
             return
         await self.run_call(MtCall(self, sub, req))
 
-    # The information transfer capabilities (24.008 Table 10.5.102) of the bearers this MSC
-    # carries: speech, and data as unrestricted digital information or over 3.1 kHz audio,
-    # on A facsimile group 3 too, as the real MSC of the recordings carries them; the table
-    # reserves 4, 6 and 7.
-    ITC_CARRIED = {'geran': (0, 1, 2, 3), 'utran': (0, 1, 2)}
+    # The MT calls this MSC carries, by their information transfer capability (24.008 Table
+    # 10.5.102), as the real MSC of the recordings carries them: over A speech, and data as
+    # unrestricted digital information, over 3.1 kHz audio or facsimile group 3; over Iu
+    # speech alone.  It pages for every call of a capability the table defines, whatever the
+    # subscriber's radio network, and refuses a reserved one (4, 6, 7) before any paging.
     ITC_RESERVED = (4, 6, 7)
-    # The capabilities a real MSC of the recordings paged for and sent a SETUP without Bearer
-    # Capability (the fault mt_bearer_itc_as_recorded): "other ITC" (5), released after the
-    # mobile's ALERTING with #47, and the reserved ones.
+    # Those whose Bearer Capability the SETUP to the mobile carries in its form: over Iu the
+    # 3.1 kHz audio call is offered the mobile (and released once its RAB is up, mo_call.py
+    # iu_rab_without_bearer), unrestricted digital information not offered at all.  The fault
+    # mt_setup_bearer_uninitialised sets up a call of any other capability but a reserved one,
+    # its bearer capability's octets those of a structure nobody filled.
+    ITC_CODED = {'geran': (0, 1, 2, 3), 'utran': (0, 1, 2)}
+    # Over Iu, the calls refused once the paging response shows the mobile on UTRAN, before any
+    # SETUP (MtCall.run): the MSC has no RAB for their bearer.
+    ITC_IU_REFUSED_AT_PAGING_RESPONSE = (1, 3)
+    # "Other ITC" (5): the SETUP goes without Bearer Capability (24.008 9.3.23.1.1 lets the
+    # network leave it out for a subscriber of one number for all services), and the call is
+    # released with #47 where its channel would be assigned, for there is none for it.  The
+    # fault mt_bearer_itc_as_recorded sends a reserved capability's call in such a SETUP too,
+    # as the real MSC of the recordings did.
+    ITC_WITHOUT_BCAP = (5,)
     ITC_SENT_WITHOUT_BCAP = (4, 5, 6, 7)
 
-    def itc_carried(self, ran):
-        return self.ITC_CARRIED.get(ran, self.ITC_CARRIED['geran'])
+    def itc_coded(self, ran):
+        return self.ITC_CODED.get(ran, self.ITC_CODED['geran'])
+
+    def bearer_uninitialised(self, itc, ran, imsi):
+        """The fault mt_setup_bearer_uninitialised on a call of capability itc, which the MSC
+        then sets up over ran with a bearer capability nobody filled."""
+        return (itc not in self.ITC_RESERVED and itc not in self.itc_coded(ran) and
+                self.faults.on('mt_setup_bearer_uninitialised', imsi))
+
+    def bearer_without_bcap(self, itc, imsi):
+        """Whether the SETUP of a call of capability itc goes without Bearer Capability."""
+        if itc in self.ITC_WITHOUT_BCAP:
+            return not self.faults.on('mt_setup_bearer_uninitialised', imsi)
+        return itc in self.ITC_SENT_WITHOUT_BCAP and self.faults.on('mt_bearer_itc_as_recorded', imsi)
 
     def bearer_carried(self, req, sub):
-        """Whether the MSC sets up the call call control asked for with its bearer capability:
-        one it does not carry is refused before any paging with MNCC REL indication #65
-        "bearer service not implemented", one of a capability the table reserves #100
-        "invalid information element contents" (24.008 10.5.4.11); the mobile hears of
-        neither.  Under the fault mt_bearer_itc_as_recorded "other ITC" and a reserved one are
-        paged for and sent to the mobile in a SETUP without Bearer Capability, as the real MSC
-        of the recordings did.  Under the fault mt_setup_bearer_uninitialised an unsupported one is set up
-        as a real MSC did, its bearer capability's octets of a structure nobody filled."""
+        """Whether the MSC pages for the call call control asked for with its bearer capability:
+        one of a capability the table reserves is refused before any paging with MNCC REL
+        indication #100 "invalid information element contents" (24.008 10.5.4.11), and the
+        mobile hears of it not at all; any other is paged for, and where the radio network of
+        the answer has no bearer for it, refused after the paging response (MtCall.run) or
+        released in its set-up (mo_call.py).  Under the fault mt_bearer_itc_as_recorded a
+        reserved one is paged for and sent to the mobile in a SETUP without Bearer Capability,
+        as the real MSC of the recordings did."""
         itc = (req.get('bcap') or {}).get('transfer', 0)
-        if itc in self.itc_carried(sub.ran):
+        if itc not in self.ITC_RESERVED:
             return True
-        if itc in self.ITC_SENT_WITHOUT_BCAP and self.faults.on('mt_bearer_itc_as_recorded', sub.imsi):
+        if self.faults.on('mt_bearer_itc_as_recorded', sub.imsi):
             print('CC: fault: call of information transfer capability %d paged, its SETUP without a bearer '
                   'capability' % itc, flush=True)
             return True
-        if itc not in self.ITC_RESERVED and self.faults.on('mt_setup_bearer_uninitialised', sub.imsi):
-            print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
-                  flush=True)
-            return True
-        cause = (call_control.CAUSE_INVALID_IE_CONTENTS if itc in self.ITC_RESERVED
-                 else call_control.CAUSE_BEARER_NOT_IMPLEMENTED)
+        cause = call_control.CAUSE_INVALID_IE_CONTENTS
         print('MNCC: no bearer of information transfer capability %d: call released, cause %d' % (itc, cause),
               flush=True)
         self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=cause))
         return False
+
+    def bearer_refused_on(self, ran, itc, imsi):
+        """Whether the call of capability itc whose paging the mobile answered over ran is
+        refused before its SETUP: over Iu one of ITC_IU_REFUSED_AT_PAGING_RESPONSE, unless the
+        fault mt_setup_bearer_uninitialised sets it up."""
+        if ran != 'utran' or itc not in self.ITC_IU_REFUSED_AT_PAGING_RESPONSE:
+            return False
+        if self.bearer_uninitialised(itc, ran, imsi):
+            print('CC: fault: call of information transfer capability %d set up, its bearer uninitialised' % itc,
+                  flush=True)
+            return False
+        return True
 
     # The most digits of the calling number the SETUP to the mobile carries: a Calling Party BCD
     # Number of 14 octets, 11 of them digits where the element has no octet 3a (presentation

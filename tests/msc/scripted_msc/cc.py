@@ -38,7 +38,7 @@ N19_RELEASE_REQUEST, N28_CONNECT_INDICATION = 19, 28
 CAUSE_NO_USER_RESPONDING = 18
 CAUSE_RESPONSE_TO_STATUS_ENQUIRY = 30
 CAUSE_RESOURCES_UNAVAILABLE = 47
-CAUSE_BEARER_NOT_IMPLEMENTED = 65
+CAUSE_BEARER_NOT_AVAILABLE = 58
 CAUSE_SERVICE_NOT_IMPLEMENTED = 79
 CAUSE_INVALID_TI = 81
 CAUSE_INVALID_IE_CONTENTS = 100
@@ -106,11 +106,10 @@ def _mt_data_bcap(call):
     req = getattr(call, 'req_bcap', None)
     if not req or req.get('transfer', 0) == 0 or not req.get('data'):
         return None
-    if req['transfer'] in call.msc.ITC_SENT_WITHOUT_BCAP and _fault(call, 'mt_bearer_itc_as_recorded'):
-        # (calls.py bearer_carried): the SETUP without Bearer Capability
+    if call.msc.bearer_without_bcap(req['transfer'], call.sub.imsi):
+        # (calls.py ITC_WITHOUT_BCAP): the SETUP without Bearer Capability
         return b''
-    if req['transfer'] not in call.msc.itc_carried(call.c.ran):
-        # (the fault mt_setup_bearer_uninitialised: calls.py bearer_carried)
+    if call.msc.bearer_uninitialised(req['transfer'], call.c.ran, call.sub.imsi):
         return dtap.bearer_cap(req['transfer'], data_octets=dtap.UNINITIALISED_DATA_OCTETS)
     ir = None
     if req['data'].get('user_rate') == 0x5 and call.msc.faults.on('mt_setup_csd_ir_8k'):

@@ -236,8 +236,12 @@ class IuConn(a_link.AConn):
             self.link.msc.counters.ciphered(self)
         if m['proc'] == ranap.PC_DIRECT_TRANSFER and ranap.ID_NAS_PDU in m['ies']:
             sapi = ranap.parse_sapi(m['ies'][ranap.ID_SAPI]) if ranap.ID_SAPI in m['ies'] else 0
-            l3 = self.link.msc.known_type(ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU]), self.classmarks)
+            nas = ranap.parse_nas_pdu(m['ies'][ranap.ID_NAS_PDU])
+            l3 = self.link.msc.known_type(nas, self.classmarks)
             if l3 is None:
+                answer = self.link.msc.unknown_type_answer(nas)
+                if answer is not None:
+                    self.send(bssmap.dtap(answer, sapi))
                 return
             item = ('dtap', sapi, l3)
             if self.repeated(item[2]):

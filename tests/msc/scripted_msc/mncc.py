@@ -252,6 +252,10 @@ class MnccServer:
         self.path, self.log, self.on_message = path, log, on_message
         self.conn = None
         self.srv = None
+        # The task that accepts call control's connections, and whether it stops for good (a
+        # fault's MSC whose socket no call control reaches again).
+        self.accepting = None
+        self.refusing = False
 
     def listen(self):
         """Binds the listening socket; raises OSError when it cannot, so
@@ -274,11 +278,37 @@ class MnccServer:
         loop = asyncio.get_running_loop()
         if self.srv is None:
             self.listen()
-        while True:
-            conn, _ = await loop.sock_accept(self.srv)
-            conn.setblocking(False)
-            self.conn = conn
-            loop.create_task(self._serve(conn))
+        self.accepting = asyncio.current_task()
+        try:
+            while True:
+                conn, _ = await loop.sock_accept(self.srv)
+                conn.setblocking(False)
+                self.conn = conn
+                loop.create_task(self._serve(conn))
+        except asyncio.CancelledError:
+            if not self.refusing:
+                raise
+        # (refusing: the accept given up first, so that no reader is left on the closed socket)
+        self.srv.close()
+        try:
+            os.unlink(self.path)
+        except FileNotFoundError:
+            pass
+        print('MNCC: the socket %s listens no more' % self.path, flush=True)
+
+    def close_client(self, listen_again=True):
+        """Closes call control's connection, as an MSC that drops its MNCC client: the serving
+        task sees the end and forgets it.  Without listen_again the socket stops listening and
+        its path goes, so that no call control connects again."""
+        if not listen_again:
+            self.refusing = True
+            if self.accepting is not None:
+                self.accepting.cancel()
+        if self.conn is not None:
+            try:
+                self.conn.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     async def _serve(self, conn):
         loop = asyncio.get_running_loop()
@@ -315,3 +345,17 @@ class MnccServer:
                   struct.unpack_from('<I', msg)[0], flush=True)
             return
         self._send_on(self.conn, msg)
+
+
+def closed_at_row(msc, req, sub):
+    """The faults mncc_link_closed_at_row and mncc_link_closed_for_good: call control's SETUP
+    request for the scenario's subscriber left unanswered and its connection closed; call control
+    that connects again is greeted and served as before, or, for good, the socket listens no
+    more.  True where a fault took the request."""
+    for_good = msc.faults.on('mncc_link_closed_for_good', sub.imsi)
+    if not for_good and not msc.faults.on('mncc_link_closed_at_row', sub.imsi):
+        return False
+    print('MNCC: fault: the connection of call control closed at the SETUP request for %s, unanswered%s' %
+          (sub.imsi, ', the socket listening no more' if for_good else ''), flush=True)
+    msc.mncc.close_client(listen_again=not for_good)
+    return True

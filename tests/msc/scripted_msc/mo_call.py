@@ -467,6 +467,16 @@ class MoCall:
             await msc.clear(c)
             await self.release_all()
             return False
+        if self.without_channel():
+            # The SETUP went without Bearer Capability (calls.py ITC_WITHOUT_BCAP): the BSS or
+            # the RNC has no channel for the bearer call control asked for, and the call is
+            # released before its assignment, #47 "resources unavailable, unspecified" (24.008
+            # 5.4.2, 10.5.4.11), as the real MSC of the recordings released it.
+            await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                        'no channel for information transfer capability %d' % self.itc)
+            await msc.clear(c)
+            await self.release_all()
+            return False
         if msc.faults.on('lu_and_mo_call', self.sub.imsi):
             print('A: fault: ASSIGNMENT REQUEST without AoIP address', flush=True)
             c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
@@ -480,6 +490,20 @@ class MoCall:
                 ran_side[0], ran_side[1], self.callref, self.channel_type, self.codecs,
                 kermux_cid=kermux_cid)))
         return True
+
+    def without_channel(self):
+        """An MT call whose SETUP went without Bearer Capability for a data bearer."""
+        req = getattr(self, 'req_bcap', None)
+        return bool(self.CC_STARTS and req and req.get('data') and
+                    self.msc.bearer_without_bcap(req.get('transfer', 0), self.sub.imsi))
+
+    def iu_rab_without_bearer(self):
+        """An MT call over Iu of 3.1 kHz audio (calls.py ITC_CODED): the RAB the RNC set up is
+        a speech RAB, none that carries the modem's bearer (ranap.SPEECH_RAB), so the call
+        goes once it is up, as the real MSC of the recordings released it."""
+        req = getattr(self, 'req_bcap', None)
+        return bool(self.CC_STARTS and self.c.ran == 'utran' and req and req.get('data') and
+                    req.get('transfer', 0) == 2)
 
     async def _indicate_with_cn_side(self):
         """--setup-ind-after-cn-crcx: the core network side's connection made, call control
@@ -798,6 +822,13 @@ class MoCall:
             if t == bytes([bssmap.ASSIGNMENT_COMPLETE]):
                 if msc.faults.on('lu_and_mt_call', self.sub.imsi):
                     await self.release_in_setup(47, 'fault: the call given up at ASSIGNMENT COMPLETE')
+                    return False
+                if self.iu_rab_without_bearer():
+                    cause = call_control.CAUSE_RESOURCES_UNAVAILABLE
+                    if msc.faults.on('iu_bearer_released_normal', self.sub.imsi):
+                        print('CC: fault: the call without a bearer released with #16', flush=True)
+                        cause = 16
+                    await self.release_in_setup(cause, 'no RAB for information transfer capability 2')
                     return False
                 ies = bssmap.elements(item[1])
                 wrong = bssmap.assignment_element_wrong(ies)

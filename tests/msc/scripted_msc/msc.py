@@ -249,6 +249,18 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
               (bits, bytes(l3).hex()), flush=True)
         return None
 
+    def unknown_type_answer(self, l3):
+        """What the MSC answers an uplink message of an unknown type (known_type) with: nothing,
+        the message ignored (24.008 8.4; 24.011 9.2.3 for a CP message).  Under the fault
+        cp_error_cause_wrong a CP message's is answered with a CP-ERROR on the mobile's
+        transaction whose CP-Cause is #98 "Message not compatible with the short message
+        protocol state", where a type 24.011 does not define calls for #97.  The answer's
+        octets, None for none."""
+        if len(l3) < 2 or l3[0] & 0x0F != dtap.PD_SMS or not self.faults.on('cp_error_cause_wrong'):
+            return None
+        print('fault: CP message of an unknown type 0x%02x answered with CP-ERROR #98' % l3[1], flush=True)
+        return bytes([(l3[0] & 0x70) | 0x80 | dtap.PD_SMS, 0x10, 98])
+
     # -- clearing --------------------------------------------------------
     def release_sccp(self, c):
         """The SCCP connection released without CLEAR COMMAND (Q.714 3.3): a

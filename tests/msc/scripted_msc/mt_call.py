@@ -130,11 +130,31 @@ class MtCall(MoCall):
             self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=ended_by[0]))
             return
         try:
+            if await self.refused_at_paging_response():
+                return
             call_control.mt_setup(self)
             await self.serve()
         finally:
             self.stop_t310()
             ended.set()
+
+    async def refused_at_paging_response(self):
+        """A call whose bearer the radio network of the paging response has none for (calls.py
+        bearer_refused_on): refused before its SETUP, towards call control with #58 "bearer
+        capability not presently available" (24.008 10.5.4.11: the MSC carries the bearer, over
+        the other radio network), and the connection released, as the real MSC of the
+        recordings refused the Iu calls of unrestricted digital information and facsimile
+        group 3 once the mobile had answered."""
+        itc = (self.req_bcap or {}).get('transfer', 0)
+        if not self.msc.bearer_refused_on(self.c.ran, itc, self.sub.imsi):
+            return False
+        cause = call_control.CAUSE_BEARER_NOT_AVAILABLE
+        print('CC: no bearer of information transfer capability %d over %s: call released, cause %d' %
+              (itc, self.c.ran, cause), flush=True)
+        self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
+        await self.msc.clear(self.c)
+        self.msc.conn_ended(self.sub, self.c)
+        return True
 
     async def on_ran(self, item):
         if item[0] == 'dtap':
@@ -157,11 +177,6 @@ class MtCall(MoCall):
                 self.alerted = True
                 self.ringing = True
                 self.msc.mncc.send(mncc.signal(mncc.ALERT_IND, self.callref))
-                if (self.req_bcap or {}).get('transfer', 0) == 5 and \
-                        self.msc.faults.on('mt_bearer_itc_as_recorded', self.sub.imsi):
-                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
-                                                'fault: the call of information transfer capability 5 ringing')
-                    return False
                 return True
             if (m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_RELEASE_COMPLETE and not self.alerted and
                     self.msc.mt_refused_rej_ind and not getattr(self, 't310_cleared', False)):

@@ -14,8 +14,9 @@ supports ignored, the format parameters relayed between call control and
 the gateway without their last character.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it.  The row tables of a call's addresses and bearers have theirs:
 a call released with #47 over a peer's IPv6 address, the RAB's IPv6 transport address and the
-MDCX's IPv6 address of the radio network cut to four octets, and a bearer the MSC does not carry set up with a bearer capability nobody filled
-in (mo_call.py refuses_ipv6, calls.py bearer_carried; iu.py send_rab_assignment)."""
+MDCX's IPv6 address of the radio network cut to four octets, a bearer the MSC does not carry set up with a bearer capability nobody filled
+in, and a reserved capability's call offered the mobile (mo_call.py refuses_ipv6, calls.py bearer_carried,
+bearer_uninitialised; iu.py send_rab_assignment)."""
 from scenarios import Scenario
 
 _MNCC = r'the suite.s convention on MNCC, no 3GPP interface'
@@ -225,21 +226,37 @@ SCENARIOS = [
              "IPv4 NSAP of its first four octets",
              {'TC_iu_call_addr_family': r'^[0-9]+ deviations: \[rab-transport-address\] row MO, MGW IPv6: RAB '
                                         r'ASSIGNMENT REQUEST: Transport Layer Address 35000120010DB8'}),
-    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', 53194,
+    Scenario('mt_setup_bearer_uninitialised', 'TC_mt_call_bearer_itc', None,
              'a call of a bearer the MSC does not carry (other ITC; on Iu facsimile group 3 too) set up, its '
              "bearer capability's octets 4 to 6c those of a structure nobody filled in",
              {'TC_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row other ITC '
                                        r'[(]information transfer capability 5[)]: CC SETUP to the mobile: Bearer '
-                                       r'Capability octet 5 signalling access protocol 0, reserved'}),
-    # As the real MSC of the recordings answered: an MT call of "other ITC" or of a reserved
-    # capability paged for, its SETUP to the mobile without Bearer Capability; the first then
-    # released with #47 once the mobile rings, a refusal its row takes (24.008 9.3.23.1.1 lets
-    # the SETUP go without Bearer Capability to a subscriber of one number), each reserved one
-    # its row's deviation.  Whoever it is for: each run holds one of TC_mt_call_bearer_itc and
-    # TC_iu_mt_call_bearer_itc.
+                                       r'Capability octet 5 signalling access protocol 0, reserved',
+              # over Iu facsimile group 3 too, which the MSC otherwise refuses at the paging response
+              'TC_iu_mt_call_bearer_itc': r'^[0-9]+ deviations: \[cc-setup-bearer-cap-form\] row facsimile group 3 '
+                                          r'[(]information transfer capability 3[)]: CC SETUP to the mobile: Bearer '
+                                          r'Capability octet 5 signalling access protocol 0, reserved.*'
+                                          r'\[cc-setup-bearer-cap-form\] row other ITC [(]information transfer '
+                                          r'capability 5[)]: CC SETUP to the mobile: Bearer Capability octet 5 '
+                                          r'signalling access protocol 0, reserved'}),
+    # The Iu call of 3.1 kHz audio, which the MSC releases once its RAB is up, released with #16
+    # "normal call clearing" both ways, as if the call had been answered and ended: the row's
+    # refusal named on each side.
+    Scenario('iu_bearer_released_normal', 'TC_iu_mt_call_bearer_itc', 53202,
+             'the Iu call of 3.1 kHz audio released once its RAB is up with #16 towards the mobile and call control',
+             {'TC_iu_mt_call_bearer_itc': r'^2 deviations: \[mt-call-bearer-refused\] row 3[.]1 kHz audio ex PLMN '
+                                          r'[(]information transfer capability 2[)]: the call released towards call '
+                                          r'control by MNCC REL indication with cause #16, expected for information '
+                                          r'transfer capability 2, .*; \[mt-call-bearer-refused\] row 3[.]1 kHz audio '
+                                          r'ex PLMN .*: the call released towards the mobile by CC RELEASE with cause '
+                                          r'#16, expected .*24[.]008 5[.]4[.]2, 10[.]5[.]4[.]11[)]$'}),
+    # As the real MSC of the recordings answered: an MT call of a reserved capability paged for,
+    # its SETUP to the mobile without Bearer Capability as the one of "other ITC" (calls.py
+    # ITC_WITHOUT_BCAP), which the mobile refuses as incompatible: each its row's deviation.
+    # Whoever it is for: each run holds one of TC_mt_call_bearer_itc and TC_iu_mt_call_bearer_itc.
     Scenario('mt_bearer_itc_as_recorded', 'TC_mt_call_bearer_itc', None,
-             "an MT call of information transfer capability 5 or of a reserved one is paged for and sent to the "
-             "mobile in a SETUP without Bearer Capability",
+             "an MT call of a reserved information transfer capability is paged for and sent to the mobile in a "
+             "SETUP without Bearer Capability",
              {tc: r'^3 deviations: \[mt-call-bearer-refused\] row reserved 4 [(]information transfer capability '
                   r'4[)]: CC SETUP without Bearer Capability to the mobile for information transfer capability 4, '
                   r'reserved 4 .*, expected none: no bearer the table reserves can be set up [(]24[.]008 '

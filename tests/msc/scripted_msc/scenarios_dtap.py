@@ -57,4 +57,23 @@ SCENARIOS = [
                                       r'type unknown[)] over SGs: read as the CP-DATA with the bit clear: CP-ACK [|] '
                                       r'SMS CP, R99, bit 8 set [(]unknown type, .*[)] over SGs: read as the CP-DATA with '
                                       r'the bit clear: CP-ACK$'}),
+    # A CP message of an unknown type answered with a CP-ERROR whose cause is not the one such a
+    # message calls for (msc.unknown_type_answer), on Iu and over SGs: each CP row names it and
+    # goes on, as every other row.
+    Scenario('cp_error_cause_wrong', 'TC_iu_msg_type_revision', None,
+             "the CP-ERROR answering a CP message of an unknown type carries cause #98 instead of #97",
+             {'TC_iu_msg_type_revision': r'^2 deviations: \[sms-cp-error-cause\] SMS CP, R99, bit 7 set [(][^)]*[)]: '
+                                         r'CP-ERROR answering the mobile.s CP-DATA with bit 7 of its message type set, '
+                                         r'a type 24[.]011 does not define: CP-Cause #98 Message not compatible with '
+                                         r'the short message protocol state, expected #97 Message type non-existent or '
+                                         r'not implemented [(]24[.]011 9[.]2[.]3. 24[.]011 8[.]1[.]4[.]2, Table '
+                                         r'8[.]2[)]. \[sms-cp-error-cause\] SMS CP, R99, bit 8 set [(][^)]*[)]: '
+                                         r'CP-ERROR answering the mobile.s CP-DATA with bit 8 .*$',
+              'TC_sgsap_msg_type_cp': r'^2 deviations: \[sms-cp-error-cause\] SMS CP, R99, bit 7 set [(][^)]*[)] '
+                                      r'over SGs: CP-ERROR answering the mobile.s CP-DATA with bit 7 of its message '
+                                      r'type set, a type 24[.]011 does not define: CP-Cause #98 Message not '
+                                      r'compatible with the short message protocol state, expected #97 Message type '
+                                      r'non-existent or not implemented [(]24[.]011 9[.]2[.]3. 24[.]011 8[.]1[.]4[.]2, '
+                                      r'Table 8[.]2[)]. \[sms-cp-error-cause\] SMS CP, R99, bit 8 set [(][^)]*[)] '
+                                      r'over SGs: CP-ERROR answering the mobile.s CP-DATA with bit 8 .*$'}),
 ]

@@ -24,22 +24,23 @@ SCENARIOS = [
                                  r'29[.]118 8[.]6, 9[.]4[.]14[)]: answered EPS-DETACH-ACK, .*\[limit-success\] SGsAP '
                                  r'row sgs-epsdet-mme-name-255 .*\[limit-success\] SGsAP row sgs-reset-mme-name-56 '
                                  r'[(]RESET-INDICATION, MME name of 56 octets, at most 55: 29[.]118 8[.]16, 9[.]4[.]14[)]: '
-                                 r'answered RESET-ACK, expected SGsAP-STATUS with SGs cause #10 Conditional IE error or '
-                                 r'#9 Invalid mandatory information [(]29[.]118 7[)]. reset the association the MME made '
-                                 r'under its configured name. \[limit-success\] SGsAP row sgs-reset-mme-name-255 .*$'}),
+                                 r'answered RESET-ACK, expected SGsAP-STATUS with SGs cause #10 Conditional IE error '
+                                 r'[(]29[.]118 7[)]. reset the association the MME made under its configured name. '
+                                 r'\[limit-success\] SGsAP row sgs-reset-mme-name-255 .*$'}),
     # SGs (sgs.py): the MME's reset with an over-long MME name left unanswered at 56 octets and
-    # refused with another cause at 255; each row goes on to the valid reset.
+    # refused with the cause of a mandatory element at 255, as a VLR that takes the conditional
+    # name for a mandatory one; each row goes on to the valid reset.
     Scenario('sgs_reset_limit_other_answers', 'TC_sgsap_limits', None,
              "an MME reset whose MME name is one octet too long is left unanswered, one whose name is "
-             "longer still refused as a semantically incorrect message",
+             "longer still refused with Invalid mandatory information, the name's conditional element "
+             "taken for a mandatory one",
              {'TC_sgsap_limits': r'^2 deviations: \[limit-no-answer\] SGsAP row sgs-reset-mme-name-56 [(]'
                                  r'RESET-INDICATION, MME name of 56 octets, at most 55: 29[.]118 8[.]16, 9[.]4[.]14[)]: '
                                  r'no answer within 10 s, expected SGsAP-STATUS with SGs cause #10 Conditional IE error '
-                                 r'or #9 Invalid mandatory information [(]29[.]118 7[)]. \[limit-error\] SGsAP row '
+                                 r'[(]29[.]118 7[)]. \[limit-error\] SGsAP row '
                                  r'sgs-reset-mme-name-255 [(]RESET-INDICATION, MME name of 255 octets, at most 55: '
-                                 r'29[.]118 8[.]16, 9[.]4[.]14[)]: refused with SGsAP-STATUS with SGs cause #11, '
-                                 r'expected SGsAP-STATUS with SGs cause #10 Conditional IE error or #9 Invalid '
-                                 r'mandatory information [(]29[.]118 7[)]$'}),
+                                 r'29[.]118 8[.]16, 9[.]4[.]14[)]: refused with SGsAP-STATUS with SGs cause #9, '
+                                 r'expected SGsAP-STATUS with SGs cause #10 Conditional IE error [(]29[.]118 7[)]$'}),
     # SMPP (sms.py): the submit_sm answered ESME_ROK and the message delivered cut to one
     # SMS-DELIVER.  Whoever it is for: the run holds TC_smpp_limits alone.
     Scenario('smpp_limit_truncated', 'TC_smpp_limits', None,
@@ -49,8 +50,9 @@ SCENARIOS = [
                                 r'short_message, data_coding 0 of 161 octets, at most 160: SMPP 3[.]4 5[.]2[.]21. '
                                 r'23[.]040 9[.]2[.]3[.]16, 9[.]2[.]3[.]24[)]: answered submit_sm_resp ESME_ROK, '
                                 r'expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a '
-                                r'generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER of TP-UDL 160 septets, the '
-                                r'message cut; .*\[limit-success\] SMPP row smpp-payload-ucs2-udh-141 .*'
+                                r'generic_nack [(]4[.]3[)], or submit_sm_resp ESME_ROK and the message in '
+                                r'SMS-DELIVERs of a concatenation element each [(]23[.]040 9[.]2[.]3[.]24[.]1[)]; '
+                                r'sent it on in one SMS-DELIVER of TP-UDL 160 septets, the message cut; .*\[limit-success\] SMPP row smpp-payload-ucs2-udh-141 .*'
                                 r'\[limit-success\] SMPP row smpp-sm-255 .*\[limit-success\] SMPP row '
                                 r'smpp-payload-1024 .*; sent it on in one SMS-DELIVER of TP-UDL 140 octets, the '
                                 r'message cut; \[limit-success\] SMPP row smpp-source-addr-21 .*; sent it on as a '
@@ -71,8 +73,10 @@ SCENARIOS = [
                                 r'4[)]; \[limit-success\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
                                 r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: answered '
                                 r'submit_sm_resp ESME_ROK, expected submit_sm_resp ESME_RINVMSGLEN [(]1[)] [(]SMPP '
-                                r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]; sent it on in one SMS-DELIVER '
-                                r'of TP-UDL 161 septets, the message whole, beyond the 160 septets of 23[.]040 '
+                                r'3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)], or submit_sm_resp ESME_ROK and the '
+                                r'message in SMS-DELIVERs of a concatenation element each [(]23[.]040 '
+                                r'9[.]2[.]3[.]24[.]1[)]; sent it on in one SMS-DELIVER of TP-UDL 161 septets, the '
+                                r'message whole, beyond the 160 septets of 23[.]040 '
                                 r'9[.]2[.]3[.]16; .*\[sms-deliver-tp-udl\] SMPP row smpp-sm-8bit-141 .*: SMS-DELIVER: '
                                 r'TP-UDL 141 octets [(]TP-DCS 0x04[)] with 141 octets of TP-User-Data, expected at most '
                                 r'140 octets, .*\[limit-success\] SMPP row smpp-sm-8bit-141 .*; sent it on in '
@@ -83,6 +87,26 @@ SCENARIOS = [
                                 r'short_message, data_coding 4 of 255 octets, at most 254: SMPP 3[.]4 4[.]4[.]1, '
                                 r'5[.]2[.]21[)]: no answer within 10 s, expected submit_sm_resp '
                                 r'ESME_RINVMSGLEN [(]1[)] [(]SMPP 3[.]4 5[.]1[.]3[)] or a generic_nack [(]4[.]3[)]$'}),
+    # SMPP (sms.py): the second SMS-DELIVER of a message delivered in segments, the MSC's own
+    # (--smpp-long-segmented) or the ESME's second SAR part, numbered 1 in its concatenation
+    # element again: the deviation sms-deliver-concatenation on each such segment, the rows going on.
+    Scenario('smpp_segment_sequence_wrong', 'TC_smpp_limits', None,
+             "the second segment of a short message delivered in segments carries sequence number 1 again",
+             {'TC_smpp_limits': r'^13 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
+                                r'short_message, data_coding 0 of 161 octets, at most 160: .*[)]: SMS-DELIVER 2 of a '
+                                r'message delivered in segments: sequence number 1, expected 2: from 1 on, one more '
+                                r'in each segment [(]23[.]040 9[.]2[.]3[.]24[.]1, 9[.]2[.]3[.]24[.]8[)]; .*'
+                                r'\[sms-deliver-concatenation\] SMPP row smpp-payload-1024 [(]submit_sm, '
+                                r'message_payload, data_coding 4 of 1024 octets, .*[)]: SMS-DELIVER 2 of a message '
+                                r'delivered in segments: sequence number 1, expected 2: .*$',
+              'TC_smpp_sar_limits': r'^3 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sar-7bit-153 '
+                                    r'[(]submit_sm, short_message of each of 2 SAR parts, data_coding 0 of 153 octets, '
+                                    r'at most 153: .*[)]: SMS-DELIVER 2 of a message delivered in segments: sequence '
+                                    r'number 1, expected 2: from 1 on, one more in each segment [(]23[.]040 '
+                                    r'9[.]2[.]3[.]24[.]1, 9[.]2[.]3[.]24[.]8[)]; \[sms-deliver-concatenation\] SMPP '
+                                    r'row smpp-sar-8bit-134 .*: sequence number 1, expected 2: .*; '
+                                    r'\[sms-deliver-concatenation\] SMPP row smpp-sar-ucs2-134 .*: sequence number 1, '
+                                    r'expected 2: .*$'}),
     # DTAP (msc.py, cm_service.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an
     # over-long mobile identity or classmark 2 served, the identity cut to an IMSI's 15 digits,
     # the classmark to its 3 octets; its SETUP with an over-long called number, subaddress or
@@ -349,19 +373,24 @@ SCENARIOS = [
     Scenario('mgcp_limit_as_recorded', 'TC_mgcp_limits', None,
              "a c= address or m= port of the gateway's CRCX answer that names none is used cut or saturated, "
              "a call refused over the answer is released without a DLCX",
-             {'TC_mgcp_limits': r'^10 deviations: \[limit-connections-left\] MGCP row mgcp-conn-id-33 [(]CRCX answer, '
+             {'TC_mgcp_limits': r'^13 deviations: \[limit-connections-left\] MGCP row mgcp-conn-id-33 [(]CRCX answer, '
                                 r'connection id of 33 octets, at most 32: [^)]*[)]: released the call but left 1 of the '
                                 r'1 connections the gateway created for it without a DLCX, expected the gateway.s '
                                 r'connections deleted [(]DLCX[)], .*[(]RFC 3435 2[.]3[.]7, 2[.]3[.]9: the call agent '
                                 r'deletes them[)]; \[limit-connections-left\] MGCP row mgcp-conn-id-255 .*'
                                 r'\[assignment-aoip-address\] MGCP row sdp-c-46 [(][^)]*[)]: ASSIGNMENT REQUEST: AoIP '
-                                r'Transport Layer Address \[2001:db8::ffff:c0a8:64c8\]:11000, .*\[limit-success\] MGCP '
+                                r'Transport Layer Address \[2001:db8::ffff:c0a8:64c8\]:11000, .*\[mncc-rtp-address\] MGCP '
+                                r'row sdp-c-46 [(][^)]*[)]: MNCC RTP CREATE answer: RTP address '
+                                r'\[2001:db8::ffff:c0a8:64c8\]:10000, .*\[limit-success\] MGCP '
                                 r'row sdp-c-46 .*; relayed an address read out of the first characters of the text, '
                                 r'which names no address [(]RFC 4566 9: IP6-address[)], .*\[assignment-aoip-address\] '
-                                r'MGCP row sdp-c-255 .*\[limit-success\] MGCP row sdp-c-255 .*'
-                                r'\[limit-connections-left\] MGCP row mgcp-ep-1024 .*\[limit-connections-left\] MGCP '
+                                r'MGCP row sdp-c-255 .*\[mncc-rtp-address\] MGCP row sdp-c-255 .*\[limit-success\] MGCP '
+                                r'row sdp-c-255 .*\[limit-connections-left\] MGCP row mgcp-ep-1024 .*'
+                                r'\[limit-connections-left\] MGCP '
                                 r'row sdp-m-port-65536 .*\[assignment-aoip-address\] MGCP row sdp-m-port-255 [(][^)]*[)]: '
                                 r'ASSIGNMENT REQUEST: AoIP Transport Layer Address 10[.]0[.]0[.]2:65535, .*'
+                                r'\[mncc-rtp-address\] MGCP row sdp-m-port-255 [(][^)]*[)]: MNCC RTP CREATE answer: RTP '
+                                r'address 10[.]0[.]0[.]1:65535, .*'
                                 r'\[limit-success\] MGCP row sdp-m-port-255 .*; relayed a port read out of a number that '
                                 r'names no port .*$'}),
     # RANAP (iu.py, ranap.tla_as_recorded): the real MSC's answers to the RNC's rows as its recording

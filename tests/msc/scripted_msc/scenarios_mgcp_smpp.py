@@ -55,6 +55,16 @@ SCENARIOS = [
                                 r'source_addr_ton national [(]2[)], expected international or '
                                 r"network_specific for an MSISDN [(]the suite's convention on SMPP, no "
                                 r'3GPP interface: SMPP 3[.]4 4[.]12[.]1[)]'}),
+    # An alert for nobody's address after the test case's handlers ended, while its main component
+    # takes the ESME's route away (sms.py): the SMPP emulation sends it to the main component, which
+    # had asked for the kept ones last, and its default judges it before the test case ends.
+    Scenario('smpp_alert_after_last_fetch', 'TC_smpp_mo_sms_rp_error', None,
+             "an alert_notification for a subscriber no handler registered, source TON national, as the "
+             "ESME's default route is taken away after the test case's handlers ended",
+             {'TC_smpp_mo_sms_rp_error': r'^\[smpp-alert-notification-source\] SMPP alert_notification: '
+                                         r'source_addr_ton national [(]2[)], expected international or '
+                                         r"network_specific for an MSISDN [(]the suite's convention on SMPP, "
+                                         r'no 3GPP interface: SMPP 3[.]4 4[.]12[.]1[)]$'}),
     # The alert of the detach stays queued (no step waits for it): the handler's end sweep judges it.
     Scenario('alert_detach_status_available', 'TC_gsup_lu_and_det', None,
              'the alert_notification at the IMSI detach with ms_availability_status 0, available',

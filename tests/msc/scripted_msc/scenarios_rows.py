@@ -128,6 +128,31 @@ SCENARIOS = [
                                  r'row sgs-imsidet-mme-name-55 [(]IMSI-DETACH-INDICATION, MME name of 55 octets, at '
                                  r'most 55: 29[.]118 8[.]8, 9[.]4[.]14[)]: the MSC closed the SGs association of the '
                                  r'MME after the MME.s LOCATION UPDATE REQUEST$'}),
+    # MNCC (calls.py, mncc.closed_at_row): call control's SETUP request of the row mncc-calling-22
+    # of TC_mncc_limits (53110 + 2) is left unanswered and its connection closed: that row fails
+    # naming the loss, call control connects again, takes the MSC's HELLO, and the 15 other rows
+    # pass.
+    Scenario('mncc_link_closed_at_row', 'TC_mncc_limits', 53112,
+             "the MSC closes call control's MNCC connection at the SETUP request of one row, unanswered",
+             {'TC_mncc_limits': r'^1 of 16 rows failed: mncc-calling-22 [|] MNCC row mncc-calling-22 [(]MNCC SETUP '
+                                r'request, calling number of 22 octets, at most 22: 24[.]008 10[.]5[.]4[.]9 [^)]*[)]: '
+                                r'the MSC closed the MNCC socket after call control.s MNCC SETUP REQ [(]call reference '
+                                r'[0-9]+[)], 1 call[(]s[)] open, 1 set-up request[(]s[)] of call control left '
+                                r'unanswered; the MSC.s last message before it: MNCC [A-Z ]+( cause #[0-9]+)?$'}),
+    # The same at the row mncc-calling-22 of TC_iu_mncc_limits (53130 + 2), the socket listening no
+    # more: the link does not come back, and the table ends there naming that row and the 13 rows
+    # not run.
+    Scenario('mncc_link_closed_for_good', 'TC_iu_mncc_limits', 53132,
+             "the MSC closes call control's MNCC connection at the SETUP request of one row, unanswered, and "
+             "its MNCC socket listens no more",
+             {'TC_iu_mncc_limits': r'^the MNCC link that the MSC closed during row mncc-calling-22 did not come back: '
+                                   r'the emulation could not connect to the MSC.s MNCC socket again within 5 s [(]Error '
+                                   r'connecting to MNCC socket .*: Connect was unsuccessful[)]; 13 rows not run: mncc-calling-32, .*, '
+                                   r'mncc-connected-33 [|] 1 of 3 rows failed: mncc-calling-22 [|] MNCC row '
+                                   r'mncc-calling-22 [(]MNCC SETUP request, calling number of 22 octets, [^)]*[)]: the '
+                                   r'MSC closed the MNCC socket after call control.s MNCC SETUP REQ [(]call reference '
+                                   r'[0-9]+[)], 1 call[(]s[)] open, 1 set-up request[(]s[)] of call control left '
+                                   r'unanswered; the MSC.s last message before it: MNCC [A-Z ]+( cause #[0-9]+)?$'}),
     # The identity changes (msc.identity_change) as the real MSC answered them.  It crashed at the
     # update from another location area of a subscriber whose connection serves something: every
     # socket closed, the row named a crash with the rows after it not run, and the run's next test

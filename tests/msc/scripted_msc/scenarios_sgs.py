@@ -63,6 +63,20 @@ SCENARIOS = [
                                       r'expected the SGs connection released [(]24[.]008 4[.]5[.]3[.]1. 29[.]118 '
                                       r'5[.]10[)]. the MME side goes on. \[connection-not-released\] SMS CP, R99, bit '
                                       r'8 set [(][^)]*[)] over SGs: SGsAP-RELEASE-REQUEST none within .*$'}),
+    # Every RELEASE-REQUEST with the SGs cause "IMSI unknown": at the end of the subscriber's
+    # signalling, and for the unit data of a subscriber the VLR knows from A, both named, the
+    # test case going on.
+    Scenario('sgs_release_cause_imsi_unknown', 'TC_sgsap_mo_sms', None,
+             'every SGsAP-RELEASE-REQUEST carries the SGs cause IMSI unknown, also at the end of an '
+             "associated subscriber's short message and for a subscriber known from A",
+             {'TC_sgsap_mo_sms': r'^\[sgs-release-cause-end\] SGsAP-RELEASE-REQUEST at the end of the subscriber.s '
+                                 r'NAS signalling: SGs cause #3 IMSI unknown, expected none [(]or #0[)]: no more NAS '
+                                 r'messages to exchange, which no other cause of 29[.]118 9[.]4[.]18 says, and the '
+                                 r'subscriber is associated [(]29[.]118 8[.]23, 9[.]4[.]18[)]$',
+              'TC_sgsap_unexp_ud': r'^\[sgs-release-cause\] SGsAP-RELEASE-REQUEST for the unit data of a subscriber '
+                                   r'the VLR knows from the A or Iu interface alone, without SGs association: SGs '
+                                   r'cause #3 IMSI unknown, expected SGs cause #2 IMSI detached for EPS and non-EPS '
+                                   r'services [(]29[.]118 5[.]11[.]4, 8[.]23[)]$'}),
     # Whoever the SMS paging is for: the test case's run has its subscriber alone.
     Scenario('sgs_sms_paging_abort', 'TC_sgsap_mt_sms_and_nothing', None,
              'the unanswered paging for a short message is given up with SGsAP-SERVICE-ABORT-REQUEST, '

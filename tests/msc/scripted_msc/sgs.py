@@ -191,6 +191,10 @@ class SgsConn:
         if self.sgs.faults.on('sgs_release_withheld', self.sub.imsi):
             print('SGs: fault: no RELEASE-REQUEST at the end of the signalling of %s' % self.sub.imsi, flush=True)
             return
+        if self.sgs.faults.on('sgs_release_cause_imsi_unknown'):
+            print('SGs: fault: RELEASE-REQUEST of %s with the SGs cause IMSI unknown' % self.sub.imsi, flush=True)
+            self.a.send(sgsap.release_request(self.sub.imsi, sgsap.CAUSE_IMSI_UNKNOWN))
+            return
         self.a.send(sgsap.release_request(self.sub.imsi))
 
 
@@ -276,10 +280,14 @@ class SgsInterface:
     def within_limits(self, a, m, raw):
         """False when a mandatory element of the MME's message is longer than 29.118 allows:
         the message is refused with an SGsAP-STATUS, SGs cause "Invalid mandatory information"
-        (29.118 7), naming the IMSI where that is not the element at fault; a NAS message
-        container, whose CP message ends where it says, is taken.  Under the fault
+        (29.118 7), "Conditional IE error" for the RESET-INDICATION's conditional MME name
+        (sgsap.limit_cause), naming the IMSI where that is not the element at fault; a NAS
+        message container, whose CP message ends where it says, is taken.  Under the fault
         sgs_limit_truncated the element is cut to its longest value and the message served, as a
-        VLR that copies it into a buffer of that size does."""
+        VLR that copies it into a buffer of that size does; under sgs_reset_limit_other_answers
+        the reset with a name one octet too long is left unanswered, one longer still refused
+        with "Invalid mandatory information", as a VLR that takes the name for a mandatory
+        element does."""
         bad = sgsap.over_long(m)
         if bad is None:
             return True
@@ -288,9 +296,9 @@ class SgsInterface:
             if n <= longest + 1:
                 print('SGs: fault: the MME reset with a name of %d octets left unanswered' % n, flush=True)
                 return False
-            print('SGs: fault: the MME reset with a name of %d octets refused as semantically incorrect' % n,
+            print('SGs: fault: the MME reset with a name of %d octets refused as invalid mandatory information' % n,
                   flush=True)
-            a.send(sgsap.status(sgsap.CAUSE_SEMANTICALLY_INCORRECT, raw))
+            a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, raw))
             return False
         if iei == sgsap.IE_NAS_CONTAINER:
             # the container's CP message defines its own end: handed to the SMS entity whole,
@@ -304,7 +312,7 @@ class SgsInterface:
             sgsap.truncated(m, iei, longest)
             return True
         print('SGs: association %d: element 0x%02x of %d octets, at most %d: STATUS' % ((a.index,) + bad), flush=True)
-        a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, raw, None if iei == sgsap.IE_IMSI else m.get('imsi')))
+        a.send(sgsap.status(sgsap.limit_cause(m, iei), raw, None if iei == sgsap.IE_IMSI else m.get('imsi')))
         return False
 
     async def on_message(self, a, m, raw):
@@ -531,9 +539,13 @@ class SgsInterface:
         dropped."""
         if self.state.get(imsi) == STATE_ASSOCIATED:
             # (an E-UTRAN mobile is of R99 or later: its classmarks change nothing here)
-            nas = self.msc.known_type(nas, {})
-            if nas is None:
+            known = self.msc.known_type(nas, {})
+            if known is None:
+                answer = self.msc.unknown_type_answer(nas)
+                if answer is not None:
+                    a.send(sgsap.downlink_unitdata(imsi, answer))
                 return
+            nas = known
             c = self.conns.get(imsi)
             if c is not None:
                 c.uplink(nas)
@@ -548,6 +560,10 @@ class SgsInterface:
             asyncio.get_running_loop().create_task(self.msc.sms.mobile_started(c, sub, c.item(nas)))
             return
         known = imsi in self.msc.subscribers and self.msc.subscribers[imsi].attached
+        if known and self.faults.on('sgs_release_cause_imsi_unknown'):
+            print('SGs: fault: RELEASE-REQUEST of %s, known from A, with the SGs cause IMSI unknown' % imsi,
+                  flush=True)
+            known = False
         a.send(sgsap.release_request(imsi, sgsap.CAUSE_IMSI_DETACHED_EPS_NON_EPS if known
                                      else sgsap.CAUSE_IMSI_UNKNOWN))
 

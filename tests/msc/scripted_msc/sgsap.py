@@ -64,6 +64,7 @@ CAUSE_UE_UNREACHABLE = 0x06
 CAUSE_MT_CSFB_REJECTED_BY_USER = 0x0D
 CAUSE_MISSING_MANDATORY_IE = 0x08
 CAUSE_INVALID_MANDATORY_IE = 0x09
+CAUSE_CONDITIONAL_IE_ERROR = 0x0A
 CAUSE_SEMANTICALLY_INCORRECT = 0x0B
 CAUSE_MESSAGE_UNKNOWN = 0x0C
 
@@ -129,6 +130,18 @@ MANDATORY = {LU_REQUEST: (IE_IMSI, IE_MME_NAME, IE_EPS_LU_TYPE, IE_LAI),
              TMSI_REALLOC_COMPLETE: (IE_IMSI,), SERVICE_REQUEST: (IE_IMSI, IE_SERVICE_INDICATOR),
              PAGING_REJECT: (IE_IMSI, IE_SGS_CAUSE), UE_UNREACHABLE: (IE_IMSI, IE_SGS_CAUSE),
              RESET_INDICATION: (IE_MME_NAME,)}
+# Of those, the elements the message table makes conditional, which the MME's message carries
+# all the same: the MME name of the RESET-INDICATION, present when the MME sends it (29.118
+# 8.16).  One that is too long is a syntactically incorrect conditional element, refused with
+# "Conditional IE error" where a mandatory one gets "Invalid mandatory information" (29.118 7).
+CONDITIONAL = {RESET_INDICATION: (IE_MME_NAME,)}
+
+
+def limit_cause(m, iei):
+    """The SGs cause of the STATUS refusing m for its over-long element iei (over_long)."""
+    if iei in CONDITIONAL.get(m['type'], ()):
+        return CAUSE_CONDITIONAL_IE_ERROR
+    return CAUSE_INVALID_MANDATORY_IE
 
 
 def over_long(m):

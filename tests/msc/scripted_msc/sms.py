@@ -70,7 +70,12 @@ TAG_MS_AVAILABILITY_STATUS, MS_AVAILABLE, MS_UNAVAILABLE = 0x0422, 0, 2
 ESME_RINVMSGLEN, ESME_RINVSRCADR, ESME_RINVDSTADR, ESME_RINVSERTYP = 0x01, 0x0A, 0x0B, 0x15
 TAG_USER_MESSAGE_REFERENCE = 0x0204
 TAG_MESSAGE_PAYLOAD = 0x0424
+# The SAR parts of one message (5.3.2.22-24): its reference, number of parts, this part's number.
+TAG_SAR_MSG_REF_NUM, TAG_SAR_TOTAL_SEGMENTS, TAG_SAR_SEGMENT_SEQNUM = 0x020C, 0x020E, 0x020F
 ESM_UDHI = 0x40
+# The user data header's concatenation elements (23.040 9.2.3.24.1, 9.2.3.24.8): of an 8-bit
+# and of a 16-bit reference.
+IEI_CONCAT_8, IEI_CONCAT_16 = 0x00, 0x08
 # The C-octet strings of submit_sm (SMPP 3.4 4.4.1) at their longest, without the NUL, and the
 # status that refuses a longer one.
 SUBMIT_SM_TEXT_LIMITS = (('service_type', 5, ESME_RINVSERTYP), ('source', 20, ESME_RINVSRCADR),
@@ -84,6 +89,8 @@ TON_NETWORK_SPECIFIC, NPI_ISDN = 3, 1
 # An MSISDN that no subscriber of the suite's has (fault smpp_alert_unregistered_ton_national).
 UNREGISTERED_MSISDN = '4999000999'
 ESM_MODE_MASK, ESM_MODE_TRANSACTION = 0x03, 0x02
+# How long the VTY holds its answer after the fault smpp_alert_after_last_fetch sent its alert.
+VTY_HOLD_AFTER_ALERT = 0.1
 
 # The MSC's own service centre, the originator of the SMS that it stores.
 SMSC_ADDR = '447785016005'
@@ -337,6 +344,61 @@ def ud_too_long(ud, data_coding, udhi):
     return len(packed) > UD_OCTETS_MAX or (ud_coding(data_coding)[1] and udl > UD_SEPTETS_MAX)
 
 
+def alert_body(ton, npi, msisdn, status):
+    """alert_notification (4.12.1) of the subscriber msisdn, to no particular ESME address, with
+    its ms_availability_status (5.3.2.30)."""
+    return (bytes([ton, npi]) + cstr(msisdn) + bytes([0, 0]) + cstr('') +
+            struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, status))
+
+
+def concat_ie(ref, count, seq):
+    """The concatenation element of a segment: of an 8-bit reference where the reference fits
+    one octet, else of a 16-bit one."""
+    if ref <= 0xFF:
+        return bytes([IEI_CONCAT_8, 3, ref, count, seq])
+    return bytes([IEI_CONCAT_16, 4]) + struct.pack('>HBB', ref, count, seq)
+
+
+def split_udh(ud, udhi):
+    """(the elements of the user data header but its concatenation ones, the text behind it)."""
+    if not udhi or not ud or 1 + ud[0] > len(ud):
+        return b'', bytes(ud)
+    h, i, kept = ud[1:1 + ud[0]], 0, b''
+    while i + 2 <= len(h):
+        ie = h[i:i + 2 + h[i + 1]]
+        if h[i] not in (IEI_CONCAT_8, IEI_CONCAT_16):
+            kept += ie
+        i += 2 + h[i + 1]
+    return kept, bytes(ud[1 + ud[0]:])
+
+
+def with_header(ies, text):
+    """User data of a header of the elements ies (its length octet first), then the text."""
+    return bytes([len(ies)]) + ies + text
+
+
+def segments(ud, data_coding, udhi, ref, wrong_sequence=False):
+    """The user data of each SMS-DELIVER of a message one cannot carry: its text behind a header
+    of the ESME's elements and a concatenation element each (23.040 9.2.3.24.1), as much of the
+    text as one SMS-DELIVER then holds (UCS2 split between its characters).  With wrong_sequence
+    (the fault smpp_segment_sequence_wrong) the second segment numbered 1 again."""
+    ies, text = split_udh(ud, udhi)
+    head = len(ies) + len(concat_ie(ref, 1, 1)) + 1
+    _, seven_bit = ud_coding(data_coding)
+    if seven_bit:
+        room = UD_SEPTETS_MAX - (head * 8 + 6) // 7
+    else:
+        room = UD_OCTETS_MAX - head
+        if data_coding == 8:
+            room -= room % 2
+    parts = [text[i:i + room] for i in range(0, len(text), room)]
+    out = []
+    for k, part in enumerate(parts, 1):
+        seq = 1 if wrong_sequence and k == 2 else k
+        out.append(with_header(ies + concat_ie(ref, len(parts), seq), part))
+    return out
+
+
 def parse_submit_sm(body):
     """submit_sm (4.4.1): the fields the MSC reads; the message_payload TLV (5.3.2.32) in place
     of an empty short_message."""
@@ -365,6 +427,8 @@ def parse_submit_sm(body):
         if tag == TAG_MESSAGE_PAYLOAD and not sm['short_message']:
             sm['short_message'] = bytes(body[i + 4:i + 4 + length])
             sm['payload'] = True
+        elif tag in (TAG_SAR_MSG_REF_NUM, TAG_SAR_TOTAL_SEGMENTS, TAG_SAR_SEGMENT_SEQNUM):
+            sm.setdefault('sar', {})[tag] = int.from_bytes(body[i + 4:i + 4 + length], 'big')
         i += 4 + length
     return sm
 
@@ -656,6 +720,8 @@ class SmsCentre:
         self.smpp = None
         self.smpp_waiters = {}    # deliver_sm sequence number -> future
         self.smpp_seq = 1
+        # The reference of the last message it delivered in segments (--smpp-long-segmented).
+        self.concat_ref = 0
         self.gsup_waiters = {}    # (IMSI, message type, SM-RP-MR) -> future
         # Timer X36 of each RAN: how long the MSC keeps a location update's
         # connection for a message that may come for the subscriber (0: not at all).
@@ -684,6 +750,17 @@ class SmsCentre:
             self.esme_default_route.add(self._esme_node)
         elif node == 'config-smpp-esme' and line == 'no default-route':
             self.esme_default_route.discard(self._esme_node)
+            if self.msc.faults.on('smpp_alert_after_last_fetch') and self.smpp is not None:
+                # after the test case's handlers ended, while its main component still
+                # configures the MSC: the VTY's answer held a moment, so that the alert
+                # reaches the suite before it
+                print('SMS: fault: an alert_notification for a subscriber no ESME asked about, source TON '
+                      'national, as the ESME\'s route is taken away', flush=True)
+                for esme in list(self.smpp.writers):
+                    self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq,
+                                                  alert_body(2, NPI_ISDN, UNREGISTERED_MSISDN, MS_AVAILABLE)))
+                    self.smpp_seq += 1
+                self.msc.vty_hold = VTY_HOLD_AFTER_ALERT
 
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
@@ -1176,6 +1253,9 @@ class SmsCentre:
             return True
         if self.closed_at_row(system_id, sm):
             return True
+        sar = sm.get('sar', {})
+        if len(sar) == 3:
+            self.sar_part_header(sm, sar)
         refused = submit_sm_over_limits(sm)
         if refused and self.msc.faults.on('smpp_limit_as_recorded'):
             # the real MSC's answers: a short_message of sm_length 255 left without any answer, a
@@ -1190,6 +1270,18 @@ class SmsCentre:
         if refused and self.msc.faults.on('smpp_limit_truncated'):
             print('SMS: fault: submit_sm with a field over its limit cut to it and served', flush=True)
             refused = submit_sm_over_limits(sm, truncate=True)
+        parts = [sm['short_message']]
+        if refused == ESME_RINVMSGLEN and self.long_segmented and sm['sm_length'] <= SM_LENGTH_MAX and \
+                len(sar) != 3:
+            self.concat_ref = self.concat_ref % 0xFF + 1
+            wrong = self.msc.faults.on('smpp_segment_sequence_wrong')
+            parts = segments(sm['short_message'], sm['data_coding'], bool(sm['esm_class'] & ESM_UDHI),
+                             self.concat_ref, wrong)
+            print('SMS: submit_sm of %d octets of user data taken and delivered in %d segments, reference %d%s' %
+                  (len(sm['short_message']), len(parts), self.concat_ref,
+                   ' (fault: the second numbered 1)' if wrong else ''), flush=True)
+            sm['esm_class'] |= ESM_UDHI
+            refused = 0
         if refused:
             print('SMS: submit_sm with a field over its limit: status 0x%02x' % refused, flush=True)
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, refused, seq, cstr('')))
@@ -1207,17 +1299,36 @@ class SmsCentre:
                 st = 0 if outcome == 'ack' else ESME_RINVDSTADR
                 self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, st, seq, msg_id))
         udhi = bool(sm['esm_class'] & ESM_UDHI)
-        udl, ud = user_data(sm['short_message'], sm['data_coding'], udhi)
         # TP-OA is the originator as the ESME named it: SMPP's TON and NPI
         # values are those of 23.040 9.1.2.5, the extension bit set on top.
         toa = 0x80 | (sm['source_ton'] & 0x07) << 4 | sm['source_npi'] & 0x0f
-        tpdu = sms_deliver(sm['source'], toa, udl, ud, dcs=ud_coding(sm['data_coding'])[0], udhi=udhi)
         if not transaction:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, 0, seq, msg_id))
         # In store-and-forward mode the message is the MSC's own to deliver (its store keeps it,
-        # its counters count it); in transaction mode the ESME waits for the outcome.
-        self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report if transaction else None, built=True))
+        # its counters count it); in transaction mode the ESME waits for the outcome (of the
+        # last segment, where it goes in segments).  The segments go out one after the other on
+        # the connection, each but the last with more messages waiting.
+        for k, part in enumerate(parts, 1):
+            udl, ud = user_data(part, sm['data_coding'], udhi)
+            tpdu = sms_deliver(sm['source'], toa, udl, ud, dcs=ud_coding(sm['data_coding'])[0], udhi=udhi)
+            last = k == len(parts)
+            self.submit(sub, MtSms(tpdu, rp_address(SMSC_ADDR), report if transaction and last else None,
+                                   built=True))
         return True
+
+    def sar_part_header(self, sm, sar):
+        """The ESME's SAR part of a message (SMPP 3.4 5.3.2.22-24): its user data behind a header
+        of the part's concatenation element (23.040 9.2.3.24.1, the ESME's reference, number of
+        parts and this part's number) and of the ESME's other elements; the fault
+        smpp_segment_sequence_wrong numbers the second part 1."""
+        number = sar[TAG_SAR_SEGMENT_SEQNUM]
+        if number == 2 and self.msc.faults.on('smpp_segment_sequence_wrong'):
+            print('SMS: fault: the second SAR part numbered 1 in its concatenation element', flush=True)
+            number = 1
+        ies, text = split_udh(sm['short_message'], bool(sm['esm_class'] & ESM_UDHI))
+        sm['short_message'] = with_header(ies + concat_ie(sar[TAG_SAR_MSG_REF_NUM], sar[TAG_SAR_TOTAL_SEGMENTS],
+                                                          number), text)
+        sm['esm_class'] |= ESM_UDHI
 
     def closed_at_row(self, system_id, sm):
         """The fault smpp_link_closed_at_row: the submit_sm for the scenario's subscriber left
@@ -1254,14 +1365,11 @@ class SmsCentre:
         if self.msc.faults.on('smpp_alert_npi_unknown'):
             print('SMS: fault: alert_notification with the source NPI unknown', flush=True)
             npi = 0
-        body = (bytes([TON_NETWORK_SPECIFIC, npi]) + cstr(sub.msisdn) + bytes([0, 0]) + cstr('') +
-                struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, status))
-        bodies = [body]
+        bodies = [alert_body(TON_NETWORK_SPECIFIC, npi, sub.msisdn, status)]
         if self.msc.faults.on('smpp_alert_unregistered_ton_national'):
             print('SMS: fault: an alert_notification for a subscriber no ESME asked about, source TON national',
                   flush=True)
-            bodies.append(bytes([2, NPI_ISDN]) + cstr(UNREGISTERED_MSISDN) + bytes([0, 0]) + cstr('') +
-                          struct.pack('>HHB', TAG_MS_AVAILABILITY_STATUS, 1, MS_AVAILABLE))
+            bodies.append(alert_body(2, NPI_ISDN, UNREGISTERED_MSISDN, MS_AVAILABLE))
         for esme in list(self.smpp.writers):
             for b in bodies:
                 self.smpp.send(esme, smpp.pdu(ALERT_NOTIFICATION, 0, self.smpp_seq, b))

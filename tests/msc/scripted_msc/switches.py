@@ -206,6 +206,9 @@ SWITCHES = [
            'does not answer (1: no retry)', kind=int, metavar='N'),
     Switch('--sms-queue-retry', 'sms.queue_retry', 10.0,
            'the next attempt S seconds after a failed one', kind=float, metavar='S'),
+    Switch('--smpp-long-segmented', 'sms.long_segmented', False,
+           'deliver a message from the ESME that one SMS-DELIVER cannot carry in segments of a '
+           'concatenation element each (23.040 9.2.3.24.1) instead of refusing it with ESME_RINVMSGLEN'),
     Switch('--sms-cp-data-repeat', 'sms_cp_data_repeat', 0.0,
            'send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice (24.011 5.3.2.1; '
            'default: never)', kind=float, metavar='SECONDS'),

@@ -9,6 +9,8 @@ well as failures, as "%" lines, as the real MSC does; a command whose outcome
 comes later (a silent call's paging) prints it unasked on the session that
 gave the command."""
 
+import asyncio
+
 # The MSC's prompt prefix, as a real MSC left at its defaults names it (the suite's
 # Kervane_VTY_Functions.mp_prompt_prefix; --vty-prompt sets another).
 PROMPT = 'KervMSC'
@@ -152,6 +154,13 @@ class VtyServer:
                     writer.close()
                     return
                 out = text + '\r\n' + ''.join(a + '\r\n' for a in answer) + s.prompt()
+                # a fault that sent something on another interface first (sms.py) has the
+                # answer wait a moment behind it
+                hold = getattr(self.msc, 'vty_hold', 0.0)
+                if hold:
+                    self.msc.vty_hold = 0.0
+                    await writer.drain()
+                    await asyncio.sleep(hold)
                 self._send(writer, out)
         sessions.discard(writer.close)
         writer.close()

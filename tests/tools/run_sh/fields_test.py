@@ -377,6 +377,47 @@ names = fields.codec_names()
 problems = fields.table_problems(fields.Tables(), names)
 check(not problems, 'the free rows of handler/: every row names an interface, message type and fields the codecs '
                     'define%s' % ''.join('\n      ' + p for p in problems))
+# --- the messages after their handler's end ------------------------------------------------
+# Component logs of one run, as the executor writes them (MSC_Tests.<host>-<component>.log): the
+# RAN emulation (8) decodes three CLEAR COMMANDs and a RESET ACKNOWLEDGE of the MSC; it sends the
+# first to handler 20, which takes it, the second to handler 20, which ends before taking it (its
+# end empties the queue, which takes nothing), and drops the third, handler 21 having ended.
+T = '2026/Dec/28 06:24:%02d.000000 '
+def emu_taken(line, n, d):
+    return [T % n + 'PORTEVENT Receive operation on port BSSAP succeeded, message from MSC_Test_0-SCCP(4): ...',
+            ided(line, n, d).replace(STAMP, T % n + ' ')]
+ran = ['%sTest case TC_x started.' % (T % 1)]
+ran += emu_taken(CLEAR_COMMAND, 2, 71) + [T % 2 + 'PORTEVENT Sent on CLIENT to TC_x0(20) @BSSAP_Types.PDU_BSSAP : { }']
+ran += emu_taken(CLEAR_COMMAND, 4, 72) + [T % 4 + 'PORTEVENT Sent on CLIENT to TC_x0(20) @BSSAP_Types.PDU_BSSAP : { }']
+ran += emu_taken(CLEAR_COMMAND, 6, 73) + [
+    T % 6 + 'USER WARNING: RAN emulation: handler TC_x1(21) has ended, dropping "BSSAP" for it']
+ran += emu_taken(RESET_ACK, 7, 74)
+hdlr = [T % 3 + 'PORTEVENT Message enqueued on RAN_CONN from MSC_Test_0-RAN(8) @BSSAP_Types.PDU_BSSAP : { } id 1',
+        T % 3 + 'PORTEVENT Receive operation on port RAN_CONN succeeded, message from MSC_Test_0-RAN(8): { }',
+        T % 3 + 'PORTEVENT Message with id 1 was extracted from the queue of RAN_CONN.',
+        T % 3 + ' USER "SUITE-COMPARED|clear-cause|BSSAP|71|v:cause"',
+        T % 5 + 'PORTEVENT Message enqueued on RAN_CONN from MSC_Test_0-RAN(8) @BSSAP_Types.PDU_BSSAP : { } id 2',
+        T % 5 + 'PORTEVENT Removing unterminated connection between port RAN_CONN and MSC_Test_0-RAN(8):CLIENT.',
+        T % 5 + 'PORTEVENT Message with id 2 was extracted from the queue of RAN_CONN.']
+paths = []
+for comp, lines in (('8', ran), ('20', hdlr)):
+    paths.append(os.path.join(work, 'MSC_Tests.vm-%s.log' % comp))
+    with open(paths[-1], 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+cases = fields.case_lines(paths, 'MSC_Tests')
+after = [l for tc, lines in cases for l in lines if isinstance(l, fields.AfterEnd)]
+check([tc for tc, _ in cases] == ['TC_x'] and sorted(re.search(r'\|\d+#(\d+)\|', l).group(1) for l in after) ==
+      ['72', '73'], 'the messages no handler took: the one an ended handler left in its queue and the one its '
+      'emulation dropped, not the one taken nor the one of no handler: %s' % after)
+cov = fields.Coverage(tables)
+for tc, lines in cases:
+    cov.add_lines(lines, tc)
+cov.mark()
+check(cov.message_totals()[0] == 2 and cov.after_end == {('BSSAP', 'bssmap.clearCommand'): [2, 24, ['TC_x']]} and
+      cov.after_end_line().startswith("after the handler's end: 24 fields of 2 messages that no handler took"),
+      'the messages after their handler\'s end counted apart, not among the messages judged or unjudged: %s, %s' %
+      (cov.message_totals(), cov.after_end))
+
 # The free rows live beside their message type's judges: the tables of every module of handler/
 # are read, each row named by its table.
 where = {r.where.split(' row ')[0] for r in fields.Tables().free}
