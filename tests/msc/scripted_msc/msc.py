@@ -54,6 +54,8 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.next_callref = 0x80000001
         self.links = []
         self.links_reset_acked = set()
+        # Every new A link closed as soon as it is accepted (the fault ran_link_closed_for_good).
+        self.refuse_a_links = False
         self.assign_tmsi = True
         # The switches of the command line (switches.py), at their defaults until
         # scripted_msc.py applies what it was given.
@@ -105,6 +107,10 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
 
     # -- A interface -----------------------------------------------------
     async def serve_a_link(self, reader, writer):
+        if self.refuse_a_links:
+            print('A: fault: the new A link closed at once', flush=True)
+            writer.close()
+            return
         a = ALink(self, ipa.IpaLink(reader, writer, self.log, 'a'), len(self.links))
         self.links.append(a)
         await a.run()
@@ -144,6 +150,8 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
+        if self.ran_link_closed_at_row(c, m):
+            return
         handover.note_classmarks(c, handover.request_classmarks(m))
         if self.first_n_sd_wrong(l3, c.classmarks):
             # As a real MSC does: the connection's first MM message must carry N(SD) 0 (24.007
@@ -288,6 +296,25 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         c.link.send_sccp(sccp.rlsd(c.theirs, c.ours))
         c.released = True
         self.gone_after(c)
+
+    def ran_link_closed_at_row(self, c, m):
+        """The faults ran_link_closed_at_row and iu_link_closed_at_row: the request of the
+        scenario's subscriber left unanswered and the IPA connection of its BSC or RNC closed, as
+        an MSC that drops a peer does; the peer that connects again is served as a new one (it
+        resets the interface first).  With ran_link_closed_for_good every later A link is closed
+        as soon as it is accepted.  True where a fault took the request."""
+        mi = m.get('mi')
+        imsi = mi[1][:15] if mi else None
+        for_good = self.faults.on('ran_link_closed_for_good', imsi)
+        if not (for_good or self.faults.on('ran_link_closed_at_row', imsi) or
+                self.faults.on('iu_link_closed_at_row', imsi)):
+            return False
+        print('%s: fault: the IPA connection of link %d closed at the request of %s, unanswered%s' %
+              (c.ran.upper(), c.link.index, imsi, ', every later A link closed at once' if for_good else ''),
+              flush=True)
+        self.refuse_a_links = for_good
+        c.link.link.close()
+        return True
 
     def gone_after(self, c):
         """The fault msc_gone_after_row: the MSC is gone once the connection of its scenario's

@@ -1,6 +1,7 @@
 """Scenarios of the row tables as the main component walks them (msc/MSC_Rows): each fault
 ends one row the way a real MSC can, left unanswered, answered by a clear, a peer's socket closed
-during it, or with the MSC gone after it; the table's other rows must run and pass, and the verdict name the row.  Each plays
+during it, or with the MSC gone after it; the table's other rows must run and pass, and the
+verdict name the row.  Each plays
 one row's subscriber (its table's first index and the row's number)."""
 from scenarios import Scenario
 
@@ -69,6 +70,64 @@ SCENARIOS = [
                                 r'InsertSubscriberData request, IMSI of 8 octets, at most 8: 29[.]002 17[.]7[.]8 '
                                 r'IMSI[)]: the MSC closed its GSUP connection to the HLR after the HLR.s '
                                 r'INSERT DATA REQUEST; the MSC.s last message before it: UPDATE LOCATION REQUEST$'}),
+    # A and Iu over IPA (msc.py ran_link_closed_at_row): the LOCATION UPDATING REQUEST of the row
+    # dtap-lu-mi-8 of TC_dtap_limits (53090 + 2) is left unanswered and the IPA connection of its
+    # BSC closed: that row fails naming the loss, the BSC connects again and resets the interface,
+    # and the eight other rows pass.  The same on Iu, TC_iu_dtap_limits (53100 + 2).
+    Scenario('ran_link_closed_at_row', 'TC_dtap_limits', 53092,
+             "the MSC closes the IPA connection of a BSC at the LOCATION UPDATING REQUEST of one row, "
+             "unanswered, and takes the BSC's new connection",
+             {'TC_dtap_limits': r'^1 of 9 rows failed: dtap-lu-mi-8 [|] DTAP row dtap-lu-mi-8 [(]LOCATION UPDATING '
+                                r'REQUEST, mobile identity [(]IMSI[)] of 8 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, '
+                                r'23[.]003 2[.]2[)]: the MSC closed the IPA connection of the BSC at A [(]point code '
+                                r'193[)] after the BSC.s COMPLETE LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)]; '
+                                r'1 connection open$'}),
+    Scenario('iu_link_closed_at_row', 'TC_iu_dtap_limits', 53102,
+             "the MSC closes the IPA connection of an RNC at the LOCATION UPDATING REQUEST of one row, "
+             "unanswered, and takes the RNC's new connection",
+             {'TC_iu_dtap_limits': r'^1 of 9 rows failed: dtap-lu-mi-8 [|] DTAP row dtap-lu-mi-8 [(]LOCATION '
+                                   r'UPDATING REQUEST, mobile identity [(]IMSI[)] of 8 octets, at most 8: 24[.]008 '
+                                   r'10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the IPA connection of the RNC '
+                                   r'at Iu-CS [(]point code 188[)] after the RNC.s INITIAL UE MESSAGE [(]LOCATION '
+                                   r'UPDATING REQUEST[)]; 1 connection open$'}),
+    # The same at the location update that attaches the subscriber of the row dtap-cmserv-mi-8
+    # (53090 + 5) before its CM SERVICE REQUEST, every later A link closed as soon as it is
+    # accepted: the link does not come back, and the table ends there naming that row and the
+    # three rows not run.
+    Scenario('ran_link_closed_for_good', 'TC_dtap_limits', 53095,
+             "the MSC closes the IPA connection of a BSC at the LOCATION UPDATING REQUEST of one row's "
+             "subscriber, unanswered, and closes every later A link at once",
+             {'TC_dtap_limits': r'^the A [(]point code 193[)] link that the MSC closed during row dtap-cmserv-mi-8 '
+                                r'did not come back: the BSC.s IPA connection to the MSC was not up again within 8 '
+                                r's: the MSC refused or closed each new one; 3 rows not run: dtap-cmserv-cm2-4, '
+                                r'dtap-cmserv-cm2-64, dtap-cmserv-cm2-3 [|] 1 of 6 rows failed: dtap-cmserv-mi-8 [|] '
+                                r'DTAP row dtap-cmserv-mi-8 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] of 8 '
+                                r'octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the '
+                                r'IPA connection of the BSC at A [(]point code 193[)] after the BSC.s COMPLETE LAYER '
+                                r'3 INFORMATION [(]LOCATION UPDATING REQUEST[)]; 1 connection open$'}),
+    # SGs (sgs.py closed_at_row): the LOCATION-UPDATE-REQUEST of the row sgs-lu-imsi-8 of
+    # TC_sgsap_limits (54100 + 3) is left unanswered and the MME's association closed: that row
+    # fails naming the loss, the MME makes the association again and the other rows pass.
+    Scenario('sgs_link_closed_at_row', 'TC_sgsap_limits', 54103,
+             "the MSC closes the MME's SGs association at the LOCATION-UPDATE-REQUEST of one row, "
+             "unanswered, and takes the MME's new association",
+             {'TC_sgsap_limits': r'^1 of 18 rows failed: sgs-lu-imsi-8 [|] SGsAP row sgs-lu-imsi-8 '
+                                 r'[(]LOCATION-UPDATE-REQUEST, IMSI of 8 octets, at most 8: 29[.]118 8[.]11, '
+                                 r'9[.]4[.]6[)]: the MSC closed the SGs association of the MME after the MME.s '
+                                 r'LOCATION UPDATE REQUEST$'}),
+    # The same at the location update that attaches the subscriber of the row
+    # sgs-imsidet-mme-name-55 (54100 + 9), the VLR listening no more: the association does not
+    # come back, and the table ends there naming that row and the eight rows not run.
+    Scenario('sgs_link_closed_for_good', 'TC_sgsap_limits', 54109,
+             "the MSC closes the MME's SGs association at the LOCATION-UPDATE-REQUEST of one row's "
+             "subscriber, unanswered, and refuses every new association",
+             {'TC_sgsap_limits': r'^the SGs link that the MSC closed during row sgs-imsidet-mme-name-55 did not '
+                                 r'come back: the MME.s SGs association to the MSC was not up again within 8 s: the '
+                                 r'MSC refused each new one; 8 rows not run: sgs-imsidet-mme-name-56, .*, '
+                                 r'sgs-reset-mme-name-255 [|] 1 of 10 rows failed: sgs-imsidet-mme-name-55 [|] SGsAP '
+                                 r'row sgs-imsidet-mme-name-55 [(]IMSI-DETACH-INDICATION, MME name of 55 octets, at '
+                                 r'most 55: 29[.]118 8[.]8, 9[.]4[.]14[)]: the MSC closed the SGs association of the '
+                                 r'MME after the MME.s LOCATION UPDATE REQUEST$'}),
     # MNCC (calls.py, mncc.closed_at_row): call control's SETUP request of the row mncc-calling-22
     # of TC_mncc_limits (53110 + 2) is left unanswered and its connection closed: that row fails
     # naming the loss, call control connects again, takes the MSC's HELLO, and the 15 other rows

@@ -321,6 +321,8 @@ class SgsInterface:
             self.mme_reset(a, m)
         elif t == sgsap.RESET_ACK:
             self.stop_ts11(a)   # the MME acknowledges this VLR's own reset
+        elif t == sgsap.LU_REQUEST and self.closed_at_row(a, m):
+            pass
         elif t == sgsap.LU_REQUEST and 'imsi' in m:
             # Each update runs on its own, so that one waiting for the HLR
             # holds up no other subscriber.
@@ -339,6 +341,24 @@ class SgsInterface:
             print('SGs: association %d: %s not served' %
                   (a.index, sgsap.NAMES.get(t, 'message type 0x%02x' % t)), flush=True)
             a.send(sgsap.status(sgsap.CAUSE_MESSAGE_UNKNOWN, raw, m.get('imsi')))
+
+    def closed_at_row(self, a, m):
+        """The fault sgs_link_closed_at_row: the LOCATION-UPDATE-REQUEST of the scenario's
+        subscriber left unanswered and the MME's association closed, as an MSC that drops its
+        peer does; the MME's new association is served as any (the VLR resets it first).  With
+        sgs_link_closed_for_good the VLR stops listening, every new association refused.  True
+        where a fault took the request."""
+        imsi = m.get('imsi', '')[:15]
+        for_good = self.faults.on('sgs_link_closed_for_good', imsi)
+        if not for_good and not self.faults.on('sgs_link_closed_at_row', imsi):
+            return False
+        print('SGs: fault: association %d closed at the LOCATION-UPDATE-REQUEST of %s, unanswered%s' %
+              (a.index, m.get('imsi'), ', every new association refused' if for_good else ''), flush=True)
+        if for_good and self.listener is not None:
+            self.listener.close()
+        a.close()
+        a.queue.put_nowait(None)
+        return True
 
     # -- resets --------------------------------------------------------------
     def mme_reset(self, a, m):
