@@ -588,7 +588,11 @@ def drive_call_lost_at_tiar(bsc, mgw, cc, vty, statsd, tmsi):
               'StatsD: the call lost at T(iar) counted incomplete at its release, before the DLCX are answered '
               '(%s)' % {k: v for k, v in counts.items() if '.call.' in k})
         return False
+    # the call's gateway connections numbered as drive_mo_call expects them, the first call's
+    # deleted already
+    n, mgw.n = mgw.n, 0
     drive_mo_call(bsc, mgw, cc, tmsi, in_call=lost)
+    mgw.n = n
     for line in ('configure terminal', 'cs7 instance 0', 'sccp-timer iar 900', 'end'):
         vty.cmd(line)
 
