@@ -544,8 +544,9 @@ def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
     compl = mncc.decode(cc.recv())
     check(compl['type'] == mncc.SETUP_COMPL_IND and compl['fields'] == 0,
           'MNCC: SETUP COMPLETE indication, no optional element')
-    if in_call is not None:
-        in_call(c)
+    if in_call is not None and in_call(c) is False:
+        # the call ended in in_call
+        return
     cc.send(mncc.signal(mncc.DISC_REQ, callref, cause=23))
     check(c.recv_dtap()['type'] == dtap.CC_DISCONNECT, 'A: DISCONNECT')
     released_by_cc(c, cc, mgw, callref, 42)
@@ -562,6 +563,38 @@ def released_by_cc(c, cc, mgw, callref, cause):
     mgw.serve('DLCX')
     mgw.serve('DLCX')
     c.expect_clear()
+
+
+def drive_call_lost_at_tiar(bsc, mgw, cc, vty, statsd, tmsi):
+    """An active call on which nothing more is sent: the MSC releases its connection at
+    T(iar), tells call control and deletes both gateway connections, and the call counts
+    incomplete at that release, also where the gateway leaves the DLCX unanswered (a count
+    made only once the DLCX had waited out their answers lands in the next test case)."""
+    for line in ('configure terminal', 'cs7 instance 0', 'sccp-timer iar 2', 'end'):
+        vty.cmd(line)
+    stats_report(vty, statsd)
+
+    def lost(c):
+        check(c.recv(timeout=WAIT) == ('rlsd',), 'A: RLSD at T(iar) of the call on which nothing was sent')
+        rel = mncc.decode(cc.recv())
+        check(rel['type'] == mncc.REL_IND and rel.get('cause') == 47,
+              'MNCC: the call lost at T(iar) released towards call control, cause 47')
+        mgw.s.settimeout(WAIT)
+        for _ in range(2):
+            data, _ = mgw.s.recvfrom(65536)
+            check(data.startswith(b'DLCX '), 'MGCP: DLCX of the lost call, left unanswered (%r)' % data[:20])
+        counts = stats_report(vty, statsd)
+        check(counts.get('TTCN3.msc.0.call.incomplete') == 1 and counts.get('TTCN3.msc.0.call.complete') == 0,
+              'StatsD: the call lost at T(iar) counted incomplete at its release, before the DLCX are answered '
+              '(%s)' % {k: v for k, v in counts.items() if '.call.' in k})
+        return False
+    # the call's gateway connections numbered as drive_mo_call expects them, the first call's
+    # deleted already
+    n, mgw.n = mgw.n, 0
+    drive_mo_call(bsc, mgw, cc, tmsi, in_call=lost)
+    mgw.n = n
+    for line in ('configure terminal', 'cs7 instance 0', 'sccp-timer iar 900', 'end'):
+        vty.cmd(line)
 
 
 def drive_status_cause_without_ext_bit(bsc, hlr, vty, mgw, cc):
@@ -886,6 +919,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
         check(calls == {'mo_setup': 1, 'mo_connect_ack': 1, 'mt_setup': 0, 'mt_connect': 0, 'active': 1,
                         'complete': 1, 'incomplete': 0},
               'StatsD: the call counters after a completed mobile-originated call (%s)' % calls)
+        drive_call_lost_at_tiar(bsc, mgw, cc, vty, statsd, tmsi)
         drive_data_call_refused(bsc, mgw, cc, tmsi)
         drive_call_proceeding_bcap(bsc, mgw, cc, tmsi)
         drive_mt_setup(bsc, cc, scenarios.imsi_of(1), tmsi)

@@ -666,6 +666,11 @@ class MoCall:
             cc = loop.create_task(self.mncc_queue.get())
         ran.cancel()
         cc.cancel()
+        if self.c.released:
+            # The connection is gone already (the SCCP release at T(iar), the BSS's RESET):
+            # its calls end now and are counted now, as the MSC counts them at that release,
+            # not once the gateway has answered (or left unanswered) the DLCX that follow.
+            msc.counters.finish(self.c)
         if self.clear_requested:
             # The BSC asked for the clear (48.008 3.1.9.2): it is answered at
             # once, before the media gateway's connections go.
