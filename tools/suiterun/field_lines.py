@@ -7,7 +7,7 @@ import re
 from . import config, notation, reader
 
 RX = 'SUITE-RX|'
-MATCHED, COMPARED = 'SUITE-MATCHED|', 'SUITE-COMPARED|'
+MATCHED, COMPARED, REFUSED = 'SUITE-MATCHED|', 'SUITE-COMPARED|', 'SUITE-REFUSED|'
 _RX_ID = re.compile(r'(\d+)#(\d+)\|')
 
 
@@ -151,7 +151,7 @@ def _unquote(s):
 def parse_line(line):
     """(kind, fields) of one log line, or None: ('rx', (iface, value, digest)) with digest
     None for a line without an identity, ('matched', (iface, digest, check, template)),
-    ('compared', (check, iface, digest, [(kind, path)])).  The lines of an older suite that
+    ('compared', (check, iface, digest, [(kind, path)])), ('refused', (check, iface, digest)).  The lines of an older suite that
     judged a message type rather than a message (SUITE-JUDGED, SUITE-CHECKED) are None."""
     i = line.find('SUITE-')
     if i < 0:
@@ -192,6 +192,13 @@ def parse_line(line):
                 return None
             kinds.append((k, path))
         return 'compared', (parts[0], parts[1], int(parts[2]), kinds)
+    if body.startswith(REFUSED):
+        if i > 0 and line[i - 1] == '"':
+            body = _unquote('"' + body)
+        parts = body[len(REFUSED):].split('|')
+        if len(parts) != 3 or parts[1] not in TYPES or not parts[2].isdigit():
+            return None
+        return 'refused', (parts[0], parts[1], int(parts[2]))
     return None
 
 
@@ -202,7 +209,7 @@ def read_lines(path):
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
                 if 'SUITE-' in line and ('SUITE-RX|' in line or 'SUITE-MATCHED|' in line
-                                         or 'SUITE-COMPARED|' in line):
+                                         or 'SUITE-COMPARED|' in line or 'SUITE-REFUSED|' in line):
                     out.append(line)
     except OSError:
         pass

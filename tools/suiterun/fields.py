@@ -113,6 +113,9 @@ class Coverage:
         # (iface, type) -> [messages, fields, test cases] of the messages no handler took, its
         # handler having ended (case_lines' AfterEnd lines)
         self.after_end = {}
+        # (iface, type) -> [messages, fields, test cases] of the messages a check refused whole
+        # (SUITE-REFUSED): the message not the one waited for, its row or test case ended
+        self.refused = {}
 
     def add_lines(self, lines, where=''):
         """The lines of one test case (where names it)."""
@@ -135,6 +138,8 @@ class Coverage:
                     self._add_matched(case, *f)
                 elif kind == 'compared':
                     self._add_compared(case, *f)
+                elif kind == 'refused':
+                    self._judged_message(case, f[1], f[2], ('r', f[0]))
             except notation.Unreadable as e:
                 if len(self.errors) < 20:
                     self.errors.append('%s: %s' % (where, e))
@@ -151,6 +156,12 @@ class Coverage:
         tc = re.sub(r'\.log$', '', where)
         if tc not in row[2]:
             row[2].append(tc)
+
+    def refused_line(self):
+        """The messages a check refused whole: how many, of how many fields."""
+        n = [sum(r[0] for r in self.refused.values()), sum(r[1] for r in self.refused.values())]
+        return ('refused whole: %d fields of %d messages that a check took as unexpected where they came, '
+                'ending their row or test case, counted apart' % (n[1], n[0]))
 
     def after_end_line(self):
         """The messages after their handler's end: how many, of how many fields."""
@@ -247,6 +258,13 @@ class Coverage:
         tc = re.sub(r'\.log$', '', where)
         for m in case['msgs']:
             t = m.type
+            if any(j[0] == 'r' for j in m.own):
+                row = self.refused.setdefault((t.iface, t.name), [0, 0, []])
+                row[0] += 1
+                row[1] += len(self._leaves[m.value])
+                if tc not in row[2]:
+                    row[2].append(tc)
+                continue
             keys, pats = set(), []
             for j in m.own:
                 if j[0] == 't':

@@ -26,7 +26,8 @@ and the fault runs (a real MSC's fault or a wrong value played); it prints the c
 kind of run and the unjudged fields by message type and field.  A message that no handler
 took, its handler having ended (dropped by its emulation, or left in the handler's queue), is
 counted apart by message type, "after the handler's end", not among the unjudged fields: nothing
-could judge it.  With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
+could judge it; so is a message that a check refused whole ("refused whole": it came where the
+test case waited for another, and its row or test case ended with it as unexpected).  With --open, it also lists for the interface IFACE ("*" for all) each field of a message type
 that some message had unjudged: the counts of such messages and a test case
 with the value seen there."""
 import glob
@@ -98,11 +99,12 @@ def print_by_type(cov):
                                           (' and %d more' % (len(tcs) - 3) if len(tcs) > 3 else '')))
 
 
-def print_after_end(cov):
-    """The messages after their handler's end, by message type (most fields first)."""
-    for (iface, name), (n, f, tcs) in sorted(cov.after_end.items(), key=lambda kv: -kv[1][1]):
-        print('  after the handler\'s end: %s %s: %d fields of %d message%s in %s' % (
-            iface, name, f, n, '' if n == 1 else 's',
+def print_apart(rows, label):
+    """The messages counted apart (after their handler's end, refused whole), by message type
+    (most fields first)."""
+    for (iface, name), (n, f, tcs) in sorted(rows.items(), key=lambda kv: -kv[1][1]):
+        print('  %s: %s %s: %d fields of %d message%s in %s' % (
+            label, iface, name, f, n, '' if n == 1 else 's',
             ', '.join(tcs[:3]) + (' and %d more' % (len(tcs) - 3) if len(tcs) > 3 else '')))
 
 
@@ -113,8 +115,10 @@ def print_every_run(build, tables):
         print('%s runs: %s' % (kind, cov.summary_line()))
         print('%s runs: %s' % (kind, cov.interface_line()))
         print('%s runs: %s' % (kind, cov.after_end_line()))
+        print('%s runs: %s' % (kind, cov.refused_line()))
         print_by_type(cov)
-        print_after_end(cov)
+        print_apart(cov.after_end, "after the handler's end")
+        print_apart(cov.refused, 'refused whole')
     if missing:
         print('runs without logs: %d (%s)' % (len(missing), ', '.join(missing[:10])))
     return sum(c.message_totals()[4] for c in covs.values())
@@ -150,6 +154,8 @@ def main():
     print(cov.interface_line())
     if cov.after_end:
         print(cov.after_end_line())
+    if cov.refused:
+        print(cov.refused_line())
     if cov.orphans:
         print('judgements of a message their test case did not receive: %d' % cov.orphans)
     worst = sorted(((sum(1 for f in t.fields.values() if f.state == 'unjudged'), t.iface, t.name)

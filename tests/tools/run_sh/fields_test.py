@@ -418,6 +418,20 @@ check(cov.message_totals()[0] == 2 and cov.after_end == {('BSSAP', 'bssmap.clear
       'the messages after their handler\'s end counted apart, not among the messages judged or unjudged: %s, %s' %
       (cov.message_totals(), cov.after_end))
 
+# --- the messages a check refused whole --------------------------------------------------------
+# Two CLEAR COMMANDs of one test case: a check compared the cause of the first; the second came where
+# another message was waited for and the check refused it whole, its fields counted apart.
+cov = fields.Coverage(tables)
+cov.add_lines([ided(CLEAR_COMMAND, 1, 91), STAMP + '"SUITE-COMPARED|clear-cause|BSSAP|91|v:cause"',
+               ided(CLEAR_COMMAND.replace("'0001001'B", "'0001010'B"), 2, 92),
+               STAMP + '"SUITE-REFUSED|f_lu_expect_accept|BSSAP|92"'], 'TC_y')
+cov.mark()
+n = cov.message_totals()
+check(n[0] == 1 and n[4] > 0 and cov.refused == {('BSSAP', 'bssmap.clearCommand'): [1, 12, ['TC_y']]} and
+      cov.refused_line().startswith('refused whole: 12 fields of 1 messages'),
+      'the message refused whole counted apart, the other one of its type among the messages judged '
+      'or unjudged: %s, %s' % (n, cov.refused))
+
 # The free rows live beside their message type's judges: the tables of every module of handler/
 # are read, each row named by its table.
 where = {r.where.split(' row ')[0] for r in fields.Tables().free}
