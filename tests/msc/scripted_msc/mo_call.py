@@ -186,6 +186,26 @@ class MoCall:
         if held:
             await self.msc.mgcp.command('MDCX', *held)
 
+    def assigned_codec_sdp(self, ies):
+        """The (payload type, encoding) of the codec the BSS chose in its ASSIGNMENT COMPLETE
+        (the first element of its Speech Codec (Chosen), 48.008 3.2.2.104), which the RAN side's
+        MDCX names, as the real MSC's does: GSM full rate as its static payload type, EFR and
+        half rate by their encodings, CSData as CLEARMODE; None for AMR, the call's own SDP.
+        The fault assignment_codec_kept ignores the BSS's choice and names AMR."""
+        chosen = ies.get(bssmap.IE_SPEECH_CODEC, b'')
+        if not chosen:
+            return None
+        codec_type = chosen[0] & 0x0F
+        ext = chosen[1] if codec_type == 0x0F and len(chosen) > 1 else None
+        sdp = {0: (3, 'GSM/8000'), 1: (111, 'GSM-HR-08/8000'), 2: (110, 'GSM-EFR/8000')}.get(codec_type)
+        if ext == 0xFD:
+            sdp = (120, 'CLEARMODE/8000')
+        if sdp is not None and self.msc.faults.on('assignment_codec_kept', self.sub.imsi):
+            print('MGCP: fault: the BSS\'s Speech Codec (Chosen) ignored, the MDCX of the RAN side naming AMR',
+                  flush=True)
+            return None
+        return sdp
+
     async def media_to(self, ies, codec=None):
         """The call's RAN side at the gateway to the BSS that completed the
         assignment (or acknowledged a handover): its AoIP address in ies,
@@ -856,7 +876,7 @@ class MoCall:
                     return False
                 if bssmap.IE_SPEECH_CODEC in ies and ies[bssmap.IE_SPEECH_CODEC]:
                     self.chosen_codec = ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
-                if not await self.media_to(ies):
+                if not await self.media_to(ies, self.assigned_codec_sdp(ies)):
                     await self.release_in_setup(*self.ipv6_refusal)
                     return False
                 if not self.assigned:

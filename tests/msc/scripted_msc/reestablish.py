@@ -99,5 +99,5 @@ async def take_over(call, new):
         # real MSC sends no MDCX here.  Another address moves the connection, as after a
         # handover.
         return True
-    await call.media_to(ies)
+    await call.media_to(ies, call.assigned_codec_sdp(ies))
     return True

@@ -17,6 +17,11 @@ SCENARIOS = [
              {'TC_lu_and_mo_call': r'\[mgcp-connection-mode\] MDCX: mode recvonly, expected '
                                    r"sendrecv for the call's speech in both directions [(]RFC "
                                    r'3435 2[.]3, 3[.]2[.]2[)]'}),
+    Scenario('assignment_codec_kept', 'TC_lu_and_mo_call', None,
+             'the MDCX of the RAN side after the ASSIGNMENT COMPLETE naming AMR, not the full rate the BSS chose',
+             {'TC_lu_and_mo_call': r'^\[assignment-codec\] MDCX of the RAN side after the ASSIGNMENT COMPLETE: '
+                                   r'first format 112 AMR, expected GSM, the codec of the BSS.s Speech Codec '
+                                   r'[(]Chosen[)] [(]48[.]008 3[.]2[.]1[.]2, 3[.]2[.]2[.]104; RFC 4566 5[.]14[)]$'}),
     Scenario('mgcp_sdp_bounded', 'TC_lu_and_mo_call', None,
              'the SDP of the RAN side\'s MDCX with a bounded session (t=3000000000 3000003600)',
              {'TC_lu_and_mo_call': r'\[mgcp-sdp-media\] MDCX: SDP t=3000000000 3000003600, '
