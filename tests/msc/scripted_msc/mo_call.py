@@ -259,12 +259,22 @@ class MoCall:
         gateway refused the CRCX (crcx_refused) or left it unanswered, or the
         call is refused over its address (refuses_ipv6)."""
         codec = 'AMR'
-        if self.iu_codec_gsm_fr():
+        if self.itc != 0:
+            # a data call's 64 kbit/s unrestricted stream (RFC 4040), as the real MSC names it;
+            # the fault names AMR as for speech
+            codec = 'CLEARMODE'
+            if self.msc.faults.on('mgcp_lco_data_as_speech', self.sub.imsi):
+                print('MGCP: fault: CRCX of a data call naming a:AMR', flush=True)
+                codec = 'AMR'
+        elif self.iu_codec_gsm_fr():
             codec = 'GSM'
         elif ran_side and self.c.ran == 'utran' and self.msc.iu_rtp_iufp:
             # the connection facing the RNC names the Iu user plane that frames the AMR, as
             # the real MSC's options do (29.414, 25.415)
             codec = 'VND.3GPP.IUFP'
+        elif self.c.ran != 'utran':
+            # on A the codecs the MSC's gateway may take from the BSS, as the real MSC lists them
+            codec = 'AMR;GSM-EFR;GSM;GSM-HR-08'
         params = [('C', self.call_id), ('L', mgcp.lco(self.msc.faults, codec)), ('M', 'recvonly')]
         kermux = ran_side and self.msc.kermux and self.c.ran != 'utran'
         if kermux:

@@ -22,6 +22,11 @@ SCENARIOS = [
              {'TC_lu_and_mo_call': r'^\[assignment-codec\] MDCX of the RAN side after the ASSIGNMENT COMPLETE: '
                                    r'first format 112 AMR, expected GSM, the codec of the BSS.s Speech Codec '
                                    r'[(]Chosen[)] [(]48[.]008 3[.]2[.]1[.]2, 3[.]2[.]2[.]104; RFC 4566 5[.]14[)]$'}),
+    Scenario('mgcp_lco_data_as_speech', 'TC_lu_and_mo_csd', None,
+             'the CRCX of a data call naming the speech codec AMR in its local connection options',
+             {'TC_lu_and_mo_csd': r'^[0-9]+ deviations: \[mgcp-lco-codec\] x[0-9]+ CRCX: local connection option a:AMR names AMR, expected '
+                                  r"CLEARMODE alone, the data call's 64 kbit/s unrestricted stream [(]48[.]103, "
+                                  r'RFC 4040[)] [(]RFC 3435 3[.]2[.]2[.]2[)]$'}),
     Scenario('mgcp_sdp_bounded', 'TC_lu_and_mo_call', None,
              'the SDP of the RAN side\'s MDCX with a bounded session (t=3000000000 3000003600)',
              {'TC_lu_and_mo_call': r'\[mgcp-sdp-media\] MDCX: SDP t=3000000000 3000003600, '
