@@ -12,10 +12,10 @@ SI 3 (SCCP), NI 0, MP 0, SLS 0 and without routing context, as the recorded STP 
 DAVA of the recordings goes to the MSC's own ASP, not to the BSC, and is not played."""
 import asyncio
 import errno
-import socket
 import struct
 
 import a_link
+import sctp_assoc
 
 # RFC 4666 3.1.2: message classes and types.
 CLASS_MGMT, CLASS_TRANSFER, CLASS_ASPSM, CLASS_ASPTM = 0, 1, 3, 4
@@ -47,10 +47,9 @@ NI, MP, SLS = 0, 0, 0
 MSC_PC = 187
 
 # Linux: SOL_SCTP's SCTP_SNDINFO ancillary data of a send (RFC 6458 5.3.4), the stream and the
-# payload protocol identifier of the message; MSG_NOTIFICATION marks a notification read.
+# payload protocol identifier of the message.
 SOL_SCTP = 132
 SCTP_SNDINFO = 2
-MSG_NOTIFICATION = 0x8000
 
 
 def message(msg_class, msg_type, params=b''):
@@ -87,37 +86,19 @@ def notify(info):
     return message(CLASS_MGMT, MGMT_NTFY, param(TAG_STATUS, struct.pack('>HH', STATUS_AS_STATE_CHANGE, info)))
 
 
-class Association:
+class Association(sctp_assoc.Association):
     """One BSC's SCTP association: its ASP's state, answered as it goes, and the SCCP messages
     of its DATA, queued for the link that reads them (sccp_frames)."""
 
+    iface = 'm3ua'
+
     def __init__(self, sock, log, index):
-        self.sock, self.log, self.index = sock, log, index
-        self.queue = asyncio.Queue()
-        self.closed = False
+        super().__init__(sock, log, index)
         self.active = False
         # The BSC's point code: the OPC of its last DATA.
         self.bsc_pc = None
 
-    def start(self, loop):
-        self.sock.setblocking(False)
-        loop.add_reader(self.sock.fileno(), self._readable, loop)
-
-    def _readable(self, loop):
-        try:
-            data, _, flags, _ = self.sock.recvmsg(65536)
-        except (BlockingIOError, InterruptedError):
-            return
-        except OSError:
-            data, flags = b'', 0
-        if not data:
-            loop.remove_reader(self.sock.fileno())
-            self.closed = True
-            self.queue.put_nowait(None)
-            return
-        if flags & MSG_NOTIFICATION:
-            return
-        self.log.record('m3ua', 'rx', data, assoc=self.index)
+    def received(self, data):
         try:
             self.on_message(*decode(data))
         except (ValueError, struct.error) as e:
@@ -172,14 +153,9 @@ class Association:
         self.send(message(CLASS_TRANSFER, TRANSFER_DATA, protocol_data(MSC_PC, self.bsc_pc, msg)), STREAM_DATA)
 
     def close(self):
-        if not self.closed:
-            self.closed = True
-            try:
-                asyncio.get_running_loop().remove_reader(self.sock.fileno())
-            except (RuntimeError, ValueError):
-                pass
-            self.queue.put_nowait(None)
-        self.sock.close()
+        """Closed by the MSC's side: the link that reads it ends too."""
+        super().close()
+        self.queue.put_nowait(None)
 
 
 class M3uaALink(a_link.ALink):
@@ -221,13 +197,8 @@ class M3uaServer:
 
     def listen(self, host, port):
         """Binds the listening socket; raises OSError where the kernel has no SCTP."""
-        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM, socket.IPPROTO_SCTP)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind((host, port))
-        s.listen(8)
-        s.setblocking(False)
-        self.listener = s
-        return s.getsockname()[1]
+        self.listener = sctp_assoc.listen(host, port)
+        return self.listener.getsockname()[1]
 
     def stop_listening(self):
         """Every new association refused from now on (the fault m3ua_link_closed_for_good)."""
