@@ -4,7 +4,9 @@ association per BSC, payload protocol identifier 3, management on stream 0 and D
 
 What the STP of the recordings answers, and nothing beyond: ASPUP with ASPUP_ACK and a NTFY
 "AS inactive", ASPAC with ASPAC_ACK (the ASP's routing contexts) and a NTFY "AS active", BEAT
-with BEAT_ACK (its heartbeat data), ASPIA with ASPIA_ACK and ASPDN with ASPDN_ACK.  The SCCP
+with BEAT_ACK (its heartbeat data), ASPIA with ASPIA_ACK and ASPDN with ASPDN_ACK.  Once the
+ASP is active for its AS the MSC's own BSSMAP RESET follows, as the recorded MSC's at its route's
+coming up (M3uaALink.route_available).  The SCCP
 message in the protocol data of the ASP's DATA goes to the same A-link logic that SCCPlite
 feeds (a_link.ALink: the octets are the same, only the transport differs); the MSC's SCCP
 messages go back in DATA from the MSC's point code to the BSC's (the OPC of the ASP's DATA),
@@ -15,6 +17,7 @@ import errno
 import struct
 
 import a_link
+import sccp
 import sctp_assoc
 
 # RFC 4666 3.1.2: message classes and types.
@@ -45,6 +48,9 @@ SI_SCCP = 3
 NI, MP, SLS = 0, 0, 0
 # The MSC's point code (the suite's peer_pc of each BSC).
 MSC_PC = 187
+# The STP's routing keys: the routing context of a BSC's AS and the point code it routes (as the
+# recorded STP is configured: the suite's rctx 0 and own_pc 193 of its first RAN).
+AS_POINT_CODES = {0: 193}
 
 # Linux: SOL_SCTP's SCTP_SNDINFO ancillary data of a send (RFC 6458 5.3.4), the stream and the
 # payload protocol identifier of the message.
@@ -95,8 +101,10 @@ class Association(sctp_assoc.Association):
     def __init__(self, sock, log, index):
         super().__init__(sock, log, index)
         self.active = False
-        # The BSC's point code: the OPC of its last DATA.
+        # The BSC's point code: its AS's (AS_POINT_CODES), then the OPC of its last DATA.
         self.bsc_pc = None
+        # Called with the routing context of an ASPAC once the ASP is active.
+        self.on_active = None
 
     def received(self, data):
         try:
@@ -120,6 +128,9 @@ class Association(sctp_assoc.Association):
             self.active = True
             self.send(message(CLASS_ASPTM, ASPTM_AC_ACK, rctx))
             self.send(notify(AS_ACTIVE))
+            if self.on_active is not None:
+                self.on_active(struct.unpack('>I', params[TAG_ROUTING_CONTEXT][:4])[0]
+                               if TAG_ROUTING_CONTEXT in params else None)
         elif kind == (CLASS_ASPSM, ASPSM_BEAT):
             self.send(message(CLASS_ASPSM, ASPSM_BEAT_ACK, param(TAG_HEARTBEAT_DATA,
                                                                  params.get(TAG_HEARTBEAT_DATA, b''))))
@@ -167,6 +178,20 @@ class M3uaALink(a_link.ALink):
     def __init__(self, msc, assoc, index, server):
         super().__init__(msc, assoc, index)
         self.server = server
+        assoc.on_active = self.route_available
+
+    def route_available(self, rctx):
+        """The BSC's ASP active for its AS (routing context rctx): the MSC's route to the BSC's
+        point code is available, and the MSC resets the BSC with a RESET of its own, as the
+        recorded MSC does at every start of the association, before the BSC's RESET (ALink.reset_own;
+        a RESET of the BSC crossing it is acknowledged as any).  None where the routing context
+        names no known AS: the MSC then waits for the BSC's RESET."""
+        pc = AS_POINT_CODES.get(rctx)
+        if pc is None:
+            return
+        self.link.bsc_pc = pc
+        self.bsc_addr, self.msc_addr = sccp.address(pc=pc), sccp.address(pc=MSC_PC)
+        self.reset_own()
 
     def transmit(self, msg):
         self.link.send_sccp(msg)
