@@ -307,7 +307,8 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         where a fault took the request."""
         mi = m.get('mi')
         imsi = mi[1][:15] if mi else None
-        for_good = self.faults.on('ran_link_closed_for_good', imsi) or self.faults.on('m3ua_link_closed_for_good', imsi)
+        for_good = (self.faults.on('ran_link_closed_for_good', imsi) or
+                    self.faults.on('m3ua_link_closed_for_good', imsi))
         if not (for_good or self.faults.on('ran_link_closed_at_row', imsi) or
                 self.faults.on('iu_link_closed_at_row', imsi) or self.faults.on('m3ua_link_closed_at_row', imsi)):
             return False
