@@ -157,7 +157,20 @@ class ALink:
                 c = next((k for k in self.conns.values() if k.theirs == msg[1:4]), None)
                 if c is not None:
                     c.last_tx = time.monotonic()
-            self.link.send(ipa.STREAM_SCCP, msg)
+            self.transmit(msg)
+
+    # How the fault runs' log lines name the link under the SCCP (m3ua.py's: its association).
+    link_kind = 'IPA connection'
+
+    def transmit(self, msg):
+        """One SCCP message onto the link: SCCPlite's IPA stream (m3ua.py sends it in M3UA DATA)."""
+        self.link.send(ipa.STREAM_SCCP, msg)
+
+    def close_link(self, for_good):
+        """The link closed by the MSC (the faults of msc.ran_link_closed_at_row); for good, every
+        later A link closed as soon as it is accepted."""
+        self.msc.refuse_a_links = for_good
+        self.link.close()
 
     async def inactivity(self):
         """The SCCP inactivity timers of the connections (Q.714 3.4, "sccp-timer ias|iar"
@@ -185,20 +198,30 @@ class ALink:
         self.link.send_ccm(ipa.id_get([ipa.TAG_UNITNAME]))
         if self.msc.reset_peers_at_link_start:
             self.link.on_identified = self.reset_known_peer
+        await self.serve()
+
+    async def serve(self):
+        """The link's SCCP messages served, with its connections' inactivity timers, until it ends."""
         timers = asyncio.get_running_loop().create_task(self.inactivity())
         try:
             await self._frames()
         finally:
             timers.cancel()
 
-    async def _frames(self):
+    async def sccp_frames(self):
+        """The SCCP messages the link carries (m3ua.py's: those of its DATA), until it ends."""
         async for stream, ext, payload in self.link.frames(A_IDENTITY):
-            if stream == ipa.STREAM_SCCP and not stp.msc_reachable(self.msc):
+            if stream == ipa.STREAM_SCCP:
+                yield payload
+
+    async def _frames(self):
+        async for payload in self.sccp_frames():
+            if not stp.msc_reachable(self.msc):
                 print('A link %d: lost at the STP, the MSC\'s ASP is down' % self.index, flush=True)
-            elif stream == ipa.STREAM_SCCP and self.msc.a_delay:
+            elif self.msc.a_delay:
                 # Late by the same for all, so in their order (--a-delay).
                 asyncio.get_running_loop().call_later(self.msc.a_delay, self.on_frame, payload)
-            elif stream == ipa.STREAM_SCCP:
+            else:
                 self.on_frame(payload)
         await asyncio.sleep(self.msc.a_delay)
         # Gone: nothing is paged or handed over to it; a BSC that comes back

@@ -302,18 +302,20 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         scenario's subscriber left unanswered and the IPA connection of its BSC or RNC closed, as
         an MSC that drops a peer does; the peer that connects again is served as a new one (it
         resets the interface first).  With ran_link_closed_for_good every later A link is closed
-        as soon as it is accepted.  True where a fault took the request."""
+        as soon as it is accepted.  m3ua_link_closed_at_row and _for_good do the same with the
+        SCTP association of a BSC's M3UA ASP (m3ua.py), for good the STP listening no more.  True
+        where a fault took the request."""
         mi = m.get('mi')
         imsi = mi[1][:15] if mi else None
-        for_good = self.faults.on('ran_link_closed_for_good', imsi)
+        for_good = (self.faults.on('ran_link_closed_for_good', imsi) or
+                    self.faults.on('m3ua_link_closed_for_good', imsi))
         if not (for_good or self.faults.on('ran_link_closed_at_row', imsi) or
-                self.faults.on('iu_link_closed_at_row', imsi)):
+                self.faults.on('iu_link_closed_at_row', imsi) or self.faults.on('m3ua_link_closed_at_row', imsi)):
             return False
-        print('%s: fault: the IPA connection of link %d closed at the request of %s, unanswered%s' %
-              (c.ran.upper(), c.link.index, imsi, ', every later A link closed at once' if for_good else ''),
-              flush=True)
-        self.refuse_a_links = for_good
-        c.link.link.close()
+        print('%s: fault: the %s of link %d closed at the request of %s, unanswered%s' %
+              (c.ran.upper(), c.link.link_kind, c.link.index, imsi,
+               ', every later one refused or closed at once' if for_good else ''), flush=True)
+        c.link.close_link(for_good)
         return True
 
     def gone_after(self, c):

@@ -105,6 +105,34 @@ SCENARIOS = [
                                 r'octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the '
                                 r'IPA connection of the BSC at A [(]point code 193[)] after the BSC.s COMPLETE LAYER '
                                 r'3 INFORMATION [(]LOCATION UPDATING REQUEST[)]; 1 connection open$'}),
+    # A over M3UA (msc.py ran_link_closed_at_row, m3ua.py): the LOCATION UPDATING REQUEST of the
+    # subscriber of the row gsup-ss-info-248 of TC_gsup_ss_limits (53080 + 0), which attaches it
+    # before the HLR's ProcessSS request, is left unanswered and the SCTP association of its BSC's
+    # ASP closed: that row fails naming the loss, the BSC associates again, brings its ASP up and
+    # active and resets the interface, and the two other rows pass.
+    Scenario('m3ua_link_closed_at_row', 'TC_gsup_ss_limits', 53080,
+             "the MSC's side closes the SCTP association of a BSC's M3UA ASP at the LOCATION UPDATING "
+             "REQUEST of one row's subscriber, unanswered, and takes the BSC's new association",
+             {'TC_gsup_ss_limits': r'^1 of 3 rows failed: gsup-ss-info-248 [|] GSUP row gsup-ss-info-248 '
+                                   r'[(]ProcessSS request, SS info of 248 octets, at most 247: 24[.]080 2[.]4[.]1; '
+                                   r'24[.]008 10[.]5[.]4[.]15[)]: '
+                                   r'the SCTP association of the BSC.s M3UA ASP at A [(]point code 193[)] was lost after '
+                                   r'the BSC.s (COMPLETE LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)]|CLASSMARK '
+                                   r'UPDATE); 1 connection open$'}),
+    # The same at the row gsup-ss-info-255 (53080 + 1), the STP listening no more: every new
+    # association refused, the table ends there naming that row and the row not run.
+    Scenario('m3ua_link_closed_for_good', 'TC_gsup_ss_limits', 53081,
+             "the MSC's side closes the SCTP association of a BSC's M3UA ASP at the LOCATION UPDATING "
+             "REQUEST of one row's subscriber, unanswered, and refuses every new association",
+             {'TC_gsup_ss_limits': r'^the A [(]point code 193[)] link that the MSC closed during row '
+                                   r'gsup-ss-info-255 did not come back: the BSC.s M3UA ASP was not active again '
+                                   r'within 8 s: each new SCTP association was refused or lost, or its ASP UP or ASP '
+                                   r'ACTIVE was left unanswered; 1 rows? not run: gsup-ss-info-247 [|] 1 of 2 rows '
+                                   r'failed: gsup-ss-info-255 [|] GSUP row gsup-ss-info-255 [(]ProcessSS request, SS '
+                                   r'info of 255 octets, at most 247: 24[.]080 2[.]4[.]1; 24[.]008 10[.]5[.]4[.]15[)]: '
+                                   r'the SCTP association of the BSC.s M3UA ASP at A [(]point code 193[)] was lost after '
+                                   r'the BSC.s (COMPLETE LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)]|CLASSMARK '
+                                   r'UPDATE); 1 connection open$'}),
     # SGs (sgs.py closed_at_row): the LOCATION-UPDATE-REQUEST of the row sgs-lu-imsi-8 of
     # TC_sgsap_limits (54100 + 3) is left unanswered and the MME's association closed: that row
     # fails naming the loss, the MME makes the association again and the other rows pass.

@@ -13,6 +13,7 @@ from its standard.
   GSUP          IPA, client of the HLR                    --hlr HOST:PORT
   MGCP          UDP, call agent of the media gateway      --mgw HOST:PORT
   SGs           SCTP, server for the MME                  --sgs-port (only when given)
+  A over M3UA   SCTP, the STP's server for the BSCs' ASPs --a-m3ua-port (only when given)
 
 Ports given as 0 are drawn by the system, also those of the HLR and the media
 gateway that the MSC is to reach (a free port that the test's own peer then
@@ -45,6 +46,7 @@ import cc  # noqa: E402
 import ctrl  # noqa: E402
 import framelog  # noqa: E402
 import iu  # noqa: E402
+import m3ua  # noqa: E402
 import mncc  # noqa: E402
 import msc as core  # noqa: E402
 import scenarios  # noqa: E402
@@ -173,6 +175,11 @@ async def serve(args):
         ports['sgs'] = await listening('SGs', args.bind, args.sgs_port, sync(m.sgs.listen, args.bind,
                                                                                args.sgs_port))
         watch('SGs listener', m.sgs.run())
+    if args.a_m3ua_port is not None:
+        a_m3ua = m3ua.M3uaServer(m, log)
+        ports['a_m3ua'] = await listening('A over M3UA', args.bind, args.a_m3ua_port,
+                                          sync(a_m3ua.listen, args.bind, args.a_m3ua_port))
+        watch('A over M3UA listener', a_m3ua.run())
     if args.mgw:
         transport, proto = await listening('MGCP', args.bind, 0, loop.create_datagram_endpoint(
             lambda: m.mgcp, local_addr=(args.bind, 0)))
@@ -233,6 +240,9 @@ def parse_args(argv=None):
     p.add_argument('--hlr', type=host_port)
     p.add_argument('--mgw', type=host_port)
     p.add_argument('--sgs-port', type=int, help='SCTP port of the SGs interface (needs kernel SCTP)')
+    p.add_argument('--a-m3ua-port', type=int,
+                   help='SCTP port of the A interface over M3UA, served as the STP in front of the MSC '
+                        'serves a BSC\'s ASP (m3ua.py; needs kernel SCTP)')
     p.add_argument('--vlr-name', default=sgs.VLR_NAME, help='the VLR name SGsAP gives')
     p.add_argument('--vty-prompt', default=vty.PROMPT)
     # Behaviours in which real MSC releases differ.

@@ -19,17 +19,13 @@ in full: timer Ts11 supervises it, and each expiry before the MME's RESET-ACK
 sends the RESET-INDICATION again, at most Ns11 times."""
 import asyncio
 import errno
-import socket
 
 import bssmap
 import gsup
+import sctp_assoc
 import sgsap
 import sms
 import timer_faults
-
-# Linux's flag for an SCTP notification among the data (RFC 6458 5.3.4); none
-# is subscribed to, so any that comes is dropped.
-MSG_NOTIFICATION = 0x8000
 
 STATE_NULL = 'SGs-NULL'
 STATE_LA_UPDATE_PRESENT = 'SGs-LA-UPDATE-PRESENT'
@@ -69,36 +65,16 @@ def configure(faults, node, line):
     return None
 
 
-class Association:
+class Association(sctp_assoc.Association):
     """One SCTP association with an MME: whole SGsAP messages in and out."""
 
+    iface = 'sgs'
+
     def __init__(self, sock, peer, log, index):
-        self.sock, self.peer, self.log, self.index = sock, peer, log, index
-        self.queue = asyncio.Queue()
-        self.closed = False
+        super().__init__(sock, log, index)
+        self.peer = peer
         self.mme_name = None
         self.ts11 = None         # Ts11 of the VLR's reset while its RESET-ACK is awaited
-
-    def start(self, loop):
-        self.sock.setblocking(False)
-        loop.add_reader(self.sock.fileno(), self._readable, loop)
-
-    def _readable(self, loop):
-        try:
-            data, _, flags, _ = self.sock.recvmsg(65536)
-        except (BlockingIOError, InterruptedError):
-            return
-        except OSError:
-            data, flags = b'', 0
-        if not data:
-            loop.remove_reader(self.sock.fileno())
-            self.closed = True
-            self.queue.put_nowait(None)
-            return
-        if flags & MSG_NOTIFICATION:
-            return
-        self.log.record('sgs', 'rx', data, assoc=self.index)
-        self.queue.put_nowait(data)
 
     def send(self, msg):
         if self.closed:
@@ -115,13 +91,7 @@ class Association:
         if self.ts11 is not None:
             self.ts11.cancel()
             self.ts11 = None
-        if not self.closed:
-            self.closed = True
-            try:
-                asyncio.get_running_loop().remove_reader(self.sock.fileno())
-            except (RuntimeError, ValueError):
-                pass
-        self.sock.close()
+        super().close()
 
 
 class Released(Exception):
@@ -226,13 +196,8 @@ class SgsInterface:
     def listen(self, host, port):
         """Binds the listening socket; raises OSError where the kernel has no
         SCTP."""
-        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM, socket.IPPROTO_SCTP)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind((host, port))
-        s.listen(8)
-        s.setblocking(False)
-        self.listener = s
-        return s.getsockname()[1]
+        self.listener = sctp_assoc.listen(host, port)
+        return self.listener.getsockname()[1]
 
     async def run(self):
         loop = asyncio.get_running_loop()

@@ -317,7 +317,7 @@ def readme(text):
 # quick run.
 OTHER_OPTIONS = {'--bind', '--a-port', '--iu-port', '--vty-port', '--ctrl-port', '--stp-vty-port', '--statsd',
                  '--statsd-prefix', '--smpp-port', '--mncc-path', '--mncc-size', '--hlr', '--mgw', '--sgs-port',
-                 '--vlr-name', '--vty-prompt', '--fault', '--cc-timer', '--sgs-timer', '--vlr-timer',
+                 '--a-m3ua-port', '--vlr-name', '--vty-prompt', '--fault', '--cc-timer', '--sgs-timer', '--vlr-timer',
                  '--ports-file', '--announce', '--frames', '--lifetime'}
 
 
