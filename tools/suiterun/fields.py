@@ -397,6 +397,12 @@ class AfterEnd(str):
 _TOOK = re.compile(r'PORTEVENT (?:Receive|Trigger) operation on port (\S+) succeeded')
 _SENT = re.compile(r'PORTEVENT Sent on \S+ to \S*\((\d+)\) ')
 _DROPPED = re.compile(r'USER WARNING: \w+ emulation: handler \S*\(\d+\) has ended, dropping ')
+# the SMPP emulation keeps an alert whose handler had ended for the checks that need no handler
+# (the next handler's end or the main component's); one that no check took before its test case
+# ended (it came while the test case was being torn down) is after its handler's end too
+_KEPT_ENDED = re.compile(r'USER SMPP emulation: alert_notification for "[^"]*" kept \("its handler \S*\(\d+\) '
+                         r'has ended"\)')
+_JUDGED = re.compile(r'SUITE-(?:COMPARED|MATCHED|REFUSED)\|[^|]*\|[^|]*\|(\d+)\|')
 _QUEUED = re.compile(r'PORTEVENT Message enqueued on (\S+) from \S*\((\d+)\) .* id (\d+)\s*$')
 _EXTRACTED = re.compile(r'PORTEVENT Message with id (\d+) was extracted from the queue of (\S+)\.')
 _COMPONENT = re.compile(r'\.[^.]*-(\d+)\.log$')
@@ -407,8 +413,9 @@ def _log_events(path, k, got):
     happened to the messages of the MSC that its component decoded and to those it queued:
     ([indexes of got] of the messages it dropped for an ended handler, {component: [[indexes of
     got] of a message sent to it]}, {component: [(port, id)] of the messages it queued from
-    that component}, {(port, id)} of those it took)."""
-    dropped, sent, queued, taken = [], {}, {}, set()
+    that component}, {(port, id)} of those it took, [indexes of got] of the messages it kept
+    for an ended handler)."""
+    dropped, sent, queued, taken, kept = [], {}, {}, set(), []
     pending, receiving = [], None
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
@@ -441,9 +448,12 @@ def _log_events(path, k, got):
                 elif _DROPPED.search(line):
                     dropped += pending
                     pending = []
+                elif _KEPT_ENDED.search(line):
+                    kept += pending
+                    pending = []
     except OSError:
         pass
-    return dropped, sent, queued, taken
+    return dropped, sent, queued, taken, kept
 
 
 def _untaken(events):
@@ -454,20 +464,39 @@ def _untaken(events):
     a way whose two ends do not log alike is left out."""
     out = set()
     by_comp = dict((c, ev) for c, ev in events if c is not None)
-    for c, (dropped, sent, _, _) in events:
+    for c, (dropped, sent, _, _, _) in events:
         out.update(dropped)
         if c is None:
             continue
         for dest, msgs in sent.items():
             if dest not in by_comp:
                 continue
-            _, _, queued, taken = by_comp[dest]
+            _, _, queued, taken, _ = by_comp[dest]
             q = queued.get(c, [])
             if len(q) != len(msgs):
                 continue
             for rx, (port, n) in zip(msgs, q):
                 if rx and (port, n) not in taken:
                     out.update(rx)
+    return out
+
+
+def _kept_unjudged(events, got):
+    """The indexes of the messages an emulation kept for a handler that had ended and that no
+    check of another component judged afterwards (_log_events' kept)."""
+    kept = set(i for _, ev in events for i in ev[4])
+    if not kept:
+        return set()
+    judged = set()
+    for i, (_, k, _, line) in enumerate(got):
+        m = _JUDGED.search(line)
+        if m:
+            judged.add((k, m.group(1)))
+    out = set()
+    for i in kept:
+        m = re.search(r'SUITE-RX\|[^|]*\|\d+#(\d+)\|', got[i][3])
+        if m and not any(d == m.group(1) and k != got[i][1] for k, d in judged):
+            out.add(i)
     return out
 
 
@@ -480,7 +509,7 @@ def case_lines(paths, name=''):
     for k, path in enumerate(paths):
         m = _COMPONENT.search(os.path.basename(path))
         events.append((int(m.group(1)) if m else None, _log_events(path, k, got)))
-    for i in _untaken(events):
+    for i in _untaken(events) | _kept_unjudged(events, got):
         s, k, n, line = got[i]
         got[i] = (s, k, n, AfterEnd(line))
     got.sort(key=lambda g: g[:3])

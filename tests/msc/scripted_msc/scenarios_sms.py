@@ -22,9 +22,10 @@ SCENARIOS = [
                                   r'[(]since [0-9:.]+[)], got CP-DATA [(]RP-DATA[)]$'}),
     Scenario('smpp_mo_sms', 'TC_smpp_mo_sms', 44,
              'the deliver_sm to the ESME lacks the user_message_reference',
-             {'TC_smpp_mo_sms': r'^Tguard timeout [(][0-9]+ s[)] waiting for SMPP deliver_sm of '
-                                r'the short message on SMPP in f_tc_smpp_mo_sms [(]since '
-                                r'[0-9:.]+[)]. last from the MSC: '}),
+             {'TC_smpp_mo_sms': r'^\[smpp-deliver-sm-user-reference\] SMPP deliver_sm: optional parameters '
+                                r'\{ \}, expected user_message_reference 35 alone, the TP-MR of the mobile.s '
+                                r'SMS-SUBMIT [(]the suite.s convention on SMPP, no 3GPP interface: SMPP 3[.]4 '
+                                r'5[.]3[.]2[.]17; 23[.]040 9[.]2[.]3[.]6[)]$'}),
     Scenario('gsup_mo_sms', 'TC_gsup_mo_sms', 88,
              'MO-forwardSM gives the MSISDN as a number of unknown type',
              {'TC_gsup_mo_sms': r'^GSUP MO FORWARD SM REQUEST differs from the expected one: '
@@ -68,6 +69,12 @@ SCENARIOS = [
              'MT-forwardSM result although the mobile answered RP-ERROR',
              {'TC_gsup_mt_sms_err': r'^Unknown/unexpected GSUP received: MT FORWARD SM RESULT.* '
                                     r'[(]waiting '}),
+    # The mobile's RP-ERROR answered with an SM-RP-Cause of the MSC's own, not the mobile's.
+    Scenario('mt_sms_error_cause_not_relayed', 'TC_gsup_mt_sms_err', None,
+             "MT-forwardSM error with SM-RP-Cause #111 instead of the RP-Cause of the mobile's RP-ERROR",
+             {'TC_gsup_mt_sms_err': r'^\[gsup-mt-forward-sm-cause\] GSUP MT_FORWARD_SM_ERROR: SM-RP-Cause '
+                                    r"#111, expected #120, the RP-Cause of the mobile's RP-ERROR relayed "
+                                    r'[(]24[.]011 7[.]3[.]4, 8[.]2[.]5[.]4[)]$'}),
     # Only with --sms-cp-data-repeat (its run has the guard of tests/msc/conn_guard).
     Scenario('sms_cp_data_thrice', 'TC_gsup_mt_sms_conn_timeout', None,
              'the unacknowledged CP-DATA of an MT short message repeated a third time',

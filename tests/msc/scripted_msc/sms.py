@@ -1195,6 +1195,11 @@ class SmsCentre:
                     print('SMS: fault: MT-forwardSM result for an RP-ERROR', flush=True)
                 self.msc.gsup.send(gsup_sms(MT_FWD_RES, imsi, [(IE_SM_RP_MR, [rp_mr])] + report_ui))
             elif outcome == 'error':
+                # The mobile's RP-Cause relayed as the SM-RP-Cause (24.011 7.3.4, 8.2.5.4).
+                if self.msc.faults.on('mt_sms_error_cause_not_relayed'):
+                    print('SMS: fault: MT-forwardSM error with SM-RP-Cause #%d instead of the mobile\'s #%d' %
+                          (RP_CAUSE_PROTOCOL_ERROR, cause or 0), flush=True)
+                    cause = RP_CAUSE_PROTOCOL_ERROR
                 self.msc.gsup.send(gsup_sms(MT_FWD_ERR, imsi, [(IE_SM_RP_MR, [rp_mr]),
                                                                (IE_SM_RP_CAUSE, [cause or 0])] + report_ui))
             else:

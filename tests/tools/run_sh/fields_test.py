@@ -399,13 +399,21 @@ hdlr = [T % 3 + 'PORTEVENT Message enqueued on RAN_CONN from MSC_Test_0-RAN(8) @
         T % 5 + 'PORTEVENT Message enqueued on RAN_CONN from MSC_Test_0-RAN(8) @BSSAP_Types.PDU_BSSAP : { } id 2',
         T % 5 + 'PORTEVENT Removing unterminated connection between port RAN_CONN and MSC_Test_0-RAN(8):CLIENT.',
         T % 5 + 'PORTEVENT Message with id 2 was extracted from the queue of RAN_CONN.']
-paths = []
-for comp, lines in (('8', ran), ('20', hdlr)):
-    paths.append(os.path.join(work, 'MSC_Tests.vm-%s.log' % comp))
-    with open(paths[-1], 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-cases = fields.case_lines(paths, 'MSC_Tests')
-after = [l for tc, lines in cases for l in lines if isinstance(l, fields.AfterEnd)]
+
+
+def component_cases(logs):
+    """The test cases' lines of component logs written as the executor names them (logs: [(component,
+    lines)]), and the lines among them after their handler's end."""
+    paths = []
+    for comp, lines in logs:
+        paths.append(os.path.join(work, 'MSC_Tests.vm-%s.log' % comp))
+        with open(paths[-1], 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+    cases = fields.case_lines(paths, 'MSC_Tests')
+    return cases, [l for tc, lines in cases for l in lines if isinstance(l, fields.AfterEnd)]
+
+
+cases, after = component_cases((('8', ran), ('20', hdlr)))
 check([tc for tc, _ in cases] == ['TC_x'] and sorted(re.search(r'\|\d+#(\d+)\|', l).group(1) for l in after) ==
       ['72', '73'], 'the messages no handler took: the one an ended handler left in its queue and the one its '
       'emulation dropped, not the one taken nor the one of no handler: %s' % after)
@@ -417,6 +425,26 @@ check(cov.message_totals()[0] == 2 and cov.after_end == {('BSSAP', 'bssmap.clear
       cov.after_end_line().startswith("after the handler's end: 24 fields of 2 messages that no handler took"),
       'the messages after their handler\'s end counted apart, not among the messages judged or unjudged: %s, %s' %
       (cov.message_totals(), cov.after_end))
+
+# The SMPP emulation (13) keeps two alert_notifications whose handler had ended, for the checks that need
+# no handler: the main component judges the first; the test case ends before anything asks for the
+# second, which is after its handler's end.
+ALERT = (STAMP + 'SUITE-RX|SMPP|{ header := { command_len := 38, command_id := \'00000102\'O, command_status := '
+         'ESME_ROK (0), seq_num := 1 }, body := { alert_notif := { source_addr_ton := network_specific (3), '
+         'source_addr_npi := isdn (1), source_addr := "4711", esme_addr_ton := unknown (0), esme_addr_npi := '
+         'unknown (0), esme_addr := "", opt_pars := { } } } }')
+KEPT = T % 8 + ('USER SMPP emulation: alert_notification for "4711" kept ("its handler TC_x2(22) has ended"), for '
+                'the checks that need no handler: { }')
+smpp = ['%sTest case TC_x started.' % (T % 1)]
+smpp += [ided(ALERT, 1, 81).replace(STAMP, T % 8 + ' '), T % 8 + ' USER "SUITE-COMPARED|smpp-routed-by-address|SMPP|81|v:'
+         'source_addr"', KEPT]
+smpp += [ided(ALERT, 2, 82).replace(STAMP, T % 9 + ' '), T % 9 + ' USER "SUITE-COMPARED|smpp-routed-by-address|SMPP|82|v:'
+         'source_addr"', KEPT.replace(T % 8, T % 9)]
+mtc = [T % 10 + ' USER "SUITE-COMPARED|smpp-alert-notification-source|SMPP|81|v:source_addr_npi"']
+_, after = component_cases((('13', smpp), ('mtc', mtc)))
+check(sorted(re.search(r'\|\d+#(\d+)\|', l).group(1) for l in after) == ['82'],
+      'an alert kept for an ended handler is after its end where no check of another component judged it, not '
+      'where the main component did: %s' % after)
 
 # --- the messages a check refused whole --------------------------------------------------------
 # Two CLEAR COMMANDs of one test case: a check compared the cause of the first; the second came where
