@@ -396,7 +396,7 @@ class AfterEnd(str):
 # from a component, and a receive took one off the queue.
 _TOOK = re.compile(r'PORTEVENT (?:Receive|Trigger) operation on port (\S+) succeeded')
 _SENT = re.compile(r'PORTEVENT Sent on \S+ to \S*\((\d+)\) ')
-_DROPPED = re.compile(r'USER WARNING: \w+ emulation: handler \S*\(\d+\) has ended, dropping ')
+_DROPPED = re.compile(r'USER WARNING: \w+ emulation: handler \S*\((\d+)\) has ended, dropping ')
 # the SMPP emulation keeps an alert whose handler had ended for the checks that need no handler
 # (the next handler's end or the main component's); one that no check took before its test case
 # ended (it came while the test case was being torn down) is after its handler's end too
@@ -406,6 +406,10 @@ _JUDGED = re.compile(r'SUITE-(?:COMPARED|MATCHED|REFUSED)\|[^|]*\|[^|]*\|(\d+)\|
 _QUEUED = re.compile(r'PORTEVENT Message enqueued on (\S+) from \S*\((\d+)\) .* id (\d+)\s*$')
 _EXTRACTED = re.compile(r'PORTEVENT Message with id (\d+) was extracted from the queue of (\S+)\.')
 _COMPONENT = re.compile(r'\.[^.]*-(\d+)\.log$')
+# The component a log is of is a subscriber handler (the one kind of component whose end leaves
+# the messages on their way to it untaken).
+_HANDLER = re.compile(r'PARALLEL Initializing variables, timers and ports of component type '
+                      r'BSC_ConnectionHandler\.BSC_ConnHdlr\b')
 
 
 def _log_events(path, k, got):
@@ -414,9 +418,9 @@ def _log_events(path, k, got):
     ([indexes of got] of the messages it dropped for an ended handler, {component: [[indexes of
     got] of a message sent to it]}, {component: [(port, id)] of the messages it queued from
     that component}, {(port, id)} of those it took, [indexes of got] of the messages it kept
-    for an ended handler)."""
-    dropped, sent, queued, taken, kept = [], {}, {}, set(), []
-    pending, receiving = [], None
+    for an ended handler, whether the component is a handler)."""
+    dropped, sent, queued, taken, kept, handler = [], {}, {}, set(), [], False
+    pending, receiving, last_sent = [], None, None
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             for n, line in enumerate(f):
@@ -429,10 +433,12 @@ def _log_events(path, k, got):
                     if m:
                         pending = []
                         receiving = m.group(1)
+                        last_sent = None
                         continue
                     m = _SENT.search(line)
                     if m:
                         sent.setdefault(int(m.group(1)), []).append(pending)
+                        last_sent = int(m.group(1)) if pending else None
                         pending = []
                         continue
                     m = _QUEUED.search(line)
@@ -445,39 +451,52 @@ def _log_events(path, k, got):
                     if m and m.group(2) == receiving:
                         taken.add((m.group(2), m.group(1)))
                     receiving = None
+                elif not handler and _HANDLER.search(line):
+                    handler = True
                 elif _DROPPED.search(line):
+                    # the runtime logs the send that the ended handler refused before the
+                    # emulation's warning: the message is the one that send carried
+                    m = _DROPPED.search(line)
+                    if not pending and last_sent == int(m.group(1)):
+                        pending = sent[last_sent].pop()
                     dropped += pending
                     pending = []
+                    last_sent = None
                 elif _KEPT_ENDED.search(line):
                     kept += pending
                     pending = []
     except OSError:
         pass
-    return dropped, sent, queued, taken, kept
+    return dropped, sent, queued, taken, kept, handler
 
 
 def _untaken(events):
     """The indexes of the messages that no handler took: those an emulation dropped for a
     handler that had ended, and those it sent to a component that never took them off its queue
-    (it ended first: after the failure that ended it, or after its end's sweep).  A message sent
-    is paired with a message queued by the order on their way from one component to the other;
-    a way whose two ends do not log alike is left out."""
+    (it ended first: after the failure that ended it, or after its end's sweep), or, to a
+    handler, that never reached its queue (it ended while they were on their way).  A message
+    sent is paired with a message queued by the order on their way from one component to the
+    other, those sent to a handler after the last one it queued being the ones that never reached
+    it; a way whose receiving end logged more than was sent, or, to another component, another
+    number, is left out."""
     out = set()
     by_comp = dict((c, ev) for c, ev in events if c is not None)
-    for c, (dropped, sent, _, _, _) in events:
+    for c, (dropped, sent, _, _, _, _) in events:
         out.update(dropped)
         if c is None:
             continue
         for dest, msgs in sent.items():
             if dest not in by_comp:
                 continue
-            _, _, queued, taken, _ = by_comp[dest]
+            _, _, queued, taken, _, handler = by_comp[dest]
             q = queued.get(c, [])
-            if len(q) != len(msgs):
+            if len(q) > len(msgs) or (len(q) < len(msgs) and not handler):
                 continue
             for rx, (port, n) in zip(msgs, q):
                 if rx and (port, n) not in taken:
                     out.update(rx)
+            for rx in msgs[len(q):]:
+                out.update(rx)
     return out
 
 

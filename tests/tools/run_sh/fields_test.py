@@ -381,7 +381,10 @@ check(not problems, 'the free rows of handler/: every row names an interface, me
 # Component logs of one run, as the executor writes them (MSC_Tests.<host>-<component>.log): the
 # RAN emulation (8) decodes three CLEAR COMMANDs and a RESET ACKNOWLEDGE of the MSC; it sends the
 # first to handler 20, which takes it, the second to handler 20, which ends before taking it (its
-# end empties the queue, which takes nothing), and drops the third, handler 21 having ended.
+# end empties the queue, which takes nothing), and drops the third, handler 21 having ended; a
+# fourth it sends to handler 20 as that one ends, which never queues it; the GSUP emulation (9)
+# sends a message to handler 22, which ends meanwhile, the runtime logging the send before the
+# emulation's warning that it dropped it.
 T = '2026/Dec/28 06:24:%02d.000000 '
 def emu_taken(line, n, d):
     return [T % n + 'PORTEVENT Receive operation on port BSSAP succeeded, message from MSC_Test_0-SCCP(4): ...',
@@ -392,7 +395,15 @@ ran += emu_taken(CLEAR_COMMAND, 4, 72) + [T % 4 + 'PORTEVENT Sent on CLIENT to T
 ran += emu_taken(CLEAR_COMMAND, 6, 73) + [
     T % 6 + 'USER WARNING: RAN emulation: handler TC_x1(21) has ended, dropping "BSSAP" for it']
 ran += emu_taken(RESET_ACK, 7, 74)
-hdlr = [T % 3 + 'PORTEVENT Message enqueued on RAN_CONN from MSC_Test_0-RAN(8) @BSSAP_Types.PDU_BSSAP : { } id 1',
+ran += emu_taken(CLEAR_COMMAND, 8, 75) + [T % 8 + 'PORTEVENT Sent on CLIENT to TC_x0(20) @BSSAP_Types.PDU_BSSAP : { }',
+                                          T % 8 + 'PORTEVENT Connection of port CLIENT to TC_x0(20):RAN_CONN was reset']
+gsup = [T % 9 + 'PORTEVENT Receive operation on port GSUP succeeded, message from MSC_Test-GSUP-IPA(21): ...',
+        ided(CLEAR_COMMAND, 9, 76).replace(STAMP, T % 9 + ' '),
+        T % 9 + 'PORTEVENT Sent on GSUP_CLIENT to TC_x2(22) @GSUP_Types.GSUP_PDU : { }',
+        T % 9 + 'USER WARNING: GSUP emulation: handler TC_x2(22) has ended, dropping GSUP message for it']
+hdlr = [T % 1 + 'PARALLEL Initializing variables, timers and ports of component type '
+                'BSC_ConnectionHandler.BSC_ConnHdlr inside testcase TC_x.',
+        T % 3 + 'PORTEVENT Message enqueued on RAN_CONN from MSC_Test_0-RAN(8) @BSSAP_Types.PDU_BSSAP : { } id 1',
         T % 3 + 'PORTEVENT Receive operation on port RAN_CONN succeeded, message from MSC_Test_0-RAN(8): { }',
         T % 3 + 'PORTEVENT Message with id 1 was extracted from the queue of RAN_CONN.',
         T % 3 + ' USER "SUITE-COMPARED|clear-cause|BSSAP|71|v:cause"',
@@ -413,16 +424,17 @@ def component_cases(logs):
     return cases, [l for tc, lines in cases for l in lines if isinstance(l, fields.AfterEnd)]
 
 
-cases, after = component_cases((('8', ran), ('20', hdlr)))
+cases, after = component_cases((('8', ran), ('9', gsup), ('20', hdlr)))
 check([tc for tc, _ in cases] == ['TC_x'] and sorted(re.search(r'\|\d+#(\d+)\|', l).group(1) for l in after) ==
-      ['72', '73'], 'the messages no handler took: the one an ended handler left in its queue and the one its '
-      'emulation dropped, not the one taken nor the one of no handler: %s' % after)
+      ['72', '73', '75', '76'], 'the messages no handler took: the one an ended handler left in its queue, the ones '
+      'its emulation dropped and the one that never reached it, not the one taken nor the one of no handler: %s' %
+      after)
 cov = fields.Coverage(tables)
 for tc, lines in cases:
     cov.add_lines(lines, tc)
 cov.mark()
-check(cov.message_totals()[0] == 2 and cov.after_end == {('BSSAP', 'bssmap.clearCommand'): [2, 24, ['TC_x']]} and
-      cov.after_end_line().startswith("after the handler's end: 24 fields of 2 messages that no handler took"),
+check(cov.message_totals()[0] == 2 and cov.after_end == {('BSSAP', 'bssmap.clearCommand'): [4, 48, ['TC_x']]} and
+      cov.after_end_line().startswith("after the handler's end: 48 fields of 4 messages that no handler took"),
       'the messages after their handler\'s end counted apart, not among the messages judged or unjudged: %s, %s' %
       (cov.message_totals(), cov.after_end))
 
