@@ -449,9 +449,11 @@ def _log_events(path, k, got):
 def _untaken(events):
     """The indexes of the messages that no handler took: those an emulation dropped for a
     handler that had ended, and those it sent to a component that never took them off its queue
-    (it ended first: after the failure that ended it, or after its end's sweep).  A message sent
+    (it ended first: after the failure that ended it, or after its end's sweep), or that never
+    reached its queue (sent as it ended: the last ones, beyond those it queued).  A message sent
     is paired with a message queued by the order on their way from one component to the other;
-    a way whose two ends do not log alike is left out."""
+    a way whose two ends do not log alike (nothing queued, or more queued than sent) is left
+    out."""
     out = set()
     by_comp = dict((c, ev) for c, ev in events if c is not None)
     for c, (dropped, sent, _, _) in events:
@@ -463,10 +465,10 @@ def _untaken(events):
                 continue
             _, _, queued, taken = by_comp[dest]
             q = queued.get(c, [])
-            if len(q) != len(msgs):
+            if not q or len(q) > len(msgs):
                 continue
-            for rx, (port, n) in zip(msgs, q):
-                if rx and (port, n) not in taken:
+            for i, rx in enumerate(msgs):
+                if rx and (i >= len(q) or q[i] not in taken):
                     out.update(rx)
     return out
 

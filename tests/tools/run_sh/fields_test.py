@@ -418,6 +418,16 @@ check(cov.message_totals()[0] == 2 and cov.after_end == {('BSSAP', 'bssmap.clear
       'the messages after their handler\'s end counted apart, not among the messages judged or unjudged: %s, %s' %
       (cov.message_totals(), cov.after_end))
 
+# The same, and a fourth CLEAR COMMAND sent to handler 20 as it ended, which never reached its queue
+# (the emulation's port to it reset): no handler took it either.
+ran4 = ran + emu_taken(CLEAR_COMMAND, 8, 75) + [T % 8 + 'PORTEVENT Sent on CLIENT to TC_x0(20) @BSSAP_Types.PDU_BSSAP : { }']
+with open(paths[0], 'w') as f:
+    f.write('\n'.join(ran4) + '\n')
+cases = fields.case_lines(paths, 'MSC_Tests')
+after = [l for tc, lines in cases for l in lines if isinstance(l, fields.AfterEnd)]
+check(sorted(re.search(r'\|\d+#(\d+)\|', l).group(1) for l in after) == ['72', '73', '75'],
+      'a message sent to a handler as it ended, never queued, is one no handler took: %s' % after)
+
 # --- the messages a check refused whole --------------------------------------------------------
 # Two CLEAR COMMANDs of one test case: a check compared the cause of the first; the second came where
 # another message was waited for and the check refused it whole, its fields counted apart.
