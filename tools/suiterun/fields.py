@@ -492,8 +492,8 @@ def _untaken(events):
             q = queued.get(c, [])
             if len(q) > len(msgs) or (len(q) < len(msgs) and not handler):
                 continue
-            for rx, (port, n) in zip(msgs, q):
-                if rx and (port, n) not in taken:
+            for i, rx in enumerate(msgs):
+                if rx and (i >= len(q) or q[i] not in taken):
                     out.update(rx)
             for rx in msgs[len(q):]:
                 out.update(rx)
