@@ -304,6 +304,13 @@ class MnccServer:
             self.refusing = True
             if self.accepting is not None:
                 self.accepting.cancel()
+            # the path goes before the client's connection ends, so that a call control that
+            # connects again at once finds no socket, not the listener's backlog of one about to
+            # close (the accepting task closes the listener when it sees its cancellation)
+            try:
+                os.unlink(self.path)
+            except FileNotFoundError:
+                pass
         if self.conn is not None:
             try:
                 self.conn.shutdown(socket.SHUT_RDWR)

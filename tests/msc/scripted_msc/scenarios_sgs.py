@@ -32,14 +32,12 @@ SCENARIOS = [
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              {'TC_sgsap_lu': r'^Received LU-REJECT instead of ACCEPT$'}),
-    # The handler takes only a CLEAR COMMAND with the mark: it waits on.
+    # The clear is the one awaited, its missing mark the deviation.
     Scenario('sgsap_lu_and_mt_call', 'TC_sgsap_lu_and_mt_call', 11827,
              'the CLEAR COMMAND that ends the CS fallback call lacks the CSFB Indication',
-             {'TC_sgsap_lu_and_mt_call': r'^no CLEAR COMMAND with CSFB Indication within [0-9.]+ s after the '
-                                         r"call's release, got instead: CLEAR COMMAND cause #9 [(]at the head of "
-                                         r'the queue of BSC 0( since [a-z0-9. ]+ the wait)?[)]. waited '
-                                         r'[0-9]+[.][0-9] s(. at the head of the queue of SMPP since [a-z0-9. ]+ '
-                                         r'the wait: alert_notification)?$'}),
+             {'TC_sgsap_lu_and_mt_call': r'^\[clear-csfb-indication-missing\] CLEAR COMMAND: no CSFB Indication, '
+                                         r'expected one on a connection that CS fallback brought [(]48[.]008 '
+                                         r'3[.]2[.]1[.]21[)]$'}),
     Scenario('sgs_lu_accept_sgs_cause', 'TC_sgsap_lu', None,
              'SGsAP-LOCATION-UPDATE-ACCEPT with an SGs cause after its elements, which the message does not have',
              {'TC_sgsap_lu': r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of '
