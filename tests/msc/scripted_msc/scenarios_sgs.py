@@ -5,8 +5,8 @@ SCENARIOS = [
     # The MME's reset names no subscriber: the fault applies to every one.
     Scenario('sgsap_reset', 'TC_sgsap_reset', None,
              "the MME's RESET-INDICATION is acknowledged without the VLR name",
-             {'TC_sgsap_reset': r'SGsAP: RESET-INDICATION from the MME answered by .*expected '
-                                r'RESET-ACK with VLR-Name$'}),
+             {'TC_sgsap_reset': r"^\[sgs-vlr-name\] SGsAP-RESET-ACK of the VLR: no VLR Name, expected the "
+                                r"VLR's name \S+ [(]29[.]118 8[.]15, 9[.]4[.]22[)]$"}),
     Scenario('sgs_reset_ack_vlr_name', 'TC_sgsap_reset', None,
              "the MME's RESET-INDICATION is acknowledged with another VLR's name",
              {'TC_sgsap_reset': r'^\[sgs-vlr-name\] SGsAP-RESET-ACK of the VLR: VLR Name '
