@@ -179,12 +179,17 @@ def parse_line(line):
         check = _unquote('"%s"' % m.group(1)) if m.group(1) is not None else m.group(3)
         tmpl = m.group(2) if m.group(2) is not None else m.group(4)
         return 'matched', (iface, digest, check, tmpl)
-    if body.startswith(COMPARED):
+    for tag, n in ((COMPARED, 4), (REFUSED, 3)):
+        if not body.startswith(tag):
+            continue
+        # a line of one log call of a concatenated text: quoted
         if i > 0 and line[i - 1] == '"':
             body = _unquote('"' + body)
-        parts = body[len(COMPARED):].split('|')
-        if len(parts) != 4 or parts[1] not in TYPES or not parts[2].isdigit():
+        parts = body[len(tag):].split('|')
+        if len(parts) != n or parts[1] not in TYPES or not parts[2].isdigit():
             return None
+        if tag == REFUSED:
+            return 'refused', (parts[0], parts[1], int(parts[2]))
         kinds = []
         for w in parts[3].split():
             k, sep, path = w.partition(':')
@@ -192,13 +197,6 @@ def parse_line(line):
                 return None
             kinds.append((k, path))
         return 'compared', (parts[0], parts[1], int(parts[2]), kinds)
-    if body.startswith(REFUSED):
-        if i > 0 and line[i - 1] == '"':
-            body = _unquote('"' + body)
-        parts = body[len(REFUSED):].split('|')
-        if len(parts) != 3 or parts[1] not in TYPES or not parts[2].isdigit():
-            return None
-        return 'refused', (parts[0], parts[1], int(parts[2]))
     return None
 
 
