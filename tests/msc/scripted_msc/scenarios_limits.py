@@ -439,15 +439,14 @@ SCENARIOS = [
     # MGCP (mo_call.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
-    # answers for the connection the id was cut from, and every row beyond the limit is named.  An
-    # MO call's second CRCX names the endpoint cut, which its row's endpoint judge names; an MT
-    # call's, which its set-up does not expect, is left unanswered and the MSC releases the call
-    # by its timer: those two rows fail, named, and the table goes on.  Whoever it is for: each
-    # run holds one test case (MO and MT over A, MO over Iu).
+    # answers for the connection the id was cut from, and every row beyond the limit is named.  A
+    # call's second CRCX names the endpoint cut, which the call's set-up takes and answers, MO and
+    # MT alike, and its row's endpoint judge names (mgcp-endpoint).  Whoever it is for: each run
+    # holds one test case (MO and MT over A, MO over Iu).
     Scenario('mgcp_limit_truncated', 'TC_mgcp_limits', None,
              "a connection id, endpoint name, c= address or m= port of the media gateway's CRCX answer "
              "beyond what RFC 3435, an address or a port allows is cut to its longest value and the call set up",
-             {tc: head + r'[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33 [(]CRCX answer, '
+             {tc: r'^[0-9]+ deviations: \[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-33 [(]CRCX answer, '
                   r'connection id of 33 octets, at most 32: RFC 3435 2[.]1[.]3, 3[.]2[.]1[.]5: hexadecimal of at most '
                   r'32 characters[)]: MDCX: connection id (A1|B2)012345678901234567890123456789, expected '
                   r'A10123456789012345678901234567890 or B20123456789012345678901234567890, a connection the gateway '
@@ -456,16 +455,10 @@ SCENARIOS = [
                   r'.*\[mgcp-connection-id\] x2 MGCP row mgcp-conn-id-255 .*\[limit-success\] MGCP row '
                   r'mgcp-conn-id-255 .*\[' + addr + r'\] MGCP row sdp-c-46 .*\[limit-success\] MGCP row sdp-c-46 '
                   r'[(]CRCX answer, SDP c= address of 46 octets, at most 45: .*\[' + addr + r'\] MGCP row sdp-c-255 '
-                  r'.*\[limit-success\] MGCP row sdp-c-255 .*' + ep + r'\[' + addr + r'\] MGCP row sdp-m-port-255 '
+                  r'.*\[limit-success\] MGCP row sdp-c-255 .*\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
+                  r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*\[' + addr + r'\] MGCP row sdp-m-port-255 '
                   r'.*\[limit-success\] MGCP row sdp-m-port-255 .*$'
-              for tc, addr, head, ep in (
-                  ('TC_mgcp_limits', 'assignment-aoip-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
-                   r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
-                  ('TC_iu_mgcp_limits', 'rab-transport-address', '^', r'\[mgcp-endpoint\] MGCP row mgcp-ep-256 .*'
-                   r'\[mgcp-endpoint\] MGCP row mgcp-ep-1024 .*'),
-                  ('TC_mgcp_mt_limits', 'assignment-aoip-address',
-                   r'^2 of 13 rows failed: mgcp-ep-256, mgcp-ep-1024 [|] \[limit-connections-left\] MGCP row '
-                   r'mgcp-ep-256 [(]CRCX answer, Z: endpoint.s local name of 256 octets, at most 255: [^)]*[)]: '
-                   r'released the call but left 1 of the 1 connections the gateway created for it without a DLCX, .* '
-                   r'[|] \[limit-connections-left\] MGCP row mgcp-ep-1024 .* [|] ', ''))}),
+              for tc, addr in (('TC_mgcp_limits', 'assignment-aoip-address'),
+                               ('TC_iu_mgcp_limits', 'rab-transport-address'),
+                               ('TC_mgcp_mt_limits', 'assignment-aoip-address'))}),
 ]
