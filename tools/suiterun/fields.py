@@ -150,12 +150,7 @@ class Coverage:
         type, its fields neither judged nor unjudged (nothing could judge them)."""
         leaves = notation.keyed(notation.paths(value), KEYED.get(iface))
         name = message_types(iface, leaves)[0][0]
-        row = self.after_end.setdefault((iface, name), [0, 0, []])
-        row[0] += 1
-        row[1] += len(leaves)
-        tc = re.sub(r'\.log$', '', where)
-        if tc not in row[2]:
-            row[2].append(tc)
+        _count_apart(self.after_end, (iface, name), len(leaves), re.sub(r'\.log$', '', where))
 
     def refused_line(self):
         """The messages a check refused whole: how many, of how many fields."""
@@ -259,11 +254,7 @@ class Coverage:
         for m in case['msgs']:
             t = m.type
             if any(j[0] == 'r' for j in m.own):
-                row = self.refused.setdefault((t.iface, t.name), [0, 0, []])
-                row[0] += 1
-                row[1] += len(self._leaves[m.value])
-                if tc not in row[2]:
-                    row[2].append(tc)
+                _count_apart(self.refused, (t.iface, t.name), len(self._leaves[m.value]), tc)
                 continue
             keys, pats = set(), []
             for j in m.own:
@@ -382,6 +373,16 @@ class Coverage:
         return 'fields of messages unjudged by interface: ' + ', '.join(
             '%s %d of %d' % (iface, self.msg_totals[iface][4], self.msg_totals[iface][1])
             for iface in INTERFACES if iface in self.msg_totals)
+
+
+def _count_apart(rows, key, fields, tc):
+    """One more message of key counted apart in rows ({key: [messages, fields, test cases]}), of
+    fields fields, in the test case tc."""
+    row = rows.setdefault(key, [0, 0, []])
+    row[0] += 1
+    row[1] += fields
+    if tc not in row[2]:
+        row[2].append(tc)
 
 
 class AfterEnd(str):

@@ -288,12 +288,9 @@ class MnccServer:
         except asyncio.CancelledError:
             if not self.refusing:
                 raise
-        # (refusing: the accept given up first, so that no reader is left on the closed socket)
+        # (refusing: the accept given up first, so that no reader is left on the closed socket;
+        # close_client took the path already)
         self.srv.close()
-        try:
-            os.unlink(self.path)
-        except FileNotFoundError:
-            pass
         print('MNCC: the socket %s listens no more' % self.path, flush=True)
 
     def close_client(self, listen_again=True):

@@ -197,7 +197,8 @@ class MoCall:
             return None
         codec_type = chosen[0] & 0x0F
         ext = chosen[1] if codec_type == 0x0F and len(chosen) > 1 else None
-        sdp = {0: (3, 'GSM/8000'), 1: (111, 'GSM-HR-08/8000'), 2: (110, 'GSM-EFR/8000')}.get(codec_type)
+        # the GSM codec types (48.008 3.2.2.103: FR 0, HR 1, EFR 2) are numbered as their speech versions
+        sdp = SPEECH_VERSION_FORMATS.get(codec_type) if codec_type in (0, 1, 2) else None
         if ext == 0xFD:
             sdp = (120, 'CLEARMODE/8000')
         if sdp is not None and self.msc.faults.on('assignment_codec_kept', self.sub.imsi):
