@@ -58,6 +58,8 @@ class Paging:
         procedures, then what waited for its answer holds the connection (a call, a short
         message); else it is cleared."""
         sub = self.by_identity(m['mi'])
+        if sub is not None and not sub.paged and self.sgs:
+            self.sgs.answered_on_a(sub)
         if sub is not None and sub.paged:
             sub.paged = False
             c.csfb, sub.csfb = sub.csfb, False

@@ -230,6 +230,9 @@ class SgsInterface:
             data = await a.queue.get()
             if data is None:
                 break
+            if self.msc.sgs_delay:
+                # Each one late, one after the other, so in their order (--sgs-delay).
+                await asyncio.sleep(self.msc.sgs_delay)
             try:
                 m = sgsap.decode(data)
             except ValueError as e:
@@ -625,6 +628,20 @@ class SgsInterface:
             return
         sub.paged = True
         sub.csfb = True
+
+    def answered_on_a(self, sub):
+        """A PAGING RESPONSE on A from a subscriber paged over SGs for a call, before the
+        MME's SERVICE-REQUEST: the two come on links of their own, in either order
+        (23.272 7.2), and the mobile that answers on A came by CS fallback.  The
+        paging is answered as by the SERVICE-REQUEST, which then answers none; True
+        where such a paging was open."""
+        if self.paged_for(sub.imsi) != SERVICE_CS_CALL:
+            return False
+        print('SGs: paging of %s answered on A before the SERVICE-REQUEST' % sub.imsi, flush=True)
+        self.stop_paging(sub.imsi)
+        sub.paged = True
+        sub.csfb = True
+        return True
 
     async def sms_paging_answered(self, c, sub):
         """The queued messages on the signalling the SERVICE-REQUEST opened,

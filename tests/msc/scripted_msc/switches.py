@@ -161,6 +161,10 @@ SWITCHES = [
            "take every message of a BSC SECONDS late, as over an STP path, while call control's come at "
            "once (a DISCONNECT request sent shortly after a HANDOVER COMPLETE then reaches the call while it "
            "is still on the old BSS; default 0)", kind=float, metavar='SECONDS'),
+    Switch('--sgs-delay', 'sgs_delay', 0.0,
+           "take every message of the MME SECONDS late, in their order, while the BSCs' come at once (a "
+           "CS fallback mobile's PAGING RESPONSE on A then reaches the MSC before the MME's SERVICE-REQUEST, "
+           "as the two links allow; default 0)", kind=float, metavar='SECONDS'),
     # Handover
     Switch('--keep-classmark3', 'keep_classmark3', False,
            "keep a subscriber's classmark 3 from one location update to the next and relay it in a later "
