@@ -154,15 +154,15 @@ class Coverage:
 
     def refused_line(self):
         """The messages a check refused whole: how many, of how many fields."""
-        n = [sum(r[0] for r in self.refused.values()), sum(r[1] for r in self.refused.values())]
+        msgs, fields = _apart_totals(self.refused)
         return ('refused whole: %d fields of %d messages that a check took as unexpected where they came, '
-                'ending their row or test case, counted apart' % (n[1], n[0]))
+                'ending their row or test case, counted apart' % (fields, msgs))
 
     def after_end_line(self):
         """The messages after their handler's end: how many, of how many fields."""
-        n = [sum(r[0] for r in self.after_end.values()), sum(r[1] for r in self.after_end.values())]
+        msgs, fields = _apart_totals(self.after_end)
         return ('after the handler\'s end: %d fields of %d messages that no handler took, its handler having '
-                'ended (dropped by its emulation or left in its queue), counted apart' % (n[1], n[0]))
+                'ended (dropped by its emulation or left in its queue), counted apart' % (fields, msgs))
 
     def add_rx(self, iface, value):
         """The message's type and the key of its value."""
@@ -375,6 +375,11 @@ class Coverage:
             for iface in INTERFACES if iface in self.msg_totals)
 
 
+def _apart_totals(rows):
+    """(messages, fields) of the messages counted apart in rows (_count_apart's)."""
+    return sum(r[0] for r in rows.values()), sum(r[1] for r in rows.values())
+
+
 def _count_apart(rows, key, fields, tc):
     """One more message of key counted apart in rows ({key: [messages, fields, test cases]}), of
     fields fields, in the test case tc."""
@@ -496,8 +501,6 @@ def _untaken(events):
             for i, rx in enumerate(msgs):
                 if rx and (i >= len(q) or q[i] not in taken):
                     out.update(rx)
-            for rx in msgs[len(q):]:
-                out.update(rx)
     return out
 
 
@@ -508,7 +511,7 @@ def _kept_unjudged(events, got):
     if not kept:
         return set()
     judged = set()
-    for i, (_, k, _, line) in enumerate(got):
+    for _, k, _, line in got:
         m = _JUDGED.search(line)
         if m:
             judged.add((k, m.group(1)))

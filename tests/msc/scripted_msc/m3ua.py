@@ -13,7 +13,6 @@ messages go back in DATA from the MSC's point code to the BSC's (the OPC of the 
 SI 3 (SCCP), NI 0, MP 0, SLS 0 and without routing context, as the recorded STP sends them.  The
 DAVA of the recordings goes to the MSC's own ASP, not to the BSC, and is not played."""
 import asyncio
-import errno
 import struct
 
 import a_link
@@ -233,14 +232,7 @@ class M3uaServer:
 
     async def run(self):
         loop = asyncio.get_running_loop()
-        while self.listener is not None:
-            try:
-                conn, _ = await loop.sock_accept(self.listener)
-            except OSError as e:
-                if e.errno in (errno.EBADF, errno.EINVAL) or self.listener is None:
-                    return
-                await asyncio.sleep(0.1)
-                continue
+        async for conn, _ in sctp_assoc.accepted(self):
             assoc = Association(conn, self.log, self.associations)
             self.associations += 1
             assoc.start(loop)

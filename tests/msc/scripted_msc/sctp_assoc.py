@@ -3,6 +3,7 @@ m3ua.py): a listening one-to-one socket, and one association on it read whole me
 message, each recorded in the frame log and handed on.  No notification is subscribed to, so any
 that comes is dropped; the association's end is a None in its queue."""
 import asyncio
+import errno
 import socket
 
 # Linux's flag for an SCTP notification among the data (RFC 6458 5.3.4).
@@ -17,6 +18,19 @@ def listen(host, port):
     s.listen(8)
     s.setblocking(False)
     return s
+
+
+async def accepted(server):
+    """The (socket, peer) of each association accepted on server.listener, until the listener
+    is closed or server.listener set to None."""
+    loop = asyncio.get_running_loop()
+    while server.listener is not None:
+        try:
+            yield await loop.sock_accept(server.listener)
+        except OSError as e:
+            if e.errno in (errno.EBADF, errno.EINVAL) or server.listener is None:
+                return
+            await asyncio.sleep(0.1)
 
 
 class Association:

@@ -18,7 +18,6 @@ The reset that a location update without HLR starts is the VLR reset procedure
 in full: timer Ts11 supervises it, and each expiry before the MME's RESET-ACK
 sends the RESET-INDICATION again, at most Ns11 times."""
 import asyncio
-import errno
 
 import bssmap
 import gsup
@@ -201,14 +200,7 @@ class SgsInterface:
 
     async def run(self):
         loop = asyncio.get_running_loop()
-        while True:
-            try:
-                conn, peer = await loop.sock_accept(self.listener)
-            except OSError as e:
-                if e.errno in (errno.EBADF, errno.EINVAL):
-                    return
-                await asyncio.sleep(0.1)
-                continue
+        async for conn, peer in sctp_assoc.accepted(self):
             a = Association(conn, peer, self.log, len(self.associations))
             self.associations.append(a)
             a.start(loop)
@@ -633,15 +625,13 @@ class SgsInterface:
         """A PAGING RESPONSE on A from a subscriber paged over SGs for a call, before the
         MME's SERVICE-REQUEST: the two come on links of their own, in either order
         (23.272 7.2), and the mobile that answers on A came by CS fallback.  The
-        paging is answered as by the SERVICE-REQUEST, which then answers none; True
-        where such a paging was open."""
+        paging is answered as by the SERVICE-REQUEST, which then answers none."""
         if self.paged_for(sub.imsi) != SERVICE_CS_CALL:
-            return False
+            return
         print('SGs: paging of %s answered on A before the SERVICE-REQUEST' % sub.imsi, flush=True)
         self.stop_paging(sub.imsi)
         sub.paged = True
         sub.csfb = True
-        return True
 
     async def sms_paging_answered(self, c, sub):
         """The queued messages on the signalling the SERVICE-REQUEST opened,
