@@ -93,17 +93,35 @@ def signatures(texts):
 
 
 def list_lengths(raw):
-    """{constant: rows} of the list constants of msc/*.ttcn, for "i < lengthof(c_rows)"."""
+    """{constant: rows} of the list constants of msc/*.ttcn and handler/*.ttcn (a handler's table
+    that a test case walks: c_msg_type_rows), for "i < lengthof(c_rows)"."""
     out = {}
     for text in raw.values():
         for m in re.finditer(r'^const\s+\w+\s+(c_\w+)\s*:=\s*\{', text, re.M):
             try:
                 value = reader.const_value(text, m.group(1))
             except ValueError:
+                # a value the reader does not evaluate (a bitstring): its rows counted by their
+                # braces, each a record of its own
+                rows = _rows_by_braces(reader.strip_comments(text[m.end() - 1:], strings=False))
+                if rows is not None:
+                    out[m.group(1)] = rows
                 continue
             if isinstance(value, list):
                 out[m.group(1)] = sum(1 for v in value if not isinstance(v, reader.Comment))
     return out
+
+
+def _rows_by_braces(text):
+    """The number of "{...}" rows at the top of the list that text opens with, None where an
+    element of it is no braced record."""
+    end = reader.closing(text, 0)
+    if end < 0:
+        return None
+    parts = _split_args(text[1:end])
+    if not all(p.startswith('{') and p.endswith('}') for p in parts):
+        return None
+    return len(parts)
 
 
 class Values:
@@ -116,24 +134,33 @@ class Values:
 
 def evaluate(expr, env, consts, lengths):
     """The integers (a set) an expression of literals, integer constants, lengthof of a list
-    constant and the names env binds, joined by "+" and "-", may stand for; None where a term
-    is none of these."""
+    constant and the names env binds, joined by "+", "-" and "*" (a table's place among tables
+    of one length: c_first + c_row * lengthof(c_rows)), may stand for; None where a term is none
+    of these."""
     total = {0}
     for sign, term in re.findall(r'([+-]?)\s*([^+\-]+)', expr.strip()):
-        term = term.strip()
-        m = re.match(r'lengthof\s*\(\s*(c_\w+)\s*\)$', term)
-        if re.match(r'\d+$', term):
-            vals = {int(term)}
-        elif m and m.group(1) in lengths:
-            vals = {lengths[m.group(1)]}
-        elif term in env and env[term] is not None:
-            vals = env[term]
-        elif term in consts:
-            vals = {consts[term][0]}
-        else:
-            return None
+        vals = {1}
+        for factor in term.split('*'):
+            f = _factor(factor.strip(), env, consts, lengths)
+            if f is None:
+                return None
+            vals = {a * b for a in vals for b in f}
         total = {a + (-b if sign == '-' else b) for a in total for b in vals}
     return total
+
+
+def _factor(term, env, consts, lengths):
+    """The integers one factor of a term stands for (evaluate), None where it is none of them."""
+    m = re.match(r'lengthof\s*\(\s*(c_\w+)\s*\)$', term)
+    if re.match(r'\d+$', term):
+        return {int(term)}
+    if m and m.group(1) in lengths:
+        return {lengths[m.group(1)]}
+    if term in env and env[term] is not None:
+        return env[term]
+    if term in consts:
+        return {consts[term][0]}
+    return None
 
 
 def subscriber_starts(tc, bodies, sigs, consts, lengths):
@@ -198,8 +225,8 @@ def bound_names(bound):
     return {name for name, _ in bound}
 
 
-def read_sources(src):
-    msc = os.path.join(src, 'msc')
+def read_sources(src, folder='msc'):
+    msc = os.path.join(src, folder)
     raw, texts = {}, {}
     for name in sorted(os.listdir(msc)):
         if name.endswith('.ttcn'):
@@ -296,8 +323,10 @@ def main(argv):
             start, _, count = arg.partition(':')
             free = (int(start), int(count or 1))
     raw, texts = read_sources(src)
-    consts = constants(raw)
-    starts = starts_by_testcase(texts, consts, list_lengths(raw))
+    handler = read_sources(src, 'handler')[0]
+    # the handler's constants a test case names its table's place by (c_cm_serv_emerg_call)
+    consts = dict(constants(handler), **constants(raw))
+    starts = starts_by_testcase(texts, consts, list_lengths(dict(handler, **raw)))
     module_of = {tc: mod for mod in TEST_MODULES for tc in cfg.testcases(texts.get(mod, ''))}
     starts.update(EXTRA_STARTS)
     module_of.update({tc: 'MSC_Tests' for tc in EXTRA_STARTS})
