@@ -9,10 +9,13 @@ endpoint, an ASP or a version it does not give.  The StatsD counters the setting
 mp_stat_* and every row of mp_stat_counters) must be among those the scripted MSC reports, or
 the test cases that read one wait for a metric that never comes and leave it unjudged.
 
-    check_settings_defaults.py [--root DIR]
+    check_settings_defaults.py [--root DIR] [--switches]
 
 Prints each pair that differs, naming the parameter, the scripted MSC's place and both values,
-and exits 1 when there is one; --root reads the modules of another tree."""
+and exits 1 when there is one; --root reads the modules of another tree.  --switches prints,
+a line each, the parameters whose value is a switch of the scripted MSC and that switch
+("mp_msc_conn_setup_guard --conn-guard"): a run whose configuration sets such a parameter gives
+the scripted MSC the same value by its switch (tests/msc/CMakeLists.txt)."""
 import argparse
 import os
 import re
@@ -76,6 +79,13 @@ PAIRS = [
     ('mp_stp_msc_asp_proto', 'stp.py MSC_ASP (its protocol)', lambda: stp.MSC_ASP.split()[3]),
 ]
 
+
+
+def switch_settings():
+    """[(parameter, switch)] of the pairs whose scripted MSC's place is a switch."""
+    return [(name, place.split()[1]) for name, place, _ in PAIRS if place.startswith('switches.py ')]
+
+
 # (parameter, the names of its default) whose every name must be one the scripted MSC reports
 # (stp.py metric_names(): counters.py's counters, its and stp.py's gauges).
 def _one_name(default):
@@ -114,7 +124,12 @@ def defaults(root):
 def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument('--root', default=ROOT)
+    ap.add_argument('--switches', action='store_true')
     args = ap.parse_args(argv[1:])
+    if args.switches:
+        for name, switch in switch_settings():
+            print(name, switch)
+        return 0
     ours = defaults(args.root)
     bad = 0
     for name, place, theirs in PAIRS:
