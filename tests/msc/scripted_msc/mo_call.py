@@ -587,17 +587,21 @@ class MoCall:
         await self.msc.clear(self.c)
         await self.release_all()
 
-    async def answer_rtp_create(self, released=False):
+    async def answer_rtp_create(self):
         """The answer to call control's RTP CREATE, once it was asked for and
         the core network side's connection is ready: at ASSIGNMENT COMPLETE
         where both connections came first, after that side's CRCX
-        otherwise; for a call released towards call control (released) at
-        once, while the connection still holds it."""
+        otherwise."""
         if not self.rtp_create_asked or self.rtp_created or self.cn_side is None:
             return
-        if self.msc.crcx_order == 'cn-first' and not self.assigned and not released:
+        if self.msc.crcx_order == 'cn-first' and not self.assigned:
             return
         self.rtp_created = True
+        if self.msc.faults.on('mncc_rtp_create_empty'):
+            print('MNCC: fault: RTP CREATE of a live call answered as one of a released call: 0.0.0.0 port 0, '
+                  'frame type 0', flush=True)
+            self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref))
+            return
         side = self.cn_side
         if self.msc.faults.on('mncc_rtp_create_ran_side') and self.ran_side is not None:
             print('MNCC: fault: RTP CREATE answered with the RAN side\'s connection', flush=True)
@@ -646,12 +650,15 @@ class MoCall:
     async def after_release(self, m):
         """Call control's message for the call released towards it, whose
         connection is still being cleared (--assignment-failure-rel-ind-at-once),
-        as a real MSC answers it: an RTP CREATE with the core network side's
-        RTP address the call still holds, anything else with the release #81
-        of the call reference (Msc.unknown_callref)."""
-        if m['type'] == mncc.RTP_CREATE and self.cn_side is not None and not self.rtp_created:
-            self.rtp_create_asked = True
-            await self.answer_rtp_create(released=True)
+        as the real MSC of the recordings answers it (TC_ran_assignment_failure):
+        an RTP CREATE with the empty answer of a call reference it no longer
+        holds (address 0.0.0.0, port 0, payload and frame type 0, no SDP),
+        anything else with the release #81 of the call reference
+        (Msc.unknown_callref)."""
+        if m['type'] == mncc.RTP_CREATE:
+            print('MNCC: RTP CREATE for the call %x released before: the empty answer' % m['callref'],
+                  flush=True)
+            self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, m['callref']))
             return
         self.msc.unknown_callref(m)
 

@@ -105,8 +105,8 @@ SWITCHES = [
            "send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP indication, so "
            "that an ASSIGNMENT FAILURE releases the call towards call control (MNCC REL indication) a few "
            "ms after that indication; act on call control's messages once the assignment's outcome is "
-           "known, answer an RTP CREATE of the released call with the RTP address its connection still "
-           "holds and the others for a call reference the MSC released with its release, cause 81"),
+           "known, answer an RTP CREATE of the released call with the empty answer of a call reference the MSC "
+           "no longer holds (0.0.0.0 port 0, frame type 0) and the others with its release, cause 81"),
     Switch('--crcx-before-setup-ind', 'crcx_before_setup_ind', False,
            "create a mobile-originated call's RAN side connection at the media gateway before call control "
            "hears of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and "
