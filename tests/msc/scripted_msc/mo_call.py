@@ -766,6 +766,9 @@ class MoCall:
                                                       for pt, enc, params in formats], self.msc.faults)
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')], sdp)
         elif t == mncc.CALL_PROC_REQ:
+            # the call's bearer as call control answered it, which a call forwarded to another
+            # MSC's handover number carries (handover.py _forward_call)
+            self.cc_bcap = m.get('bcap')
             c.send_dtap(dtap_faults.call_proceeding(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)),
                                                     self.msc.faults))
         elif t == mncc.ALERT_REQ:
