@@ -881,6 +881,13 @@ class MoCall:
                     return False
                 ies = bssmap.elements(item[1])
                 wrong = bssmap.assignment_element_wrong(ies)
+                if msc.faults.on('ran_row_released_at_x2', self.sub.imsi):
+                    # the real MSC's release of a valid row's call at its RTP set-up timer's
+                    # expiry, the suite's steps having outlasted it: here the MSC waits it out
+                    await asyncio.sleep(msc.mgw_x2)
+                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                                'fault: the RTP set-up timer X2 (%g s) expired' % msc.mgw_x2)
+                    return False
                 if wrong and wrong[0] == 'Speech Codec (Chosen)' and wrong[1] > bssmap.SPEECH_CODEC_CHOSEN_MAX:
                     # the first Speech Codec Element read, the octets behind it ignored, as the
                     # real MSC set the call up (24.008 8.5's reading of a length beyond the defined one)

@@ -192,6 +192,18 @@ SCENARIOS = [
                                     r'up over a Transport Layer Address read from the value, expected the RAB not set up .*\[limit-success\] '
                                     r'RANAP row rab-tla-159 .*\[limit-success\] RANAP row rab-tla-161 .*'
                                     r'\[limit-success\] RANAP row rab-tla-1024 .*$'}),
+    # BSSMAP (mo_call.py): the call of the valid row bssmap-asscmpl-aoip-6 released with #47 once the
+    # MSC's RTP set-up timer X2 ran out, as the real MSC released it while the suite's steps were
+    # slow: the expiry of the timer the test case set is named, no refusal of the row.
+    Scenario('ran_row_released_at_x2', 'TC_assignment_limits', 53380,
+             "the call of the valid row bssmap-asscmpl-aoip-6 released with #47 when the RTP set-up timer "
+             "(timer mgw X2) expires, its ASSIGNMENT COMPLETE left unused",
+             {'TC_assignment_limits': r'^1 of 10 rows failed: bssmap-asscmpl-aoip-6 [|] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-6 [(]ASSIGNMENT COMPLETE, AoIP Transport Layer Address of '
+                                      r'6 octets, at most 6: [^)]*[)]: not judged: the MSC released the call '
+                                      r'[(][^,]+, cause 47[)] [0-9.]+ s after its first CRCX, once its '
+                                      r'RTP set-up timer [(]timer mgw X2[)], set to 10 s by this test, had run out: '
+                                      r"the suite's steps of the set-up outlasted it, the last waiting for "}),
     # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
     # a length its clause does not give cut to the longest form it reaches and the call handed
     # over to it, where the sound MSC gives the handover up.
