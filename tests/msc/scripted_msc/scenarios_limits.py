@@ -273,14 +273,14 @@ SCENARIOS = [
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
-    # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
-    # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
+    # IMSI answered with its result, the update with an over-long HLR Number accepted, an
+    # MT-forwardSM's over-long element and a ProcessSS's
     # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
     # TC_gsup_sms_limits and TC_gsup_ss_limits (tests/msc/limits), this the first's reason.
     Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
              "an element of the HLR's message longer than its clause allows is cut to its longest value and "
              "the message served",
-             {'TC_gsup_limits': r'^8 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+             {'TC_gsup_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
                                 r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 '
                                 r'17[.]7[.]8 ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
                                 r'InsertSubscriberData error with cause #96 Invalid mandatory information '
@@ -293,11 +293,7 @@ SCENARIOS = [
                                 r'29[.]002 17[.]7[.]8 ISDN-AddressString[)]: answered LOCATION UPDATING ACCEPT, '
                                 r'expected LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
                                 r'the HLR Number goes on in no message the suite sees; \[limit-success\] GSUP row '
-                                r'gsup-ul-hlr-number-255 .*\[limit-success\] GSUP row gsup-ul-cause-2 '
-                                r'[(]UpdateLocation error, Cause of 2 octets, at most 1: 24[.]008 '
-                                r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
-                                r".*; read the Cause's first octet and sent it on in the reject; \[limit-success\] "
-                                r'GSUP row gsup-ul-cause-255 .*$',
+                                r'gsup-ul-hlr-number-255 .*$',
               'TC_gsup_sms_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
                                     r'[(]MT-forwardSM request, SM-RP-UI of 233 octets, at most 232: 24[.]011 '
                                     r'7[.]3[.]1[.]1, 8[.]2[.]5[.]3 RP-User Data[)]: answered a paging of the '
@@ -315,6 +311,14 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
                                    r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
+    # GSUP (auth.py): an over-long Cause of the HLR's UpdateLocation error answered with a reject of
+    # a cause that is neither its first octet nor #17.
+    Scenario('gsup_cause_overlong_invalid', 'TC_gsup_limits', None,
+             "the location update whose UpdateLocation error carries a Cause longer than its octet rejected with "
+             "#96, neither the Cause's first octet nor #17",
+             {'TC_gsup_limits': r'^2 deviations: \[limit-error\] GSUP row gsup-ul-cause-2 [(]UpdateLocation error, '
+                                r'Cause of 2 octets, at most 1: 24[.]008 10[.]5[.]5[.]14[)]: .*LOCATION UPDATING '
+                                r'REJECT with cause #96.*\[limit-error\] GSUP row gsup-ul-cause-255 .*$'}),
     # GSUP (vlr.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
     # them: an InsertSubscriberData with an MSISDN of 10 octets answered with its result, the
     # MSISDN kept cut to 15 digits (its alert_notification names them); an SM-RP-UI or SS info

@@ -216,6 +216,10 @@ SWITCHES = [
     Switch('--sms-cp-data-repeat', 'sms_cp_data_repeat', 0.0,
            'send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice (24.011 5.3.2.1; '
            'default: never)', kind=float, metavar='SECONDS'),
+    Switch('--gsup-overlong-cause-failure', 'gsup_overlong_cause_failure', False,
+           "reject a location update whose HLR error carries a Cause longer than its octet with #17 network "
+           "failure, as after an error without a cause (default: the first octet read as the cause and relayed, "
+           "the octets behind it ignored, as the real MSC)"),
     Switch('--gsup-unsent-mr-zero', 'gsup_unsent_mr_zero', False,
            'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, '
            'as the real MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
