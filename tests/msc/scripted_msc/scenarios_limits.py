@@ -90,6 +90,16 @@ SCENARIOS = [
     # SMPP (sms.py): the second SMS-DELIVER of a message delivered in segments, the MSC's own
     # (--smpp-long-segmented) or the ESME's second SAR part, numbered 1 in its concatenation
     # element again: the deviation sms-deliver-concatenation on each such segment, the rows going on.
+    # SMPP (sms.py, --smpp-sar-ignored): the ESME's SAR parts delivered each as a message of its own,
+    # the second without its last octet: their texts joined are not the message.
+    Scenario('smpp_sar_ignored_part_cut', 'TC_smpp_sar_limits', None,
+             "the second of the ESME's SAR parts, their parameters ignored, delivered without its last octet",
+             {'TC_smpp_sar_limits': r'^3 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sar-7bit-153 [(][^)]*[)]: '
+                                    r'SMS-DELIVER: the user data of the 2 segments joined are 305 characters, '
+                                    r'expected the 306 of the message as it was submitted .*'
+                                    r'\[sms-deliver-concatenation\] SMPP row smpp-sar-8bit-134 .*joined are 267 '
+                                    r'characters, expected the 268 .*'
+                                    r'\[sms-deliver-concatenation\] SMPP row smpp-sar-ucs2-134 .*$'}),
     Scenario('smpp_segment_sequence_wrong', 'TC_smpp_limits', None,
              "the second segment of a short message delivered in segments carries sequence number 1 again",
              {'TC_smpp_limits': r'^13 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '

@@ -216,6 +216,10 @@ SWITCHES = [
     Switch('--sms-cp-data-repeat', 'sms_cp_data_repeat', 0.0,
            'send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice (24.011 5.3.2.1; '
            'default: never)', kind=float, metavar='SECONDS'),
+    Switch('--smpp-sar-ignored', 'smpp_sar_ignored', False,
+           "ignore an ESME's SAR parameters (sar_msg_ref_num, sar_total_segments, sar_segment_seqnum), as an "
+           "MSC without their support may, and deliver each part as a short message of its own without a user "
+           "data header (default: each part delivered with the concatenation element they give)"),
     Switch('--gsup-overlong-cause-failure', 'gsup_overlong_cause_failure', False,
            "reject a location update whose HLR error carries a Cause longer than its octet with #17 network "
            "failure, as after an error without a cause (default: the first octet read as the cause and relayed, "
