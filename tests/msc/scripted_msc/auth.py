@@ -140,12 +140,16 @@ def hlr_reject_cause(msc, imsi, answer):
         return dtap.CAUSE_NETWORK_FAILURE
     cause = answer.get('cause', dtap.CAUSE_NETWORK_FAILURE)
     if len(answer['ies'].get(gsup.IE_CAUSE, b'')) > gsup.CAUSE_MAX:
-        # no cause the MSC can read, as if the HLR sent none
-        if not msc.faults.on('gsup_limit_truncated'):
-            print('GSUP: Cause of %d octets, at most %d: reject #17' %
-                  (len(answer['ies'][gsup.IE_CAUSE]), gsup.CAUSE_MAX), flush=True)
+        n = len(answer['ies'][gsup.IE_CAUSE])
+        if msc.faults.on('gsup_cause_overlong_invalid'):
+            print('GSUP: fault: Cause of %d octets: reject #96' % n, flush=True)
+            return dtap.CAUSE_INVALID_MANDATORY_INFO
+        if msc.gsup_overlong_cause_failure:
+            # no cause the MSC can read, as if the HLR sent none
+            print('GSUP: Cause of %d octets, at most %d: reject #17' % (n, gsup.CAUSE_MAX), flush=True)
             return dtap.CAUSE_NETWORK_FAILURE
-        print('GSUP: fault: Cause of %d octets cut to its first' % len(answer['ies'][gsup.IE_CAUSE]), flush=True)
+        # the octet the cause defines read, those behind it ignored, as the real MSC reads it
+        print('GSUP: Cause of %d octets: its first read' % n, flush=True)
     if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and msc.faults.on('hlr_cause_not_relayed'):
         print('fault: reject #17 instead of the HLR\'s cause %d for %s' % (cause, imsi), flush=True)
         return dtap.CAUSE_NETWORK_FAILURE

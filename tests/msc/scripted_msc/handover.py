@@ -712,7 +712,9 @@ def _forward_call(call, res):
     RESULT (29.002 8.4.1, the Handover Number; 23.009 4.3.2: MSC-A sets up the circuit to
     MSC-B by it), as a real MSC sets it up: an MNCC SETUP indication for a call reference of
     its own, the handover number called, the subscriber calling with its MSISDN as in the
-    call it forwards.  The call reference, None without a handover number."""
+    call it forwards, with the bearer capability call control gave the call in its CALL
+    PROCEEDING request (as the recordings of TC_ho_inter_msc_out and _csd show it), none where
+    it gave none.  The call reference, None without a handover number."""
     msc, sub = call.msc, call.sub
     number = (res or {}).get('ies', {}).get(gsup.IE_MSISDN)
     if not number:
@@ -723,8 +725,13 @@ def _forward_call(call, res):
     if msc.faults.on('ho_inter_msc_setup_no_calling', sub.imsi):
         print('handover: fault: the call to the handover number without calling number', flush=True)
         calling = None
+    bcap = getattr(call, 'cc_bcap', None)
+    if bcap and bcap.get('data') and msc.faults.on('ho_inter_msc_setup_bcap_user_rate', sub.imsi):
+        print("handover: fault: the call to the handover number with another user rate than call control's",
+              flush=True)
+        bcap = dict(bcap, data=dict(bcap['data'], user_rate=bcap['data'].get('user_rate', 0) + 1))
     msc.mncc.send(mncc.signal(mncc.SETUP_IND, callref, called=gsup.msisdn_digits(number), calling=calling,
-                              imsi=sub.imsi))
+                              imsi=sub.imsi, bcap=bcap))
     return callref
 
 

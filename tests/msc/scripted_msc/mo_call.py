@@ -587,17 +587,21 @@ class MoCall:
         await self.msc.clear(self.c)
         await self.release_all()
 
-    async def answer_rtp_create(self, released=False):
+    async def answer_rtp_create(self):
         """The answer to call control's RTP CREATE, once it was asked for and
         the core network side's connection is ready: at ASSIGNMENT COMPLETE
         where both connections came first, after that side's CRCX
-        otherwise; for a call released towards call control (released) at
-        once, while the connection still holds it."""
+        otherwise."""
         if not self.rtp_create_asked or self.rtp_created or self.cn_side is None:
             return
-        if self.msc.crcx_order == 'cn-first' and not self.assigned and not released:
+        if self.msc.crcx_order == 'cn-first' and not self.assigned:
             return
         self.rtp_created = True
+        if self.msc.faults.on('mncc_rtp_create_empty'):
+            print('MNCC: fault: RTP CREATE of a live call answered as one of a released call: 0.0.0.0 port 0, '
+                  'frame type 0', flush=True)
+            self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, self.callref))
+            return
         side = self.cn_side
         if self.msc.faults.on('mncc_rtp_create_ran_side') and self.ran_side is not None:
             print('MNCC: fault: RTP CREATE answered with the RAN side\'s connection', flush=True)
@@ -646,12 +650,15 @@ class MoCall:
     async def after_release(self, m):
         """Call control's message for the call released towards it, whose
         connection is still being cleared (--assignment-failure-rel-ind-at-once),
-        as a real MSC answers it: an RTP CREATE with the core network side's
-        RTP address the call still holds, anything else with the release #81
-        of the call reference (Msc.unknown_callref)."""
-        if m['type'] == mncc.RTP_CREATE and self.cn_side is not None and not self.rtp_created:
-            self.rtp_create_asked = True
-            await self.answer_rtp_create(released=True)
+        as the real MSC of the recordings answers it (TC_ran_assignment_failure):
+        an RTP CREATE with the empty answer of a call reference it no longer
+        holds (address 0.0.0.0, port 0, payload and frame type 0, no SDP),
+        anything else with the release #81 of the call reference
+        (Msc.unknown_callref)."""
+        if m['type'] == mncc.RTP_CREATE:
+            print('MNCC: RTP CREATE for the call %x released before: the empty answer' % m['callref'],
+                  flush=True)
+            self.msc.mncc.send(mncc.rtp(mncc.RTP_CREATE, m['callref']))
             return
         self.msc.unknown_callref(m)
 
@@ -759,6 +766,9 @@ class MoCall:
                                                       for pt, enc, params in formats], self.msc.faults)
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')], sdp)
         elif t == mncc.CALL_PROC_REQ:
+            # the call's bearer as call control answered it, which a call forwarded to another
+            # MSC's handover number carries (handover.py _forward_call)
+            self.cc_bcap = m.get('bcap')
             c.send_dtap(dtap_faults.call_proceeding(dtap.call_proceeding(self.ti, self.call_proceeding_bcap(m)),
                                                     self.msc.faults))
         elif t == mncc.ALERT_REQ:
@@ -871,6 +881,13 @@ class MoCall:
                     return False
                 ies = bssmap.elements(item[1])
                 wrong = bssmap.assignment_element_wrong(ies)
+                if msc.faults.on('ran_row_released_at_x2', self.sub.imsi):
+                    # the real MSC's release of a valid row's call at its RTP set-up timer's
+                    # expiry, the suite's steps having outlasted it: here the MSC waits it out
+                    await asyncio.sleep(msc.mgw_x2)
+                    await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                                'fault: the RTP set-up timer X2 (%g s) expired' % msc.mgw_x2)
+                    return False
                 if wrong and wrong[0] == 'Speech Codec (Chosen)' and wrong[1] > bssmap.SPEECH_CODEC_CHOSEN_MAX:
                     # the first Speech Codec Element read, the octets behind it ignored, as the
                     # real MSC set the call up (24.008 8.5's reading of a length beyond the defined one)

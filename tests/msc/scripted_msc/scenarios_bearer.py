@@ -5,7 +5,8 @@ otherwise sends as 3GPP, or on MNCC the suite's convention, fixes it: the
 bearer capability of CALL PROCEEDING left out, half rate preferred where a
 full-rate codec comes first (ASSIGNMENT REQUEST, HANDOVER REQUEST, the MT
 SETUP's bearer capability, the one handed to call control), the RTP CREATE
-answer naming the connection towards the radio network, an SDP "IN IP6"
+answer naming the connection towards the radio network or empty (0.0.0.0 port 0) for a call still
+up, an SDP "IN IP6"
 with an IPv4 address, a packetisation period of 40 ms, the HANDOVER
 REQUEST without its AoIP address to another BSC, and the one relayed to
 another MSC with an address of UDP port 0 (there the address may be left
@@ -79,6 +80,15 @@ SCENARIOS = [
                                    r'[0-9.]+:[0-9]+, the connection towards the radio network, '
                                    r"expected the core network side's [0-9.]+:[0-9]+ of the CRCX "
                                    r"answers [(]the suite's convention on MNCC, no 3GPP interface"}),
+    # the empty answer a real MSC gives for a call it released already, here for a call still up
+    Scenario('mncc_rtp_create_empty', 'TC_lu_and_mo_call', None,
+             "the RTP CREATE answer of a live call empty, as for a call released before: 0.0.0.0 port 0, "
+             "frame type 0, no SDP",
+             {'TC_lu_and_mo_call': r'^\[mncc-rtp-address\] MNCC RTP CREATE: RTP address 0[.]0[.]0[.]0:0, '
+                                   r"expected the core network side's [0-9.]+:[0-9]+ of the CRCX answers",
+              'TC_iu_lu_and_mo_call': r'^2 deviations: \[iu-speech-codec\] MNCC RTP CREATE answer: frame type 0, '
+                                      r'expected 771 GSM_TCH_FRAME_AMR, .*\[mncc-rtp-address\] MNCC RTP CREATE: '
+                                      r'RTP address 0[.]0[.]0[.]0:0, expected the core network side.s '}),
     Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
              'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
              {'TC_lu_and_mo_call': r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address '

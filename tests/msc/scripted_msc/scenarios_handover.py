@@ -73,6 +73,14 @@ SCENARIOS = [
                                      r"[(]the suite's convention on MNCC, no 3GPP interface: the subscriber's "
                                      r'MSISDN, 23[.]003 3[.]3, 24[.]081 1, the call forwarded by 23[.]009 '
                                      r'4[.]3[.]2[)]$'}),
+    # Its bearer that of the call it forwards, as call control's CALL PROCEEDING request gave it.
+    Scenario('ho_inter_msc_setup_bcap_user_rate', 'TC_ho_inter_msc_out_csd', None,
+             "the MNCC SETUP indication of the call to the handover number with a data call's user rate one "
+             "above the one call control gave the call",
+             {'TC_ho_inter_msc_out_csd': r'^\[mncc-setup-bearer-cap-data\] MNCC SETUP indication of the call to '
+                                         r'the handover number: bearer capability data user_rate [0-9]+, expected '
+                                         r'[0-9]+ [(]octet 6a user rate[)], as call control.s CALL PROCEEDING '
+                                         r'request gave them'}),
     # Its end once the call came back (23.009 6.2.1): no DISC indication of it towards call control.
     Scenario('ho_forwarded_disc_missing', 'TC_ho_inter_msc_out', None,
              'the call to the handover number left up once the call came back: no MNCC DISC indication of it',

@@ -90,6 +90,16 @@ SCENARIOS = [
     # SMPP (sms.py): the second SMS-DELIVER of a message delivered in segments, the MSC's own
     # (--smpp-long-segmented) or the ESME's second SAR part, numbered 1 in its concatenation
     # element again: the deviation sms-deliver-concatenation on each such segment, the rows going on.
+    # SMPP (sms.py, --smpp-sar-ignored): the ESME's SAR parts delivered each as a message of its own,
+    # the second without its last octet: their texts joined are not the message.
+    Scenario('smpp_sar_ignored_part_cut', 'TC_smpp_sar_limits', None,
+             "the second of the ESME's SAR parts, their parameters ignored, delivered without its last octet",
+             {'TC_smpp_sar_limits': r'^3 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sar-7bit-153 [(][^)]*[)]: '
+                                    r'SMS-DELIVER: the user data of the 2 segments joined are 305 characters, '
+                                    r'expected the 306 of the message as it was submitted .*'
+                                    r'\[sms-deliver-concatenation\] SMPP row smpp-sar-8bit-134 .*joined are 267 '
+                                    r'characters, expected the 268 .*'
+                                    r'\[sms-deliver-concatenation\] SMPP row smpp-sar-ucs2-134 .*$'}),
     Scenario('smpp_segment_sequence_wrong', 'TC_smpp_limits', None,
              "the second segment of a short message delivered in segments carries sequence number 1 again",
              {'TC_smpp_limits': r'^13 deviations: \[sms-deliver-concatenation\] SMPP row smpp-sm-7bit-161 [(]submit_sm, '
@@ -192,6 +202,18 @@ SCENARIOS = [
                                     r'up over a Transport Layer Address read from the value, expected the RAB not set up .*\[limit-success\] '
                                     r'RANAP row rab-tla-159 .*\[limit-success\] RANAP row rab-tla-161 .*'
                                     r'\[limit-success\] RANAP row rab-tla-1024 .*$'}),
+    # BSSMAP (mo_call.py): the call of the valid row bssmap-asscmpl-aoip-6 released with #47 once the
+    # MSC's RTP set-up timer X2 ran out, as the real MSC released it while the suite's steps were
+    # slow: the expiry of the timer the test case set is named, no refusal of the row.
+    Scenario('ran_row_released_at_x2', 'TC_assignment_limits', 53380,
+             "the call of the valid row bssmap-asscmpl-aoip-6 released with #47 when the RTP set-up timer "
+             "(timer mgw X2) expires, its ASSIGNMENT COMPLETE left unused",
+             {'TC_assignment_limits': r'^1 of 10 rows failed: bssmap-asscmpl-aoip-6 [|] BSSMAP row '
+                                      r'bssmap-asscmpl-aoip-6 [(]ASSIGNMENT COMPLETE, AoIP Transport Layer Address of '
+                                      r'6 octets, at most 6: [^)]*[)]: not judged: the MSC released the call '
+                                      r'[(][^,]+, cause 47[)] [0-9.]+ s after its first CRCX, once its '
+                                      r'RTP set-up timer [(]timer mgw X2[)], set to 10 s by this test, had run out: '
+                                      r"the suite's steps of the set-up outlasted it, the last waiting for "}),
     # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
     # a length its clause does not give cut to the longest form it reaches and the call handed
     # over to it, where the sound MSC gives the handover up.
@@ -261,14 +283,14 @@ SCENARIOS = [
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
-    # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
-    # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
+    # IMSI answered with its result, the update with an over-long HLR Number accepted, an
+    # MT-forwardSM's over-long element and a ProcessSS's
     # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
     # TC_gsup_sms_limits and TC_gsup_ss_limits (tests/msc/limits), this the first's reason.
     Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
              "an element of the HLR's message longer than its clause allows is cut to its longest value and "
              "the message served",
-             {'TC_gsup_limits': r'^8 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+             {'TC_gsup_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
                                 r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 '
                                 r'17[.]7[.]8 ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
                                 r'InsertSubscriberData error with cause #96 Invalid mandatory information '
@@ -281,11 +303,7 @@ SCENARIOS = [
                                 r'29[.]002 17[.]7[.]8 ISDN-AddressString[)]: answered LOCATION UPDATING ACCEPT, '
                                 r'expected LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
                                 r'the HLR Number goes on in no message the suite sees; \[limit-success\] GSUP row '
-                                r'gsup-ul-hlr-number-255 .*\[limit-success\] GSUP row gsup-ul-cause-2 '
-                                r'[(]UpdateLocation error, Cause of 2 octets, at most 1: 24[.]008 '
-                                r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
-                                r".*; read the Cause's first octet and sent it on in the reject; \[limit-success\] "
-                                r'GSUP row gsup-ul-cause-255 .*$',
+                                r'gsup-ul-hlr-number-255 .*$',
               'TC_gsup_sms_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
                                     r'[(]MT-forwardSM request, SM-RP-UI of 233 octets, at most 232: 24[.]011 '
                                     r'7[.]3[.]1[.]1, 8[.]2[.]5[.]3 RP-User Data[)]: answered a paging of the '
@@ -303,6 +321,14 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
                                    r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
+    # GSUP (auth.py): an over-long Cause of the HLR's UpdateLocation error answered with a reject of
+    # a cause that is neither its first octet nor #17.
+    Scenario('gsup_cause_overlong_invalid', 'TC_gsup_limits', None,
+             "the location update whose UpdateLocation error carries a Cause longer than its octet rejected with "
+             "#96, neither the Cause's first octet nor #17",
+             {'TC_gsup_limits': r'^2 deviations: \[limit-error\] GSUP row gsup-ul-cause-2 [(]UpdateLocation error, '
+                                r'Cause of 2 octets, at most 1: 24[.]008 10[.]5[.]5[.]14[)]: .*LOCATION UPDATING '
+                                r'REJECT with cause #96.*\[limit-error\] GSUP row gsup-ul-cause-255 .*$'}),
     # GSUP (vlr.py, sms.py, ussd.py): the real MSC's answers to the HLR's rows as its recording shows
     # them: an InsertSubscriberData with an MSISDN of 10 octets answered with its result, the
     # MSISDN kept cut to 15 digits (its alert_notification names them); an SM-RP-UI or SS info

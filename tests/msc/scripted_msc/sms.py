@@ -1259,7 +1259,16 @@ class SmsCentre:
         if self.closed_at_row(system_id, sm):
             return True
         sar = sm.get('sar', {})
-        if len(sar) == 3:
+        if len(sar) == 3 and self.msc.smpp_sar_ignored:
+            # an MSC without SAR support ignores them, as SMPP 3.4 has a receiver ignore an
+            # optional parameter it does not support: each part a short message of its own
+            print('SMS: SAR part %d of %d: its parameters ignored' %
+                  (sar[TAG_SAR_SEGMENT_SEQNUM], sar[TAG_SAR_TOTAL_SEGMENTS]), flush=True)
+            if sar[TAG_SAR_SEGMENT_SEQNUM] == 2 and self.msc.faults.on('smpp_sar_ignored_part_cut'):
+                print('SMS: fault: the second SAR part delivered without its last octet', flush=True)
+                sm['short_message'] = sm['short_message'][:-1]
+                sm['sm_length'] = len(sm['short_message'])
+        elif len(sar) == 3:
             self.sar_part_header(sm, sar)
         refused = submit_sm_over_limits(sm)
         if refused and self.msc.faults.on('smpp_limit_as_recorded'):

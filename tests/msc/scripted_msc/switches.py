@@ -105,8 +105,8 @@ SWITCHES = [
            "send a mobile-originated call's ASSIGNMENT REQUEST right before its MNCC SETUP indication, so "
            "that an ASSIGNMENT FAILURE releases the call towards call control (MNCC REL indication) a few "
            "ms after that indication; act on call control's messages once the assignment's outcome is "
-           "known, answer an RTP CREATE of the released call with the RTP address its connection still "
-           "holds and the others for a call reference the MSC released with its release, cause 81"),
+           "known, answer an RTP CREATE of the released call with the empty answer of a call reference the MSC "
+           "no longer holds (0.0.0.0 port 0, frame type 0) and the others with its release, cause 81"),
     Switch('--crcx-before-setup-ind', 'crcx_before_setup_ind', False,
            "create a mobile-originated call's RAN side connection at the media gateway before call control "
            "hears of the call, and on its refusal release the call towards the mobile alone (CC RELEASE and "
@@ -216,6 +216,14 @@ SWITCHES = [
     Switch('--sms-cp-data-repeat', 'sms_cp_data_repeat', 0.0,
            'send an unacknowledged MT CP-DATA again after SECONDS (TC1*), at most twice (24.011 5.3.2.1; '
            'default: never)', kind=float, metavar='SECONDS'),
+    Switch('--smpp-sar-ignored', 'smpp_sar_ignored', False,
+           "ignore an ESME's SAR parameters (sar_msg_ref_num, sar_total_segments, sar_segment_seqnum), as an "
+           "MSC without their support may, and deliver each part as a short message of its own without a user "
+           "data header (default: each part delivered with the concatenation element they give)"),
+    Switch('--gsup-overlong-cause-failure', 'gsup_overlong_cause_failure', False,
+           "reject a location update whose HLR error carries a Cause longer than its octet with #17 network "
+           "failure, as after an error without a cause (default: the first octet read as the cause and relayed, "
+           "the octets behind it ignored, as the real MSC)"),
     Switch('--gsup-unsent-mr-zero', 'gsup_unsent_mr_zero', False,
            'answer an MT-Forward-SM whose paging timed out, no RP-DATA having gone out, with SM-RP-MR 00, '
            'as the real MSC (default: the request\'s; after an RP-DATA always its RP-Message Reference)'),
