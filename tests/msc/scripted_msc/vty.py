@@ -120,7 +120,8 @@ class VtyServer:
         s.out = lambda text: None if writer.is_closing() else self._send(writer, text)
         sessions = getattr(self.msc, 'vty_sessions', set())
         sessions.add(writer.close)
-        if self.msc.faults.on('vty_silent'):
+        faults = getattr(self.msc, 'faults', None)  # the STP's VTY has none
+        if faults is not None and faults.on('vty_silent'):
             # an MSC that hangs: the kernel still accepts the connection, nothing answers it
             while await reader.read(4096):
                 pass
