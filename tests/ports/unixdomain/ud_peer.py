@@ -13,6 +13,7 @@ what it receives (each read is one command):
   close        stream, seq: close the connection
   connect <path> <text>   stream: connect to <path> and send <text>, then echo
   two          seq, dgram: two packets, of 3 and of 5 octets, at once
+  deaf         stream, seq: read nothing more, keep the connection open
   anything else: echoed back
 """
 import os
@@ -54,6 +55,8 @@ def serve_stream(c):
             held = b""
         elif data == b"close":
             break
+        elif data.startswith(b"deaf"):
+            threading.Event().wait()
         elif data.startswith(b"connect "):
             _, path, text = data.split(b" ", 2)
             o = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -70,6 +73,8 @@ def serve_seq(c):
         data = c.recv(65536)
         if not data or data == b"close":
             break
+        if data == b"deaf":
+            threading.Event().wait()
         if data == b"two":
             c.send(b"AAA")
             c.send(b"BBBBB")
