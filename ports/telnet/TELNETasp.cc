@@ -175,6 +175,7 @@ void TELNETasp__PT::connect_peer() {
     return;
   }
   Handler_Add_Fd_Read(fd_);
+  fd_watched_ = true;
 }
 
 int TELNETasp__PT::ms_left(Clock::time_point deadline) {
@@ -294,7 +295,10 @@ void TELNETasp__PT::log_unsolicited(const std::string &text) {
 void TELNETasp__PT::close_connection() {
   if (fd_ < 0)
     return;
-  Handler_Remove_Fd_Read(fd_);
+  // a connection given up during the map was never watched
+  if (fd_watched_)
+    Handler_Remove_Fd_Read(fd_);
+  fd_watched_ = false;
   ::close(fd_);
   fd_ = -1;
 }

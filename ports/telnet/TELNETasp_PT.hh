@@ -51,6 +51,7 @@ private:
   // The bound of the map (connection and first prompt) and of one send.
   double connect_timeout_ = 10.0;
   int fd_ = -1;
+  bool fd_watched_ = false;  // fd_ is in the event handler's read set
 
   std::string prompt_prefix_;
   std::string last_command_;

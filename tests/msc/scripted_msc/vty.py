@@ -121,7 +121,10 @@ class VtyServer:
         sessions = getattr(self.msc, 'vty_sessions', set())
         sessions.add(writer.close)
         faults = getattr(self.msc, 'faults', None)  # the STP's VTY has none
-        if faults is not None and faults.on('vty_silent'):
+        served = getattr(self.msc, 'vty_sessions_served', 0)
+        if faults is not None:
+            self.msc.vty_sessions_served = served + 1
+        if faults is not None and (faults.on('vty_silent') or (faults.on('vty_silent_after_first') and served > 0)):
             # an MSC that hangs: the kernel still accepts the connection, nothing answers it
             while await reader.read(4096):
                 pass
