@@ -5,6 +5,7 @@
 
 #include "UD_Types.hh"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
 #include <unistd.h>
@@ -209,12 +210,27 @@ void UD__PT_PROVIDER::outgoing_send(const UD__connect& send_par) {
     self.sun_family = AF_UNIX;
     bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof(sa_family_t));
   }
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) < 0) {
+  // A listener whose backlog is full (an MSC that hangs accepts nothing) would
+  // block a blocking connect for as long as it hangs: the connect is tried
+  // without blocking until send_timeout has passed.  The socket stays
+  // non-blocking; receives and sends expect that.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(send_timeout_ * 1000));
+  int rc;
+  while ((rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), len)) < 0 &&
+         (errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
+    usleep(20000);
+  if (rc < 0) {
     // The socket is given up at once: watched unconnected, it would report
     // a second, spurious end of connection.
+    const bool full = errno == EAGAIN;
     close(fd);
+    char why[160];
+    snprintf(why, sizeof why, "Connect was unsuccessful: the listener took no connection within %.1f s",
+             send_timeout_);
     incoming_message(UD__connect__result(
-        slot, result(false, "Connect was unsuccessful")));
+        slot, result(false, full ? why : "Connect was unsuccessful")));
     return;
   }
   fill_conn(slot, fd, path);

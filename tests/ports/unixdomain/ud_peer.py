@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Unix-domain peer for the UD port's tests: listens in <dir> on "stream"
 (SOCK_STREAM), "seq" (SOCK_SEQPACKET) and "dgram" (SOCK_DGRAM) and answers
-what it receives (each read is one command):
+what it receives (each read is one command); on "full" (SOCK_STREAM) it listens with
+a backlog of none and accepts nothing, as a peer that hangs:
 
   frames       stream: two whole frames and half a third in one write, the
                rest of the third on "more" (frame: 2-octet length, then body)
@@ -112,6 +113,9 @@ def main():
     threading.Thread(target=accept_loop, args=(stream, serve_stream), daemon=True).start()
     threading.Thread(target=accept_loop, args=(seq, serve_seq), daemon=True).start()
     threading.Thread(target=dgram_loop, args=(dgram,), daemon=True).start()
+    full = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    full.bind(os.path.join(d, "full"))
+    full.listen(0)
     print("ready", flush=True)
     threading.Event().wait()
 
