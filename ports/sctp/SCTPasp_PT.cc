@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace SCTPasp__Types;
@@ -214,6 +215,11 @@ void SCTPasp__PT_PROVIDER::set_parameter(const char* name, const char* value) {
     if (!is_yes(value, &server_mode_)) error(kY, value, name);
   } else if (strcmp(name, "debug") == 0) {
     if (!is_yes(value, &debug_)) error(kY, value, name);
+  } else if (strcmp(name, "send_timeout") == 0) {
+    char* end = nullptr;
+    double t = strtod(value, &end);
+    if (*value == '\0' || *end != '\0' || t <= 0) error(kN, value, name);
+    send_timeout_ = t;
   } else if (strcmp(name, "server_backlog") == 0) {
     int n;
     if (sscanf(value, "%d", &n) != 1 || n < 0) error(kN, value, name);
@@ -780,15 +786,18 @@ void SCTPasp__PT_PROVIDER::outgoing_send(const ASP__SCTP& send_par) {
   log("Sending SCTP message to file descriptor %d.", fd);
   // MSG_NOSIGNAL: a peer that has gone must give an error here, not a
   // SIGPIPE that kills the whole component.  A full send buffer on a
-  // non-blocking socket is waited out (bounded), since the message would
-  // otherwise be lost.
+  // non-blocking socket is waited out, since the message would otherwise be
+  // lost, but only for send_timeout: a component blocked here past the
+  // executor's kill timer would be killed at the end of its test case, and the
+  // verdict become error.
   ssize_t rc;
+  const int budget_ms = static_cast<int>(send_timeout_ * 1000);
   int waited_ms = 0;
   for (;;) {
     rc = sendmsg(fd, &msg, MSG_NOSIGNAL);
     if (rc >= 0) break;
     if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && waited_ms < 10000) {
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && waited_ms < budget_ms) {
       pollfd p{fd, POLLOUT, 0};
       poll(&p, 1, 100);
       waited_ms += 100;

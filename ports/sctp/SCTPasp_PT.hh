@@ -15,6 +15,14 @@
 //   sctp_peer_error_event, sctp_shutdown_event, sctp_partial_delivery_event,
 //   sctp_adaption_layer_event   enabled (default) or disabled
 //   debug                  yes: debug lines in the log
+//   send_timeout           seconds a message waits for room in a full send
+//                          buffer (5): then it is reported undelivered with
+//                          ASP_SCTP_SENDMSG_ERROR, so that no send blocks the
+//                          component past its stop (the executor's kill timer)
+//
+// The simple modes connect with a blocking socket, and the reconnect mode
+// sleeps between its attempts: those, unused by the suite, are bounded only by
+// the kernel's INIT retransmissions and reconnect_max_attempts.
 #ifndef SCTPasp_PT_HH
 #define SCTPasp_PT_HH
 
@@ -164,6 +172,7 @@ class SCTPasp__PT_PROVIDER : public PORT {
   bool server_mode_ = false;
   bool debug_ = false;
   int server_backlog_ = 1;
+  double send_timeout_ = 5.0;
   std::string local_ip_ = "0.0.0.0";
   std::string peer_ip_;
   uint16_t local_port_ = 65535;

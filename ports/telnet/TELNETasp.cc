@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -112,12 +113,17 @@ void TELNETasp__PT::user_start() {}
 void TELNETasp__PT::user_stop() {}
 
 void TELNETasp__PT::outgoing_send(const CHARSTRING &send_par) {
-  if (fd_ < 0)
-    TTCN_error("%s: cannot send \"%s\": not connected", get_name(), (const char *)send_par);
   last_command_.assign((const char *)send_par, send_par.lengthof());
   // A command must not carry a line end of its own: the peer would see two commands.
   if (last_command_.find_first_of("\r\n") != std::string::npos)
     TTCN_error("%s: a command must be one line: \"%s\"", get_name(), last_command_.c_str());
+  // A command on a connection that failed or was lost is answered by that
+  // loss, where its caller waits for the answer, not by a dynamic error.
+  if (fd_ < 0) {
+    report_closed(std::string(get_name()) + ": not connected, \"" + last_command_ + "\" not sent" +
+                  (closed_reason_.empty() ? std::string() : " (" + closed_reason_ + ")"));
+    return;
+  }
   std::string wire;
   for (char c : last_command_) {
     wire += c;
@@ -140,18 +146,52 @@ void TELNETasp__PT::outgoing_send(const ASP__TelnetPrompts &send_par) {
   deliver_if_prompt();
 }
 
+// The map returns within connect_timeout whatever the peer does: the connect,
+// then the greeting, share that one deadline. A failure is no dynamic error
+// (that would make the verdict error and hide which peer failed): it comes to
+// the test case as ASP_TelnetClosed, with this port's name and what it waited
+// for, where its first command waits for an answer. A host name is looked up
+// by the system's resolver, which only its own timeouts bound (resolv.conf):
+// an address skips the lookup.
 void TELNETasp__PT::connect_peer() {
   if (fd_ >= 0)
     return;
   if (remote_host_.empty() || remote_port_ < 0)
     TTCN_error("%s: test-port parameters remote_host and remote_port must be set", get_name());
+  text_.clear();
+  pending_.clear();
+  awaiting_ = 0;
+  closed_reason_.clear();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(connect_timeout_ * 1000));
+  std::string failure = open_connection(deadline);
+  if (failure.empty())
+    failure = await_greeting(deadline);
+  if (!failure.empty()) {
+    // a send of the greeting's option refusals may have reported it already
+    bool reported = fd_ < 0 && failure == closed_reason_;
+    close_connection();
+    if (!reported)
+      report_closed(failure);
+    return;
+  }
+  Handler_Add_Fd_Read(fd_);
+  fd_watched_ = true;
+}
+
+int TELNETasp__PT::ms_left(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Connects fd_ to the first address that answers; "" or why none did.
+std::string TELNETasp__PT::open_connection(Clock::time_point deadline) {
   AddrInfo ai;
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   std::string port = std::to_string(remote_port_);
   int rc = getaddrinfo(remote_host_.c_str(), port.c_str(), &hints, &ai.list);
   if (rc != 0)
-    TTCN_error("%s: cannot resolve %s: %s", get_name(), remote_host_.c_str(), gai_strerror(rc));
+    return std::string(get_name()) + ": cannot resolve " + remote_host_ + ": " + gai_strerror(rc);
   std::string last_error = "no address";
   for (addrinfo *a = ai.list; a; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
@@ -165,11 +205,14 @@ void TELNETasp__PT::connect_peer() {
       continue;
     }
     pollfd p{fd, POLLOUT, 0};
-    int pr = poll(&p, 1, static_cast<int>(connect_timeout_ * 1000));
+    int pr;
+    do
+      pr = poll(&p, 1, ms_left(deadline));
+    while (pr < 0 && errno == EINTR);
     int err = 0;
     socklen_t len = sizeof err;
     if (pr <= 0) {
-      last_error = pr == 0 ? "timed out" : strerror(errno);
+      last_error = pr == 0 ? "no answer within " + seconds(connect_timeout_) : strerror(errno);
       ::close(fd);
       continue;
     }
@@ -180,53 +223,51 @@ void TELNETasp__PT::connect_peer() {
       continue;
     }
     fd_ = fd;
-    break;
+    return "";
   }
-  if (fd_ < 0)
-    TTCN_error("%s: cannot connect to %s:%d: %s", get_name(), remote_host_.c_str(), remote_port_,
-               last_error.c_str());
-  text_.clear();
-  pending_.clear();
-  awaiting_ = 0;
-  await_greeting();
-  Handler_Add_Fd_Read(fd_);
+  return std::string(get_name()) + ": cannot connect to " + peer() + ": " + last_error;
 }
 
 // A VTY greets with a banner and its first prompt. Reading it here, before any
 // command goes out, keeps a slow greeting from being taken as the answer to
-// the first command.
-void TELNETasp__PT::await_greeting() {
+// the first command. "" or why no prompt came.
+std::string TELNETasp__PT::await_greeting(Clock::time_point deadline) {
   auto ends_in_prompt = [this] {
     size_t end = text_.size();
     if (end > 0 && text_[end - 1] == ' ')
       --end;
     return end > 0 && (text_[end - 1] == '>' || text_[end - 1] == '#');
   };
-  const int budget_ms = static_cast<int>(connect_timeout_ * 1000);
-  int waited_ms = 0;
   while (!ends_in_prompt()) {
-    if (waited_ms >= budget_ms) {
-      close_connection();
-      TTCN_error("%s: no prompt from %s:%d within %.1f s of connecting", get_name(), remote_host_.c_str(),
-                 remote_port_, connect_timeout_);
-    }
+    int left = ms_left(deadline);
+    if (left == 0)
+      return std::string(get_name()) + ": no prompt from " + peer() + " within " + seconds(connect_timeout_) +
+             " of connecting (the peer accepted the connection but did not greet)";
     pollfd p{fd_, POLLIN, 0};
-    int pr = poll(&p, 1, 50);
-    waited_ms += 50;
+    int pr = poll(&p, 1, left);
     if (pr <= 0)
       continue;
     unsigned char buf[4096];
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      std::string reason = n == 0 ? "closed by peer" : strerror(errno);
-      close_connection();
-      TTCN_error("%s: connection to %s:%d lost before its first prompt: %s", get_name(), remote_host_.c_str(),
-                 remote_port_, reason.c_str());
-    }
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+      return std::string(get_name()) + ": connection to " + peer() + " lost before its first prompt: " +
+             (n == 0 ? "closed by peer" : strerror(errno));
     if (n > 0)
       consume(buf, static_cast<size_t>(n));
+    // a refusal of the peer's options that it did not take closed the connection
+    if (fd_ < 0)
+      return closed_reason_;
   }
   text_.clear();
+  return "";
+}
+
+std::string TELNETasp__PT::peer() const { return remote_host_ + ":" + std::to_string(remote_port_); }
+
+std::string TELNETasp__PT::seconds(double s) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.1f s", s);
+  return buf;
 }
 
 // Takes in what the peer has sent and the event loop has not read yet: it
@@ -254,7 +295,10 @@ void TELNETasp__PT::log_unsolicited(const std::string &text) {
 void TELNETasp__PT::close_connection() {
   if (fd_ < 0)
     return;
-  Handler_Remove_Fd_Read(fd_);
+  // a connection given up during the map was never watched
+  if (fd_watched_)
+    Handler_Remove_Fd_Read(fd_);
+  fd_watched_ = false;
   ::close(fd_);
   fd_ = -1;
 }
@@ -268,9 +312,22 @@ void TELNETasp__PT::write_all(const std::string &octets) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A peer that reads nothing fills the socket: waited for within
+      // connect_timeout, then given up as a lost connection, so that no send
+      // blocks the component past its guard.
       pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, static_cast<int>(connect_timeout_ * 1000)) <= 0)
-        TTCN_error("%s: send timed out", get_name());
+      int pr;
+      do
+        pr = poll(&p, 1, static_cast<int>(connect_timeout_ * 1000));
+      while (pr < 0 && errno == EINTR);
+      if (pr <= 0) {
+        std::string reason = std::string(get_name()) + ": " + peer() + " took no data for " +
+                             seconds(connect_timeout_) + ", " + std::to_string(octets.size() - done) +
+                             " octets not sent";
+        close_connection();
+        report_closed(reason);
+        return;
+      }
     } else {
       std::string reason = std::string("send failed: ") + strerror(errno);
       close_connection();
@@ -387,6 +444,7 @@ void TELNETasp__PT::deliver_if_prompt() {
 }
 
 void TELNETasp__PT::report_closed(const std::string &reason) {
+  closed_reason_ = reason;
   ASP__TelnetClosed msg{CHARSTRING(reason.size(), reason.data())};
   incoming_message(msg);
 }

@@ -4,6 +4,7 @@
 
 #include "TELNETasp_PortType.hh"
 
+#include <chrono>
 #include <string>
 
 namespace TELNETasp__PortType {
@@ -30,8 +31,13 @@ protected:
   void outgoing_send(const ASP__TelnetPrompts &send_par);
 
 private:
+  using Clock = std::chrono::steady_clock;
   void connect_peer();
-  void await_greeting();
+  std::string open_connection(Clock::time_point deadline);
+  std::string await_greeting(Clock::time_point deadline);
+  static int ms_left(Clock::time_point deadline);
+  std::string peer() const;
+  static std::string seconds(double s);
   void drain_socket();
   void log_unsolicited(const std::string &text);
   void close_connection();
@@ -42,14 +48,17 @@ private:
 
   std::string remote_host_;
   int remote_port_ = -1;
+  // The bound of the map (connection and first prompt) and of one send.
   double connect_timeout_ = 10.0;
   int fd_ = -1;
+  bool fd_watched_ = false;  // fd_ is in the event handler's read set
 
   std::string prompt_prefix_;
   std::string last_command_;
   int awaiting_ = 0;         // commands sent whose answer has not come yet
   std::string text_;      // data received since the last prompt, telnet commands removed
   std::string pending_;   // an incomplete telnet command split over two reads
+  std::string closed_reason_;  // why the connection failed or was lost, "" while it stands
 };
 
 }  // namespace TELNETasp__PortType

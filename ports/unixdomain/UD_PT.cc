@@ -5,11 +5,15 @@
 
 #include "UD_Types.hh"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace UD__Types;
@@ -55,6 +59,15 @@ UD__PT_PROVIDER::~UD__PT_PROVIDER() {
 }
 
 void UD__PT_PROVIDER::set_parameter(const char* name, const char* value) {
+  if (strcmp(name, "send_timeout") == 0) {
+    char* end = nullptr;
+    double t = strtod(value, &end);
+    if (*value == '\0' || *end != '\0' || t <= 0)
+      TTCN_error("UD Test Port (%s): test-port parameter send_timeout: \"%s\" is not a positive number",
+                 get_name(), value);
+    send_timeout_ = t;
+    return;
+  }
   if (strcmp(name, "socket_type") != 0) return;
   if (strcasecmp(value, "STREAM") == 0)
     socket_type_ = SOCK_STREAM;
@@ -197,12 +210,27 @@ void UD__PT_PROVIDER::outgoing_send(const UD__connect& send_par) {
     self.sun_family = AF_UNIX;
     bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof(sa_family_t));
   }
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) < 0) {
+  // A listener whose backlog is full (an MSC that hangs accepts nothing) would
+  // block a blocking connect for as long as it hangs: the connect is tried
+  // without blocking until send_timeout has passed.  The socket stays
+  // non-blocking; receives and sends expect that.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(send_timeout_ * 1000));
+  int rc;
+  while ((rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), len)) < 0 &&
+         (errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
+    usleep(20000);
+  if (rc < 0) {
     // The socket is given up at once: watched unconnected, it would report
     // a second, spurious end of connection.
+    const bool full = errno == EAGAIN;
     close(fd);
+    char why[160];
+    snprintf(why, sizeof why, "Connect was unsuccessful: the listener took no connection within %.1f s",
+             send_timeout_);
     incoming_message(UD__connect__result(
-        slot, result(false, "Connect was unsuccessful")));
+        slot, result(false, full ? why : "Connect was unsuccessful")));
     return;
   }
   fill_conn(slot, fd, path);
@@ -258,27 +286,39 @@ void UD__PT_PROVIDER::outgoing_send(const UD__send__data& send_par) {
   const OCTETSTRING& data = send_par.data();
   const unsigned char* p = data;
   const size_t n = data.lengthof();
-  if (socket_type_ != SOCK_STREAM) {
-    // A packet or datagram goes whole or not at all.
-    ssize_t rc;
-    do rc = send(fd, p, n, MSG_NOSIGNAL); while (rc < 0 && errno == EINTR);
-    if (rc != static_cast<ssize_t>(n))
-      TTCN_error("Write error: %s", rc < 0 ? strerror(errno) : "short write");
-    return;
-  }
-  // A stream socket may take fewer octets than offered: go on with the rest.
-  // MSG_NOSIGNAL: a peer that has gone gives an error, not a SIGPIPE that
-  // kills the component.
+  // MSG_DONTWAIT and MSG_NOSIGNAL: a peer that has gone gives an error, not a
+  // SIGPIPE that kills the component; a peer that reads nothing (an MSC that
+  // hangs) fills the socket, and the send waits for room at most send_timeout,
+  // then gives the connection up as the peer's close is reported. A send that
+  // blocked without a bound would keep the component from its stop at the end
+  // of the test case, and the executor would kill it (verdict error).
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(send_timeout_ * 1000));
   size_t done = 0;
   while (done < n) {
-    ssize_t rc = send(fd, p + done, n - done, MSG_NOSIGNAL);
+    ssize_t rc = send(fd, p + done, n - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (rc >= 0 && socket_type_ != SOCK_STREAM && static_cast<size_t>(rc) != n)
+      TTCN_error("Write error: short write");
     if (rc > 0) {
+      // A packet or datagram goes whole; a stream may take fewer octets than
+      // offered: go on with the rest.
       done += rc;
     } else if (rc < 0 && errno == EINTR) {
       continue;
     } else if (rc < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) {
+        char why[160];
+        snprintf(why, sizeof why, "the peer took no data for %.1f s, %zu of %zu octets not sent",
+                 send_timeout_, n - done, n);
+        TTCN_warning("UD Test Port (%s): connection %d: %s", get_name(), id, why);
+        free_conn(id, true);
+        incoming_message(UD__connect__result(id, result(false, why)));
+        return;
+      }
       pollfd pf{fd, POLLOUT, 0};
-      poll(&pf, 1, 1000);
+      poll(&pf, 1, static_cast<int>(left));
     } else {
       TTCN_error("Write error: %s", rc < 0 ? strerror(errno) : "no progress");
     }

@@ -106,6 +106,9 @@ class UD__PT_PROVIDER : public PORT {
   bool conn_in_use(int id) const;
 
   int socket_type_ = SOCK_STREAM;
+  // How long one send waits for a peer that takes no data, and a connect for a
+  // listener whose backlog is full (test-port parameter send_timeout, seconds).
+  double send_timeout_ = 5.0;
   std::unique_ptr<LengthFunction> default_length_;
   std::unique_ptr<std::vector<Conn>> conns_;
   int conn_count_ = 0;

@@ -66,6 +66,17 @@ SCENARIOS = [
                                    r'3[.]2[.]2[.]102[)]. \[assignment-codec-list\] ASSIGNMENT '
                                    r'REQUEST: no Codec List [(]MSC preferred[)], expected the '
                                    r"call's speech codecs [(]48[.]008 3[.]2[.]1[.]1[)]$"}),
+    Scenario('vty_silent', 'TC_reset_two', None,
+             'the VTY accepts each connection and never answers, as an MSC that hangs',
+             {'TC_reset_two': r'^VTY connection lost while waiting for the answer to .enable.: MSCVTY: no '
+                              r'prompt from 127[.]0[.]0[.]1:[0-9]+ within [0-9]+[.][0-9] s of connecting'}),
+    # Its run (tests/msc/CMakeLists.txt) gives the VTY port a bound longer than the main
+    # component's guard: the handler is still in its VTY port's map when the guard expires.
+    Scenario('vty_silent_after_first', 'TC_cl3_no_payload', None,
+             "the VTY serves the main component's connection and leaves every later one unanswered",
+             {'TC_cl3_no_payload': r'^Test case guard of 10 s expired in the main component; handlers not '
+                                   r'finished: TC_cl3_no_payload[^ ]* [(][^)]*[)] not answering within 2 s: busy '
+                                   r'outside any wait'}),
     Scenario('lu_and_mt_call', 'TC_lu_and_mt_call', 39,
              'the call released with cause 47 at ASSIGNMENT COMPLETE, as when the gateway refused a command',
              {'TC_lu_and_mt_call': r'^MSC released the call during set-up: (MNCC REL '

@@ -120,6 +120,17 @@ class VtyServer:
         s.out = lambda text: None if writer.is_closing() else self._send(writer, text)
         sessions = getattr(self.msc, 'vty_sessions', set())
         sessions.add(writer.close)
+        faults = getattr(self.msc, 'faults', None)  # the STP's VTY has none
+        served = getattr(self.msc, 'vty_sessions_served', 0)
+        if faults is not None:
+            self.msc.vty_sessions_served = served + 1
+        if faults is not None and (faults.on('vty_silent') or (faults.on('vty_silent_after_first') and served > 0)):
+            # an MSC that hangs: the kernel still accepts the connection, nothing answers it
+            while await reader.read(4096):
+                pass
+            sessions.discard(writer.close)
+            writer.close()
+            return
         self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]))
         self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt())
         buf = b''

@@ -12,6 +12,7 @@ with identifier 99 on stream 0:
   shutdown                close this association gracefully (SHUTDOWN)
   abort                   abort this association (ABORT)
   listen-later <port> <s> after <s> seconds listen on <port> and echo there
+  deaf                    read nothing more on this association, keep it open
 """
 import socket
 import struct
@@ -88,6 +89,8 @@ def serve(s):
                              struct.pack("ii", 1, 0))
                 s.close()
                 return
+            elif words[0] == "deaf":
+                threading.Event().wait()
             elif words[0] == "listen-later":
                 threading.Thread(target=listen_later, daemon=True,
                                  args=(int(words[1]), float(words[2]))).start()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Unix-domain peer for the UD port's tests: listens in <dir> on "stream"
 (SOCK_STREAM), "seq" (SOCK_SEQPACKET) and "dgram" (SOCK_DGRAM) and answers
-what it receives (each read is one command):
+what it receives (each read is one command); on "full" (SOCK_STREAM) it listens with
+a backlog of none and accepts nothing, as a peer that hangs:
 
   frames       stream: two whole frames and half a third in one write, the
                rest of the third on "more" (frame: 2-octet length, then body)
@@ -13,6 +14,7 @@ what it receives (each read is one command):
   close        stream, seq: close the connection
   connect <path> <text>   stream: connect to <path> and send <text>, then echo
   two          seq, dgram: two packets, of 3 and of 5 octets, at once
+  deaf         stream, seq: read nothing more, keep the connection open
   anything else: echoed back
 """
 import os
@@ -54,6 +56,8 @@ def serve_stream(c):
             held = b""
         elif data == b"close":
             break
+        elif data.startswith(b"deaf"):
+            threading.Event().wait()
         elif data.startswith(b"connect "):
             _, path, text = data.split(b" ", 2)
             o = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -70,6 +74,8 @@ def serve_seq(c):
         data = c.recv(65536)
         if not data or data == b"close":
             break
+        if data == b"deaf":
+            threading.Event().wait()
         if data == b"two":
             c.send(b"AAA")
             c.send(b"BBBBB")
@@ -107,6 +113,9 @@ def main():
     threading.Thread(target=accept_loop, args=(stream, serve_stream), daemon=True).start()
     threading.Thread(target=accept_loop, args=(seq, serve_seq), daemon=True).start()
     threading.Thread(target=dgram_loop, args=(dgram,), daemon=True).start()
+    full = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    full.bind(os.path.join(d, "full"))
+    full.listen(0)
     print("ready", flush=True)
     threading.Event().wait()
 

@@ -23,6 +23,11 @@ answers:
                       "shutdown" and "no shutdown" are taken; the "end" after
                       them prints the note a newer STP prints there
   <empty line>     -> nothing
+
+Beside it, for the tests of the port's bounds, the ports announced before
+PORT as SILENT_PORT (accepts a connection and never sends anything), DEAF_PORT
+(greets with a prompt, then reads nothing) and REFUSED_PORT (bound, not
+listening: a connect is refused).
 """
 import socket
 import sys
@@ -142,7 +147,35 @@ def serve(conn, extra=None):
         buf = text
 
 
-def main(extra=None):
+def _hold(srv, greeting):
+    """Accepts connections on srv, sends greeting on each and then neither reads nor writes."""
+    held = []
+    while True:
+        conn, _ = srv.accept()
+        if greeting:
+            conn.sendall(greeting)
+        held.append(conn)
+
+
+def _side_ports():
+    socks = {}
+    for name, listen in (("SILENT_PORT", True), ("DEAF_PORT", True), ("REFUSED_PORT", False)):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if name == "DEAF_PORT":
+            # a small receive buffer (inherited by what it accepts): a client's sends fill it soon
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.bind(("127.0.0.1", 0))
+        if listen:
+            s.listen(8)
+        socks[name] = s
+        print("ENV %s=%d" % (name, s.getsockname()[1]), flush=True)
+    threading.Thread(target=_hold, args=(socks["SILENT_PORT"], b""), daemon=True).start()
+    threading.Thread(target=_hold, args=(socks["DEAF_PORT"], ("Welcome\r\n" + PREFIX + "> ").encode()), daemon=True).start()
+    return socks
+
+
+def main(extra=None, side_ports=False):
+    side = _side_ports() if side_ports else None
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -154,4 +187,4 @@ def main(extra=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(side_ports=True))
