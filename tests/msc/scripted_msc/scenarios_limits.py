@@ -117,18 +117,16 @@ SCENARIOS = [
     Scenario('dtap_limit_truncated', 'TC_dtap_limits', None,
              "an element of the mobile's request or SETUP longer than 24.008 allows is cut to its longest "
              "value and the request served or the call set up",
-             {tc: r'^6 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
+             {tc: r'^4 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
                   r'mobile identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 '
                   r'2[.]2[)]: answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
-                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)], or the connection released without a '
+                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)] or #95 Semantically incorrect message '
+                  r'[(]24[.]008 8[.]1: an initial message[)], or the connection released without a '
                   r'reject [(]24[.]008 8[.]1[)]; kept the identity cut to the 15 digits of an IMSI [(]23[.]003 '
                   r'2[.]2[)]: it served the subscriber they name; \[limit-success\] DTAP row dtap-lu-mi-64 .*'
                   r'\[limit-success\] DTAP row dtap-cmserv-mi-9 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] '
                   r'of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: answered ' + accept +
-                  r', expected CM SERVICE REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*'
-                  r'\[limit-success\] DTAP row dtap-cmserv-cm2-4 [(]CM SERVICE REQUEST, mobile station '
-                  r'classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: .*; the MSC cannot have '
-                  r'stored the element whole; \[limit-success\] DTAP row dtap-cmserv-cm2-64 .*$'
+                  r', expected CM SERVICE REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
              {tc: r'^2 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
@@ -139,6 +137,24 @@ SCENARIOS = [
                   r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
                   r'47120123456789012345678901234567: a call to another number$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
+    # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an over-long
+    # mobile identity or classmark 2 refused with #17 network failure, a cause that names no fault
+    # of the message (the classmark's too, which the MSC serves without the fault): every row
+    # beyond the limit named limit-error, on A and on Iu alike.
+    Scenario('dtap_limit_cause_unrelated', 'TC_dtap_limits', None,
+             "the mobile's request whose mobile identity or classmark 2 is longer than 24.008 allows is refused "
+             "with #17 network failure",
+             {tc: r'^6 deviations: \[limit-error\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, mobile '
+                  r'identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: refused '
+                  r'with LOCATION UPDATING REJECT with cause #17, expected LOCATION UPDATING REJECT with cause #96 '
+                  r'.*\[limit-error\] DTAP row dtap-lu-mi-64 .*\[limit-error\] DTAP row dtap-cmserv-mi-9 [(]CM '
+                  r'SERVICE REQUEST, .*[)]: refused with CM SERVICE REJECT with cause #17, .*\[limit-error\] DTAP '
+                  r'row dtap-cmserv-mi-64 .*\[limit-error\] DTAP row dtap-cmserv-cm2-4 [(]CM SERVICE REQUEST, '
+                  r'mobile station classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: refused with CM '
+                  r'SERVICE REJECT with cause #17, expected the service.s acceptance, the classmark.s octets '
+                  r'beyond the third ignored [(]24[.]007 11[.]4[.]2[)], or CM SERVICE REJECT with cause #96 .*'
+                  r'\[limit-error\] DTAP row dtap-cmserv-cm2-64 .*$'
+              for tc in ('TC_dtap_limits', 'TC_iu_dtap_limits')}),
     # MNCC (mo_call.py): the user-user information of the mobile's SETUP relayed to call control cut
     # by its last octet.
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
