@@ -348,8 +348,8 @@ SCENARIOS = [
                                    r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
                                    r'3 octets that does not decode, 0B3B1C$'}),
     # MNCC (calls.py numbers_fit, mo_call.py connected_shown): call control's calling number cut to the 22
-    # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
-    # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
+    # digits a Calling Party BCD Number carries, its redirecting number to the 32 of a Redirecting
+    # Party BCD Number without octet 3a, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
     # the BSS or the RNC alike; the connected number of an MO call's SETUP response shown in the
     # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits,
@@ -359,7 +359,7 @@ SCENARIOS = [
              "a number or the user-user information of call control's MNCC SETUP request, or the connected "
              "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
              "allows is cut to its longest value and the call set up",
-             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
+             {tc: r'^11 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
                   r'number of 32 octets, at most 22: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD Number of 14 octets, 22 '
                   r'digits without octet 3a[)]: answered a PAGING of the subscriber and a CC SETUP to the mobile, '
                   r'expected MNCC REL indication with cause #100 Invalid information element contents '
@@ -373,10 +373,9 @@ SCENARIOS = [
                   r'at most 32: 24[.]008 10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: .*; sent it '
                   r'on in the SETUP.s User-user: protocol 4 with 32 octets; \[limit-success\] MNCC row mncc-uu-129 '
                   r'.*; sent it on in the SETUP.s User-user: protocol 4 with 32 octets; \[limit-success\] MNCC row '
-                  r'mncc-redirecting-31 [(]MNCC SETUP request, redirecting number of 31 octets, at most 30: 24[.]008 '
-                  r'10[.]5[.]4[.]21a .*; sent it on in the SETUP.s Redirecting Party BCD Number: 30 digits '
-                  r'497701234567890123456789012345; \[limit-success\] MNCC row mncc-redirecting-33 .*; sent it on in '
-                  r'the SETUP.s Redirecting Party BCD Number: 30 digits 497701234567890123456789012345; '
+                  r'mncc-redirecting-33 [(]MNCC SETUP request, redirecting number of 33 octets, at most 32: 24[.]008 '
+                  r'10[.]5[.]4[.]21a Redirecting Party BCD Number of 19 octets, 32 digits without octet 3a. .*; sent '
+                  r'it on in the SETUP.s Redirecting Party BCD Number: 32 digits 49770123456789012345678901234567; '
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-21 .*: CC CONNECT to the mobile: connected '
                   r'number 49880123456789012345 type 1 plan 1 presentation 0, expected 498801234567890123456 .*'
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-23 .*: CC CONNECT to the mobile: connected '
@@ -395,6 +394,21 @@ SCENARIOS = [
                                           r'2345601234567890123456; \[limit-success\] MNCC row mncc-cw-calling-33 '
                                           r'.*; sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
                                           r'2345601234567890123456$'}),
+    # MNCC (calls.py numbers_fit): call control's redirecting number that fills its field without
+    # NUL relayed whole, 33 digits in a Redirecting Party BCD Number of 20 octets without octet 3a,
+    # beyond the 19 of 24.008 10.5.4.21a.  Whoever it is for: each run holds one of
+    # TC_mncc_limits and TC_iu_mncc_limits.
+    Scenario('mncc_redirecting_overlong', 'TC_mncc_limits', None,
+             "call control's redirecting number of 33 digits is relayed whole in a Redirecting Party BCD Number "
+             "of 20 octets",
+             {tc: r'^2 deviations: \[limit-success\] MNCC row mncc-redirecting-33 [(]MNCC SETUP request, redirecting '
+                  r'number of 33 octets, at most 32: 24[.]008 10[.]5[.]4[.]21a Redirecting Party BCD Number of 19 '
+                  r'octets, 32 digits without octet 3a. .*[)]: answered a PAGING of the subscriber and a CC SETUP to '
+                  r'the mobile, expected MNCC REL indication with cause #100 .*, never cut; sent it on in the SETUP.s '
+                  r'Redirecting Party BCD Number: 33 digits 497701234567890123456789012345678; \[element-coding\] '
+                  r'MNCC row mncc-redirecting-33 [(].*[)]: DTAP CC SETUP: Redirecting party BCD number [(]IEI '
+                  r'0x74[)]: length 18, the element has 1 to 17 [(]24[.]007 11[.]2[.]1[.]1, 11[.]4, 11[.]5[)]$'
+              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
     # MNCC as the real MSC of the recordings answered (calls.py numbers_fit): a calling number that
     # fills its field without NUL left without any answer, no paging and no release; the row
     # names it, the table's other rows pass.  Whoever it is for: each run holds one of
