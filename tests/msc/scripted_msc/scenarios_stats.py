@@ -190,6 +190,17 @@ SCENARIOS = [
                                                r'deliver to the mobile, before its paging[)], '
                                                r'expected [+]1 '
                                                r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    # sms.py on_smpp: a submit_sm the MSC refuses (ESME_RINVMSGLEN, _RINVSRCADR, _RINVDSTADR)
+    # counted as a short message taken to deliver: each refused row of TC_smpp_limits named.
+    Scenario('stat_sms_delivered_refused_submit', 'TC_smpp_limits', None,
+             'a submit_sm refused over a field beyond its limit counted as an MT short message taken to deliver',
+             {'TC_smpp_limits': r'^18 deviations: \[stat-counter\] SMPP row smpp-sm-7bit-161 [(]submit_sm, short_message, '
+                                r'data_coding 0 of 161 octets, at most 160: [^)]*[)]: StatsD msc[.]0[.]sms[.]delivered '
+                                r'moved [+]2 while the handlers saw 1 of its event [(]MT SMS delivery attempt: a short '
+                                r'message the MSC takes to deliver to the mobile, before its paging[)], expected [+]1 '
+                                r'[(]MSC_Settings[.]mp_stat_counters[)]; .*\[stat-counter\] SMPP row '
+                                r'smpp-destination-addr-255 [(][^)]*[)]: StatsD msc[.]0[.]sms[.]delivered moved [+]2 '
+                                r'while the handlers saw 1 of its event .*$'}),
     Scenario('stat_reest_call_ended_by_old_release', 'TC_call_re_establishment', None,
              "a re-established call ended, incomplete, by the release of the connection it was lost on",
              {'TC_call_re_establishment': _STAT_REEST_CALL_ENDED_BY_OLD_RELEASE}),

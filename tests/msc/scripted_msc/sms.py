@@ -1289,6 +1289,9 @@ class SmsCentre:
             refused = 0
         if refused:
             print('SMS: submit_sm with a field over its limit: status 0x%02x' % refused, flush=True)
+            if self.msc.faults.on('stat_sms_delivered_refused_submit'):
+                print('counters: fault: a refused submit_sm counted as a delivery', flush=True)
+                self.msc.counters.count('sms.delivered')
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, refused, seq, cstr('')))
             return True
         sub = next((s for s in self.msc.subscribers.values()
