@@ -285,14 +285,19 @@ class Counters:
     def initial(self, c, l3):
         """The request that opened the connection, the one it counts for."""
         st = self._state(c)
-        if len(l3) >= 2:
-            pd, mt = l3[0] & 0x0F, l3[1] & 0x3F
-            if pd == PD_RR and l3[1] == dtap.RR_PAGING_RESPONSE:
-                st.pending = 'paging_resp'
-            elif pd == PD_MM and mt == dtap.MM_CM_SERV_REQUEST:
-                st.pending = 'cm_service_request'
-            elif pd == PD_MM and mt == dtap.MM_CM_REEST_REQUEST:
-                st.pending = 'cm_re_establish_request'
+        if len(l3) < 2:
+            return
+        pd, mt = l3[0] & 0x0F, l3[1] & 0x3F
+        if pd == PD_RR and l3[1] == dtap.RR_PAGING_RESPONSE:
+            st.pending = 'paging_resp'
+        elif pd == PD_MM and mt == dtap.MM_CM_SERV_REQUEST:
+            st.pending = 'cm_service_request'
+        elif pd == PD_MM and mt == dtap.MM_CM_REEST_REQUEST:
+            st.pending = 'cm_re_establish_request'
+        elif not (pd == PD_MM and mt in (dtap.MM_LU_REQUEST, dtap.MM_IMSI_DETACH)):
+            # no initial message (an SS REGISTER, say): dropped before any transaction of it
+            # exists, it counts nothing, as the real MSC counts it
+            return
         self.l3(c, l3, False)
 
     def uplink(self, c, item):
