@@ -302,15 +302,14 @@ SCENARIOS = [
                                 r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
                                 r".*; read the Cause's first octet and sent it on in the reject; \[limit-success\] "
                                 r'GSUP row gsup-ul-cause-255 .*$',
-              'TC_gsup_sms_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
+              'TC_gsup_sms_limits': r'^4 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
                                     r'[(]MT-forwardSM request, SM-RP-UI of 233 octets, at most 232: 24[.]011 '
                                     r'7[.]3[.]1[.]1, 8[.]2[.]5[.]3 RP-User Data[)]: answered a paging of the '
                                     r'subscriber for the short message, expected MT-forwardSM error with cause #96 '
                                     r'Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a '
                                     r'CP-DATA whose RP-User Data holds 232 octets of TPDU, the SM-RP-UI cut; '
                                     r'\[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*\[limit-success\] GSUP '
-                                    r'row gsup-mt-sm-rp-da-10 .*\[limit-success\] GSUP row gsup-mt-sm-rp-da-254 '
-                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-12 .*; sent it on as an '
+                                    r'row gsup-mt-sm-rp-oa-12 .*; sent it on as an '
                                     r'RP-Originator Address of 20 digits, 11 octets with its type; \[limit-success\] '
                                     r'GSUP row gsup-mt-sm-rp-oa-254 .*$',
               'TC_gsup_ss_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS '
@@ -325,6 +324,18 @@ SCENARIOS = [
     # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
     # message outgrows 255 octets (the message cut to what the wrapped length says).  Whoever it is
     # for: each run holds one of TC_gsup_limits, TC_gsup_sms_limits and TC_gsup_ss_limits.
+    # GSUP (sms.py): the MT-forwardSM's over-long SM-RP-DA, which the MSC does not route by, sent
+    # on to the mobile as the RP-DATA's RP-Destination Address (as much of it as an RP address
+    # holds), which 24.011 7.3.1.1 leaves empty towards the mobile: both rows named.
+    Scenario('gsup_sm_rp_da_relayed', 'TC_gsup_sms_limits', None,
+             "the SM-RP-DA of an MT-forwardSM request is sent on to the mobile as the RP-Destination Address",
+             {'TC_gsup_sms_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-da-10 [(]MT-forwardSM '
+                                    r'request, SM-RP-DA MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 '
+                                    r'ISDN-AddressString[)]: answered a paging of the subscriber for the short message, '
+                                    r'expected the short message delivered by the request.s IMSI, .*; sent it on as an '
+                                    r'RP-Destination Address of 10 octets, which 24[.]011 7[.]3[.]1[.]1 leaves empty '
+                                    r'towards the mobile; \[limit-success\] GSUP row gsup-mt-sm-rp-da-254 .*; sent it '
+                                    r'on as an RP-Destination Address of 11 octets, .*$'}),
     Scenario('gsup_limit_as_recorded', 'TC_gsup_limits', None,
              "an over-long MSISDN of the HLR is kept cut to 15 digits, an over-long SM-RP-UI or SS info relayed "
              "whole in a CP-DATA or REGISTER whose length octet wraps",
