@@ -277,14 +277,15 @@ SCENARIOS = [
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
-    # IMSI answered with its result, the update with an over-long HLR Number accepted, the first
+    # IMSI answered with its result, the update with an over-long HLR Number accepted (as it is
+    # without the fault: GSUP is no MAP, and the update does not depend on the number), the first
     # octet of an over-long Cause relayed, an MT-forwardSM's over-long element and a ProcessSS's
     # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
     # TC_gsup_sms_limits and TC_gsup_ss_limits (tests/msc/limits), this the first's reason.
     Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
              "an element of the HLR's message longer than its clause allows is cut to its longest value and "
              "the message served",
-             {'TC_gsup_limits': r'^8 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+             {'TC_gsup_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
                                 r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 '
                                 r'17[.]7[.]8 ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
                                 r'InsertSubscriberData error with cause #96 Invalid mandatory information '
@@ -292,12 +293,7 @@ SCENARIOS = [
                                 r'alert_notification names 4900005304001234; \[limit-success\] GSUP row '
                                 r'gsup-isd-msisdn-255 .*\[limit-success\] GSUP row gsup-isd-imsi-9 .*; kept the IMSI '
                                 r'cut to its 15 digits: its InsertSubscriberData result quotes 262420000053043; '
-                                r'\[limit-success\] GSUP row gsup-isd-imsi-255 .*\[limit-success\] GSUP row '
-                                r'gsup-ul-hlr-number-10 [(]UpdateLocation result, HLR Number of 10 octets, at most 9: '
-                                r'29[.]002 17[.]7[.]8 ISDN-AddressString[)]: answered LOCATION UPDATING ACCEPT, '
-                                r'expected LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
-                                r'the HLR Number goes on in no message the suite sees; \[limit-success\] GSUP row '
-                                r'gsup-ul-hlr-number-255 .*\[limit-success\] GSUP row gsup-ul-cause-2 '
+                                r'\[limit-success\] GSUP row gsup-isd-imsi-255 .*\[limit-success\] GSUP row gsup-ul-cause-2 '
                                 r'[(]UpdateLocation error, Cause of 2 octets, at most 1: 24[.]008 '
                                 r"10[.]5[.]5[.]14[)]: answered LOCATION UPDATING REJECT with cause #2, the HLR's, "
                                 r".*; read the Cause's first octet and sent it on in the reject; \[limit-success\] "
@@ -324,6 +320,18 @@ SCENARIOS = [
     # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
     # message outgrows 255 octets (the message cut to what the wrapped length says).  Whoever it is
     # for: each run holds one of TC_gsup_limits, TC_gsup_sms_limits and TC_gsup_ss_limits.
+    # GSUP (vlr.py): the location update whose UpdateLocation result carries an over-long HLR
+    # Number rejected with #96 Invalid mandatory information, as if the mobile's request were at
+    # fault, where the update may be accepted or, as after a failed answer of the HLR, refused
+    # with #17: both rows named limit-error.
+    Scenario('gsup_hlr_number_reject_mobile_cause', 'TC_gsup_limits', None,
+             "a location update whose HLR Number is longer than 29.002 allows is rejected with #96",
+             {'TC_gsup_limits': r'^2 deviations: \[limit-error\] GSUP row gsup-ul-hlr-number-10 [(]UpdateLocation result, '
+                                r'HLR Number of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString[)]: refused '
+                                r'with LOCATION UPDATING REJECT with cause #96, expected LOCATION UPDATING ACCEPT, the '
+                                r'HLR Number kept whole or dropped [(]GSUP is no MAP: the update.s result does not depend '
+                                r'on it[)], or LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
+                                r'\[limit-error\] GSUP row gsup-ul-hlr-number-255 .*$'}),
     # GSUP (sms.py): the MT-forwardSM's over-long SM-RP-DA, which the MSC does not route by, sent
     # on to the mobile as the RP-DATA's RP-Destination Address (as much of it as an RP address
     # holds), which 24.011 7.3.1.1 leaves empty towards the mobile: both rows named.
