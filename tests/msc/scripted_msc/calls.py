@@ -167,13 +167,15 @@ class Calls:
     # user-user information the SETUP carries: a User-user element of 35 octets in the SETUP,
     # its protocol discriminator and 32 octets (10.5.4.25); MNCC's field holds 128 and its NUL.
     # The most digits of a forwarded call's redirecting number: a Redirecting Party BCD Number of
-    # 19 octets, 15 of them digits (10.5.4.21a); of the connected number the CONNECT to the
+    # 19 octets, 16 of them digits where it has no octet 3a, 15 where it has one (10.5.4.21a); of
+    # the connected number the CONNECT to the
     # calling mobile carries: a Connected Number of 14 octets, this MSC keeping to the 10 octets
     # of digits an element with octet 3a has (10.5.4.13; without it 11 would fit).
     CALLING_DIGITS_MAX = 22
     CALLING_DIGITS_MAX_3A = 20
     SETUP_USERUSER_MAX = 32
-    REDIRECTING_DIGITS_MAX = 30
+    REDIRECTING_DIGITS_MAX = 32
+    REDIRECTING_DIGITS_MAX_3A = 30
     CONNECTED_DIGITS_MAX = 20
 
     def numbers_fit(self, req, sub):
@@ -201,10 +203,17 @@ class Calls:
         if len(calling) >= mncc.NUMBER_TEXT and self.faults.on('mncc_limit_as_recorded', sub.imsi):
             print('MNCC: fault: calling number without its NUL: the SETUP request left unanswered', flush=True)
             return False
+        redirecting_most = self.REDIRECTING_DIGITS_MAX
+        if any(req.get('redirecting_kind', (1, 1, 0, 0))[2:]):
+            redirecting_most = self.REDIRECTING_DIGITS_MAX_3A
+        if len(req.get('redirecting', '')) > redirecting_most and self.faults.on('mncc_redirecting_overlong',
+                                                                                 sub.imsi):
+            print('MNCC: fault: redirecting number of %d digits relayed whole' % len(req['redirecting']), flush=True)
+            redirecting_most = len(req['redirecting'])
         fields = {'calling': (calling, calling_most),
                   'called': (req.get('called', ''), mncc.NUMBER_TEXT - 1),
                   'useruser': (req.get('useruser', b''), self.SETUP_USERUSER_MAX),
-                  'redirecting': (req.get('redirecting', ''), self.REDIRECTING_DIGITS_MAX)}
+                  'redirecting': (req.get('redirecting', ''), redirecting_most)}
         over = [what for what, (value, most) in fields.items() if len(value) > most]
         if not over:
             return True

@@ -285,14 +285,19 @@ class Counters:
     def initial(self, c, l3):
         """The request that opened the connection, the one it counts for."""
         st = self._state(c)
-        if len(l3) >= 2:
-            pd, mt = l3[0] & 0x0F, l3[1] & 0x3F
-            if pd == PD_RR and l3[1] == dtap.RR_PAGING_RESPONSE:
-                st.pending = 'paging_resp'
-            elif pd == PD_MM and mt == dtap.MM_CM_SERV_REQUEST:
-                st.pending = 'cm_service_request'
-            elif pd == PD_MM and mt == dtap.MM_CM_REEST_REQUEST:
-                st.pending = 'cm_re_establish_request'
+        if len(l3) < 2:
+            return
+        pd, mt = l3[0] & 0x0F, l3[1] & 0x3F
+        if pd == PD_RR and l3[1] == dtap.RR_PAGING_RESPONSE:
+            st.pending = 'paging_resp'
+        elif pd == PD_MM and mt == dtap.MM_CM_SERV_REQUEST:
+            st.pending = 'cm_service_request'
+        elif pd == PD_MM and mt == dtap.MM_CM_REEST_REQUEST:
+            st.pending = 'cm_re_establish_request'
+        elif not (pd == PD_MM and mt in (dtap.MM_LU_REQUEST, dtap.MM_IMSI_DETACH)):
+            # no initial message (an SS REGISTER, say): dropped before any transaction of it
+            # exists, it counts nothing, as the real MSC counts it
+            return
         self.l3(c, l3, False)
 
     def uplink(self, c, item):
@@ -346,7 +351,14 @@ class Counters:
         ti, flag = (l3[0] >> 4) & 0x07, bool(l3[0] & 0x80)
         mo = from_msc == flag
         if pd == PD_MM and not from_msc:
-            if mt == dtap.MM_LU_REQUEST and len(l3) >= 3:
+            if mt == dtap.MM_LU_REQUEST and len(l3) >= 3 and not self._lu_identity_decodes(l3) and \
+                    not self.msc.faults.on('stat_lu_undecodable_counted'):
+                # an update whose identity never decodes names nobody: no update, of no type,
+                # as the real MSC counts it
+                pass
+            elif mt == dtap.MM_LU_REQUEST and len(l3) >= 3:
+                if not self._lu_identity_decodes(l3):
+                    print('counters: fault: an update whose identity does not decode counted', flush=True)
                 st.lu = 'open'
                 kind = LU_TYPES.get(l3[2] & 0x03)
                 if kind is not None:
@@ -381,7 +393,7 @@ class Counters:
             if pd == PD_CC:
                 self._cc(st, mt, (ti, mo), mo, from_msc)
             elif pd == PD_SS:
-                self._ss(st, mt, (ti, mo), mo, from_msc)
+                self._ss(st, mt, (ti, mo), mo, from_msc, len(l3))
             else:
                 self._sms(st, l3, from_msc)
 
@@ -414,8 +426,22 @@ class Counters:
             self.count('call.active')
             self.sample()
 
-    def _ss(self, st, mt, key, mo, from_msc):
+    @staticmethod
+    def _lu_identity_decodes(l3):
+        """The LOCATION UPDATING REQUEST's mobile identity (its LV at octet 10, 24.008 9.2.15)
+        within the message and no longer than its type allows: an IMSI 8 octets, any other 9."""
+        if len(l3) < 11 or l3[9] < 1 or len(l3) < 10 + l3[9]:
+            return False
+        return l3[9] <= (dtap.MI_IMSI_MAX if l3[10] & 0x07 == dtap.MI_IMSI else dtap.MI_MAX)
+
+    def _ss(self, st, mt, key, mo, from_msc, size=None):
         if key not in st.ss:
+            # a REGISTER of the MSC too short to hold its Facility (its length wrapped): the
+            # REGISTER to the mobile its counter counts all the same
+            if from_msc and not mo and mt == 0x3B and size is not None and size < 5 and \
+                    self.msc.faults.on('stat_ss_register_cut_uncounted'):
+                print('counters: fault: a REGISTER to the mobile cut short not counted', flush=True)
+                return
             # every SS message of the mobile on a TI (its flag included) without a
             # transaction, also a late answer on a network-initiated one released already
             if not from_msc and not mo and self.msc.faults.on('stat_ss_late_answer_uncounted'):

@@ -173,12 +173,35 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             print('%s: fault: %s of %d octets, at most %d: no answer, the connection kept' %
                   ((c.ran.upper(),) + over), flush=True)
             return
-        elif over is not None and over[0] == 'mobile identity' and not self.initial_undecodable_reject:
+        elif over is not None and over[0] == 'classmark 2' and not self.faults.on('dtap_limit_cause_unrelated'):
+            # A classmark 2 longer than the 3 octets the MSC knows: the octets beyond them
+            # ignored (24.007 11.4.2) and the request served, as the real MSC does.
+            print('%s: %s of %d octets, at most %d: the octets beyond ignored' % ((c.ran.upper(),) + over),
+                  flush=True)
+            m = c.request = dtap.cut_to_limits(m)
+        elif over is not None and self.faults.on('dtap_limit_cause_unrelated'):
+            # the reject of a cause that names no fault of the message
+            print('%s: fault: %s of %d octets, at most %d: refused with #17' % ((c.ran.upper(),) + over), flush=True)
+            if m['type'] == dtap.MM_LU_REQUEST:
+                c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            else:
+                c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
+        elif over is not None and m['type'] == dtap.MM_LU_REQUEST and not self.initial_undecodable_reject:
             # An identity longer than an IMSI names no subscriber: the connection is released
             # without a reject, as the real MSC does ("detailed error handling procedures in the
             # network are implementation dependent", 24.008 8.1).
             print('%s: %s of %d octets, at most %d: the connection released without a reject' %
                   ((c.ran.upper(),) + over), flush=True)
+            await self.clear(c)
+            return
+        elif over is not None and not self.initial_undecodable_reject:
+            # The CM SERVICE REQUEST of such an identity: refused with #95 "Semantically
+            # incorrect message", as the real MSC does, which 24.008 8.1 leaves it for an
+            # initial message.
+            print('%s: %s of %d octets, at most %d: refused with #95' % ((c.ran.upper(),) + over), flush=True)
+            c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_SEMANTICALLY_INCORRECT))
             await self.clear(c)
             return
         elif over is not None:

@@ -127,18 +127,16 @@ SCENARIOS = [
     Scenario('dtap_limit_truncated', 'TC_dtap_limits', None,
              "an element of the mobile's request or SETUP longer than 24.008 allows is cut to its longest "
              "value and the request served or the call set up",
-             {tc: r'^6 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
+             {tc: r'^4 deviations: \[limit-success\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, '
                   r'mobile identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 '
                   r'2[.]2[)]: answered LOCATION UPDATING ACCEPT, expected LOCATION UPDATING REJECT with cause '
-                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)], or the connection released without a '
+                  r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)] or #95 Semantically incorrect message '
+                  r'[(]24[.]008 8[.]1: an initial message[)], or the connection released without a '
                   r'reject [(]24[.]008 8[.]1[)]; kept the identity cut to the 15 digits of an IMSI [(]23[.]003 '
                   r'2[.]2[)]: it served the subscriber they name; \[limit-success\] DTAP row dtap-lu-mi-64 .*'
                   r'\[limit-success\] DTAP row dtap-cmserv-mi-9 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] '
                   r'of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: answered ' + accept +
-                  r', expected CM SERVICE REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*'
-                  r'\[limit-success\] DTAP row dtap-cmserv-cm2-4 [(]CM SERVICE REQUEST, mobile station '
-                  r'classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: .*; the MSC cannot have '
-                  r'stored the element whole; \[limit-success\] DTAP row dtap-cmserv-cm2-64 .*$'
+                  r', expected CM SERVICE REJECT with cause #96 .*\[limit-success\] DTAP row dtap-cmserv-mi-64 .*$'
               for tc, accept in (('TC_dtap_limits', 'CM SERVICE ACCEPT'),
                                  ('TC_iu_dtap_limits', 'SECURITY MODE COMMAND, the implicit CM SERVICE ACCEPT'))} |
              {tc: r'^2 deviations: \[limit-success\] DTAP row dtap-setup-called-42 [(]SETUP, called party BCD '
@@ -149,6 +147,24 @@ SCENARIOS = [
                   r'dtap-setup-called-200 .*; handed call control the first 32 of the 398 digits the mobile dialled, '
                   r'47120123456789012345678901234567: a call to another number$'
               for tc in ('TC_dtap_setup_limits', 'TC_iu_dtap_setup_limits')}),
+    # DTAP (msc.py): the mobile's LOCATION UPDATING REQUEST or CM SERVICE REQUEST with an over-long
+    # mobile identity or classmark 2 refused with #17 network failure, a cause that names no fault
+    # of the message (the classmark's too, which the MSC serves without the fault): every row
+    # beyond the limit named limit-error, on A and on Iu alike.
+    Scenario('dtap_limit_cause_unrelated', 'TC_dtap_limits', None,
+             "the mobile's request whose mobile identity or classmark 2 is longer than 24.008 allows is refused "
+             "with #17 network failure",
+             {tc: r'^6 deviations: \[limit-error\] DTAP row dtap-lu-mi-9 [(]LOCATION UPDATING REQUEST, mobile '
+                  r'identity [(]IMSI[)] of 9 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: refused '
+                  r'with LOCATION UPDATING REJECT with cause #17, expected LOCATION UPDATING REJECT with cause #96 '
+                  r'.*\[limit-error\] DTAP row dtap-lu-mi-64 .*\[limit-error\] DTAP row dtap-cmserv-mi-9 [(]CM '
+                  r'SERVICE REQUEST, .*[)]: refused with CM SERVICE REJECT with cause #17, .*\[limit-error\] DTAP '
+                  r'row dtap-cmserv-mi-64 .*\[limit-error\] DTAP row dtap-cmserv-cm2-4 [(]CM SERVICE REQUEST, '
+                  r'mobile station classmark 2 of 4 octets, at most 3: 24[.]008 10[.]5[.]1[.]6[)]: refused with CM '
+                  r'SERVICE REJECT with cause #17, expected the service.s acceptance, the classmark.s octets '
+                  r'beyond the third ignored [(]24[.]007 11[.]4[.]2[)], or CM SERVICE REJECT with cause #96 .*'
+                  r'\[limit-error\] DTAP row dtap-cmserv-cm2-64 .*$'
+              for tc in ('TC_dtap_limits', 'TC_iu_dtap_limits')}),
     # MNCC (mo_call.py): the user-user information of the mobile's SETUP relayed to call control cut
     # by its last octet.
     Scenario('mncc_setup_useruser_cut', 'TC_dtap_setup_limits', None,
@@ -283,14 +299,16 @@ SCENARIOS = [
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
-    # IMSI answered with its result, the update with an over-long HLR Number accepted, an
-    # MT-forwardSM's over-long element and a ProcessSS's
+    # IMSI answered with its result, the update with an over-long HLR Number accepted (as it is
+    # without the fault: GSUP is no MAP, and the update does not depend on the number), the first
+    # octet of an over-long Cause relayed (as it is without the fault: the octets behind the
+    # cause ignored), an MT-forwardSM's over-long element and a ProcessSS's
     # SS info cut and served.  Whoever it is for: each run holds one of TC_gsup_limits,
     # TC_gsup_sms_limits and TC_gsup_ss_limits (tests/msc/limits), this the first's reason.
     Scenario('gsup_limit_truncated', 'TC_gsup_limits', None,
              "an element of the HLR's message longer than its clause allows is cut to its longest value and "
              "the message served",
-             {'TC_gsup_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
+             {'TC_gsup_limits': r'^4 deviations: \[limit-success\] GSUP row gsup-isd-msisdn-10 '
                                 r'[(]InsertSubscriberData request, MSISDN of 10 octets, at most 9: 29[.]002 '
                                 r'17[.]7[.]8 ISDN-AddressString[)]: answered InsertSubscriberData result, expected '
                                 r'InsertSubscriberData error with cause #96 Invalid mandatory information '
@@ -298,21 +316,15 @@ SCENARIOS = [
                                 r'alert_notification names 4900005304001234; \[limit-success\] GSUP row '
                                 r'gsup-isd-msisdn-255 .*\[limit-success\] GSUP row gsup-isd-imsi-9 .*; kept the IMSI '
                                 r'cut to its 15 digits: its InsertSubscriberData result quotes 262420000053043; '
-                                r'\[limit-success\] GSUP row gsup-isd-imsi-255 .*\[limit-success\] GSUP row '
-                                r'gsup-ul-hlr-number-10 [(]UpdateLocation result, HLR Number of 10 octets, at most 9: '
-                                r'29[.]002 17[.]7[.]8 ISDN-AddressString[)]: answered LOCATION UPDATING ACCEPT, '
-                                r'expected LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
-                                r'the HLR Number goes on in no message the suite sees; \[limit-success\] GSUP row '
-                                r'gsup-ul-hlr-number-255 .*$',
-              'TC_gsup_sms_limits': r'^6 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
+                                r'\[limit-success\] GSUP row gsup-isd-imsi-255 .*$',
+              'TC_gsup_sms_limits': r'^4 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-ui-233 '
                                     r'[(]MT-forwardSM request, SM-RP-UI of 233 octets, at most 232: 24[.]011 '
                                     r'7[.]3[.]1[.]1, 8[.]2[.]5[.]3 RP-User Data[)]: answered a paging of the '
                                     r'subscriber for the short message, expected MT-forwardSM error with cause #96 '
                                     r'Invalid mandatory information [(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a '
                                     r'CP-DATA whose RP-User Data holds 232 octets of TPDU, the SM-RP-UI cut; '
                                     r'\[limit-success\] GSUP row gsup-mt-sm-rp-ui-255 .*\[limit-success\] GSUP '
-                                    r'row gsup-mt-sm-rp-da-10 .*\[limit-success\] GSUP row gsup-mt-sm-rp-da-254 '
-                                    r'.*\[limit-success\] GSUP row gsup-mt-sm-rp-oa-12 .*; sent it on as an '
+                                    r'row gsup-mt-sm-rp-oa-12 .*; sent it on as an '
                                     r'RP-Originator Address of 20 digits, 11 octets with its type; \[limit-success\] '
                                     r'GSUP row gsup-mt-sm-rp-oa-254 .*$',
               'TC_gsup_ss_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-ss-info-248 [(]ProcessSS '
@@ -335,6 +347,30 @@ SCENARIOS = [
     # beyond its bound relayed whole, in a CP-DATA or REGISTER whose 8-bit length wraps where the
     # message outgrows 255 octets (the message cut to what the wrapped length says).  Whoever it is
     # for: each run holds one of TC_gsup_limits, TC_gsup_sms_limits and TC_gsup_ss_limits.
+    # GSUP (vlr.py): the location update whose UpdateLocation result carries an over-long HLR
+    # Number rejected with #96 Invalid mandatory information, as if the mobile's request were at
+    # fault, where the update may be accepted or, as after a failed answer of the HLR, refused
+    # with #17: both rows named limit-error.
+    Scenario('gsup_hlr_number_reject_mobile_cause', 'TC_gsup_limits', None,
+             "a location update whose HLR Number is longer than 29.002 allows is rejected with #96",
+             {'TC_gsup_limits': r'^2 deviations: \[limit-error\] GSUP row gsup-ul-hlr-number-10 [(]UpdateLocation result, '
+                                r'HLR Number of 10 octets, at most 9: 29[.]002 17[.]7[.]8 ISDN-AddressString[)]: refused '
+                                r'with LOCATION UPDATING REJECT with cause #96, expected LOCATION UPDATING ACCEPT, the '
+                                r'HLR Number kept whole or dropped [(]GSUP is no MAP: the update.s result does not depend '
+                                r'on it[)], or LOCATION UPDATING REJECT with cause #17 Network failure [(]29[.]010 4[)]; '
+                                r'\[limit-error\] GSUP row gsup-ul-hlr-number-255 .*$'}),
+    # GSUP (sms.py): the MT-forwardSM's over-long SM-RP-DA, which the MSC does not route by, sent
+    # on to the mobile as the RP-DATA's RP-Destination Address (as much of it as an RP address
+    # holds), which 24.011 7.3.1.1 leaves empty towards the mobile: both rows named.
+    Scenario('gsup_sm_rp_da_relayed', 'TC_gsup_sms_limits', None,
+             "the SM-RP-DA of an MT-forwardSM request is sent on to the mobile as the RP-Destination Address",
+             {'TC_gsup_sms_limits': r'^2 deviations: \[limit-success\] GSUP row gsup-mt-sm-rp-da-10 [(]MT-forwardSM '
+                                    r'request, SM-RP-DA MSISDN of 10 octets, at most 9: 29[.]002 17[.]7[.]8 '
+                                    r'ISDN-AddressString[)]: answered a paging of the subscriber for the short message, '
+                                    r'expected the short message delivered by the request.s IMSI, .*; sent it on as an '
+                                    r'RP-Destination Address of 10 octets, which 24[.]011 7[.]3[.]1[.]1 leaves empty '
+                                    r'towards the mobile; \[limit-success\] GSUP row gsup-mt-sm-rp-da-254 .*; sent it '
+                                    r'on as an RP-Destination Address of 11 octets, .*$'}),
     Scenario('gsup_limit_as_recorded', 'TC_gsup_limits', None,
              "an over-long MSISDN of the HLR is kept cut to 15 digits, an over-long SM-RP-UI or SS info relayed "
              "whole in a CP-DATA or REGISTER whose length octet wraps",
@@ -358,8 +394,8 @@ SCENARIOS = [
                                    r'\[limit-success\] GSUP row gsup-ss-info-255 .*; sent it on cut: a DTAP message of '
                                    r'3 octets that does not decode, 0B3B1C$'}),
     # MNCC (calls.py numbers_fit, mo_call.py connected_shown): call control's calling number cut to the 22
-    # digits a Calling Party BCD Number carries, its redirecting number to the 30 of a Redirecting
-    # Party BCD Number, a number field without its NUL to its 32 digits, its user-user
+    # digits a Calling Party BCD Number carries, its redirecting number to the 32 of a Redirecting
+    # Party BCD Number without octet 3a, a number field without its NUL to its 32 digits, its user-user
     # information to the 32 octets the SETUP's User-user carries, the call set up, paged through
     # the BSS or the RNC alike; the connected number of an MO call's SETUP response shown in the
     # CONNECT cut to 20 digits.  Whoever it is for: each run holds one of TC_mncc_limits,
@@ -369,7 +405,7 @@ SCENARIOS = [
              "a number or the user-user information of call control's MNCC SETUP request, or the connected "
              "number of its SETUP response, longer than the SETUP or CONNECT to the mobile or the MNCC structure "
              "allows is cut to its longest value and the call set up",
-             {tc: r'^12 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
+             {tc: r'^11 deviations: \[limit-success\] MNCC row mncc-calling-32 [(]MNCC SETUP request, calling '
                   r'number of 32 octets, at most 22: 24[.]008 10[.]5[.]4[.]9 Calling Party BCD Number of 14 octets, 22 '
                   r'digits without octet 3a[)]: answered a PAGING of the subscriber and a CC SETUP to the mobile, '
                   r'expected MNCC REL indication with cause #100 Invalid information element contents '
@@ -383,10 +419,9 @@ SCENARIOS = [
                   r'at most 32: 24[.]008 10[.]5[.]4[.]25 User-user of at most 35 octets in the SETUP[)]: .*; sent it '
                   r'on in the SETUP.s User-user: protocol 4 with 32 octets; \[limit-success\] MNCC row mncc-uu-129 '
                   r'.*; sent it on in the SETUP.s User-user: protocol 4 with 32 octets; \[limit-success\] MNCC row '
-                  r'mncc-redirecting-31 [(]MNCC SETUP request, redirecting number of 31 octets, at most 30: 24[.]008 '
-                  r'10[.]5[.]4[.]21a .*; sent it on in the SETUP.s Redirecting Party BCD Number: 30 digits '
-                  r'497701234567890123456789012345; \[limit-success\] MNCC row mncc-redirecting-33 .*; sent it on in '
-                  r'the SETUP.s Redirecting Party BCD Number: 30 digits 497701234567890123456789012345; '
+                  r'mncc-redirecting-33 [(]MNCC SETUP request, redirecting number of 33 octets, at most 32: 24[.]008 '
+                  r'10[.]5[.]4[.]21a Redirecting Party BCD Number of 19 octets, 32 digits without octet 3a. .*; sent '
+                  r'it on in the SETUP.s Redirecting Party BCD Number: 32 digits 49770123456789012345678901234567; '
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-21 .*: CC CONNECT to the mobile: connected '
                   r'number 49880123456789012345 type 1 plan 1 presentation 0, expected 498801234567890123456 .*'
                   r'\[cc-connect-connected-number\] MNCC row mncc-connected-23 .*: CC CONNECT to the mobile: connected '
@@ -405,6 +440,21 @@ SCENARIOS = [
                                           r'2345601234567890123456; \[limit-success\] MNCC row mncc-cw-calling-33 '
                                           r'.*; sent it on in the SETUP.s Calling Party BCD Number: 22 digits '
                                           r'2345601234567890123456$'}),
+    # MNCC (calls.py numbers_fit): call control's redirecting number that fills its field without
+    # NUL relayed whole, 33 digits in a Redirecting Party BCD Number of 20 octets without octet 3a,
+    # beyond the 19 of 24.008 10.5.4.21a.  Whoever it is for: each run holds one of
+    # TC_mncc_limits and TC_iu_mncc_limits.
+    Scenario('mncc_redirecting_overlong', 'TC_mncc_limits', None,
+             "call control's redirecting number of 33 digits is relayed whole in a Redirecting Party BCD Number "
+             "of 20 octets",
+             {tc: r'^2 deviations: \[limit-success\] MNCC row mncc-redirecting-33 [(]MNCC SETUP request, redirecting '
+                  r'number of 33 octets, at most 32: 24[.]008 10[.]5[.]4[.]21a Redirecting Party BCD Number of 19 '
+                  r'octets, 32 digits without octet 3a. .*[)]: answered a PAGING of the subscriber and a CC SETUP to '
+                  r'the mobile, expected MNCC REL indication with cause #100 .*, never cut; sent it on in the SETUP.s '
+                  r'Redirecting Party BCD Number: 33 digits 497701234567890123456789012345678; \[element-coding\] '
+                  r'MNCC row mncc-redirecting-33 [(].*[)]: DTAP CC SETUP: Redirecting party BCD number [(]IEI '
+                  r'0x74[)]: length 18, the element has 1 to 17 [(]24[.]007 11[.]2[.]1[.]1, 11[.]4, 11[.]5[)]$'
+              for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
     # MNCC as the real MSC of the recordings answered (calls.py numbers_fit): a calling number that
     # fills its field without NUL left without any answer, no paging and no release; the row
     # names it, the table's other rows pass.  Whoever it is for: each run holds one of

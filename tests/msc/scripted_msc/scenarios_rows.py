@@ -14,7 +14,8 @@ SCENARIOS = [
              {'TC_dtap_limits': r'^1 of 9 rows failed: dtap-lu-mi-64 [|] DTAP row dtap-lu-mi-64 [(]LOCATION '
                                 r'UPDATING REQUEST, mobile identity [(]IMSI[)] of 64 octets, at most 8: 24[.]008 '
                                 r'10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: no answer within 10 s, expected LOCATION '
-                                r'UPDATING REJECT with cause #96 Invalid mandatory information [(]24[.]008 8[.]5[)], '
+                                r'UPDATING REJECT with cause #96 Invalid mandatory information [(]24[.]008 8[.]5[)] '
+                                r'or #95 Semantically incorrect message [(]24[.]008 8[.]1: an initial message[)], '
                                 r'or the connection released without a reject [(]24[.]008 8[.]1[)]$'}),
     # SS (ussd.py): the paging response of the row gsup-ss-info-247 of TC_gsup_ss_limits (53080 + 2)
     # is cleared at once, the REGISTER never sent: that row fails on the clear, the two others pass.

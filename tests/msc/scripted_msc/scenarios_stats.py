@@ -190,6 +190,43 @@ SCENARIOS = [
                                                r'deliver to the mobile, before its paging[)], '
                                                r'expected [+]1 '
                                                r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    # sms.py on_smpp: a submit_sm the MSC refuses (ESME_RINVMSGLEN, _RINVSRCADR, _RINVDSTADR)
+    # counted as a short message taken to deliver: each refused row of TC_smpp_limits named.
+    Scenario('stat_sms_delivered_refused_submit', 'TC_smpp_limits', None,
+             'a submit_sm refused over a field beyond its limit counted as an MT short message taken to deliver',
+             {'TC_smpp_limits': r'^18 deviations: \[stat-counter\] SMPP row smpp-sm-7bit-161 [(]submit_sm, short_message, '
+                                r'data_coding 0 of 161 octets, at most 160: [^)]*[)]: StatsD msc[.]0[.]sms[.]delivered '
+                                r'moved [+]2 while the handlers saw 1 of its event [(]MT SMS delivery attempt: a short '
+                                r'message the MSC takes to deliver to the mobile, before its paging[)], expected [+]1 '
+                                r'[(]MSC_Settings[.]mp_stat_counters[)]; .*\[stat-counter\] SMPP row '
+                                r'smpp-destination-addr-255 [(][^)]*[)]: StatsD msc[.]0[.]sms[.]delivered moved [+]2 '
+                                r'while the handlers saw 1 of its event .*$'}),
+    # counters.py _ss: the REGISTER to the mobile that the MSC sent cut (its SS info over 255
+    # octets, the length wrapped: the fault gsup_limit_as_recorded beside it) not counted as
+    # one: the row gsup-ss-info-255 names its limit-success and the count.
+    Scenario('stat_ss_register_cut_uncounted', 'TC_gsup_ss_limits', None,
+             "a REGISTER to the mobile that the MSC sent cut short, undecodable, not counted as a REGISTER",
+             {'TC_gsup_ss_limits': r'^3 deviations: \[limit-success\] GSUP row gsup-ss-info-248 .*\[limit-success\] GSUP row '
+                                   r'gsup-ss-info-255 .*; sent it on cut: a DTAP message of 3 octets that does not '
+                                   r'decode, 0B3B1C; \[stat-counter\] GSUP row gsup-ss-info-255 [(][^)]*[)]: StatsD '
+                                   r'msc[.]0[.]nc_ss[.]mt_established moved [+]1 while the handlers saw 2 of its event '
+                                   r'[(]SS REGISTER to the mobile[)], expected [+]2 '
+                                   r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    # counters.py l3: a LOCATION UPDATING REQUEST whose mobile identity is longer than an IMSI
+    # counted as an update of its type (attach) and, at the release of its connection without a
+    # reject, as a failed one: the rows dtap-lu-mi-9 and -64 named.
+    Scenario('stat_lu_undecodable_counted', 'TC_dtap_limits', None,
+             "a location update whose mobile identity does not decode counted as an IMSI attach and a failed "
+             "update",
+             {'TC_dtap_limits': r'^4 deviations: ' + ''.join(
+                 r'\[stat-counter\] DTAP row dtap-lu-mi-%d [(]LOCATION UPDATING REQUEST, mobile identity [(]IMSI[)] of '
+                 r'%d octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: StatsD '
+                 r'msc[.]0[.]loc_update_type[.]attach moved [+]2 while the handlers saw 1 of its event [(]LOCATION '
+                 r'UPDATING REQUEST of type IMSI attach[)], expected [+]1 [(]MSC_Settings[.]mp_stat_counters[)]; '
+                 r'\[stat-counter\] DTAP row dtap-lu-mi-%d [(][^)]*[)][^)]*[)]: StatsD msc[.]0[.]loc_update_resp[.]failed '
+                 r'moved [+]1 while the handlers saw 0 of its event .*, expected [+]0 '
+                 r'[(]MSC_Settings[.]mp_stat_counters[)]%s' % (n, n, n, sep)
+                 for n, sep in ((9, '; '), (64, '$')))}),
     Scenario('stat_reest_call_ended_by_old_release', 'TC_call_re_establishment', None,
              "a re-established call ended, incomplete, by the release of the connection it was lost on",
              {'TC_call_re_establishment': _STAT_REEST_CALL_ENDED_BY_OLD_RELEASE}),

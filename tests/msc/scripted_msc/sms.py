@@ -221,8 +221,10 @@ def cp_data_wrapped(ti, ti_flag, rpdu):
     return cp(ti, ti_flag, CP_DATA, bytes([n]) + rpdu[:n])
 
 
-def rp_data_net(mr, oa, tpdu):
-    return bytes([RP_DATA_NET, mr, len(oa)]) + oa + bytes([0, len(tpdu) % 256]) + tpdu
+def rp_data_net(mr, oa, tpdu, da=b''):
+    """RP-DATA to the mobile (24.011 7.3.1.1): the service centre's address, an empty
+    RP-Destination Address but under a fault that fills it (da), the TPDU."""
+    return bytes([RP_DATA_NET, mr, len(oa)]) + oa + bytes([len(da)]) + da + bytes([len(tpdu) % 256]) + tpdu
 
 
 def rp_ack_net(mr):
@@ -481,6 +483,9 @@ class MtSms:
         # Stored with a validity period already over (the fault sms_vty_stored_expired):
         # delivered at the paging it was queued for, then dropped by the store.
         self.expired = False
+        # The RP-Destination Address of its RP-DATA: empty towards the mobile (24.011 7.3.1.1)
+        # but under the fault gsup_sm_rp_da_relayed.
+        self.da = b''
 
     def stored(self):
         """A message of the MSC's own store (not forwarded by the HLR, whose
@@ -542,7 +547,7 @@ class SmsSession:
             now = time.monotonic()
             mt.deadline = now + self.msc.conn_guard
             self.mt_open[ti] = mt
-            rpdu = rp_data_net(mt.mr, mt.smsc, mt.tpdu)
+            rpdu = rp_data_net(mt.mr, mt.smsc, mt.tpdu, mt.da)
             if len(rpdu) > 255 and self.msc.faults.on('gsup_limit_as_recorded'):
                 print('SMS: fault: an RPDU of %d octets sent in a CP-DATA whose length wrapped to %d' %
                       (len(rpdu), len(rpdu) % 256), flush=True)
@@ -1209,6 +1214,11 @@ class SmsCentre:
         smsc = oa[1:] if oa[:1] == bytes([ODA_SMSC]) else rp_address(SMSC_ADDR)
         mt = MtSms(m['ies'].get(IE_SM_RP_UI, b''), smsc, report, more=mms[:1] != b'\0',
                    concurrent=True)
+        da = m['ies'].get(IE_SM_RP_DA, b'')
+        if len(da) > MT_FWD_MAX[IE_SM_RP_DA] and self.msc.faults.on('gsup_sm_rp_da_relayed'):
+            # as far as an RP address holds (24.011 8.2.5.1: 11 octets of value)
+            print('SMS: fault: the SM-RP-DA of %d octets sent on as the RP-Destination Address' % len(da), flush=True)
+            mt.da = da[1:12]
         self.submit(sub, mt)
         return True
 
@@ -1224,6 +1234,13 @@ class SmsCentre:
             return False
         if over == [IE_SM_RP_UI] and self.msc.faults.on('gsup_limit_as_recorded'):
             print('SMS: fault: an SM-RP-UI of %d octets relayed whole' % len(ies[IE_SM_RP_UI]), flush=True)
+            return False
+        if over == [IE_SM_RP_DA] and not self.msc.faults.on('gsup_limit_truncated'):
+            # GSUP is no MAP: the MSC routes the message by the GSUP message's IMSI, and the
+            # SM-RP-DA goes on in no message (the RP-DATA to the mobile has an empty
+            # RP-Destination Address, 24.011 7.3.1.1): the message delivered, as the real MSC does
+            print('SMS: MT-forwardSM with an SM-RP-DA of %d octets: delivered by the IMSI' % len(ies[IE_SM_RP_DA]),
+                  flush=True)
             return False
         if not self.msc.faults.on('gsup_limit_truncated'):
             print('SMS: MT-forwardSM with element(s) %s over their limits: refused' %
@@ -1298,6 +1315,9 @@ class SmsCentre:
             refused = 0
         if refused:
             print('SMS: submit_sm with a field over its limit: status 0x%02x' % refused, flush=True)
+            if self.msc.faults.on('stat_sms_delivered_refused_submit'):
+                print('counters: fault: a refused submit_sm counted as a delivery', flush=True)
+                self.msc.counters.count('sms.delivered')
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, refused, seq, cstr('')))
             return True
         sub = next((s for s in self.msc.subscribers.values()

@@ -119,8 +119,9 @@ SWITCHES = [
            "before any CRCX)"),
     Switch('--initial-undecodable-reject', 'initial_undecodable_reject', False,
            "refuse a LOCATION UPDATING REQUEST or CM SERVICE REQUEST whose mobile identity is longer than an "
-           "IMSI with the reject #96 before the clear (24.008 8.5; default: the connection cleared without a "
-           "reject, as the real MSC does and 24.008 8.1 lets it)"),
+           "IMSI with the reject #96 before the clear (24.008 8.5; default: a LOCATION UPDATING REQUEST's "
+           "connection cleared without a reject, a CM SERVICE REQUEST refused with #95 Semantically incorrect "
+           "message, as the real MSC does and 24.008 8.1 lets it for an initial message)"),
     Switch('--release-gateway-first', 'release_gateway_first', False,
            "delete a released call's connections at the media gateway, their DLCX answered, before telling "
            "call control and the mobile (no order 3GPP fixes; default: the gateway last)"),

@@ -203,16 +203,20 @@ class Vlr:
         if res['type'] == gsup.UL_ERR:
             print('A: fault: LU ACCEPT after the HLR refused %s' % imsi, flush=True)
         hlr_number = res['ies'].get(gsup.IE_HLR_NUMBER, b'')
-        if len(hlr_number) > gsup.HLR_NUMBER_MAX and not self.faults.on('gsup_limit_truncated'):
-            # a result the VLR cannot store whole is a failed answer (29.010 4: #17)
-            print('GSUP: HLR Number of %d octets, at most %d: the update rejected' %
-                  (len(hlr_number), gsup.HLR_NUMBER_MAX), flush=True)
-            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+        if len(hlr_number) > gsup.HLR_NUMBER_MAX and self.faults.on('gsup_hlr_number_reject_mobile_cause'):
+            # the HLR's fault blamed on the mobile's message
+            print('GSUP: fault: HLR Number of %d octets: the update rejected with #96' % len(hlr_number), flush=True)
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_INVALID_MANDATORY_INFO))
             await self.clear(c)
             return
-        if len(hlr_number) > gsup.HLR_NUMBER_MAX:
+        if len(hlr_number) > gsup.HLR_NUMBER_MAX and self.faults.on('gsup_limit_truncated'):
             print('GSUP: fault: HLR Number of %d octets cut to %d and taken' % (len(hlr_number), gsup.HLR_NUMBER_MAX),
                   flush=True)
+        elif len(hlr_number) > gsup.HLR_NUMBER_MAX:
+            # GSUP is no MAP: the update's result does not depend on the HLR Number, which the
+            # VLR drops and accepts the update, as the real MSC does
+            print('GSUP: HLR Number of %d octets, at most %d: dropped, the update accepted' %
+                  (len(hlr_number), gsup.HLR_NUMBER_MAX), flush=True)
         if self.faults.on('iu_multi_lu_reject_one', imsi):
             print('Iu: fault: location update of %s rejected' % imsi, flush=True)
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
