@@ -5,6 +5,11 @@
 #include <arpa/inet.h>
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/time.h>
@@ -189,6 +194,57 @@ CHARSTRING f__run__note__get(const CHARSTRING& key)
   auto it = notes.find(std::string((const char *)key, key.lengthof()));
   if (it == notes.end()) return CHARSTRING("");
   return CHARSTRING(it->second.size(), it->second.data());
+}
+
+namespace {
+
+// A socket closed when it goes out of scope.
+struct Fd {
+  int fd;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() { if (fd >= 0) close(fd); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+// One connect to host:port within timeout_ms: "" where it was accepted, else why not.
+std::string tcp_try(const std::string& host, int port, int timeout_ms)
+{
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo *res = nullptr;
+  std::string service = std::to_string(port);
+  int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
+  if (rc != 0) return std::string("cannot resolve ") + host + ": " + gai_strerror(rc);
+  std::string why = "no address";
+  for (addrinfo *a = res; a != nullptr; a = a->ai_next) {
+    Fd s(socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK, a->ai_protocol));
+    if (s.fd < 0) { why = strerror(errno); continue; }
+    if (connect(s.fd, a->ai_addr, a->ai_addrlen) == 0) { why = ""; break; }
+    if (errno != EINPROGRESS) { why = strerror(errno); continue; }
+    pollfd p{s.fd, POLLOUT, 0};
+    int n = poll(&p, 1, timeout_ms);
+    if (n == 0) { why = "no answer to the connect within " + std::to_string(timeout_ms) + " ms"; continue; }
+    if (n < 0) { why = strerror(errno); continue; }
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) err = errno;
+    if (err == 0) { why = ""; break; }
+    why = strerror(err);
+  }
+  freeaddrinfo(res);
+  return why;
+}
+
+}  // namespace
+
+CHARSTRING f__tcp__accepts(const CHARSTRING& host, const INTEGER& portnum, const FLOAT& wait)
+{
+  int ms = static_cast<int>((double)wait * 1000.0);
+  if (ms < 1) ms = 1;
+  std::string why = tcp_try(c_text(host), (int)portnum, ms);
+  return CHARSTRING(why.size(), why.data());
 }
 
 }  // namespace Native__Functions

@@ -343,8 +343,12 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
 
     def gone_after(self, c):
         """The fault msc_gone_after_row: the MSC is gone once the connection of its scenario's
-        subscriber is released, as a crash leaves it: every socket closed, nothing answered."""
-        if c.sub is not None and self.faults.on('msc_gone_after_row', c.sub.imsi):
+        subscriber is released, as a crash leaves it: every socket closed, nothing answered.
+        msc_restarted_after_row and msc_restarted_late are the same crash, run under a supervisor
+        that starts the MSC again (with-scripted-msc --restart-after)."""
+        if c.sub is not None and (self.faults.on('msc_gone_after_row', c.sub.imsi) or
+                                  self.faults.on('msc_restarted_after_row', c.sub.imsi) or
+                                  self.faults.on('msc_restarted_late', c.sub.imsi)):
             print('MSC: fault: gone after the release of %s\'s connection' % c.sub.imsi, flush=True)
             os._exit(3)
 

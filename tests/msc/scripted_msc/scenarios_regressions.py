@@ -89,15 +89,20 @@ SCENARIOS = [
                                     r'7[.]3[.]4[)]$'}),
     # The subscriber registers again, or detaches, while something the MSC began for it is
     # under way (msc.identity_change): the MSC that aborts there restarts, its VTY sessions
-    # closed: the table of TC_id_change_silent_call names it gone after its first row, the rows
-    # after it not run.
+    # closed, and answers again at once: the table of TC_id_change_silent_call names each row a
+    # crash and the restart after it, each row's handler naming the restart it saw.
     Scenario('identity_change_abort', 'TC_id_change_silent_call', None,
              'the MSC aborts (restarts, its VTY sessions closed) at a new registration or detach of a '
              'subscriber while something it began for that subscriber is under way',
-             {'TC_id_change_silent_call': r'^the MSC went (during|after) row other-tmsi, a crash: its VTY connection '
-                                          r'was closed .*; 3 rows not run: other-la, detach, answered-other-tmsi [|] '
-                                          r'1 of 1 rows failed: other-tmsi [|] a silent call started from the VTY, '
-                                          r'registered again under another TMSI, identified by IDENTITY REQUEST '
-                                          r'[(]24[.]008 4[.]4[.]1, 4[.]3[.]3: its connection released[)]: the MSC '
-                                          r'restarted during the test case, or hangs: its VTY connection was closed'}),
+             {'TC_id_change_silent_call': r'^4 of 4 rows failed: other-tmsi, other-la, detach, answered-other-tmsi [|] '
+                                          r'a silent call started from the VTY, registered again under another TMSI, '
+                                          r'identified by IDENTITY REQUEST [(]24[.]008 4[.]4[.]1, 4[.]3[.]3: its '
+                                          r'connection released[)]: the MSC restarted during the test case, or hangs: '
+                                          r'its VTY connection was closed .*; then the MSC went (during|after) row '
+                                          r'other-tmsi, a crash: its VTY connection was closed .*; the MSC restarted '
+                                          r'after its crash in TC_id_change_silent_call, row other-tmsi [|] '
+                                          r'.*row other-la, a crash: .*row detach, a crash: .*'
+                                          r'row answered-other-tmsi, a crash: its VTY connection was closed .*; the MSC '
+                                          r'restarted after its crash in TC_id_change_silent_call, row '
+                                          r'answered-other-tmsi$'}),
 ]

@@ -38,6 +38,32 @@ SCENARIOS = [
                                     r'gsup-mt-sm-rp-oa-254, gsup-mt-sm-rp-oa-11( [|] .*)?$',
               'TC_gsup_ss_limits': r'^the MSC is gone since TC_gsup_sms_limits, (after|during) row '
                                    r'gsup-mt-sm-rp-ui-232 [(]its VTY connection .*[)]: not run$'}),
+    # The same crash after the row gsup-mt-sm-rp-da-10 (53060 + 4), with a supervisor
+    # (with-scripted-msc --restart-after 5) that starts the MSC again 5 s later on the same ports:
+    # the row is named a crash and the restart, the MSC given
+    # the suite's baseline again, the emulations' links back (the ESME's and call control's asked
+    # once more where they gave up meanwhile), the five later rows run and pass, and so does
+    # TC_gsup_ss_limits, the run's next test case.
+    Scenario('msc_restarted_after_row', 'TC_gsup_sms_limits', 53064,
+             "the MSC is gone (a crash: every socket closed) once the connection of one row is released, "
+             "and its supervisor starts it again",
+             {'TC_gsup_sms_limits': r'^1 of 10 rows failed: gsup-mt-sm-rp-da-10 [|] the MSC went (after|during) '
+                                    r'row gsup-mt-sm-rp-da-10, a crash: its VTY connection (was closed|is gone) '
+                                    r'.*; the MSC restarted after its crash in TC_gsup_sms_limits, row '
+                                    r'gsup-mt-sm-rp-da-10$'}),
+    # The same after the row gsup-mt-sm-rp-da-254 (53060 + 5), with a supervisor slower than the
+    # table's wait for it (MSC_Settings.mp_msc_restart_wait
+    # of 6 s, the restart after 8 s): the table ends as without one, and TC_gsup_ss_limits, the next
+    # test case, waits for the MSC at its start, finds it back and passes, its reason naming the
+    # restart.
+    Scenario('msc_restarted_late', 'TC_gsup_sms_limits', 53065,
+             "the MSC is gone (a crash: every socket closed) once the connection of one row is released, "
+             "and its supervisor starts it again only after the table gave up",
+             {'TC_gsup_sms_limits': r'^the MSC went (after|during) row gsup-mt-sm-rp-da-254, a crash: its VTY '
+                                    r'connection (was closed|is gone) .*; 4 rows not run: gsup-mt-sm-rp-da-9, '
+                                    r'gsup-mt-sm-rp-oa-12, gsup-mt-sm-rp-oa-254, gsup-mt-sm-rp-oa-11( [|] .*)?$',
+              'TC_gsup_ss_limits': r'^the MSC restarted after its crash in TC_gsup_sms_limits, row '
+                                   r'gsup-mt-sm-rp-da-254$'}),
     # SMPP (sms.py): the submit_sm of the row smpp-sm-8bit-140 of TC_smpp_limits (53000 + 4) is left
     # unanswered and the ESME's connection closed: that row fails naming the loss, the ESME binds
     # again and the 30 other rows pass.
@@ -194,6 +220,19 @@ SCENARIOS = [
                                           r'( [|] .*)?$',
               'TC_id_change_ussd': r'^the MSC is gone since TC_id_change_silent_call, (during|after) row other-la '
                                    r'[(]its VTY connection .*[)]: not run$'}),
+    # The same crash with a supervisor that starts the MSC again 5 s later: the row other-la of
+    # each identity change that reaches it (TC_id_change_silent_call's, TC_id_change_ussd's) is
+    # named a crash and the restart, the rows after it run and pass, and so does the run's next
+    # test case, TC_lu_imsi_noauth_tmsi.
+    Scenario('id_change_other_la_crash_restarted', 'TC_id_change_silent_call', None,
+             "the MSC is gone (a crash: every socket closed) at the location update from another location "
+             "area of a subscriber whose connection serves something, and its supervisor starts it again",
+             {'TC_id_change_silent_call': r'^1 of 4 rows failed: other-la [|] the MSC went (during|after) row '
+                                          r'other-la, a crash: its VTY connection (was closed|is gone) .*; the MSC '
+                                          r'restarted after its crash in TC_id_change_silent_call, row other-la$',
+              'TC_id_change_ussd': r'^1 of 3 rows failed: other-la [|] the MSC went (during|after) row '
+                                   r'other-la, a crash: its VTY connection (was closed|is gone) .*; the MSC '
+                                   r'restarted after its crash in TC_id_change_ussd, row other-la$'}),
     # It kept the paging for a call past the subscriber's new registration without its timer, and
     # never released the call: the rows of the new registration name the deviation, the table goes on.
     Scenario('id_change_paging_timer_lost', 'TC_id_change_paging', None,

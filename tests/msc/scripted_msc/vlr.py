@@ -134,7 +134,8 @@ class Vlr:
             self.restart('aborted at the %s of %s while something was under way' %
                          ('detach' if detach else 'new registration', sub.imsi), close_vty=True)
         if (busy and not detach and old.cell.get('lac') != c.cell.get('lac') and
-                self.faults.on('id_change_other_la_crash')):
+                (self.faults.on('id_change_other_la_crash') or
+                 self.faults.on('id_change_other_la_crash_restarted'))):
             print('MSC: fault: gone (a crash) at the update of %s from another location area while its '
                   'connection serves something' % sub.imsi, flush=True)
             os._exit(3)
