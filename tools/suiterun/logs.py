@@ -283,20 +283,27 @@ def times(path):
             lines = f.readlines()
     except OSError:
         return None, None, None
+    # (a stamp begins with a digit: the lines are tested for one before they are parsed, which
+    # the report did for every line of every test case after the run)
     for line in lines:
-        t = reader.stamp(line)
-        if t is None:
-            continue
-        if start is None:
-            start = t
-        end = t
-        m = reader.FINISHED.search(line)
-        if m:
-            final = m.group(2)
+        if line[:1].isdigit():
+            start = reader.stamp(line)
+            if start is not None:
+                break
+    for line in reversed(lines):
+        if line[:1].isdigit():
+            end = reader.stamp(line)
+            if end is not None:
+                break
+    for line in lines:
+        if 'finished. Verdict' in line:
+            m = reader.FINISHED.search(line)
+            if m and reader.stamp(line) is not None:
+                final = m.group(2)
     if final:
         pat = re.compile(r'setverdict\(%s\)' % final)
         for line in lines:
-            if pat.search(line):
+            if 'setverdict(' in line and pat.search(line):
                 step = reader.stamp(line)
                 if step is not None and final != 'pass':
                     break
@@ -345,7 +352,8 @@ def phases(path):
             for line in f:
                 if setup_end is None and line.rstrip().endswith(SETUP_DONE):
                     setup_end = reader.stamp(line)
-                m = STATSD_CHECK.search(line)
+                m = STATSD_CHECK.search(line) if ('EXP m' in line or 'metric mismatch' in line or
+                                                  'Timeout waiting for ' in line) else None
                 if m:
                     t = reader.stamp(line)
                     if t is not None:
