@@ -334,7 +334,7 @@ def stat_moved(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
-                m = STAT_MOVED.search(line)
+                m = STAT_MOVED.search(line) if 'SUITE-STAT-MOVED' in line else None
                 if m:
                     out.append((m.group(1), m.group(2)))
     except OSError:
@@ -350,7 +350,7 @@ def phases(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
-                if setup_end is None and line.rstrip().endswith(SETUP_DONE):
+                if setup_end is None and SETUP_DONE in line and line.rstrip().endswith(SETUP_DONE):
                     setup_end = reader.stamp(line)
                 m = STATSD_CHECK.search(line) if ('EXP m' in line or 'metric mismatch' in line or
                                                   'Timeout waiting for ' in line) else None
