@@ -85,6 +85,7 @@ class Merger:
         self.heads = {}      # such a file -> its first line, which the slice starts with
         self.whole = set()   # files merged whole: not looked at again
         self.lingering = []  # those of the last test case merged, sliced for the next one
+        self.own = set()     # the files of parallel components (the others live through the part)
         self.mtc = {}        # main component's log -> offset read to
         self.windows = []    # [name, start, verdict's time or None], in their order
         self.merged = 0      # windows merged so far
@@ -147,6 +148,8 @@ class Merger:
             self.cursor[path] = len(head)
             if b'Main Test Component' in head:
                 self.mtc[path] = 0
+            elif b'Parallel Test Component started' in head:
+                self.own.add(path)  # a component's own file, which ends with its test case
 
     def _windows(self):
         for path, offset in self.mtc.items():
@@ -179,10 +182,16 @@ class Merger:
         self._windows()
         while self.merged < len(self.windows):
             name, begin, end = self.windows[self.merged]
+            died = end is None and self.merged + 1 < len(self.windows)
+            if died:
+                # The executor died in it and was started again: it ends where the next
+                # test case begins, as the whole part's merge cut it, and every component of
+                # the dead executor has ended.
+                end = self.windows[self.merged + 1][1] - 1e-6
             # (a test case that began after it: its components have all ended)
             if not final and (end is None or self.merged + 1 >= len(self.windows)):
                 return
-            self._merge(name, begin, end)
+            self._merge(name, begin, end, died)
             self.merged += 1
 
     def _slice(self, path, begin, end, ended=False):
@@ -221,16 +230,17 @@ class Merger:
         self.cursor[path] += pos
         return b''.join(out)
 
-    def _merge(self, name, begin, end):
+    def _merge(self, name, begin, end, died=False):
         os.makedirs(self.work, exist_ok=True)
         files, new = [], []
         for path, t in sorted(self.first.items()):
             if end is not None and t > end:
                 continue  # a later test case's
-            part = self._slice(path, begin, end, self.final or path in self.lingering)
-            if t >= begin:
+            part = self._slice(path, begin, end, self.final or died or path in self.lingering)
+            if t >= begin and path in self.own:
                 new.append(path)
-            if part:
+            # (a file begun within it: its first line is this test case's too)
+            if part or t >= begin:
                 cut = os.path.join(self.work, os.path.basename(path))
                 with open(cut, 'wb') as f:
                     f.write(self.heads[path] + part)

@@ -5,7 +5,8 @@ as the executor writes it, the same file for every test case, each written once 
 case has begun.  The rows: a component's last lines written after the next test case began
 (they went to that one), a pending line a component writes last with its earlier time, a
 component created by a later test case, the host controller's lines, and a test case the
-executor died in (no verdict: to the end of the logs).
+executor died in (no verdict: to the next test case's start, in the files of the executor
+started again).
 
   merge_test.py <source dir>"""
 import filecmp
@@ -58,6 +59,18 @@ OTHERS = {
 }
 
 
+RESTART = {
+    'restart-1-' + MTC: [t(4.5) + 'EXECUTOR TTCN-3 Main Test Component started on vm. Version: 8.2.0.',
+                         t(5.0) + 'TESTCASE Test case TC_d started.',
+                         t(5.5) + 'USER "d runs"',
+                         t(6.0) + 'TESTCASE Test case TC_d finished. Verdict: pass'],
+    'restart-1-' + HC: [t(4.4) + 'EXECUTOR Module X has the following parameters: { }',
+                        t(5.1) + 'PARALLEL PTC was created. Component reference: 3, testcase name: TC_d'],
+    'restart-1-MSC_Tests.vm-3.log': [t(5.2) + 'EXECUTOR TTCN-3 Parallel Test Component started on vm.',
+                                     t(5.6) + 'USER "d\'s handler"'],
+}
+
+
 def write_upto(exec_dir, n):
     """The folder as the executor has written it once the main component wrote n lines."""
     with open(os.path.join(exec_dir, MTC), 'w') as f:
@@ -87,9 +100,16 @@ try:
         with merger.lock:
             merger._step(final=False)
         seen.append(sorted(os.listdir(as_run)))
+    # The executor started again after its death in TC_c, with files of their own.
+    for name, lines in RESTART.items():
+        with open(os.path.join(exec_dir, name), 'w') as f:
+            f.write(''.join(line + '\n' for line in lines))
+    with merger.lock:
+        merger._step(final=False)
     written = merger.finish()
     want = logs.merge(exec_dir, whole, qualify)
-    check(sorted(written) == sorted(want) == ['MSC_Tests.TC_a', 'MSC_Tests.TC_b', 'MSC_Tests.TC_c'],
+    check(sorted(written) == sorted(want) == ['MSC_Tests.TC_a', 'MSC_Tests.TC_b', 'MSC_Tests.TC_c',
+                                              'MSC_Tests.TC_d'],
           'every test case merged, as the whole part\'s merge has them: %s, %s' % (sorted(written), sorted(want)))
     for name in sorted(want):
         same = name in written and filecmp.cmp(written[name], want[name], shallow=False)
