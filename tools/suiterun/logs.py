@@ -180,6 +180,13 @@ class Merger:
         self.final = final
         self._classify()
         self._windows()
+        if final and self.merged + 1 < len(self.windows):
+            # Those the run left (a machine whose processor the test cases kept busy, where this
+            # thread's turn never came): in one merge, as the whole part's, from the first of
+            # them on, instead of a ttcn3_logmerge start each.
+            self._merge(self.windows[self.merged][1], None)
+            self.merged = len(self.windows)
+            return
         while self.merged < len(self.windows):
             name, begin, end = self.windows[self.merged]
             died = end is None and self.merged + 1 < len(self.windows)
@@ -191,7 +198,7 @@ class Merger:
             # (a test case that began after it: its components have all ended)
             if not final and (end is None or self.merged + 1 >= len(self.windows)):
                 return
-            self._merge(name, begin, end, died)
+            self._merge(begin, end, died)
             self.merged += 1
 
     def _slice(self, path, begin, end, ended=False):
@@ -230,7 +237,7 @@ class Merger:
         self.cursor[path] += pos
         return b''.join(out)
 
-    def _merge(self, name, begin, end, died=False):
+    def _merge(self, begin, end, died=False):
         os.makedirs(self.work, exist_ok=True)
         files, new = [], []
         for path, t in sorted(self.first.items()):

@@ -108,6 +108,13 @@ try:
         merger._step(final=False)
     written = merger.finish()
     want = logs.merge(exec_dir, whole, qualify)
+    # A machine whose processor the test cases kept busy: nothing merged as the run went.
+    late_dir = os.path.join(work, 'late')
+    os.makedirs(late_dir)
+    late = logs.Merger(exec_dir, late_dir, qualify).finish()
+    for name in sorted(want):
+        same = name in late and filecmp.cmp(late[name], want[name], shallow=False)
+        check(same, '%s merged at the part\'s end with all the others is the whole part\'s merge of it' % name)
     check(sorted(written) == sorted(want) == ['MSC_Tests.TC_a', 'MSC_Tests.TC_b', 'MSC_Tests.TC_c',
                                               'MSC_Tests.TC_d'],
           'every test case merged, as the whole part\'s merge has them: %s, %s' % (sorted(written), sorted(want)))
