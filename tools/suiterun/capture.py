@@ -75,6 +75,9 @@ SETTLE = 1.5
 # last acknowledgements of a connection that the test case's end closed.  So a capture is
 # closed only once the next test case's packets have come from TAIL after its start on.
 TAIL = 0.25
+# The longest the follower goes without listing the part's folder for a new main component's log
+# (an executor started again) where the folder's time says nothing changed.
+RELIST = 2.0
 
 # In the part's folder (EXEC_DIR): capture.on once dumpcap captures, capture.off (with the
 # reason) where it cannot; the follower's process number and start time; the test cases' starts
@@ -463,8 +466,21 @@ class Timeline:
         self.modules = {}    # test case -> its module, as the log says it
         self.planned = None
         self.scanned = 0.0
+        self.listed = None   # the folder's time when it was last listed
+        self.relisted = 0.0
 
-    def _scan(self):
+    def _scan(self, now):
+        # Every parallel component adds a log file of its own, thousands over a long part: the
+        # folder is listed again once it has changed (a new file changes its time; the time's
+        # grain can hide a file made just after a listing, hence a listing every RELIST all the
+        # same), not five times a second beside the test case that runs.
+        try:
+            changed = os.stat(self.settings['work']).st_mtime_ns
+        except OSError:
+            return
+        if changed == self.listed and now < self.relisted + RELIST:
+            return
+        self.listed, self.relisted = changed, now
         for path in sorted(glob.glob(os.path.join(self.settings['work'], '*.log'))):
             if path in self.files or path in self.others:
                 continue
@@ -480,6 +496,7 @@ class Timeline:
                 except OSError:
                     continue
                 if b'\n' not in head:
+                    self.listed = None
                     continue  # its first line not written yet: looked at again
                 if b'Main Test Component' in head.split(b'\n')[0]:
                     self.files[path] = [0, b'']
@@ -518,7 +535,7 @@ class Timeline:
         time) and ('end', Module.TC, verdict, time)."""
         if now >= self.scanned + 0.2:
             self.scanned = now
-            self._scan()
+            self._scan(now)
         out = []
         for path, state in self.files.items():
             try:

@@ -246,10 +246,19 @@ class Follower:
     def __init__(self, exec_dir):
         self.exec_dir = exec_dir
         self.offsets = {}
+        # Logs that gained nothing since the last call: each parallel component has a file of
+        # its own (its reference is never used again) and ends with its test case, so one
+        # quiet across two test cases' ends has ended.  A long part leaves thousands; reading
+        # them all again at every verdict grew each verdict's work with the part's length.
+        self.quiet = set()
+        self.ended = set()
 
     def new(self):
         out = []
+        quiet = set()
         for path in logs.component_logs(self.exec_dir):
+            if path in self.ended:
+                continue
             start = self.offsets.get(path, 0)
             try:
                 with open(path, 'rb') as f:
@@ -259,7 +268,14 @@ class Follower:
                 continue
             end = data.rfind(b'\n') + 1  # a line still being written waits for the next call
             self.offsets[path] = start + end
+            if not data:
+                if path in self.quiet:
+                    self.ended.add(path)
+                else:
+                    quiet.add(path)
+                continue
             out += _recorded(data[:end].decode('utf-8', 'replace').splitlines())
+        self.quiet = quiet
         return sorted(out, key=lambda d: d.time or 0)
 
 

@@ -95,7 +95,7 @@ def executor_env(planned):
 
 
 def run(exec_dir, logs_dir, exe, cfg, args, planned, qualify, results_path, total, part,
-        follower=None, shard=None, out=sys.stdout):
+        follower=None, shard=None, out=sys.stdout, merger=None):
     """Runs the part to its end; returns the exit status of the last start (0 where the
     executor died and the starts after it ran every test case that was left)."""
     interrupted = []
@@ -121,7 +121,8 @@ def run(exec_dir, logs_dir, exe, cfg, args, planned, qualify, results_path, tota
 
         before = len(_read(results_path))
         progress.run(console, results_path, total, before, qualify, part=part, out=out, src=start,
-                     follower=follower, shard=shard, ignore_sigint=False, unfinished=unfinished)
+                     follower=follower, shard=shard, ignore_sigint=False, unfinished=unfinished,
+                     merger=merger)
         status = proc.wait()
         ended = _read(results_path)[before:]
         rows += ended

@@ -36,12 +36,12 @@ def progress_line(n, total, name, verdict, seconds, reason, accepted='', shard=N
 
 
 def run(console_path, results_path, total, offset, qualify, part='executor', out=sys.stdout,
-        src=sys.stdin, follower=None, shard=None, ignore_sigint=True, unfinished=None):
+        src=sys.stdin, follower=None, shard=None, ignore_sigint=True, unfinished=None, merger=None):
     """Reads the executor's output from src to its end. qualify(tc) gives the test
     case's full name (Module.TC); follower (deviations.Follower) the deviations of the
-    component logs since the last test case ended; unfinished(tc), where given, the verdict
-    and reason of a test case that started and did not finish (None: the run was stopped in
-    it)."""
+    component logs since the last test case ended; merger (logs.Merger), where given, hears of
+    each test case's start; unfinished(tc), where given, the verdict and reason of a test case
+    that started and did not finish (None: the run was stopped in it)."""
     # An interrupted run still reads the executor's last words and writes them down.
     if ignore_sigint:
         signal.signal(signal.SIGINT, signal.SIG_IGN)
@@ -55,6 +55,8 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
             m = reader.STARTED.search(line)
             if m:
                 started[m.group(1)] = time.time()
+                if merger is not None:
+                    merger.nudge()
                 continue
             m = reader.FINISHED.search(line)
             if m:

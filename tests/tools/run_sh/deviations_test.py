@@ -133,6 +133,14 @@ check(first == [('clear-cause', '[clear-cause] first')] and
       'the component logs followed, a line still being written left for the next call, the '
       'console\'s not read, in time order: %s, %s' % (first, second))
 
+# A component that said nothing by one verdict (the call above: its test case still running, the
+# machine loaded) is read again at the next, where it records one.
+with open(ptc, 'a') as f:
+    f.write(STAMP + '"SUITE-DEVIATION|lu-accept-lai|y|deviation|[lu-accept-lai] fourth"\n')
+fourth = [(d.name, d.reason) for d in follower.new()]
+check(fourth == [('lu-accept-lai', '[lu-accept-lai] fourth')],
+      'a component log quiet at one verdict read at the next: %s' % fourth)
+
 # The verdict with the deviations accepted: (what, verdict, setverdict lines of the log, want)
 FAILED = STAMP + 'VERDICTOP setverdict(fail): inconc -> fail reason: ""%s""\n'
 INCONC = STAMP + 'VERDICTOP setverdict(inconc): none -> inconc reason: ""%s""\n'
