@@ -30,6 +30,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tools'))
 from suiterun import reader  # noqa: E402
+sys.path.insert(0, HERE)
+from check_subscribers import split_args  # noqa: E402
 
 # test case: why its count or first is no lengthof of a constant
 ALLOWED = {
@@ -49,23 +51,6 @@ ALLOWED = {
 _DEF = re.compile(r'^(?:private\s+)?(?:testcase|function|altstep)\s+(\w+)\s*\(', re.M)
 _FIRST_OFFSET = re.compile(r'\b(c_\w*first\w*)\s*([+-])\s*(\d+)\b')
 _INDEX_ARITH = re.compile(r'\bf_rows_index(?:_ran)?\s*\(')
-
-
-def _split_args(args):
-    out, depth, cur = [], 0, ''
-    for c in args:
-        if c in '({[':
-            depth += 1
-        elif c in ')}]':
-            depth -= 1
-        if c == ',' and depth == 0:
-            out.append(cur.strip())
-            cur = ''
-        else:
-            cur += c
-    if cur.strip():
-        out.append(cur.strip())
-    return out
 
 
 def _definition_at(text, pos):
@@ -89,7 +74,7 @@ def findings(texts):
                 continue
             op = m.end() - 1
             end = reader.closing(text, op)
-            args = _split_args(text[op + 1:end])
+            args = split_args(text[op + 1:end])
             count = [a.split(':=', 1)[1].strip() for a in args if re.match(r'count\s*:=', a)]
             if not count and len(args) > 3:
                 count = [args[3]]

@@ -55,7 +55,7 @@ def _closing(text, i):
     return len(text) if j < 0 else j
 
 
-def _split_args(args):
+def split_args(args):
     """The top-level arguments of a call's text between its parentheses."""
     out, depth, cur = [], 0, ''
     for c in args:
@@ -85,7 +85,7 @@ def signatures(texts):
         for m in _PARAMS.finditer(text):
             op = m.end() - 1
             params = []
-            for p in _split_args(text[op + 1:_closing(text, op)]):
+            for p in split_args(text[op + 1:_closing(text, op)]):
                 d = re.match(r'(?:in\s+)?integer\s+(\w+)\s*(?::=\s*(.+))?$', p, re.S)
                 params.append((d.group(1), d.group(2).strip() if d.group(2) else None) if d else (None, None))
             out[m.group(1)] = params
@@ -118,7 +118,7 @@ def _rows_by_braces(text):
     end = reader.closing(text, 0)
     if end < 0:
         return None
-    parts = _split_args(text[1:end])
+    parts = split_args(text[1:end])
     if not all(p.startswith('{') and p.endswith('}') for p in parts):
         return None
     return len(parts)
@@ -186,7 +186,7 @@ def subscriber_starts(tc, bodies, sigs, consts, lengths):
                 if callee not in sigs:
                     continue
                 op = m.end() - 1
-                args = _split_args(body[op + 1:_closing(body, op)])
+                args = split_args(body[op + 1:_closing(body, op)])
                 inner = []
                 for pos, (param, default) in enumerate(sigs[callee]):
                     if param is None:
