@@ -183,6 +183,17 @@ SCENARIOS = [
                                  r'row sgs-imsidet-mme-name-55 [(]IMSI-DETACH-INDICATION, MME name of 55 octets, at '
                                  r'most 55: 29[.]118 8[.]8, 9[.]4[.]14[)]: the MSC closed the SGs association of the '
                                  r'MME after the MME.s LOCATION UPDATE REQUEST$'}),
+    # The MSC (sgs.py closed_at_row) gone at the LOCATION-UPDATE-REQUEST that attaches the
+    # subscriber of the row sgs-ul-nas-251 (54100 + 6), a crash, and its supervisor
+    # (with-scripted-msc --restart-after 11) starting it again only after the MME gave up making
+    # its association again (8 s): asked once more (LINK_AGAIN), the MME associates with the new
+    # process, and the eleven later rows run and pass.
+    Scenario('sgs_msc_restarted_at_row', 'TC_sgsap_limits', 54106,
+             "the MSC is gone (a crash: every socket closed) at the LOCATION-UPDATE-REQUEST of one row's "
+             "subscriber, and its supervisor starts it again after the MME gave up its new association",
+             {'TC_sgsap_limits': r'^1 of 18 rows failed: sgs-ul-nas-251 [|] the MSC went (after|during) row '
+                                 r'sgs-ul-nas-251, a crash: its VTY connection (was closed|is gone) .*; the MSC '
+                                 r'restarted after its crash in TC_sgsap_limits, row sgs-ul-nas-251$'}),
     # MNCC (calls.py, mncc.closed_at_row): call control's SETUP request of the row mncc-calling-22
     # of TC_mncc_limits (53110 + 2) is left unanswered and its connection closed: that row fails
     # naming the loss, call control connects again, takes the MSC's HELLO, and the 15 other rows

@@ -18,6 +18,7 @@ The reset that a location update without HLR starts is the VLR reset procedure
 in full: timer Ts11 supervises it, and each expiry before the MME's RESET-ACK
 sends the RESET-INDICATION again, at most Ns11 times."""
 import asyncio
+import os
 
 import bssmap
 import gsup
@@ -306,9 +307,16 @@ class SgsInterface:
         """The fault sgs_link_closed_at_row: the LOCATION-UPDATE-REQUEST of the scenario's
         subscriber left unanswered and the MME's association closed, as an MSC that drops its
         peer does; the MME's new association is served as any (the VLR resets it first).  With
-        sgs_link_closed_for_good the VLR stops listening, every new association refused.  True
+        sgs_link_closed_for_good the VLR stops listening, every new association refused; with
+        sgs_msc_restarted_at_row the MSC is gone there, as a crash leaves it.  True
         where a fault took the request."""
         imsi = m.get('imsi', '')[:15]
+        if self.faults.on('sgs_msc_restarted_at_row', imsi):
+            # a crash: every socket closed at once, nothing answered; the test's supervisor
+            # (with-scripted-msc --restart-after) starts the MSC again
+            print('SGs: fault: the MSC is gone at the LOCATION-UPDATE-REQUEST of %s' % m.get('imsi'),
+                  flush=True)
+            os._exit(3)
         for_good = self.faults.on('sgs_link_closed_for_good', imsi)
         if not for_good and not self.faults.on('sgs_link_closed_at_row', imsi):
             return False
