@@ -29,7 +29,8 @@ counters say:
   service request (sgs_sms_submitted).
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it that the MSC has not
-  released (one crossing its DISCONNECT or RELEASE connects nothing); .mo_connect_ack:
+  released (one crossing its DISCONNECT or RELEASE connects nothing; the fault
+  stat_mt_connect_while_releasing counts it); .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
   CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
   call to the mobile; .complete / .incomplete: an active call left its state
@@ -403,6 +404,9 @@ class Counters:
             self.count('call.mo_setup' if mo else 'call.mt_setup')
         elif mt == 0x07 and not mo and not from_msc and key in st.calls:
             # a CONNECT that crossed the MSC's release of the call connects nothing
+            self.count('call.mt_connect')
+        elif mt == 0x07 and not mo and not from_msc and self.msc.faults.on('stat_mt_connect_while_releasing'):
+            print('counters: fault: the CONNECT of a call already released counted', flush=True)
             self.count('call.mt_connect')
         elif mt == 0x0F and mo and not from_msc:
             self.count('call.mo_connect_ack')

@@ -270,4 +270,13 @@ SCENARIOS = [
                                   r'answer, registered again under another TMSI, .*: the registration.s connection '
                                   r'released without it .*; \[id-change-sms-kept\] a short message awaiting the '
                                   r'mobile.s answer, attached by IMSI in another location area .*$'}),
+    # Its SMS queue gave a stored short message up at the first failed attempt although the test case
+    # had raised its attempts (sms-queue max-failure): the rows whose subscriber detached while paged
+    # for it find it gone at the next registration.
+    Scenario('sms_queue_dropped_with_retries', 'TC_sms_vty_pending', None,
+             "a stored short message given up at a failed paging although the SMS queue has attempts left",
+             {'TC_sms_vty_pending': r'^2 deviations: \[sms-store-kept\] sms send pending, its subscriber detached '
+                                    r'.*after .sms send pending.: not delivered at the subscriber.s next '
+                                    r'registration .*; \[sms-store-kept\] sms delete expired, its subscriber '
+                                    r'detached .*after .sms delete expired.: not delivered .*$'}),
 ]

@@ -259,4 +259,12 @@ SCENARIOS = [
                                     r'[+]0 while the handlers saw 1 of its event [(]GSUP '
                                     r'SendAuthInfo Error to the MSC[)], expected [+]1 '
                                     r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    # The mobile's CONNECT of a call the MSC was releasing already counted as a connected call (the
+    # Iu row of 3.1 kHz audio, released as its RAB comes up, the mobile's CONNECT after it).
+    Scenario('stat_mt_connect_while_releasing', 'TC_iu_mt_call_bearer_itc', None,
+             'the CONNECT of a call to the mobile that the MSC was releasing already counted',
+             {'TC_iu_mt_call_bearer_itc': r'^\[stat-counter\] row 3[.]1 kHz audio ex PLMN [(]information '
+                                          r'transfer capability 2[)]: StatsD msc[.]0[.]call[.]mt_connect moved '
+                                          r'[+]1 while the handlers saw 0 of its event [(]CONNECT from the '
+                                          r'mobile[)], expected [+]0 [(]MSC_Settings[.]mp_stat_counters[)]$'}),
 ]

@@ -746,6 +746,11 @@ class SmsCentre:
             self.over_gsup = True
         elif node == 'config-msc' and line == 'no sms-over-gsup':
             self.over_gsup = False
+        elif (node == 'config-msc' and len(words) == 3 and words[:2] == ['sms-queue', 'max-failure'] and
+              words[2].isdigit() and int(words[2]) >= 1):
+            # the queue's attempts at a stored message, the first included, as
+            # --sms-queue-attempts sets them at the start
+            self.queue_attempts = int(words[2])
         elif (node == 'config-msc' and len(words) == 4 and words[0] == 'timer' and
               words[1] in self.x36 and words[2] == 'X36'):
             self.x36[words[1]] = int(words[3]) / 1000.0
@@ -933,7 +938,8 @@ class SmsCentre:
     def _paging_expired(self, sub):
         """No answer to the paging: the messages whose sender waits for the
         outcome learn it; the MSC's own stay queued for the next contact and
-        for the queue's next attempt, if it has one left."""
+        for the queue's next attempt while it has one left, and are given up
+        after its last."""
         self.paging_timers.pop(sub.imsi, None)
         sub.paged = False
         q = self.queued.get(sub.imsi, collections.deque())
@@ -943,11 +949,19 @@ class SmsCentre:
                 mt.done('timeout', GSUP_CAUSE_NETWORK_FAILURE)
             elif mt.stored():
                 self.msc.counters.count('sms_queue.0.deliver.paging_timeout')
+        if keep and self.attempts.get(sub.imsi, 1) >= self.attempts_allowed():
+            # as the real MSC's queue: after its last attempt it gives its own
+            # messages up, and the next contact finds none
+            print('SMS: the queue gives up the messages of %s after %d attempts' %
+                  (sub.imsi, self.attempts.get(sub.imsi, 1)), flush=True)
+            keep = collections.deque()
+        elif keep and self.msc.faults.on('sms_queue_dropped_with_retries'):
+            print('SMS: fault: the messages of %s dropped although attempts remain' % sub.imsi, flush=True)
+            keep = collections.deque()
         if keep:
             self.queued[sub.imsi] = keep
-            if self.attempts.get(sub.imsi, 1) < self.attempts_allowed():
-                self.retry_timers[sub.imsi] = asyncio.get_running_loop().call_later(
-                    self.queue_retry, self._retry, sub)
+            self.retry_timers[sub.imsi] = asyncio.get_running_loop().call_later(
+                self.queue_retry, self._retry, sub)
         else:
             self.queued.pop(sub.imsi, None)
 
