@@ -27,7 +27,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
 from suiterun import reader  # noqa: E402
 
-CHECKS = ['BSSMAP_Checks', 'DTAP_Checks', 'RANAP_Checks', 'MNCC_Checks', 'MGCP_Checks', 'GSUP_Checks',
+CHECKS = ['BSSMAP_Checks', 'DTAP_Checks', 'DTAP_MM_Checks', 'DTAP_CC_Checks', 'DTAP_SS_Checks',
+          'DTAP_GCC_Checks', 'DTAP_SMS_Checks', 'RANAP_Checks', 'MNCC_Checks', 'MGCP_Checks', 'GSUP_Checks',
           'SGsAP_Checks', 'SMPP_Checks']
 
 RULE = '/* ' + '-' * 20
