@@ -95,6 +95,9 @@ class Merger:
         self.stopping = False
         self.final = False
         self.thread = None
+        # Called in this thread with {Module.TC: path} merged so far, after each step as the
+        # run goes (the report's pages: suite-tool's _Pages); not at the part's end.
+        self.after = None
 
     def start(self):
         self.thread = threading.Thread(target=self._run, name='log-merge', daemon=True)
@@ -116,6 +119,9 @@ class Merger:
                 break
             with self.lock:
                 self._step(final=False)
+                written = dict(self.written)
+            if self.after is not None and not self.stopping:
+                self.after(written)
 
     def finish(self):
         """Merges what is left; returns {Module.TC: path} of the part."""

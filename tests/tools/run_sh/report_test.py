@@ -28,8 +28,12 @@ MSC_Tests_Iu.TC_iu_lu_imsi_auth3g_tmsi meets the deviation iu-release-cause.
     capture.
 
   report_test.py <source dir> <build dir> <work dir>"""
+import contextlib
 import datetime
 import html.parser
+import importlib.machinery
+import importlib.util
+import io
 import json
 import os
 import re
@@ -121,6 +125,60 @@ check('Test case TC_lu_imsi_reject started.' in merged.splitlines()[0] and
       re.search(r'^\S+ \S+ \d+ VERDICTOP setverdict\(fail\)', merged, flags=re.M) is not None and
       'finished. Verdict: fail' in merged.splitlines()[-1],
       'the merged log reads from start to verdict, a handler component\'s lines among the main one\'s')
+
+# --- the pages written as the run goes, against those written at its end ------------------
+# The run's folder twice: in one, every page left to the end; in the other, each page written as
+# a part writes it once the test case's log is merged (suite-tool's _Pages), then the end.  The
+# same pages (the index but for the time it was written, its field coverage fed as the logs were
+# merged in one, made at the end in the other), and the end wrote none of those made before it;
+# the expected failure's page says so in both.
+_loader = importlib.machinery.SourceFileLoader('suite_tool', os.path.join(SRC, 'tools', 'suite-tool'))
+suite_tool = importlib.util.module_from_spec(importlib.util.spec_from_loader('suite_tool', _loader))
+_loader.exec_module(suite_tool)
+
+
+def pages_of(folder):
+    out = {}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith('.html'):
+            with open(os.path.join(folder, name), encoding='utf-8') as f:
+                out[name] = re.sub(r'written \d{4}-\d\d-\d\d \d\d:\d\d:\d\d', 'written', f.read())
+    return out
+
+
+# (the same folder's name in both: the title names it)
+at_end, as_run_goes = (os.path.join(WORK, way, os.path.basename(logs)) for way in ('at-end', 'as-run-goes'))
+for folder in (at_end, as_run_goes):
+    shutil.copytree(logs, folder, symlinks=True)
+    shutil.rmtree(os.path.join(folder, 'executor', 'pages'), ignore_errors=True)
+    if os.path.exists(os.path.join(folder, 'executor', 'coverage.pickle')):
+        os.unlink(os.path.join(folder, 'executor', 'coverage.pickle'))
+    for name in os.listdir(folder):
+        if name.endswith('.html'):
+            os.unlink(os.path.join(folder, name))
+merged_logs = {tc: os.path.join(as_run_goes, tc + '.log') for tc in (PASS_TC, FAIL_TC)}
+part_pages = suite_tool._Pages(as_run_goes, os.path.join(as_run_goes, 'executor'))
+part_pages(merged_logs)
+part_pages.close(merged_logs)
+fed = [n for n, _ in (suite_tool._coverage_kept(as_run_goes) or {'fed': []})['fed']]
+early = {tc: os.stat(os.path.join(as_run_goes, tc + '.html')).st_mtime_ns for tc in (PASS_TC, FAIL_TC)
+         if os.path.exists(os.path.join(as_run_goes, tc + '.html'))}
+for folder in (at_end, as_run_goes):
+    with contextlib.redirect_stdout(io.StringIO()):
+        suite_tool.cmd_finish(folder, lines)
+made_early, made_late = pages_of(as_run_goes), pages_of(at_end)
+check(set(early) == {PASS_TC, FAIL_TC} and
+      os.stat(os.path.join(as_run_goes, PASS_TC + '.html')).st_mtime_ns == early[PASS_TC] and
+      os.stat(os.path.join(as_run_goes, FAIL_TC + '.html')).st_mtime_ns != early[FAIL_TC],
+      'the pages written as the run goes: the end rewrote only the expected failure\'s: %s' % sorted(early))
+check(fed == [PASS_TC, FAIL_TC], 'the field coverage fed each test case\'s log as the run goes: %s' % fed)
+check(made_early == made_late and PASS_TC + '.all.html' in made_early and
+      '<p>expected fail</p>' in made_early.get(FAIL_TC + '.html', ''),
+      'the report made as the run goes is the one made at the end: %s'
+      % [n for n in sorted(set(made_early) | set(made_late)) if made_early.get(n) != made_late.get(n)])
+# The run itself wrote its first test case's page as it went, where its merge had its turn.
+print('pages written as the run went: %s' % sorted(os.listdir(os.path.join(logs, 'executor', 'pages')))
+      if os.path.isdir(os.path.join(logs, 'executor', 'pages')) else 'none written as the run went')
 
 rc, out2 = run_sh('--expect', junit, cfg, FAIL_TC)
 check(rc == 0 and said(out2, 'against ') is not None and ': 0 regressions' in out2,
