@@ -157,6 +157,10 @@ VERDICTS = [
     ('its deviation and an inconc of its own', 'inconc',
      INCONC % R15 + INCONC % 'a component the handler sends to has ended', 'inconc'),
     ('a dynamic error', 'fail', INCONC % R15 + STAMP + 'ERROR Dynamic test case error: x\n', 'fail'),
+    ('a dynamic error an emulation caught and quoted', 'fail',
+     INCONC % R15 + STAMP + 'USER WARNING: IPA: the user of "IPA_CTRL_PORT" is not connected yet; event '
+     'dropped ("Dynamic test case error: Data cannot be sent on port IPA_CTRL_PORT")\n' +
+     FAILED % ('2 deviations: ' + R15_TWICE), 'pass'),
 ]
 for what, verdict, text, want in VERDICTS:
     log = write('tc.log', text)
