@@ -376,14 +376,6 @@ SETVERDICT = re.compile(r'setverdict\((inconc|fail|error)\)(?:: \S+ -> \S+(?: re
 DEVIATIONS_ONLY = re.compile(r'(\[[a-z0-9-]+\] |\d+ deviations: \[[a-z0-9-]+\] )')
 
 
-def _dynamic_error(line):
-    """Whether the log line is the runtime's dynamic test case error, not a line of the suite's
-    own that quotes one (an emulation that caught the error and dropped what it could not send
-    logs its text in quotes)."""
-    i = line.find('Dynamic test case error')
-    return i >= 0 and not line[:i].endswith('"')
-
-
 def verdict_when_accepted(c):
     """The verdict the test case would have had with every deviation it met accepted:
     pass where its failure was its deviations alone (no verdict below fail set with
@@ -393,7 +385,7 @@ def verdict_when_accepted(c):
     try:
         with open(c['log'], encoding='utf-8', errors='replace') as f:
             for line in f:
-                if _dynamic_error(line):
+                if reader.dynamic_error(line):
                     return c['verdict']
                 m = SETVERDICT.search(line)
                 if m and not (DEVIATIONS_ONLY.match(m.group(2) or '') and '; then ' not in m.group(2)):

@@ -332,7 +332,7 @@ def times(path):
                     break
         if final == 'error' or step is None:
             for line in lines:
-                if 'Dynamic test case error' in line and reader.stamp(line) is not None:
+                if reader.dynamic_error(line) and reader.stamp(line) is not None:
                     step = reader.stamp(line)
                     break
     return start, end, step

@@ -446,6 +446,14 @@ MONTHS = {m: i for i, m in enumerate(('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 
 STAMP = re.compile(r'^(?:(\d{4})/(\w{3})/(\d{1,2}) )?(\d{1,2}):(\d{2}):(\d{2})\.(\d+)\s')
 
 
+def dynamic_error(line):
+    """Whether the log line is the runtime's dynamic test case error, not a line of the suite's
+    own that quotes one (an emulation that caught the error and dropped what it could not send
+    logs its text in quotes)."""
+    i = line.find('Dynamic test case error')
+    return i >= 0 and not line[:i].endswith('"')
+
+
 def stamp(line, day=None):
     """The time of a log line (seconds since the epoch, local time); a stamp without a
     date counts on day (a date), today by default; None for a line without one."""
