@@ -958,6 +958,12 @@ class SmsCentre:
         elif keep and self.msc.faults.on('sms_queue_dropped_with_retries'):
             print('SMS: fault: the messages of %s dropped although attempts remain' % sub.imsi, flush=True)
             keep = collections.deque()
+        elif keep and self.msc.faults.on('sms_queue_no_retry'):
+            # kept for the subscriber's next contact, but the attempt the queue has left
+            # is never made: no paging again, no SMS-DELIVER
+            print('SMS: fault: no retry of the messages of %s although attempts remain' % sub.imsi, flush=True)
+            self.queued[sub.imsi] = keep
+            return
         if keep:
             self.queued[sub.imsi] = keep
             self.retry_timers[sub.imsi] = asyncio.get_running_loop().call_later(
