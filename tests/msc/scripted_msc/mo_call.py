@@ -511,6 +511,15 @@ class MoCall:
             await msc.clear(c)
             await self.release_all()
             return False
+        if self.fax_released_unassigned():
+            # The fault mt_fax_released_unassigned: the facsimile group 3 call, whose SETUP offered
+            # the mobile its Bearer Capability, released with #47 where its channel would be
+            # assigned, as an MSC that finds no Channel Type for that bearer.
+            await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+                                        'fault: no channel asked for the facsimile group 3 call')
+            await msc.clear(c)
+            await self.release_all()
+            return False
         if msc.faults.on('lu_and_mo_call', self.sub.imsi):
             print('A: fault: ASSIGNMENT REQUEST without AoIP address', flush=True)
             c.send(bssmap.bssmap(bytes([bssmap.ASSIGNMENT_REQUEST]) +
@@ -530,6 +539,12 @@ class MoCall:
         req = getattr(self, 'req_bcap', None)
         return bool(self.CC_STARTS and req and req.get('data') and
                     self.msc.bearer_without_bcap(req.get('transfer', 0), self.sub.imsi))
+
+    def fax_released_unassigned(self):
+        """An MT call of facsimile group 3 under the fault mt_fax_released_unassigned."""
+        req = getattr(self, 'req_bcap', None)
+        return bool(self.CC_STARTS and req and req.get('transfer', 0) == 3 and
+                    self.msc.faults.on('mt_fax_released_unassigned', self.sub.imsi))
 
     def iu_rab_without_bearer(self):
         """An MT call over Iu of 3.1 kHz audio (calls.py ITC_CODED): the RAB the RNC set up is

@@ -260,6 +260,21 @@ SCENARIOS = [
                                           r'transfer capability 2, .*; \[mt-call-bearer-refused\] row 3[.]1 kHz audio '
                                           r'ex PLMN .*: the call released towards the mobile by CC RELEASE with cause '
                                           r'#16, expected .*24[.]008 5[.]4[.]2, 10[.]5[.]4[.]11[)]$'}),
+    # The facsimile group 3 call over A (53190 + 3), offered the mobile with its Bearer Capability,
+    # released with #47 where its channel would be assigned: the row fails naming the ASSIGNMENT
+    # REQUEST that never came, the other rows pass.
+    Scenario('mt_fax_released_unassigned', 'TC_mt_call_bearer_itc', 53193,
+             'the MT call of facsimile group 3 offered the mobile in its SETUP, then released with #47 instead '
+             'of the ASSIGNMENT REQUEST of its channel',
+             {'TC_mt_call_bearer_itc': r'^1 of 8 rows failed: facsimile group 3 [|] row facsimile group 3 '
+                                       r'[(]information transfer capability 3[)]: the MSC released the call [(]CC '
+                                       r'RELEASE #47, MNCC REL indication #47[)] once the mobile answered the SETUP '
+                                       r'that offered it a Bearer Capability of information transfer capability 3, '
+                                       r'without asking for its channel: no ASSIGNMENT REQUEST [(]48[.]008 '
+                                       r'3[.]2[.]1[.]1[)] with the Channel Type the bearer needs [(]3[.]2[.]2[.]11[)]; '
+                                       r'expected for information transfer capability 3, facsimile group 3 .* the '
+                                       r'channel asked for and the call set up, an MSC that cannot carry it refusing '
+                                       r'it before it offers it [(]24[.]008 5[.]2[.]2[.]7, 9[.]3[.]23[.]1[.]1[)]$'}),
     # As the real MSC of the recordings answered: an MT call of a reserved capability paged for,
     # its SETUP to the mobile without Bearer Capability as the one of "other ITC" (calls.py
     # ITC_WITHOUT_BCAP), which the mobile refuses as incompatible: each its row's deviation.
