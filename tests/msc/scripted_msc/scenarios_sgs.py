@@ -29,6 +29,20 @@ SCENARIOS = [
                                      r'70 LAC 0927, expected MCC 901 MNC 70 LAC 0926, the '
                                      r"location area of the subscriber's SGs location update, "
                                      r'which the VLR holds [(]29[.]118 8[.]14[)]$'}),
+    # The user's reject keeps the association, and with the fault the VLR's paging timer too.
+    Scenario('sgs_paging_reject_late_release', 'TC_sgsap_paging_subscr_rej', None,
+             "the MME's PAGING-REJECT of a CS call's paging, the user rejecting it, leaves the paging to the "
+             'VLR\'s timer, which gives it up with a SERVICE-ABORT-REQUEST',
+             {'TC_sgsap_paging_subscr_rej': r'^\[sgs-paging-reject-abort\] SGsAP-SERVICE-ABORT-REQUEST after the '
+                                            r"MME's SGsAP-PAGING-REJECT with SGs cause #13, expected none: the "
+                                            r'reject ended the paging, which the VLR stops at once [(]29[.]118 '
+                                            r'5[.]1[.]2[.]4, 8[.]13[)]$',
+              'TC_sgsap_mt_call_paging_subscr_rej':
+                  r'^2 deviations: \[sgs-paging-reject-call-release\] MNCC REL indication later than 2 s after '
+                  r"the MME's SGsAP-PAGING-REJECT with SGs cause #13, expected the call released towards call "
+                  r'control at once: the reject ended the paging [(]29[.]118 5[.]1[.]2[.]4, 8[.]13[)]; '
+                  r'\[sgs-paging-reject-abort\] SGsAP-SERVICE-ABORT-REQUEST after the MME.s SGsAP-PAGING-REJECT '
+                  r'with SGs cause #13, expected none: .*$'}),
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              {'TC_sgsap_lu': r'^Received LU-REJECT instead of ACCEPT$'}),

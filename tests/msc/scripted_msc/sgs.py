@@ -39,6 +39,9 @@ CAUSE_NETWORK_FAILURE = 0x11
 # the paging up (a call's with a SERVICE-ABORT-REQUEST): 10 s, the MSC's
 # paging expiry, as a real MSC's SERVICE-ABORT-REQUEST follows its paging.
 T_PAGING = 10.0
+# The causes (24.008 10.5.4.11) towards call control of a call whose paging the MME rejected.
+CAUSE_USER_BUSY = 17
+CAUSE_SUBSCRIBER_ABSENT = 20
 # Service indicator of the paging and the MME's SERVICE-REQUEST (29.118 8.14, 8.17).
 SERVICE_CS_CALL = 1
 SERVICE_SMS = 2
@@ -658,15 +661,37 @@ class SgsInterface:
         """The MME could not deliver the paging.  An IMSI it does not know
         ends the association; a user who rejects the call, or a mobile out of
         reach, leave it standing."""
+        if (msg_type == sgsap.PAGING_REJECT and cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER
+                and self.paged_for(imsi) == SERVICE_CS_CALL
+                and self.faults.on('sgs_paging_reject_late_release', imsi)):
+            # as the faulty MSC: the reject taken, the paging left to its timer, which gives
+            # it up with a SERVICE-ABORT-REQUEST the MME has no paging for any more
+            print('SGs: fault: the paging of %s kept after the user rejected it, given up at its expiry' % imsi,
+                  flush=True)
+            return
         paged_for = self.stop_paging(imsi)
         if msg_type == sgsap.PAGING_REJECT and cause == sgsap.CAUSE_IMSI_UNKNOWN:
             self.state[imsi] = STATE_NULL
+        if msg_type == sgsap.PAGING_REJECT and paged_for == SERVICE_CS_CALL:
+            self.call_paging_rejected(imsi, cause)
         sub = self.msc.subscribers.get(imsi)
         if paged_for == SERVICE_SMS and sub is not None:
             # The message's paging failed now, not at the SMS service's timer.
             self.msc.sms.paging_failed(sub)
         print('SGs: paging of %s answered by %s, cause %d' % (imsi, sgsap.NAMES[msg_type], cause),
               flush=True)
+
+    def call_paging_rejected(self, imsi, cause):
+        """The reject ends the paging of a call that waits for it (mt_call.py): released towards
+        call control at once (29.118 5.1.2.4), the user's reject as user busy, #17 (the user
+        determined user busy of a rejected CS fallback call), any other as the subscriber
+        absent, #20; no SERVICE-ABORT-REQUEST follows, the MME has no paging left."""
+        abort = self.msc.paging_aborts.get(imsi)
+        if abort is None:
+            return
+        self.msc.paging_waiters.pop(imsi, None)
+        print('SGs: the call paged for %s released at the reject' % imsi, flush=True)
+        abort(CAUSE_USER_BUSY if cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER else CAUSE_SUBSCRIBER_ABSENT)
 
     # -- what the rest of the MSC asks ---------------------------------------
     def left_for_a(self, sub):
