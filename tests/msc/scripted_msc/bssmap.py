@@ -366,7 +366,9 @@ def cell_id_over_long(msg):
     return 2, msg[2], most
 
 
-def complete_layer3(cell_cgi, l3):
+def complete_layer3(cell_cgi, l3, codecs=None):
     """For the test's own BSC side: CGI cell identifier and the layer 3
-    information."""
-    return bssmap(bytes([COMPLETE_LAYER_3]) + tlv(IE_CELL_ID, b'\x00' + cell_cgi) + tlv(IE_L3_INFO, l3))
+    information; with codecs the Codec List (BSS Supported) of those
+    elements (3.2.1.32)."""
+    body = bytes([COMPLETE_LAYER_3]) + tlv(IE_CELL_ID, b'\x00' + cell_cgi) + tlv(IE_L3_INFO, l3)
+    return bssmap(body + (tlv(IE_CODEC_LIST_BSS, codecs) if codecs else b''))
