@@ -50,6 +50,8 @@ class AConn:
         # The codec types of the BSS's Codec List (BSS Supported) in its COMPLETE LAYER 3
         # (48.008 3.2.1.32), [] where it named none.
         self.bss_codecs = []
+        # and the configurations it gives each AMR type of them (bssmap.codec_configs)
+        self.bss_codec_configs = {}
         # When the connection last sent and received (the SCCP inactivity timers).
         self.last_tx = self.last_rx = time.monotonic()
         # Whether a LOCATION UPDATING ACCEPT or REJECT went out on it.
@@ -424,6 +426,7 @@ class ALink:
 
     def on_cr(self, m):
         cell, l3, bss_codecs, confusion = {}, b'', [], None
+        bss_configs = {}
         kind = bssmap.decode_bssap(m['data']) if m['data'] else None
         if kind and kind[0] == 'bssmap' and kind[1][:1] == bytes([bssmap.COMPLETE_LAYER_3]):
             ies = bssmap.elements(kind[1])
@@ -431,6 +434,7 @@ class ALink:
             l3 = ies.get(bssmap.IE_L3_INFO, b'')
             # the codecs the BSS supports, where it names them (48.008 3.2.1.32)
             bss_codecs = bssmap.codec_types(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
+            bss_configs = bssmap.codec_configs(ies.get(bssmap.IE_CODEC_LIST_BSS, b''))
             over = bssmap.cell_id_over_long(kind[1])
             if over is not None and self.msc.faults.on('ran_limit_confusion_fields'):
                 confusion = self.limit_confusion('COMPLETE LAYER 3 INFORMATION with a Cell Identifier', *over,
@@ -449,6 +453,7 @@ class ALink:
         c = self.accept(m, AConn, cell, l3, confusion)
         if c is not None:
             c.bss_codecs = bss_codecs
+            c.bss_codec_configs = bss_configs
 
     def accept(self, m, conn_class, cell, l3, confusion=None):
         """A connection of conn_class for the CONNECTION REQUEST m, served

@@ -229,14 +229,44 @@ def codec_types(v):
     return types
 
 
-def speech_channel(radio, versions):
+def codec_configs(v):
+    """The configurations (S0-S15, 3.2.2.103) of each AMR type a Speech Codec List names, by
+    its codec type: the octets after the element's first, as the list gives them."""
+    configs, i = {}, 0
+    while i < len(v):
+        t = v[i] & 0x0F
+        i += 1
+        if t == 0xF:
+            if i >= len(v):
+                break
+            i += 2 if v[i] == 0xFD else 1
+            continue
+        n = CODEC_CONFIG_OCTETS.get(t, 0)
+        if t in (0x3, 0x4) and t not in configs:
+            configs[t] = v[i:i + n]
+        i += n
+    return configs
+
+
+def shared_config(element, bss_configs):
+    """An AMR codec element of the MSC's offer with the configurations it shares with the
+    BSS's (3.2.2.103: the MSC prefers only what the BSS supports), where the BSS gave the
+    type configurations; any other element as it is."""
+    bss = (bss_configs or {}).get(element[0] & 0x0F)
+    if bss is None or len(bss) != len(element) - 1:
+        return element
+    return element[:1] + bytes(a & b for a, b in zip(element[1:], bss))
+
+
+def speech_channel(radio, versions, bss_configs=None):
     """The Channel Type (3.2.2.11) and the MSC preferred codec list (3.2.2.103) of a
     speech call for the mobile's radio channel requirement and speech versions (24.008
     10.5.4.5): the versions the MSC offers, in the mobile's order of preference; for a
     full-rate-only mobile (01) its full-rate ones on a full-rate channel, for a dual-rate
     one the rate the first of them has preferred ("full rate preferred" 0x0A where a
     full-rate version comes first, "half rate preferred" 0x0B otherwise).  A mobile that
-    names none has full rate version 1."""
+    names none has full rate version 1.  bss_configs: the AMR configurations of the BSS's
+    Codec List (BSS Supported) by codec type (codec_configs), which bound the list's."""
     dual = radio in (0x02, 0x03)
     offered = [v for v in versions if v in SPEECH_VERSIONS and (dual or SPEECH_VERSIONS[v][2])] or [0x00]
     rate = RATE_FULL
@@ -244,7 +274,7 @@ def speech_channel(radio, versions):
         rate = RATE_FULL_PREFERRED if SPEECH_VERSIONS[offered[0]][2] else RATE_HALF_PREFERRED
     ids = [SPEECH_VERSIONS[v][0] for v in offered]
     channel = bytes([0x01, rate]) + bytes(0x80 | i for i in ids[:-1]) + bytes([ids[-1]])
-    return channel, b''.join(SPEECH_VERSIONS[v][1] for v in offered)
+    return channel, b''.join(shared_config(SPEECH_VERSIONS[v][1], bss_configs) for v in offered)
 
 
 # The speech versions of each codec an SDP names (RFC 3551 GSM, RFC 5993 GSM-HR-08, RFC 3551
@@ -336,7 +366,9 @@ def cell_id_over_long(msg):
     return 2, msg[2], most
 
 
-def complete_layer3(cell_cgi, l3):
+def complete_layer3(cell_cgi, l3, codecs=None):
     """For the test's own BSC side: CGI cell identifier and the layer 3
-    information."""
-    return bssmap(bytes([COMPLETE_LAYER_3]) + tlv(IE_CELL_ID, b'\x00' + cell_cgi) + tlv(IE_L3_INFO, l3))
+    information; with codecs the Codec List (BSS Supported) of those
+    elements (3.2.1.32)."""
+    body = bytes([COMPLETE_LAYER_3]) + tlv(IE_CELL_ID, b'\x00' + cell_cgi) + tlv(IE_L3_INFO, l3)
+    return bssmap(body + (tlv(IE_CODEC_LIST_BSS, codecs) if codecs else b''))

@@ -116,11 +116,12 @@ class Bsc(Stream):
         m = self.recv_sccp()
         return m['type'] == sccp.UDT and bssmap.decode_bssap(m['data']) == ('bssmap', bytes([bssmap.RESET_ACK]))
 
-    def connect(self, l3):
-        """CR with the COMPLETE LAYER 3 INFORMATION; returns the Conn."""
+    def connect(self, l3, codecs=None):
+        """CR with the COMPLETE LAYER 3 INFORMATION (with codecs its Codec List (BSS
+        Supported)); returns the Conn."""
         self.ref += 1
         ours = struct.pack('>I', self.ref)[1:]
-        self.send_sccp(sccp.cr(ours, MSC_ADDR, bssmap.complete_layer3(CGI, l3), BSC_ADDR))
+        self.send_sccp(sccp.cr(ours, MSC_ADDR, bssmap.complete_layer3(CGI, l3, codecs), BSC_ADDR))
         m = self.recv_sccp()
         check(m['type'] == sccp.CC and m['dst'] == ours, 'A: CONNECTION CONFIRM for the request')
         return Conn(self, ours, m['src'])
@@ -486,9 +487,17 @@ def drive_expire(vty, imsi, tmsi):
     check(answer == '%% No subscriber found for imsi %s' % imsi, 'VTY: the expired subscriber is gone')
 
 
-def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
-    """A mobile-originated call to its end; in_call(connection) runs while it is active."""
-    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)))
+# A BSS of FR AMR in configuration S1 alone (48.008 3.2.2.103: S7-S0 0x02, S15-S8 0x00), GSM EFR
+# and FR, and the ASSIGNMENT REQUEST the mobile's call then gets: its FR3, FR2 and FR1, FR AMR in
+# the configuration it shares with the MSC's own (0xFF 0x57).
+BSS_AMR_S1 = bytes.fromhex('8302008280')
+BSS_AMR_S1_ASSIGNMENT = ('010aa19101', '8302008280')
+
+
+def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None, bss_codecs=None):
+    """A mobile-originated call to its end; in_call(connection) runs while it is active;
+    bss_codecs: the Codec List (BSS Supported) of its COMPLETE LAYER 3, BSS_AMR_S1 or none."""
+    c = bsc.connect(dtap.cm_serv_request(dtap.tmsi_mi(tmsi)), bss_codecs)
     item = c.recv()
     check(item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.COMMON_ID]), 'A: COMMON ID before the accept')
     m = c.recv_dtap()
@@ -511,9 +520,15 @@ def drive_mo_call(bsc, mgw, cc, tmsi, in_call=None):
     check(item[0] == 'bssmap' and item[1][0] == bssmap.ASSIGNMENT_REQUEST and
           bssmap.parse_aoip_tla(ies.get(bssmap.IE_AOIP_TLA, b'\0' * 6)) == ('1.1.1.2', 10002),
           'A: ASSIGNMENT REQUEST with the RAN side connection, the second')
-    check(ies.get(bssmap.IE_CHANNEL_TYPE) == bytes.fromhex('010aa19181a505') and
-          ies.get(bssmap.IE_CODEC_LIST_MSC) == bytes.fromhex('83ff578280843f0781'),
-          'A: ASSIGNMENT REQUEST full rate preferred, the mobile\'s versions in its order, as the real MSC')
+    if bss_codecs:
+        check((ies.get(bssmap.IE_CHANNEL_TYPE), ies.get(bssmap.IE_CODEC_LIST_MSC)) ==
+              tuple(bytes.fromhex(h) for h in BSS_AMR_S1_ASSIGNMENT),
+              'A: ASSIGNMENT REQUEST of the mobile\'s versions the BSS supports, FR AMR within its '
+              'configuration (%s)' % ies)
+    else:
+        check(ies.get(bssmap.IE_CHANNEL_TYPE) == bytes.fromhex('010aa19181a505') and
+              ies.get(bssmap.IE_CODEC_LIST_MSC) == bytes.fromhex('83ff578280843f0781'),
+              'A: ASSIGNMENT REQUEST full rate preferred, the mobile\'s versions in its order, as the real MSC')
     cc.send(mncc.rtp(mncc.RTP_CREATE, callref)[:mncc.RTP_SIZE])
     # Without a bearer capability from call control, as in the real MSC's recording
     cc.send(mncc.signal(mncc.CALL_PROC_REQ, callref))
@@ -919,6 +934,9 @@ def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
         check(calls == {'mo_setup': 1, 'mo_connect_ack': 1, 'mt_setup': 0, 'mt_connect': 0, 'active': 1,
                         'complete': 1, 'incomplete': 0},
               'StatsD: the call counters after a completed mobile-originated call (%s)' % calls)
+        # the same call where the BSS names its codecs, the gateway's connections numbered anew
+        mgw.n = 0
+        drive_mo_call(bsc, mgw, cc, tmsi, bss_codecs=BSS_AMR_S1)
         drive_call_lost_at_tiar(bsc, mgw, cc, vty, statsd, tmsi)
         drive_data_call_refused(bsc, mgw, cc, tmsi)
         drive_call_proceeding_bcap(bsc, mgw, cc, tmsi)
@@ -967,7 +985,8 @@ def check_wire(frames, ports):
                        'gsm_a.dtap.msg_cc_type', 'gsm_a.dtap.rej_cause', '3gpp.tmsi', 'gsm_a.tmsi', 'gsm_a.lac',
                        'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port',
                        'gsm_a.dtap.cause', 'gsm_a.bssmap.rate_and_type', 'gsm_a.bssmap.perm_speech_v_ind',
-                       'gsm_a.dtap.radio_channel_requirement', 'gsm_a.dtap.speech_vers_ind', 'gsm_a.dtap.itc'])
+                       'gsm_a.dtap.radio_channel_requirement', 'gsm_a.dtap.speech_vers_ind', 'gsm_a.dtap.itc',
+                       'gsm_a.bssmap.speech_codec', 'gsm_a_bssmap.s0_s15'])
     check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
 
     def seen(what, **want):
@@ -994,6 +1013,9 @@ def check_wire(frames, ports):
     seen('ASSIGNMENT REQUEST of the dual-rate mobile, full rate preferred, FR3 first',
          **{'gsm_a.bssmap.msgtype': '0x01', 'gsm_a.bssmap.rate_and_type': '10',
             'gsm_a.bssmap.perm_speech_v_ind': '0x21|0x11|0x01|0x25|0x05'})
+    seen('ASSIGNMENT REQUEST for a BSS of FR AMR in configuration S1 alone: FR3, FR2, FR1, FR AMR in S1',
+         **{'gsm_a.bssmap.msgtype': '0x01', 'gsm_a.bssmap.perm_speech_v_ind': '0x21|0x11|0x01',
+            'gsm_a.bssmap.speech_codec': '3|2|0', 'gsm_a_bssmap.s0_s15': '0x0200'})
     seen('CALL PROCEEDING with call control\'s bearer capability, radio channel requirement 01',
          **{'gsm_a.dtap.msg_cc_type': '0x02', 'gsm_a.dtap.itc': '0x00', 'gsm_a.dtap.radio_channel_requirement': '1',
             'gsm_a.dtap.speech_vers_ind': '0x00|0x02|0x04|0x01|0x05'})

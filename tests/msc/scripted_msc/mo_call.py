@@ -108,7 +108,12 @@ class MoCall:
         # What the mobile asked for: speech, or data with its bearer capability.
         self.itc = setup.get('itc', 0)
         _, self.bc_radio, self.bc_versions, self.bc_data = dtap.bcap_octets(setup.get('bcap', b''))
-        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.radio_versions())
+        bss_configs = self.bss_configs()
+        if bss_configs and msc.faults.on('bss_amr_config_ignored'):
+            print('A: fault: the BSS\'s AMR configurations %s ignored, the MSC\'s own offered' % bss_configs,
+                  flush=True)
+            bss_configs = {}
+        self.channel_type, self.codecs = bssmap.speech_channel(self.bc_radio, self.radio_versions(), bss_configs)
         if self.itc != 0:
             self.channel_type, self.codecs = _data_channel(setup.get('bcap', b'')), bssmap.CSDATA_CODECS
         self.ran_side = None     # the gateway's RTP address for the BSS
@@ -164,7 +169,28 @@ class MoCall:
         if self.msc.faults.on('bss_codec_list_ignored'):
             print('A: fault: the BSS\'s Codec List (BSS Supported) %s ignored' % bss, flush=True)
             return self.bc_versions
-        return [v for v in self.bc_versions if bssmap.version_codec_type(v) in bss]
+        versions = [v for v in self.bc_versions if bssmap.version_codec_type(v) in bss]
+        if self.msc.faults.on('bss_amr_config_not_superset'):
+            narrow = [v for v in versions if self.amr_config_narrower(v)]
+            if narrow:
+                print('A: fault: the mobile\'s AMR %s dropped, the BSS\'s configurations %s not all of the '
+                      'default\'s' % (narrow, self.bss_configs()), flush=True)
+                versions = [v for v in versions if v not in narrow]
+        return versions
+
+    def bss_configs(self):
+        """The configurations the BSS's Codec List (BSS Supported) gives each AMR type
+        (bssmap.codec_configs), {} where it named none."""
+        if self.c is None:
+            return {}
+        return getattr(self.c, 'bss_codec_configs', None) or {}
+
+    def amr_config_narrower(self, version):
+        """Whether the BSS gives the AMR of a speech version configurations that leave out
+        some of those the MSC offers by default (the fault bss_amr_config_not_superset)."""
+        own = bssmap.SPEECH_VERSIONS[version][1] if version in bssmap.SPEECH_VERSIONS else b''
+        bss = self.bss_configs().get(own[0] & 0x0F) if own else None
+        return bss is not None and bssmap.shared_config(own, self.bss_configs()) != own
 
     async def cc_sdp_relayed_at_alert(self):
         """The fault sdp_fmtp_cut_at_alert: call control's SDP of its ALERT request relayed to the
@@ -841,7 +867,7 @@ class MoCall:
             # codecs lost their clock rate gives it up (sdp_codec_clock_rate_lost); else the
             # call stays on its channel, and the gateway transcodes.
             return not self.msc.faults.on('sdp_codec_clock_rate_lost')
-        channel, codec_list = bssmap.speech_channel(self.bc_radio, versions)
+        channel, codec_list = bssmap.speech_channel(self.bc_radio, versions, self.bss_configs())
         if self.msc.faults.on('reass_wrong_codec'):
             print('A: fault: the re-assignment asks for the first assignment\'s codecs again', flush=True)
             channel, codec_list = self.channel_type, self.codecs

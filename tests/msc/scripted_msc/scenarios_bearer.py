@@ -161,6 +161,24 @@ SCENARIOS = [
                                               r'that the BSS supports .*\[mncc-setup-ind-sdp\] MNCC SETUP '
                                               r'indication: SDP format 112 AMR, expected only codecs the mobile '
                                               r'offers and the BSS supports [(]GSM-EFR GSM[)] '}),
+    # An AMR the BSS supports in fewer configurations than the MSC offers by default (48.008
+    # 3.2.2.103): the MSC drops it from what it offers call control and asks the BSS for
+    Scenario('bss_amr_config_not_superset', 'TC_lu_and_mo_call_sdp_fmtp', None,
+             "the mobile's AMR dropped where the BSS's Codec List (BSS Supported) gives it configurations "
+             "that are not all of the MSC's default ones",
+             {'TC_lu_and_mo_call_sdp_fmtp': r'^2 deviations: \[assignment-bss-amr\] ASSIGNMENT REQUEST: Channel '
+                                            r'Type without permitted speech version 0x21 of FR AMR, which the '
+                                            r'mobile offers and the BSS supports [(]its Codec List [(]BSS '
+                                            r'Supported[)] gives it configurations S0-S15 0x0002[)] [(]48[.]008 '
+                                            r'3[.]2[.]2[.]11, 3[.]2[.]1[.]32[)]. \[mncc-setup-ind-sdp-bss-amr\] '
+                                            r'MNCC SETUP indication: SDP without AMR [(]formats 110 GSM-EFR 3 '
+                                            r'GSM[)], which the mobile offers and the BSS supports'}),
+    Scenario('bss_amr_config_ignored', 'TC_lu_and_mo_call_sdp_fmtp', None,
+             "the MSC's own AMR configurations asked for where the BSS's Codec List (BSS Supported) gives "
+             "fewer",
+             {'TC_lu_and_mo_call_sdp_fmtp': r'^\[assignment-codec-list-amr-config\] ASSIGNMENT REQUEST: Codec '
+                                            r'List [(]MSC preferred[)] gives FR AMR configurations S0-S15 '
+                                            r"0x57FF, expected some of the BSS's 0x0002 alone"}),
     # Format parameters relayed between call control's SDP and the media gateway's (RFC 4867 8.1)
     Scenario('sdp_fmtp_last_char_lost', 'TC_lu_and_mo_call_sdp_fmtp', None,
              'every a=fmtp the MSC relays between call control and the media gateway without its last character',
