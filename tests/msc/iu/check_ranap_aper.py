@@ -79,7 +79,7 @@ FIELDS = ['ranap.procedureCode', 'ranap.criticality', 'ranap.id', 'ranap.key',
           'ranap.deliveryOrder', 'ranap.maxSDU_Size', 'ranap.mantissa', 'ranap.exponent',
           'ranap.deliveryOfErroneousSDU', 'ranap.subflowSDU_Size', 'ranap.transferDelay',
           'ranap.sourceStatisticsDescriptor', 'ranap.userPlaneMode', 'ranap.uP_ModeVersions',
-          'ranap.PagingCause']
+          'ranap.PagingCause', 'ranap.protocol']
 
 IMSI = '001010000001003'
 IMSI_TBCD = '00010100001000f3'
@@ -110,6 +110,14 @@ TSHARK_ROWS = [
     ('Reset Acknowledge', ranap.reset_ack(),
      {'ranap.procedureCode': '9', 'ranap.criticality': '0,0', 'ranap.id': '3',
       'ranap.CN_DomainIndicator': '0'}),
+    # The MSC's own Reset of the RNC (iu.py IuLink.own_reset: the real MSC's cause, protocol 99
+    # message not compatible with receiver state), and the faulty variant's naming the PS domain
+    ('Reset of the MSC', ranap.reset(ranap.CN_CS, ('protocol', 99)),
+     {'ranap.procedureCode': '9', 'ranap.criticality': '0,1,0', 'ranap.id': '4,3', 'ranap.protocol': '99',
+      'ranap.CN_DomainIndicator': '0'}),
+    ('Reset of the MSC, PS domain', ranap.reset(ranap.CN_PS, ('protocol', 99)),
+     {'ranap.procedureCode': '9', 'ranap.criticality': '0,1,0', 'ranap.id': '4,3', 'ranap.protocol': '99',
+      'ranap.CN_DomainIndicator': '1'}),
     ('Direct Transfer SAPI 0', ranap.direct_transfer(LU_REJECT, 0),
      {'ranap.procedureCode': '20', 'ranap.criticality': '1,1,1', 'ranap.id': '16,59',
       'ranap.NAS_PDU': LU_REJECT.hex(), 'ranap.SAPI': '0'}),

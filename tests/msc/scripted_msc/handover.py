@@ -843,7 +843,14 @@ async def on_required(call, required):
         print('handover: HANDOVER REQUIRED not understood: %s' % e, flush=True)
         old.send(handover_required_reject(bssmap.CAUSE_PROTOCOL_ERROR))
         return True
-    found = msc.neighbours.lookup(parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b'')))
+    # The cells in the serving BSS's order of preference: the first of them a neighbour covers
+    # (48.008 3.1.5.1.1, 3.2.1.9); the faulty variant looks at the first cell alone.
+    cells = parse_cell_list(ies.get(bssmap.IE_CELL_ID_LIST, b''))
+    if len(cells) > 1 and msc.faults.on('ho_unknown_first_cell_refused'):
+        print('handover: fault: only the first of %d cells of the HANDOVER REQUIRED looked up' % len(cells),
+              flush=True)
+        cells = cells[:1]
+    found = msc.neighbours.lookup(cells)
     if found is None:
         # 48.008 leaves the cause to the MSC: invalid cell, or as the real MSC no radio resource.
         cause = CAUSE_NO_RADIO_RESOURCE if msc.ho_reject_no_radio_resource else CAUSE_INVALID_CELL

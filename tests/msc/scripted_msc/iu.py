@@ -388,8 +388,13 @@ class IuLink(a_link.ALink):
 
     def own_reset(self):
         """The MSC's own RESET of the RNC (25.413 8.26.2.1, ALink.reset_own), for the CS
-        domain, with the real MSC's cause, message not compatible with receiver state."""
-        return ranap.reset(ranap.CN_CS, self.OWN_RESET_CAUSE)
+        domain, with the real MSC's cause, message not compatible with receiver state; the
+        faulty variant names the PS domain (9.2.1.5), a reset of the SGSN's side."""
+        domain = ranap.CN_CS
+        if self.msc.faults.on('iu_reset_ps_domain'):
+            print('Iu link %d: fault: the MSC\'s own RESET naming the PS domain' % self.index, flush=True)
+            domain = ranap.CN_PS
+        return ranap.reset(domain, self.OWN_RESET_CAUSE)
 
     def on_sccp(self, m):
         t = m['type']

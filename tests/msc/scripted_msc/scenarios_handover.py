@@ -107,4 +107,13 @@ SCENARIOS = [
                                  r'[0-9.]+:[0-9]+ of its HANDOVER REQUEST ACKNOWLEDGE within 3 s '
                                  r"of the handover's end [(]48[.]008 3[.]2[.]1[.]10, "
                                  r'3[.]2[.]2[.]102. RFC 3435 2[.]3[.]5[)]$'}),
+    # The step of a cell list whose first cell has no neighbour and whose second is BSC 1's: the
+    # faulty variant refuses the handover at the first cell instead of trying the next.
+    Scenario('ho_unknown_first_cell_refused', 'TC_ho_inter_bsc_unknown_cell', None,
+             'a HANDOVER REQUIRED refused at its first cell, unknown, although its second is a neighbour',
+             {'TC_ho_inter_bsc_unknown_cell': r'^HANDOVER REQUIRED REJECT cause 0x27 [(]invalid cell[)] for the '
+                                              r'cell list 023-42 LAC 999 CI 1 then 023-42 LAC 5 CI 6, whose second '
+                                              r'cell is BSC 1.s, a neighbour of the MSC: awaited the HANDOVER '
+                                              r'REQUEST to BSC 1, the MSC taking the next cell of the list '
+                                              r'[(]48[.]008 3[.]1[.]5[.]1[.]1, 3[.]2[.]1[.]9[)]$'}),
 ]

@@ -22,4 +22,11 @@ SCENARIOS = [
     Scenario('iu_multi_lu_reject_one', 'TC_iu_multi_lu_and_mo_ussd', 1105,
              'the location update of the sixth of sixteen subscribers rejected',
              {'TC_iu_multi_lu_and_mo_ussd': r'^Expected LU ACK, but received LU REJ'}),
+    # The MSC's own RESET of the RNC (25.413 8.26.2.1, 9.2.1.5), as a real MSC sends it when the
+    # RNC's route comes up (its run: --reset-peers-at-link-start, after a test case whose link
+    # went): the main component judges it, the test case without a handler too.
+    Scenario('iu_reset_ps_domain', 'TC_reset_two_1iu', None,
+             "the MSC's own RESET of the RNC naming the PS domain",
+             {'TC_reset_two_1iu': r'^\[ranap-reset-domain\] RANAP RESET of the MSC: CN Domain Indicator ps domain, '
+                                  r'expected cs domain, the domain the MSC resets [(]25[.]413 8[.]26[.]2[.]1[)]$'}),
 ]

@@ -39,7 +39,7 @@ def read_rows(path):
 
 # Key fields as tshark names them; a list value means every occurrence in order.
 FIELDS = ['gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.bssmap.be.cell_id_disc',
-          'gsm_a.bssmap.cell_ci', 'gsm_a.bssmap.speech_data_ind', 'gsm_a.bssmap.speech_codec',
+          'gsm_a.bssmap.cell_ci', 'gsm_a.bssmap.cell_lac', 'gsm_a.bssmap.speech_data_ind', 'gsm_a.bssmap.speech_codec',
           'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_ipv6', 'gsm_a.bssmap.aoip_trans_port',
           'e212.imsi', 'bssap.pdu_type', 'bssap.dlci.sapi']
 EXPECT = {
@@ -67,6 +67,8 @@ EXPECT = {
     'ASSIGNMENT FAILURE': {'gsm_a.bssmap.cause': '33'},
     'HANDOVER REQUIRED': {'gsm_a.bssmap.cause': '12', 'gsm_a.bssmap.be.cell_id_disc': '1',
                           'gsm_a.bssmap.cell_ci': '42'},
+    'HANDOVER REQUIRED, two CGIs': {'gsm_a.bssmap.cause': '12', 'gsm_a.bssmap.be.cell_id_disc': '0',
+                                    'gsm_a.bssmap.cell_ci': '1,42', 'gsm_a.bssmap.cell_lac': '999,23'},
     'HANDOVER REQUEST, AoIP': {'gsm_a.bssmap.be.cell_id_disc': '1,1', 'gsm_a.bssmap.cell_ci': '1,0',
                                'gsm_a.bssmap.aoip_trans_ipv4': '192.0.2.1', 'gsm_a.bssmap.speech_codec': '0'},
     # tshark reads the Codec List's codec; the Speech Codec after it is past its HANDOVER REQUEST
