@@ -202,6 +202,9 @@ class SsService:
             self.msc.gsup.send(msg)
 
     def guard_timeout(self):
+        if self.msc.faults.on('ncss_guard_sets_mncc_guard'):
+            # its setting went to the MNCC guard (vty_ctrl.py): the sessions keep the default
+            return DEFAULT_GUARD
         for node, line in reversed(self.msc.config):
             words = line.split()
             if node == 'config-msc' and words[:2] == ['ncss', 'guard-timeout'] and len(words) == 3:
