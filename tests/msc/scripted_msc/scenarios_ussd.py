@@ -87,4 +87,10 @@ SCENARIOS = [
                                          r"SETUP, at the SS sessions' guard [(]ncss guard-timeout 1, set by this "
                                          r'test case after its MNCC guard, mncc guard-timeout 20[)]: the SS '
                                          r'setting guards no call, the MNCC guard keeps its own value$'}),
+    Scenario('ussd_notify_level_in_text', 'TC_lu_and_ussd_notify_during_mt_call', None,
+             "the VTY's USSD notification with the alerting level's digit in front of its text",
+             {'TC_lu_and_ussd_notify_during_mt_call': r'^\[ussd-notify-text\] SS REGISTER of the VTY.s USSD '
+                                                      r'notification: USSD string "1 Call me back", expected "Call '
+                                                      r'me back" as the command gave it [(]24[.]090 4[.]2, 24[.]080 '
+                                                      r"4[.]5[)]: the alerting level's digit in front of the text$"}),
 ]

@@ -71,6 +71,9 @@ class VtyCtrl:
             return ['% paging subscriber']
         if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'expire':
             return [self.vty_expire(words[2])]
+        if words[:2] == ['subscriber', 'imsi'] and len(words) >= 6 and words[3] == 'ussd-notify' and \
+                words[4] in ('0', '1', '2'):
+            return self.ss.vty_notify(words[2], int(words[4]), line.split(None, 5)[5])
         return []
 
     def vty_expire(self, imsi):
