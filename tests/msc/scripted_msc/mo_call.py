@@ -31,6 +31,9 @@ SPEECH_VERSION_FORMATS = {0x0: (3, 'GSM/8000'), 0x1: (111, 'GSM-HR-08/8000'), 0x
 # The cause a call is given up with when call control's codecs have none in common with the
 # MSC's for the mobile (24.008 Annex H: #88 incompatible destination).
 CAUSE_INCOMPATIBLE_DESTINATION = 88
+# The cause of a set-up released at the expiry of the MNCC guard (24.008 Annex H: #102
+# recovery on timer expiry).
+CAUSE_RECOVERY_ON_TIMER_EXPIRY = 102
 
 
 def _bcap_groups(bcap):
@@ -459,7 +462,7 @@ class MoCall:
                 await self.msc.clear(self.c)
                 await self.release_all()
                 return
-            if await self.start_assignment():
+            if await self.assignment_within_mncc_guard():
                 await self.serve()
             return
         # The channel first, call control told after it (--assignment-before-setup-ind): 3GPP
@@ -470,6 +473,26 @@ class MoCall:
         await asyncio.sleep(SETUP_IND_AFTER_ASSIGNMENT)
         self.indicate()
         await self.serve()
+
+    async def assignment_within_mncc_guard(self):
+        """start_assignment while the MNCC guard ("mncc guard-timeout", Msc.mncc_guard; 0: none)
+        waits for call control's first answer to the SETUP indication: where it runs out with
+        call control silent and the assignment not through (its CRCX unanswered), the call is
+        released towards the mobile and call control, #102 "recovery on timer expiry" (24.008
+        10.5.4.11), and the connection cleared; False then, and where the assignment gave the
+        call up."""
+        guard = self.msc.mncc_guard
+        assignment = asyncio.ensure_future(self.start_assignment())
+        if guard > 0:
+            done, _ = await asyncio.wait({assignment}, timeout=guard)
+            if not done and self.mncc_queue.empty():
+                assignment.cancel()
+                await self.release_in_setup(CAUSE_RECOVERY_ON_TIMER_EXPIRY,
+                                            'the MNCC guard (%g s) expired, call control silent' % guard)
+                await self.msc.clear(self.c)
+                await self.release_all()
+                return False
+        return await assignment
 
     async def crcx_before_setup_ind(self):
         """The RAN side's connection at the gateway right after the mobile's SETUP,

@@ -163,9 +163,9 @@ SCENARIOS = [
              "the mobile's late answer on a released network-initiated SS transaction not counted as a request",
              {'TC_lu_and_ussd_notify_during_mt_call': r'^\[stat-counter\] StatsD '
                                                       r'msc[.]0[.]nc_ss[.]mo_requests moved [+]0 '
-                                                      r'while the handlers saw 1 of its event '
+                                                      r'while the handlers saw 2 of its event '
                                                       r'[(]SS message from the mobile on a TI '
-                                                      r'without a transaction[)], expected [+]1 '
+                                                      r'without a transaction[)], expected [+]2 '
                                                       r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
     Scenario('stat_paging_resp_common_id_uncounted', 'TC_lu_tmsi_noauth_notmsi', None,
              'a paging response whose access the MSC accepted (COMMON ID) counted rejected when nothing '

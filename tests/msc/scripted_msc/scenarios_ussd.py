@@ -72,4 +72,25 @@ SCENARIOS = [
                                                   r'transaction [(]23[.]090 4[.]2; 29[.]002 '
                                                   r'processUnstructuredSS-Request[)]: the HLR.s session stays '
                                                   r'open$'}),
+    # The SS sessions' guard setting (ncss guard-timeout) applied to the MNCC guard, the sessions
+    # left at their default: the SS session outlasts the guard its test case set, and the call
+    # set-up that TC_mo_setup_and_nothing leaves unanswered is released at the SS value.
+    Scenario('ncss_guard_sets_mncc_guard', 'TC_lu_and_ss_session_timeout', None,
+             "the SS sessions' guard setting applied to the MNCC guard, the sessions kept at their default",
+             {'TC_lu_and_ss_session_timeout': r'^no SS RELEASE COMPLETE to the mobile and no GSUP PROC-SS error '
+                                              r'to the HLR within 11 s of the GSUP PROC-SS request that relayed '
+                                              r"the mobile's REGISTER: the MSC's guard of the session [(]ncss "
+                                              r'guard-timeout 3 s, set by this test case[)] did not end the '
+                                              r'session at its value[;] waited .*$',
+              'TC_mo_setup_and_nothing': r'^\[mncc-guard-expiry-time\] the call set-up that neither call '
+                                         r"control nor the gateway answered released 1[.][0-9] s after the mobile's "
+                                         r"SETUP, at the SS sessions' guard [(]ncss guard-timeout 1, set by this "
+                                         r'test case after its MNCC guard, mncc guard-timeout 20[)]: the SS '
+                                         r'setting guards no call, the MNCC guard keeps its own value$'}),
+    Scenario('ussd_notify_level_in_text', 'TC_lu_and_ussd_notify_during_mt_call', None,
+             "the VTY's USSD notification with the alerting level's digit in front of its text",
+             {'TC_lu_and_ussd_notify_during_mt_call': r'^\[ussd-notify-text\] SS REGISTER of the VTY.s USSD '
+                                                      r'notification: USSD string "1 Call me back", expected "Call '
+                                                      r'me back" as the command gave it [(]24[.]090 4[.]2, 24[.]080 '
+                                                      r"4[.]5[)]: the alerting level's digit in front of the text$"}),
 ]

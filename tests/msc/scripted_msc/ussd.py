@@ -53,6 +53,8 @@ MSG_CLASS_USSD = 3
 GSUP_CAUSE_IMSI_UNKNOWN = 0x02
 GSUP_CAUSE_NETWORK_FAILURE = 0x11
 GSUP_CAUSE_PROTOCOL_ERROR = 0x6F
+# The operation code of unstructuredSS-Notify (24.080 4.5).
+USS_NOTIFY = 61
 
 # The longest SS info of a session the HLR begins: the Facility of the REGISTER that carries it
 # to the mobile, 247 octets behind that message's four of header in the 251 of a layer 3 message
@@ -118,6 +120,17 @@ def register(tid, facility, ss_version=None):
     if ss_version is not None:
         body += bssmap.tlv(IEI_SS_VERSION, [ss_version])
     return ss(tid, 0, SS_REGISTER, body)
+
+
+def ussd_notify_facility(level, text):
+    """The Facility of the USSD notification the VTY's "ussd-notify" sends: one Invoke of
+    unstructuredSS-Notify (24.080 4.5, operation code 61) whose USSD-Arg carries the text in
+    the default alphabet (data coding scheme 0x0F, 23.038) and the level as its alertingPattern,
+    alertingLevel-0 to -2 (29.002 AlertingPattern)."""
+    arg = (bssmap.tlv(0x04, [0x0F]) + bssmap.tlv(0x04, sms.pack_7bit(text)) +
+           bssmap.tlv(0x04, [level]))
+    invoke = bssmap.tlv(0x02, [1]) + bssmap.tlv(0x02, [USS_NOTIFY]) + bssmap.tlv(0x30, arg)
+    return bssmap.tlv(0xA1, invoke)
 
 
 def cause_past_end(value):
@@ -202,6 +215,9 @@ class SsService:
             self.msc.gsup.send(msg)
 
     def guard_timeout(self):
+        if self.msc.faults.on('ncss_guard_sets_mncc_guard'):
+            # its setting went to the MNCC guard (vty_ctrl.py): the sessions keep the default
+            return DEFAULT_GUARD
         for node, line in reversed(self.msc.config):
             words = line.split()
             if node == 'config-msc' and words[:2] == ['ncss', 'guard-timeout'] and len(words) == 3:
@@ -496,6 +512,26 @@ class SsService:
         self.msc.paging_waiters[imsi] = self._paged
         self.msc.page(sub, for_call=False)
         s.paging = asyncio.get_running_loop().call_later(PAGING_WAIT, self._paging_failed, s)
+
+    def vty_notify(self, imsi, level, text):
+        """The VTY's "subscriber imsi IMSI ussd-notify LEVEL TEXT": a notification on the
+        subscriber's connection in use, a network transaction of its own, its REGISTER and
+        the RELEASE COMPLETE that ends it sent back to back; the mobile's answer then finds
+        the transaction released.  The answer lines of the command."""
+        sub = self.msc.subscribers.get(imsi)
+        if sub is None or not sub.attached:
+            return ['%% No subscriber found for imsi %s' % imsi]
+        c = sub.conn
+        if c is None or c.released:
+            return ['%% An active connection is required for subscriber %s' % imsi]
+        used = {k[1] for k in self.trans if k[0] is c and not k[2]}
+        tid = min(t for t in range(7) if t not in used)
+        if self.msc.faults.on('ussd_notify_level_in_text'):
+            print('SS: fault: the notification\'s alerting level %d in front of its text' % level, flush=True)
+            text = '%d %s' % (level, text)
+        c.send_dtap(register(tid, ussd_notify_facility(level, text)))
+        c.send_dtap(release_complete(tid, 0))
+        return []
 
     def _paging_failed(self, s):
         s.paging = None

@@ -34,6 +34,12 @@ class VtyCtrl:
             self.mgw_x2 = float(words[3])
         if node == 'config-msc' and words[:2] == ['mncc', 'guard-timeout'] and len(words) == 3:
             self.mncc_guard = float(words[2])
+        if node == 'config-msc' and words[:2] == ['ncss', 'guard-timeout'] and len(words) == 3 and \
+                self.faults.on('ncss_guard_sets_mncc_guard'):
+            # the SS sessions' guard setting lands on the MNCC guard; the sessions keep theirs
+            # (ussd.SsService.guard_timeout)
+            print('VTY: fault: "%s" sets the MNCC guard' % line, flush=True)
+            self.mncc_guard = float(words[2])
         if node == 'config-msc' and line == 'assign-tmsi':
             self.assign_tmsi = True
         elif node == 'config-msc' and line == 'no assign-tmsi':
@@ -65,6 +71,9 @@ class VtyCtrl:
             return ['% paging subscriber']
         if words[:2] == ['subscriber', 'imsi'] and len(words) == 4 and words[3] == 'expire':
             return [self.vty_expire(words[2])]
+        if words[:2] == ['subscriber', 'imsi'] and len(words) >= 6 and words[3] == 'ussd-notify' and \
+                words[4] in ('0', '1', '2'):
+            return self.ss.vty_notify(words[2], int(words[4]), line.split(None, 5)[5])
         return []
 
     def vty_expire(self, imsi):
