@@ -211,10 +211,11 @@ def version_codec_type(version):
 CODEC_CONFIG_OCTETS = {0x3: 2, 0x4: 2, 0xB: 2, 0x9: 1, 0xC: 1, 0xD: 1}
 
 
-def codec_types(v):
-    """The codec types a Speech Codec List (3.2.2.103) names, in its order; an extended
-    type (0xF) as its extension octet."""
-    types, i = [], 0
+def _codec_entries(v):
+    """Each codec a Speech Codec List (3.2.2.103) names, in its order: its type (an extended
+    type (0xF) as its extension octet), whether it is extended, and its configuration octets
+    (S0-S15 of an AMR type) after the element's first."""
+    i = 0
     while i < len(v):
         t = v[i] & 0x0F
         i += 1
@@ -223,28 +224,26 @@ def codec_types(v):
                 break
             t = v[i]
             i += 1 + (1 if t == 0xFD else 0)
-        else:
-            i += CODEC_CONFIG_OCTETS.get(t, 0)
-        types.append(t)
-    return types
+            yield t, True, b''
+            continue
+        n = CODEC_CONFIG_OCTETS.get(t, 0)
+        yield t, False, v[i:i + n]
+        i += n
+
+
+def codec_types(v):
+    """The codec types a Speech Codec List (3.2.2.103) names, in its order; an extended
+    type (0xF) as its extension octet."""
+    return [t for t, _, _ in _codec_entries(v)]
 
 
 def codec_configs(v):
     """The configurations (S0-S15, 3.2.2.103) of each AMR type a Speech Codec List names, by
     its codec type: the octets after the element's first, as the list gives them."""
-    configs, i = {}, 0
-    while i < len(v):
-        t = v[i] & 0x0F
-        i += 1
-        if t == 0xF:
-            if i >= len(v):
-                break
-            i += 2 if v[i] == 0xFD else 1
-            continue
-        n = CODEC_CONFIG_OCTETS.get(t, 0)
-        if t in (0x3, 0x4) and t not in configs:
-            configs[t] = v[i:i + n]
-        i += n
+    configs = {}
+    for t, extended, octets in _codec_entries(v):
+        if not extended and t in (0x3, 0x4) and t not in configs:
+            configs[t] = octets
     return configs
 
 
