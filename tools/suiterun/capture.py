@@ -268,6 +268,7 @@ class Cutter:
         self.conns = {}       # connection -> the test cases whose captures hold its packets
         self.waiting = []     # closed captures whose chart's rows are to be read
         self.reading = []     # tshark's readings under way
+        self.ahead = None     # a tshark started ahead for the next captures closed (chart.Batch)
         try:
             with open(os.path.join(settings['work'], 'roles.json')) as f:
                 self.decode_as = json.load(f)['decode_as'] if read_ahead else None
@@ -294,6 +295,8 @@ class Cutter:
         self.files[i] = f
         if self.decode_as is not None:
             self._reading(i)
+            if self.ahead is None:
+                self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
 
     def block(self, btype, raw, e):
         self.e = e
@@ -382,12 +385,17 @@ class Cutter:
         with open(os.path.join(self.settings['work'], 'chart-rows', self.names[i] + '.pid'), 'w') as f:
             f.write('%d %s\n' % (os.getpid(), started(os.getpid())))
 
-    def _start(self, start):
+    def _begin(self, start):
         from . import chart
         try:
-            self.reading.append(start(chart))
+            return start(chart)
         except OSError:
-            pass  # (no tshark: the report says so)
+            return None  # (no tshark: the report says so)
+
+    def _start(self, start):
+        r = self._begin(start)
+        if r is not None:
+            self.reading.append(r)
 
     def _close(self, i):
         self.files.pop(i).close()
@@ -398,13 +406,15 @@ class Cutter:
     def _crossed(self, i):
         """Whether a TCP connection or SCTP association of the capture has packets in another
         capture too (one that was open before the capture began): then tshark reads the capture
-        alone, so that nothing of the other's part of the stream comes into its chart."""
+        alone, so that nothing of the other's part of the stream comes into its chart (tshark
+        carries a TCP stream's reassembly from one pcapng section into the next)."""
         return any(len(held) > 1 and i in held for held in self.conns.values())
 
     def reading_done(self):
         """Whether every capture closed has its rows (tshark's readings kept).  The captures
-        closed while no reading was under way are read together (chart.Batch), one tshark for
-        all of them, those with a stream crossing a cut each alone (chart.Reread)."""
+        closed since the last pass began are read together once it is done, by the tshark
+        started ahead (chart.Batch), and the next one is started; those with a stream crossing a
+        cut are read each alone (chart.Reread)."""
         self.reading = [r for r in self.reading if not r.done()]
         if self.waiting and not self.reading:
             batch = []
@@ -416,8 +426,21 @@ class Cutter:
                     batch.append((self.names[i], self._file(self.names[i])))
             self.waiting = []
             if batch:
-                self._start(lambda chart: chart.Batch(self.settings['work'], batch, self.decode_as))
+                r, self.ahead = self.ahead, None
+                if r is None:
+                    r = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
+                if r is not None:
+                    r.read(batch)
+                    self.reading.append(r)
+                if self.files:
+                    self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
         return not self.reading and not self.waiting
+
+    def discard(self):
+        """The part's end: the tshark started ahead, where none of it is needed."""
+        if self.ahead is not None:
+            self.ahead.discard()
+            self.ahead = None
 
     def close_all(self):
         if self.head:
@@ -646,6 +669,7 @@ def follow(settings, parent=None, read_ahead=True):
     deadline = time.monotonic() + 60
     while not cut.reading_done() and time.monotonic() < deadline:
         time.sleep(0.01)
+    cut.discard()
     return 0
 
 

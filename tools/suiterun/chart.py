@@ -172,45 +172,73 @@ class Reread:
 
 
 class Batch:
-    """Closed captures' rows read in one tshark pass, at a lower priority, as Reread: their
-    copies (each bundled SCTP packet split as chunks.rewrite splits it) one after another in one
-    file, a pcapng section each, and tshark's rows split again by frame.  tshark's start is what
-    a pass costs on a slow machine (3.1 s of one processor inside user-mode Linux, where a pass
-    of a test case's capture takes 3.4 to 4.4 s), so the captures that wait are read together:
-    its start paid once.  The captures of a run, read so, give each the rows that reading it
-    alone gives (every one of a whole-module part's 260); a capture with a TCP connection or an
-    SCTP association that another capture holds part of is not given here (capture.py reads it
-    alone).  done(): whether tshark is done (its rows then kept)."""
+    """Closed captures' rows read in one tshark pass, at a lower priority than the test cases:
+    their copies (each bundled SCTP packet split as chunks.rewrite splits it) one after another
+    on tshark's standard input, a pcapng section each, and tshark's rows split again by frame.
+    tshark's start is what a pass costs on a slow machine (3.1 s of one processor inside
+    user-mode Linux, where a pass over a test case's capture takes 3.4 to 4.4 s), so the captures
+    that wait are read together, its start paid once for them; and the tshark is started before
+    it is given anything (capture.py starts the next one as it gives one its captures), so that
+    its start lies beside the test case that runs, not after the capture's close.  Read so, every
+    capture of a whole-module part (260) got the rows that reading it alone gives; a capture with
+    part of a TCP connection or SCTP association that another capture holds is not given here:
+    tshark carries a stream's reassembly from one section into the next (capture.py reads such a
+    capture alone).  Nothing here waits: what tshark has not taken yet waits in a buffer (the
+    follower must never stall dumpcap)."""
 
-    def __init__(self, work, captures, decode_as):
-        """captures: [(Module.TC, its capture)], pcapng files."""
+    def __init__(self, work, decode_as):
         self.work, self.decode_as = work, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
-        self.tmp = tempfile.TemporaryDirectory(prefix='chart-', dir=os.path.join(work, 'chart-rows'))
-        self.parts = []   # (name, capture, its stamp, chunks.rewrite's frames or None, first frame)
-        whole = os.path.join(self.tmp.name, 'batch.pcapng')
-        first = 0
-        with open(whole, 'wb') as out:
-            for k, (name, pcap) in enumerate(captures):
+        self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
+        self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
+                                     stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
+                                     preexec_fn=lambda: os.nice(10))
+        os.set_blocking(self.proc.stdin.fileno(), False)
+        self.pending = bytearray()
+        self.parts = None  # (Module.TC, its capture, its stamp, chunks.rewrite's frames or None, first frame)
+
+    def read(self, captures):
+        """Gives tshark these captures, [(Module.TC, its capture)] (pcapng files), and its end."""
+        self.parts, first = [], 0
+        with tempfile.TemporaryDirectory(prefix='chart-', dir=os.path.join(self.work, 'chart-rows')) as tmp:
+            for name, pcap in captures:
                 stamp = _stamp(pcap)
-                split = os.path.join(self.tmp.name, '%d.pcapng' % k)
+                split = os.path.join(tmp, 'split.pcapng')
                 frames = chunks.rewrite(pcap, split)
                 with open(split if frames else pcap, 'rb') as f:
                     data = f.read()
                 self.parts.append((name, pcap, stamp, frames, first))
                 first += len(frames) if frames else sum(1 for item in chunks._pcapng(data)[2]
                                                         if item[1] is not None)
-                out.write(data)
-        self.out = tempfile.TemporaryFile(dir=self.tmp.name)
-        self.proc = subprocess.Popen(reader.tshark_command(whole, FIELDS, self.decode_as + ['-Y', DISPLAY]),
-                                     stdin=subprocess.DEVNULL, stdout=self.out, stderr=subprocess.DEVNULL,
-                                     preexec_fn=lambda: os.nice(10))
+                self.pending += data
+        self.flush()
 
     def flush(self):
-        pass
+        while self.pending and self.proc.stdin is not None:
+            try:
+                n = os.write(self.proc.stdin.fileno(), self.pending)
+            except BlockingIOError:
+                return
+            except OSError:
+                self.pending.clear()  # tshark has gone: the report reads the captures itself
+                break
+            del self.pending[:n]
+        if self.parts is not None and not self.pending and self.proc.stdin is not None:
+            self.proc.stdin.close()
+            self.proc.stdin = None
+
+    def discard(self):
+        """A tshark started ahead that got nothing to read (the part has ended)."""
+        self.proc.kill()
+        self.proc.wait()
+        if self.proc.stdin is not None:
+            self.proc.stdin.close()
+        self.out.close()
 
     def done(self):
-        if self.proc.poll() is None:
+        """Keeps each capture's rows once tshark has read them all; whether it has."""
+        self.flush()
+        if self.proc.stdin is not None or self.proc.poll() is None:
             return False
         if self.proc.returncode == 0:
             self.out.seek(0)
@@ -226,11 +254,11 @@ class Batch:
                 if k >= 0:
                     row['frame.number'] = str(num - starts[k])
                     each[k].append(row)
+            # (A capture that got a late packet since is read again alone: capture.py.)
             for (name, pcap, stamp, frames, _), rows in zip(self.parts, each):
                 if _stamp(pcap) == stamp:
                     _keep(self.work, name, stamp, self.decode_as, _numbered(rows, frames))
         self.out.close()
-        self.tmp.cleanup()
         return True
 
 
