@@ -15,9 +15,9 @@ case sends anything, so the follower, reading the log after the packets, knows t
 every packet it has read, save the packets of a TCP connection or SCTP association, which go
 with the test case that opened it.  Once the next test case's packets have come (or SETTLE after
 its start), a capture is closed; its chart's rows are read then (chart.Batch: one tshark, at a
-lower priority than the test cases, for all the captures closed while the last pass ran, its start
-paid once for them), so that the report finds them read.  The part's end stops dumpcap LINGER after the last test case's end and closes
-the last capture."""
+lower priority than the test cases, for all the captures closed while the last pass ran, its
+start paid once for them), so that the report finds them read.  The part's end stops dumpcap
+LINGER after the last test case's end and closes the last capture."""
 import bisect
 import glob
 import json
