@@ -14,10 +14,10 @@ end).  The main component writes each line of its log at once, and that line bef
 case sends anything, so the follower, reading the log after the packets, knows the test case of
 every packet it has read, save the packets of a TCP connection or SCTP association, which go
 with the test case that opened it.  Once the next test case's packets have come (or SETTLE after
-its start), a capture is closed; its chart's rows are read as it is written (chart.Streamed: one
-tshark, at a lower priority than the test cases, reading it from a pipe), so that the report
-finds them read.  The part's end stops dumpcap LINGER after the last test case's end and closes
-the last capture."""
+its start), a capture is closed; its chart's rows are read then (chart.Batch: one tshark, at a
+lower priority than the test cases, for all the captures closed while the last pass ran, its
+start paid once for them), so that the report finds them read.  The part's end stops dumpcap
+LINGER after the last test case's end and closes the last capture."""
 import bisect
 import glob
 import json
@@ -265,8 +265,11 @@ class Cutter:
         self.linktypes = []   # by interface
         self.owner = {}       # connection -> the test case that opened it
         self.late = {}        # a closed capture that got a packet since -> when it got the last
-        self.streams = {}     # test case index -> its chart's rows read as it is written
-        self.reading = []     # those of closed captures, until tshark is done
+        self.opened = {}      # connection -> how often it was opened (its SYN, its INIT)
+        self.streams = {}     # (connection, that count) -> the test cases whose captures hold it
+        self.waiting = []     # closed captures whose chart's rows are to be read
+        self.reading = []     # tshark's readings under way
+        self.ahead = None     # a tshark started ahead for the next captures closed (chart.Batch)
         try:
             with open(os.path.join(settings['work'], 'roles.json')) as f:
                 self.decode_as = json.load(f)['decode_as'] if read_ahead else None
@@ -292,11 +295,9 @@ class Cutter:
         f.write(b''.join(self.head))
         self.files[i] = f
         if self.decode_as is not None:
-            r = self._reading(i, lambda chart: chart.Streamed(self.settings['work'], self.names[i],
-                                                              self._file(self.names[i]), self.decode_as, self.e))
-            if r is not None:
-                self.streams[i] = r
-                r.block(b''.join(self.head))
+            self._reading(i)
+            if self.ahead is None:
+                self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
 
     def block(self, btype, raw, e):
         self.e = e
@@ -313,8 +314,6 @@ class Cutter:
             self.head.append(raw)
             for f in self.files.values():
                 f.write(raw)
-            for r in self.streams.values():
-                r.block(raw)
             if btype == SHB or not self.packets:
                 for i in range(len(self.names)):
                     if i not in self.files and i not in self.closed:
@@ -337,17 +336,16 @@ class Cutter:
                 key, opens = conn
                 if opens:
                     self.owner[key] = i
+                    self.opened[key] = self.opened.get(key, 0) + 1
                 elif self.owner.get(key, i) < i:
                     i = self.owner[key]
+                self.streams.setdefault((key, self.opened.get(key, 0)), set()).add(i)
         if i < 0:
             self.dropped += 1  # before the first test case
             return
         f = self.files.get(i)
         if f is not None:
             f.write(raw)
-            if i in self.streams:
-                self.streams[i].packet(raw, self.linktypes[iface] if btype != SPB and iface < len(self.linktypes)
-                                       else None)
             return
         # Later than its capture's close (the last words of a connection of its, or a machine
         # loaded beyond SETTLE): added all the same, and its chart's rows read again once no
@@ -378,37 +376,77 @@ class Cutter:
     def _reread(self, i):
         del self.late[i]
         if self.decode_as is not None:
-            r = self._reading(i, lambda chart: chart.Reread(self.settings['work'], self.names[i],
-                                                        self._file(self.names[i]), self.decode_as))
-            if r is not None:
-                self.reading.append(r)
+            self._reading(i)
+            self._start(lambda chart: chart.Reread(self.settings['work'], self.names[i],
+                                                   self._file(self.names[i]), self.decode_as))
 
-    def _reading(self, i, start):
-        """A reading of the capture's rows under way: the report waits for it (the pid file,
-        chart.rows_read_ahead), this process until it is done (reading_done)."""
-        from . import chart
-        try:
-            r = start(chart)
-        except OSError:
-            return None  # (no tshark: the report says so)
+    def _reading(self, i):
+        """The capture's rows are to be read: the report waits for them (the pid file,
+        chart.rows_read_ahead) as long as this process runs."""
+        os.makedirs(os.path.join(self.settings['work'], 'chart-rows'), exist_ok=True)
         with open(os.path.join(self.settings['work'], 'chart-rows', self.names[i] + '.pid'), 'w') as f:
             f.write('%d %s\n' % (os.getpid(), started(os.getpid())))
-        return r
+
+    def _begin(self, start):
+        from . import chart
+        try:
+            return start(chart)
+        except OSError:
+            return None  # (no tshark: the report says so)
+
+    def _start(self, start):
+        r = self._begin(start)
+        if r is not None:
+            self.reading.append(r)
 
     def _close(self, i):
         self.files.pop(i).close()
         self.closed.add(i)
-        r = self.streams.pop(i, None)
-        if r is not None:
-            r.close()
-            self.reading.append(r)
+        if self.decode_as is not None:
+            self.waiting.append(i)
+
+    def _crossed(self, i):
+        """Whether a TCP connection or SCTP association of the capture has packets in another
+        capture too (one opened before the part's capture began: its packets go by their time):
+        then tshark reads the capture alone, so that nothing of the other's part of the stream
+        comes into its chart (tshark carries a TCP stream's reassembly from one pcapng section
+        into the next).  A connection opened again on the same addresses and ports (the kernel
+        gave a client the same port again) is another stream: tshark starts it anew at its SYN
+        or INIT; in a whole-module part, each of the 62 captures of 260 that hold such a
+        connection got the same rows read in one pass as alone."""
+        return any(len(held) > 1 and i in held for held in self.streams.values())
 
     def reading_done(self):
-        """Whether every capture closed has its rows (tshark's readings kept)."""
+        """Whether every capture closed has its rows (tshark's readings kept).  The captures
+        closed since the last pass began are read together once it is done, by the tshark
+        started ahead (chart.Batch), and the next one is started; those with a stream crossing a
+        cut are read each alone (chart.Reread)."""
         self.reading = [r for r in self.reading if not r.done()]
-        for r in self.streams.values():
-            r.flush()
-        return not self.reading
+        if self.waiting and not self.reading:
+            batch = []
+            for i in self.waiting:
+                if self._crossed(i):
+                    self._start(lambda chart, i=i: chart.Reread(self.settings['work'], self.names[i],
+                                                                self._file(self.names[i]), self.decode_as))
+                else:
+                    batch.append((self.names[i], self._file(self.names[i])))
+            self.waiting = []
+            if batch:
+                r, self.ahead = self.ahead, None
+                if r is None:
+                    r = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
+                if r is not None:
+                    r.read(batch)
+                    self.reading.append(r)
+                if self.files:
+                    self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
+        return not self.reading and not self.waiting
+
+    def discard(self):
+        """The part's end: the tshark started ahead, where none of it is needed."""
+        if self.ahead is not None:
+            self.ahead.discard()
+            self.ahead = None
 
     def close_all(self):
         if self.head:
@@ -637,6 +675,7 @@ def follow(settings, parent=None, read_ahead=True):
     deadline = time.monotonic() + 60
     while not cut.reading_done() and time.monotonic() < deadline:
         time.sleep(0.01)
+    cut.discard()
     return 0
 
 

@@ -15,11 +15,11 @@ Each arrow is a <g class="arrow"> with its frame number, lanes and label as data
 attributes and an id (m<frame>, m<frame>.<chunk>) that other parts of the page can link
 to.  The message that a named deviation came with is marked with the deviation's name
 (mark_deviations)."""
+import bisect
 import functools
 import html
 import json
 import os
-import struct
 import subprocess
 import tempfile
 import time
@@ -116,7 +116,7 @@ def _numbered(found, frames):
     return rows
 
 
-# The rows of a test case's capture, read while it is written (capture.py's follower), while
+# The rows of a test case's capture, read once it is closed (capture.py's follower), while
 # the executor goes on: <exec dir>/chart-rows/<Module.TC>.json, with the capture's size and
 # time and the Decode As they were read with; <Module.TC>.pid, the process that reads them.
 def _rows_path(work, name):
@@ -139,8 +139,9 @@ def _keep(work, name, stamp, decode_as, rows):
 
 
 class Reread:
-    """A closed capture's rows read again (a packet came for it after its close): one tshark at
-    a lower priority, as Streamed, of the whole file; done() as Streamed's."""
+    """A closed capture's rows read alone (a packet came for it after its close, or a stream of
+    it crosses a cut): one tshark at a lower priority than the test cases, of the whole file;
+    done(): whether tshark is done (its rows then kept)."""
 
     def __init__(self, work, name, pcap, decode_as):
         self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
@@ -170,15 +171,23 @@ class Reread:
         return True
 
 
-class Streamed:
-    """A capture's rows read while it is written (capture.py's follower): one tshark, at a lower
-    priority than the test cases, reads the capture from a pipe as its packets come, each
-    bundled SCTP packet split as chunks.rewrite splits it, so that once the capture is closed
-    its rows are there within moments instead of a tshark start later.  Nothing here waits:
-    what tshark has not taken yet waits in a buffer (the follower must never stall dumpcap)."""
+class Batch:
+    """Closed captures' rows read in one tshark pass, at a lower priority than the test cases:
+    their copies (each bundled SCTP packet split as chunks.rewrite splits it) one after another
+    on tshark's standard input, a pcapng section each, and tshark's rows split again by frame.
+    tshark's start is what a pass costs on a slow machine (3.1 s of one processor inside
+    user-mode Linux, where a pass over a test case's capture takes 3.4 to 4.4 s), so the captures
+    that wait are read together, its start paid once for them; and the tshark is started before
+    it is given anything (capture.py starts the next one as it gives one its captures), so that
+    its start lies beside the test case that runs, not after the capture's close.  Read so, every
+    capture of a whole-module part (260) got the rows that reading it alone gives; a capture with
+    part of a TCP connection or SCTP association that another capture holds is not given here:
+    tshark carries a stream's reassembly from one section into the next (capture.py reads such a
+    capture alone).  Nothing here waits: what tshark has not taken yet waits in a buffer (the
+    follower must never stall dumpcap)."""
 
-    def __init__(self, work, name, pcap, decode_as, e):
-        self.work, self.name, self.pcap, self.decode_as, self.e = work, name, pcap, list(decode_as), e
+    def __init__(self, work, decode_as):
+        self.work, self.decode_as = work, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
         self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
         self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
@@ -186,35 +195,22 @@ class Streamed:
                                      preexec_fn=lambda: os.nice(10))
         os.set_blocking(self.proc.stdin.fileno(), False)
         self.pending = bytearray()
-        self.frames, self.changed, self.n = [], False, 0
-        self.closing = False
-        self.stamp = None
+        self.parts = None  # (Module.TC, its capture, its stamp, chunks.rewrite's frames or None, first frame)
 
-    def block(self, raw):
-        """A block of the capture other than a packet (its section, an interface)."""
-        self.pending += raw
-        self.flush()
-
-    def packet(self, raw, linktype):
-        """A packet block: an enhanced one (EPB), split where it bundles data chunks, or another
-        (as it is)."""
-        self.n += 1
-        if struct.unpack_from(self.e + 'I', raw, 0)[0] != 6:
-            self.frames.append((self.n, 0))
-            self.pending += raw
-            self.flush()
-            return
-        iface, th, tl, cap = struct.unpack_from(self.e + 'IIII', raw, 8)
-        pkt = raw[28:28 + cap]
-        parts = chunks.split(linktype, pkt) if linktype is not None else [pkt]
-        if len(parts) == 1 and parts[0] is pkt:
-            self.frames.append((self.n, 0))
-            self.pending += raw
-        else:
-            self.changed = True
-            for k, piece in enumerate(parts, 1):
-                self.frames.append((self.n, k if len(parts) > 1 else 0))
-                self.pending += chunks._epb(self.e, iface, th, tl, piece)
+    def read(self, captures):
+        """Gives tshark these captures, [(Module.TC, its capture)] (pcapng files), and its end."""
+        self.parts, first = [], 0
+        with tempfile.TemporaryDirectory(prefix='chart-', dir=os.path.join(self.work, 'chart-rows')) as tmp:
+            for name, pcap in captures:
+                stamp = _stamp(pcap)
+                split = os.path.join(tmp, 'split.pcapng')
+                frames = chunks.rewrite(pcap, split)
+                with open(split if frames else pcap, 'rb') as f:
+                    data = f.read()
+                self.parts.append((name, pcap, stamp, frames, first))
+                first += len(frames) if frames else sum(1 for item in chunks._pcapng(data)[2]
+                                                        if item[1] is not None)
+                self.pending += data
         self.flush()
 
     def flush(self):
@@ -224,30 +220,44 @@ class Streamed:
             except BlockingIOError:
                 return
             except OSError:
-                self.pending.clear()  # tshark has gone: the report reads the capture itself
+                self.pending.clear()  # tshark has gone: the report reads the captures itself
                 break
             del self.pending[:n]
-        if self.closing and not self.pending and self.proc.stdin is not None:
+        if self.parts is not None and not self.pending and self.proc.stdin is not None:
             self.proc.stdin.close()
             self.proc.stdin = None
 
-    def close(self):
-        """The capture is complete (and closed): tshark gets its end."""
-        self.stamp = _stamp(self.pcap)
-        self.closing = True
-        self.flush()
+    def discard(self):
+        """A tshark started ahead that got nothing to read (the part has ended)."""
+        self.proc.kill()
+        self.proc.wait()
+        if self.proc.stdin is not None:
+            self.proc.stdin.close()
+        self.out.close()
 
     def done(self):
-        """Keeps the rows once tshark has read the whole capture; whether it has."""
+        """Keeps each capture's rows once tshark has read them all; whether it has."""
         self.flush()
         if self.proc.stdin is not None or self.proc.poll() is None:
             return False
-        # (A capture that got a late packet since is read again as a whole: capture.py.)
-        if self.proc.returncode == 0 and _stamp(self.pcap) == self.stamp:
+        if self.proc.returncode == 0:
             self.out.seek(0)
             found = reader.tshark_parse(self.out.read().decode('utf-8', 'replace'), FIELDS)
-            _keep(self.work, self.name, self.stamp, self.decode_as,
-                  _numbered(found, self.frames if self.changed else None))
+            starts = [p[4] for p in self.parts]
+            each = [[] for _ in self.parts]
+            for row in found:
+                try:
+                    num = int(row['frame.number'])
+                except ValueError:
+                    continue
+                k = bisect.bisect_right(starts, num - 1) - 1
+                if k >= 0:
+                    row['frame.number'] = str(num - starts[k])
+                    each[k].append(row)
+            # (A capture that got a late packet since is read again alone: capture.py.)
+            for (name, pcap, stamp, frames, _), rows in zip(self.parts, each):
+                if _stamp(pcap) == stamp:
+                    _keep(self.work, name, stamp, self.decode_as, _numbered(rows, frames))
         self.out.close()
         return True
 
@@ -263,7 +273,7 @@ def started(pid):
 
 
 def rows_read_ahead(work, name, pcap, decode_as, wait=120):
-    """The rows that the capture's follower kept of this capture as it is now (Streamed,
+    """The rows that the capture's follower kept of this capture as it is now (Batch,
     Reread), waiting for a reading
     under way; None where there are none (then the caller reads them)."""
     path = _rows_path(work, name)

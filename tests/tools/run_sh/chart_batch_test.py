@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The chart's rows of several test cases' captures read in one tshark pass (chart.Batch, as the
+capture's follower reads the captures closed while a pass ran): each capture gets exactly the
+rows that tshark gives it read alone, also where it bundles SCTP data chunks; a capture that grew
+while the pass ran keeps nothing of it (its late packet has it read again); and a capture with
+part of a TCP stream that another capture holds too is read alone (capture.Cutter): tshark
+carries a TCP stream's reassembly from one pcapng section into the next, so read in one pass
+the second capture's chart would show a message whose first segment is the first capture's.
+
+  chart_batch_test.py <source dir> <scratch dir>"""
+import json
+import os
+import shutil
+import struct
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(sys.argv[1], 'tools'))
+from checks import check, failures  # noqa: E402
+from suiterun import capture, chart, chunks  # noqa: E402
+
+SRC, scratch = sys.argv[1:3]
+shutil.rmtree(scratch, ignore_errors=True)
+os.makedirs(scratch)
+RECORDINGS = os.path.join(SRC, 'tests', 'msc', 'traces', 'recordings', 'run-2026-12-31')
+
+
+def wait(reading):
+    deadline = time.monotonic() + 60
+    while not reading() and time.monotonic() < deadline:
+        time.sleep(0.02)
+
+
+def kept(work, name, pcap):
+    return chart.rows_read_ahead(work, name, pcap, [], wait=0)
+
+
+# --- one pass over captures of a real MSC, two of them bundling data chunks ----------------
+work = os.path.join(scratch, 'batch')
+os.makedirs(work)
+names = ['MSC_Tests.TC_lu_and_mo_call', 'MSC_Tests_Iu.TC_iu_lu_and_mo_call', 'MSC_Tests.TC_cr_before_reset']
+pcaps = []
+for n in names:
+    pcaps.append(os.path.join(work, n + '.pcapng'))
+    shutil.copy(os.path.join(RECORDINGS, n + '.pcapng'), pcaps[-1])
+check(sum(chunks.rewrite(p, os.path.join(scratch, 'copy.pcapng')) is not None for p in pcaps) >= 2,
+      'two of the captures bundle SCTP data chunks')
+batch = chart.Batch(work, [])
+batch.read(list(zip(names, pcaps)))
+wait(batch.done)
+for n, p in zip(names, pcaps):
+    rows = kept(work, n, p)
+    check(rows is not None and rows and rows == chart.tshark_rows(p, []),
+          '%s: its rows read in one pass with the others are those tshark gives it alone' % n)
+
+# A capture that grew while the pass ran: its rows are not kept, the others' are.
+batch = chart.Batch(work, [])
+batch.read(list(zip(names, pcaps)))
+with open(pcaps[1], 'rb') as f:
+    data = f.read()
+with open(pcaps[1], 'ab') as f:
+    f.write(chunks._pcapng(data)[2][-1][5])  # its last packet once more
+wait(batch.done)
+check(kept(work, names[1], pcaps[1]) is None, 'a capture that grew while the pass ran keeps no rows of it')
+check(kept(work, names[0], pcaps[0]) == chart.tshark_rows(pcaps[0], []),
+      'the other captures of that pass keep theirs')
+
+
+# --- the follower: a TCP stream across a cut ----------------------------------------------
+def ip4(src, dst, payload):
+    return struct.pack('>BBHHHBBH4s4s', 0x45, 0, 20 + len(payload), 1, 0, 64, 6, 0, bytes(src), bytes(dst)) + payload
+
+
+def segment(t, sport, dport, seq, flags, data=b''):
+    tcp = struct.pack('>HHIIBBHHH', sport, dport, seq, 1, 5 << 4, flags, 65535, 0, 0) + data
+    pkt = b'\0' * 12 + b'\x08\x00' + ip4([127, 0, 0, 1], [127, 0, 0, 2], tcp)
+    ns = int(t * 1e9)
+    return chunks._epb('<', 0, ns >> 32, ns & 0xFFFFFFFF, pkt)
+
+
+SYN, PSH_ACK = 0x02, 0x18
+REQ = b'GET /index.html HTTP/1.1\r\nHost: msc\r\n\r\n'
+T = 1798800000.0
+# TC_one and TC_two share a connection opened before the part's capture began (no SYN of it
+# in any capture): a request whose first segment comes in TC_one and the rest in TC_two.
+# TC_three and TC_four each open a connection of their own and send a whole request.
+plan = [
+    ('TC_one', [(5000, 1000, PSH_ACK, REQ), (5000, 1000 + len(REQ), PSH_ACK, REQ[:12])]),
+    ('TC_two', [(5000, 1000 + len(REQ) + 12, PSH_ACK, REQ[12:]), (5000, 1000 + 2 * len(REQ), PSH_ACK, REQ)]),
+    ('TC_three', [(5001, 0, SYN, b''), (5001, 1, PSH_ACK, REQ)]),
+    ('TC_four', [(5002, 0, SYN, b''), (5002, 1, PSH_ACK, REQ), (5002, 1 + len(REQ), PSH_ACK, REQ)]),
+]
+work = os.path.join(scratch, 'part')
+logs = os.path.join(scratch, 'logs')
+os.makedirs(work)
+os.makedirs(logs)
+with open(os.path.join(work, 'roles.json'), 'w') as f:
+    json.dump({'decode_as': []}, f)
+cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
+cut.block(capture.SHB, chunks._section('<'), '<')
+cut.block(capture.IDB, chunks._interface('<', 1), '<')
+for k, (tc, segments) in enumerate(plan):
+    begin = T + 10 * k
+    cut.mark(('begin', 'M.' + tc, begin))
+    for j, (port, seq, flags, data) in enumerate(segments):
+        cut.block(capture.EPB, segment(begin + 1 + j, port, 80, seq, flags, data), '<')
+cut.close_all()
+wait(cut.reading_done)
+cut.discard()
+files = {tc: os.path.join(logs, 'M.%s.pcapng' % tc) for tc, _ in plan}
+alone = {tc: chart.tshark_rows(p, []) for tc, p in files.items()}
+with open(os.path.join(scratch, 'one-two.pcapng'), 'wb') as f:
+    for tc in ('TC_one', 'TC_two'):
+        with open(files[tc], 'rb') as part:
+            f.write(part.read())
+across = chart.tshark_rows(os.path.join(scratch, 'one-two.pcapng'), [])
+check([r['_ws.col.Protocol'] for r in alone['TC_two']] == ['TCP', 'HTTP'] and
+      across[len(alone['TC_one'])]['_ws.col.Protocol'] == 'HTTP',
+      'TC_two read alone starts with the request\'s rest as a TCP segment, read after TC_one in one pass '
+      'with the whole request reassembled (%s)' % [r['_ws.col.Info'] for r in across])
+for tc, p in files.items():
+    check(kept(work, 'M.' + tc, p) == alone[tc],
+          'M.%s: the rows the follower kept are those tshark gives its capture alone' % tc)
+sys.exit(1 if failures else 0)
