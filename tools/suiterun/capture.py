@@ -576,11 +576,8 @@ class Timeline:
             self._scan(now)
         out = []
         for path, state in self.files.items():
-            try:
-                with open(path, 'rb') as f:
-                    f.seek(state[0])
-                    data = f.read()
-            except OSError:
+            data = reader.read_from(path, state[0])
+            if data is None:
                 continue
             state[0] += len(data)
             data = state[1] + data

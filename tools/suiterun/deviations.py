@@ -260,11 +260,8 @@ class Follower:
             if path in self.ended:
                 continue
             start = self.offsets.get(path, 0)
-            try:
-                with open(path, 'rb') as f:
-                    f.seek(start)
-                    data = f.read()
-            except OSError:
+            data = reader.read_from(path, start)
+            if data is None:
                 continue
             end = data.rfind(b'\n') + 1  # a line still being written waits for the next call
             self.offsets[path] = start + end

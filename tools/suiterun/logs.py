@@ -159,11 +159,8 @@ class Merger:
 
     def _windows(self):
         for path, offset in self.mtc.items():
-            try:
-                with open(path, 'rb') as f:
-                    f.seek(offset)
-                    data = f.read()
-            except OSError:
+            data = reader.read_from(path, offset)
+            if data is None:
                 continue
             whole = data.rfind(b'\n') + 1
             self.mtc[path] = offset + whole
@@ -211,11 +208,8 @@ class Merger:
         """The lines of path from begin to end (None: to its end), from its cursor on; the
         cursor moves to the first line after end.  The last line of a component that has ended
         (ended) counts without its line end: one killed in the middle of a line leaves it so."""
-        try:
-            with open(path, 'rb') as f:
-                f.seek(self.cursor[path])
-                data = f.read()
-        except OSError:
+        data = reader.read_from(path, self.cursor[path])
+        if data is None:
             return b''
         tail = len(data) + 1
         if ended and data and not data.endswith(b'\n'):
