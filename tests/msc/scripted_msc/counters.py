@@ -30,7 +30,12 @@ counters say:
 - call.mo_setup / .mt_setup: the SETUP (or EMERGENCY SETUP) of the mobile /
   to it; .mt_connect: the mobile's CONNECT to a call to it that the MSC has not
   released (one crossing its DISCONNECT or RELEASE connects nothing; the fault
-  stat_mt_connect_while_releasing counts it); .mo_connect_ack:
+  stat_mt_connect_while_releasing counts it).  The queue of the connection
+  gets the CONNECT before the call has read what came before it, which may
+  make the MSC release the call (an Iu call whose RAB cannot carry its
+  bearer): it counts once the MSC took it (its CONNECT ACKNOWLEDGE, the
+  mobile's own release after it, the connection's end), not where the MSC's
+  own release comes first; .mo_connect_ack:
   the mobile's CONNECT ACKNOWLEDGE; .active: a call connected, at the mobile's
   CONNECT ACKNOWLEDGE of its own call or the MSC's CONNECT ACKNOWLEDGE of a
   call to the mobile; .complete / .incomplete: an active call left its state
@@ -124,6 +129,7 @@ class ConnCounts:
         self.pending = None
         self.lu = None
         self.calls = {}
+        self.connects = set()
         self.ss = {}
         self.skip = set()
 
@@ -247,6 +253,7 @@ class Counters:
         st.pending = None
 
     def _calls_end(self, st):
+        self._connects_taken(st)
         for active in st.calls.values():
             if active:
                 self.count('call.incomplete')
@@ -402,18 +409,22 @@ class Counters:
         if mt in (0x05, 0x0E):
             st.calls.setdefault(key, False)
             self.count('call.mo_setup' if mo else 'call.mt_setup')
-        elif mt == 0x07 and not mo and not from_msc and key in st.calls:
-            # a CONNECT that crossed the MSC's release of the call connects nothing
-            self.count('call.mt_connect')
         elif mt == 0x07 and not mo and not from_msc and self.msc.faults.on('stat_mt_connect_while_releasing'):
-            print('counters: fault: the CONNECT of a call already released counted', flush=True)
+            if key not in st.calls:
+                print('counters: fault: the CONNECT of a call already released counted', flush=True)
             self.count('call.mt_connect')
+        elif mt == 0x07 and not mo and not from_msc and key in st.calls:
+            # counted once the MSC took it; one that crossed its release connects nothing
+            st.connects.add(key)
         elif mt == 0x0F and mo and not from_msc:
             self.count('call.mo_connect_ack')
             self._active(st, key)
         elif mt == 0x0F and not mo and from_msc:
+            self._connect_answered(st, key, True)
             self._active(st, key)
-        elif mt == 0x25 and key in st.calls:
+        elif mt in (0x25, 0x2D, 0x2A):
+            self._connect_answered(st, key, not from_msc)
+        if mt == 0x25 and key in st.calls:
             # DISCONNECT: the active call leaves its state completed
             if st.calls.pop(key):
                 self.count('call.complete')
@@ -421,6 +432,21 @@ class Counters:
             # RELEASE or RELEASE COMPLETE without a DISCONNECT before
             if st.calls.pop(key):
                 self.count('call.incomplete')
+
+    def _connect_answered(self, st, key, taken):
+        """The mobile's CONNECT of the call, where one waits: counted where the
+        MSC took it, dropped where the MSC released the call instead."""
+        if key in st.connects:
+            st.connects.discard(key)
+            if taken:
+                self.count('call.mt_connect')
+
+    def _connects_taken(self, st):
+        """The CONNECTs still waiting when the connection goes: nothing of the
+        MSC refused them."""
+        for _ in st.connects:
+            self.count('call.mt_connect')
+        st.connects.clear()
 
     def _active(self, st, key):
         """The MSC connects the call: the mobile acknowledged its CONNECT, or
