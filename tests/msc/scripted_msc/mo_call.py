@@ -192,8 +192,7 @@ class MoCall:
         """Whether the BSS gives the AMR of a speech version configurations that leave out
         some of those the MSC offers by default (the fault bss_amr_config_not_superset)."""
         own = bssmap.SPEECH_VERSIONS[version][1] if version in bssmap.SPEECH_VERSIONS else b''
-        bss = self.bss_configs().get(own[0] & 0x0F) if own else None
-        return bss is not None and bssmap.shared_config(own, self.bss_configs()) != own
+        return bool(own) and bssmap.shared_config(own, self.bss_configs()) != own
 
     async def cc_sdp_relayed_at_alert(self):
         """The fault sdp_fmtp_cut_at_alert: call control's SDP of its ALERT request relayed to the
@@ -458,9 +457,7 @@ class MoCall:
             if self.msc.faults.on('ran_released_before_assignment'):
                 print('A: fault: the call released right after the SETUP indication, no ASSIGNMENT REQUEST',
                       flush=True)
-                await self.release_in_setup(47, 'released before its assignment')
-                await self.msc.clear(self.c)
-                await self.release_all()
+                await self.give_up_in_setup(47, 'released before its assignment')
                 return
             if await self.assignment_within_mncc_guard():
                 await self.serve()
@@ -487,10 +484,8 @@ class MoCall:
             done, _ = await asyncio.wait({assignment}, timeout=guard)
             if not done and self.mncc_queue.empty():
                 assignment.cancel()
-                await self.release_in_setup(CAUSE_RECOVERY_ON_TIMER_EXPIRY,
+                await self.give_up_in_setup(CAUSE_RECOVERY_ON_TIMER_EXPIRY,
                                             'the MNCC guard (%g s) expired, call control silent' % guard)
-                await self.msc.clear(self.c)
-                await self.release_all()
                 return False
         return await assignment
 
@@ -555,19 +550,15 @@ class MoCall:
             # the RNC has no channel for the bearer call control asked for, and the call is
             # released before its assignment, #47 "resources unavailable, unspecified" (24.008
             # 5.4.2, 10.5.4.11), as the real MSC of the recordings released it.
-            await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+            await self.give_up_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
                                         'no channel for information transfer capability %d' % self.itc)
-            await msc.clear(c)
-            await self.release_all()
             return False
         if self.fax_released_unassigned():
             # The fault mt_fax_released_unassigned: the facsimile group 3 call, whose SETUP offered
             # the mobile its Bearer Capability, released with #47 where its channel would be
             # assigned, as an MSC that finds no Channel Type for that bearer.
-            await self.release_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
+            await self.give_up_in_setup(call_control.CAUSE_RESOURCES_UNAVAILABLE,
                                         'fault: no channel asked for the facsimile group 3 call')
-            await msc.clear(c)
-            await self.release_all()
             return False
         if msc.faults.on('lu_and_mo_call', self.sub.imsi):
             print('A: fault: ASSIGNMENT REQUEST without AoIP address', flush=True)
@@ -632,9 +623,7 @@ class MoCall:
         has taken the command's wait by then.  A call refused over the
         gateway's IPv6 address is released with the cause of its refusal."""
         if self.ipv6_refusal:
-            await self.release_in_setup(*self.ipv6_refusal)
-            await self.msc.clear(self.c)
-            await self.release_all()
+            await self.give_up_in_setup(*self.ipv6_refusal)
             return
         if self.crcx_refused and self.msc.faults.on('crcx_error_ignored'):
             print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
@@ -647,9 +636,7 @@ class MoCall:
             await self.msc.clear(self.c)
             await self.release_all()
             return
-        await self.release_in_setup(47, 'CRCX failed')
-        await self.msc.clear(self.c)
-        await self.release_all()
+        await self.give_up_in_setup(47, 'CRCX failed')
 
     async def answer_rtp_create(self):
         """The answer to call control's RTP CREATE, once it was asked for and
@@ -710,6 +697,13 @@ class MoCall:
         held, self.held_mncc = self.held_mncc, []
         for m in held:
             await self.after_release(m)
+
+    async def give_up_in_setup(self, cause, why):
+        """The call given up before it was connected (release_in_setup), its connection cleared
+        and the call ended."""
+        await self.release_in_setup(cause, why)
+        await self.msc.clear(self.c)
+        await self.release_all()
 
     async def after_release(self, m):
         """Call control's message for the call released towards it, whose
