@@ -437,12 +437,6 @@ def cfg_settings(text, section='MODULE_PARAMETERS'):
     return out
 
 
-# --- the executor's log lines -----------------------------------------------------------
-
-STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.')
-FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?: reason: (.*?))?\s*$')
-MONTHS = {m: i for i, m in enumerate(('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug',
-                                      'Sep', 'Oct', 'Nov', 'Dec'), 1)}
 def read_from(path, offset):
     """What a file that is being written holds from offset on (bytes), None where it cannot be
     read: the followers of a part's logs read each file on from where they stopped."""
@@ -454,6 +448,12 @@ def read_from(path, offset):
         return None
 
 
+# --- the executor's log lines -----------------------------------------------------------
+
+STARTED = re.compile(r'Test case ([A-Za-z0-9_]+) started\.')
+FINISHED = re.compile(r'Test case ([A-Za-z0-9_]+) finished\. Verdict: ([a-z]+)(?: reason: (.*?))?\s*$')
+MONTHS = {m: i for i, m in enumerate(('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug',
+                                      'Sep', 'Oct', 'Nov', 'Dec'), 1)}
 STAMP = re.compile(r'^(?:(\d{4})/(\w{3})/(\d{1,2}) )?(\d{1,2}):(\d{2}):(\d{2})\.(\d+)\s')
 
 
