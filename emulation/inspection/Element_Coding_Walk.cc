@@ -824,8 +824,9 @@ struct BssMsg {
 };
 
 /* 48.008 3.2.2.1: the element identifiers, with the forms of 3.2.2.x.  The
- * MSC's own extension elements (0xF0 its multiplex support in RESET and
- * RESET ACKNOWLEDGE, 0xF1 the multiplex CID) are read as the codec reads them. */
+ * MSC's own extension elements of RTP multiplexing (0xF0 Kermux Support in RESET
+ * and RESET ACKNOWLEDGE, 0xF1 Kermux CID), named as the codec's types name them,
+ * are read as the codec reads them. */
 const BssIe b_cic {0x01, "Circuit Identity Code", BFmt::TV, 2, 0};
 const BssIe b_cause {0x04, "Cause", BFmt::TLV, 0, 0};
 const BssIe b_cell_id {0x05, "Cell Identifier", BFmt::TLV, 0, 0};
@@ -878,8 +879,8 @@ const BssIe b_srvcc {0x90, "CS to PS SRVCC", BFmt::T, 0, 0};
 const BssIe b_enb {0x91, "Source eNB to target eNB transparent information", BFmt::TLV, 0, 0};
 const BssIe b_selected_plmn {0x94, "Selected PLMN ID", BFmt::TV, 3, 0};
 const BssIe b_last_eutran_plmn {0x95, "Last used E-UTRAN PLMN ID", BFmt::TV, 3, 0};
-const BssIe b_mux_support {0xF0, "Multiplex support", BFmt::T, 0, 0};
-const BssIe b_mux_cid {0xF1, "Multiplex CID", BFmt::TV, 1, 0};
+const BssIe b_mux_support {0xF0, "Kermux Support", BFmt::T, 0, 0};
+const BssIe b_mux_cid {0xF1, "Kermux CID", BFmt::TV, 1, 0};
 
 BssIe must(BssIe ie, unsigned times = 1) {
   ie.times = times;

@@ -15,7 +15,7 @@ SPEECH_FR5 = bytes([0x01, 0x08, 0x41])
 DATA_CHANNEL = bytes([0x02, 0x08, 0x10])
 # The MSC preferred codec list naming FR AMR-WB alone (FI set, type 9, one S octet)
 CODECS_AMR_WB = bytes([0x89, 0x01])
-# The MSC's RTP multiplex CID, an element of its own beyond 48.008's
+# The Kermux CID, the MSC's RTP multiplexing element of its own beyond 48.008's
 IE_KERMUX_CID = 0xF1
 # A Group Call Reference: a voice group call of the suite's
 IE_GROUP_CALL_REF = 0x37
