@@ -1,6 +1,11 @@
-"""BSSAP of 3GPP TS 48.008: the BSSMAP messages the MSC side uses and the DTAP
-envelope.  A BSSMAP PDU is 0x00, a length octet and the message; a DTAP PDU
-is 0x01, the DLCI, a length octet and the layer-3 message."""
+"""BSSAP of 3GPP TS 48.008: the BSSMAP and DTAP envelopes, the reading of a
+BSSMAP message's elements, and the BSSMAP messages of the connection, the
+assignment, paging and the RESETs.  A BSSMAP PDU is 0x00, a length octet and
+the message; a DTAP PDU is 0x01, the DLCI, a length octet and the layer-3
+message.  The other procedures' BSSMAP messages are built where the procedure
+is played: the cipher mode procedure's in auth.py, handover's in handover.py,
+the voice group and broadcast calls' in asci.py, and the CLASSMARK REQUEST with
+the elements' faulty variants in ie_faults.py."""
 import ipaddress
 import struct
 
