@@ -51,14 +51,16 @@ def value(root, path, pattern, optional=False):
 
 GUARD = ('handler/MSC_Settings.ttcn', r'float mp_msc_conn_setup_guard := ([0-9.]+);',
          'mp_msc_conn_setup_guard')
-REPEAT = ('tests/msc/CMakeLists.txt', r'--sms-cp-data-repeat=([0-9.]+)\)', 'the every-testcase runs\' --sms-cp-data-repeat')
+REPEAT = ('tests/msc/CMakeLists.txt', r'--sms-cp-data-repeat=([0-9.]+)\)',
+          'the every-testcase runs\' --sms-cp-data-repeat')
 SLOW_IU = ('doc/real-msc.md', r'at once take about ([0-9.]+) s, longer\s+than the guard\'s default',
            'doc/real-msc.md\'s time of the location updates over Iu')
 LIMIT = ('tests/msc/every-testcase', r"'--limit', type=float, default=([0-9.]+)\)", 'every-testcase\'s --limit')
 TIMEOUT = ('tests/msc/CMakeLists.txt',
            r'PROPERTIES TIMEOUT ([0-9]+) LABELS "\$\{labels\}"\s+FIXTURES_SETUP msc_every_testcase_frames',
            'the every-testcase runs\' CTest TIMEOUT')
-HO_ACK_README = ('tests/msc/scripted_msc/README.md', r'HANDOVER\s+REQUEST\s+ACKNOWLEDGE\s+([0-9.]+)\s+s,\s+as\s+the\s+real\s+MSC',
+HO_ACK_README = ('tests/msc/scripted_msc/README.md',
+                 r'HANDOVER\s+REQUEST\s+ACKNOWLEDGE\s+([0-9.]+)\s+s,\s+as\s+the\s+real\s+MSC',
                  'the scripted MSC README\'s wait for the HANDOVER REQUEST ACKNOWLEDGE')
 HO_ACK = ('tests/msc/scripted_msc/handover.py', r'\nT_REQUEST_ACK = ([0-9.]+)\n', 'handover.py T_REQUEST_ACK')
 USSD = ('msc/MSC_Behaviour_SS.ttcn', r'const integer c_ussd_multi_subscribers := ([0-9]+);',
