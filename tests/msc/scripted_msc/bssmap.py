@@ -75,22 +75,50 @@ def tlv(iei, value):
     return bytes([iei, len(value)]) + bytes(value)
 
 
+# The elements without a length octet (3.2.2), by identifier: the octets of their value after
+# the identifier, 0 where the identifier is all (TV, T).  Every other element has a one-octet
+# length (TLV) but those of TL16, whose length is two octets.  The elements of the MSC's messages
+# are the suite's element walk's (emulation/inspection/Element_Coding_Walk.cc, its BssIe
+# constants), which the CTest scripted_msc_element_formats compares with these tables; the last
+# line's come only in the BSS's messages, which the walk does not read.
+FIXED_VALUE = {
+    0x01: 2, 0x14: 1, 0x19: 1, 0x1D: 1, 0x23: 1, 0x24: 1, 0x2C: 1, 0x31: 1, 0x35: 0, 0x38: 1, 0x39: 1,
+    0x3F: 1, 0x40: 1, 0x67: 1, 0x6A: 1, 0x7F: 4, 0x81: 1, 0x83: 16, 0x8A: 1, 0x8B: 1, 0x8C: 0, 0x8F: 0,
+    0x90: 0, 0x94: 3, 0x95: 3, 0xF0: 0, 0xF1: 1,
+    # RR Cause, Response Request, Chosen Channel, Circuit Pool, Connection Release Requested,
+    # LCLS-BSS-Status
+    0x15: 1, 0x1B: 0, 0x21: 1, 0x2D: 1, 0x36: 0, 0x8D: 1,
+}
+TL16 = {0x49}
+
+
+def element_at(msg, i):
+    """The element that starts at msg[i] as (iei, value, the index after it), its form by the
+    tables above (a value cut short by the message's end as far as it goes); None where the
+    message ends inside its length."""
+    iei = msg[i]
+    if iei in FIXED_VALUE:
+        head, n = 1, FIXED_VALUE[iei]
+    elif iei in TL16:
+        if i + 3 > len(msg):
+            return None
+        head, n = 3, (msg[i + 1] << 8) | msg[i + 2]
+    else:
+        if i + 2 > len(msg):
+            return None
+        head, n = 2, msg[i + 1]
+    return iei, bytes(msg[i + head:i + head + n]), i + head + n
+
+
 def elements(msg, start=1):
-    """The TLV elements after the message type (all that this MSC reads have
-    a one-octet length)."""
+    """The elements after the message type, by identifier: the first of each."""
     out, i = {}, start
     while i < len(msg):
-        iei = msg[i]
-        if iei in (IE_KERMUX_SUPPORT, IE_KERMUX_CID):
-            # the multiplexing elements: an identifier alone, an identifier and one octet
-            out.setdefault(iei, bytes(msg[i + 1:i + 1 + (iei == IE_KERMUX_CID)]))
-            i += 1 + (iei == IE_KERMUX_CID)
-            continue
-        if i + 2 > len(msg):
+        el = element_at(msg, i)
+        if el is None:
             break
-        n = msg[i + 1]
-        out.setdefault(iei, bytes(msg[i + 2:i + 2 + n]))
-        i += 2 + n
+        out.setdefault(el[0], el[1])
+        i = el[2]
     return out
 
 

@@ -8,7 +8,9 @@ runs and the scenarios alike.
 --cmake writes FILE, which tests/msc/CMakeLists.txt includes: a global property per reason of
 every scenario (scenarios.py, its field reasons), DEZUD_FAULT_REASON_<scenario>__<key> with key
 "TC_name" or "TC_name/variant", its value the regular expression as the scenario gives it; a
-";" that would cut the CMake list it travels in written as the regular expression "\\x3b".
+";" that would cut the CMake list it travels in written as the regular expression "\\x3b"; and
+the TTCN-3 modules whose tables a reason counts (ttcn_tables.py), on which the configuration
+then depends.
 FILE is rewritten only where it changes.
 
 --check reads FILE, the "scenario key folder" of every reason a fault run took as CMake made
@@ -27,6 +29,7 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 import scenarios  # noqa: E402
+import ttcn_tables  # noqa: E402
 
 PREFIX = 'DEZUD_FAULT_REASON_'
 
@@ -56,6 +59,9 @@ def cmake_text():
             fence = '=' * next(n for n in range(1, 10) if (']%s]' % ('=' * n)) not in value)
             out.append('set_property(GLOBAL PROPERTY %s%s__%s [%s[%s]%s])' % (PREFIX, s.name, key, fence, value,
                                                                            fence))
+    # the tables whose rows a reason counts, and their reader: a new row configures the runs again
+    depends = sorted(ttcn_tables.READ | {os.path.join(HERE, 'ttcn_tables.py')})
+    out.append('set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS %s)' % ' '.join(depends))
     return '\n'.join(out) + '\n'
 
 

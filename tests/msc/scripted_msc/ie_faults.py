@@ -25,10 +25,6 @@ IE_TALKER_PRIORITY = 0x6A
 # The elements of a HANDOVER REQUEST that its table puts after the Group Call Reference
 GROUP_CALL_REF_BEFORE = (0x35, 0x63, 0x21, 0x3A, bssmap.IE_IMSI, bssmap.IE_AOIP_TLA, bssmap.IE_CODEC_LIST_MSC,
                          bssmap.IE_CALL_ID)
-# Elements without a length octet, and the octets of their value (48.008 3.2.2: call
-# identifier, circuit identity code, classmark 1, current channel type 1, chosen encryption
-# algorithm, speech version, Kc128).
-FIXED_VALUE = {bssmap.IE_CALL_ID: 4, 0x01: 2, 0x1D: 1, 0x31: 1, 0x40: 1, 0x2C: 1, 0x83: 16}
 # The classmark 2 the MSC once sent whatever the mobile had given: A5/1 and A5/3, revision
 # level 1 (24.008 10.5.1.6), and the element that carries it (48.008 3.2.2.19)
 IE_CLASSMARK_2 = 0x12
@@ -56,27 +52,27 @@ _HO_REQUEST_UNRELAYED = (
 
 def split(msg):
     """A BSSMAP PDU (0x00, length, message) as its message type and its
-    elements [(iei, value)], in order; those of FIXED_VALUE have no length
-    octet."""
+    elements [(iei, value)], in order, each of its form in bssmap.py's tables."""
     body = bytes(msg[2:2 + msg[1]])
     els, i = [], 1
     while i < len(body):
-        iei = body[i]
-        if iei in FIXED_VALUE:
-            n = FIXED_VALUE[iei]
-            els.append((iei, body[i + 1:i + 1 + n]))
-            i += 1 + n
-            continue
-        n = body[i + 1]
-        els.append((iei, body[i + 2:i + 2 + n]))
-        i += 2 + n
+        el = bssmap.element_at(body, i)
+        if el is None:
+            break
+        els.append(el[:2])
+        i = el[2]
     return body[0], els
 
 
 def join(msg_type, els):
     out = bytes([msg_type])
     for iei, v in els:
-        out += bytes([iei]) + v if iei in FIXED_VALUE else bssmap.tlv(iei, v)
+        if iei in bssmap.FIXED_VALUE:
+            out += bytes([iei]) + v
+        elif iei in bssmap.TL16:
+            out += bytes([iei, len(v) >> 8, len(v) & 0xFF]) + v
+        else:
+            out += bssmap.tlv(iei, v)
     return bssmap.bssmap(out)
 
 

@@ -5,7 +5,13 @@ released with "radio interface message failure" after a handover, Iu
 releases with "release due to UTRAN generated reason") or a wrong cause of
 the same family.  None names a subscriber: each applies to every one in the
 run that switches it on (tests/msc/causes)."""
+import ttcn_tables
 from scenarios import Scenario
+
+# The HLR error rows of TC_lu_hlr_error_causes and TC_iu_lu_hlr_error_causes whose cause is not
+# #17, the one hlr_cause_not_relayed answers every row with: a deviation each.
+_HLR_ROWS_NOT_17 = ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
+                                     lambda row: row[1] != '17')
 
 SCENARIOS = [
     Scenario('hlr_silent_congestion', 'TC_lu_imsi_timeout_gsup', None,
@@ -20,7 +26,8 @@ SCENARIOS = [
                                         r'cause #22 [(]congestion[)], expected #17 network failure'}),
     Scenario('hlr_cause_not_relayed', 'TC_lu_hlr_error_causes', None,
              "LU REJECT #17 whatever cause the HLR's error gave",
-             {'TC_lu_hlr_error_causes': r'^12 deviations: \[lu-reject-cause-hlr-error\] HLR row ul-2 '
+             {'TC_lu_hlr_error_causes': '^%d deviations: ' % _HLR_ROWS_NOT_17 +
+                                        r'\[lu-reject-cause-hlr-error\] HLR row ul-2 '
                                         r'[(]UpdateLocation error 2[)]: LOCATION UPDATING REJECT '
                                         r"after the HLR's UpdateLocation error 2: cause #17 "
                                         r'[(]network failure[)], expected #2 IMSI unknown in HLR '
@@ -28,7 +35,8 @@ SCENARIOS = [
                                         r'G[)]; .*\[lu-reject-cause-hlr-error\] HLR row sai-22 '
                                         r'[(]SendAuthInfo error 22[)]: LOCATION UPDATING REJECT '
                                         r"after the HLR's SendAuthInfo error 22: cause #17 .*$",
-              'TC_iu_lu_hlr_error_causes': r'^12 deviations: \[lu-reject-cause-hlr-error\] HLR row '
+              'TC_iu_lu_hlr_error_causes': '^%d deviations: ' % _HLR_ROWS_NOT_17 +
+                                           r'\[lu-reject-cause-hlr-error\] HLR row '
                                            r'ul-2 [(]UpdateLocation error 2[)]: LOCATION UPDATING '
                                            r"REJECT after the HLR's UpdateLocation error 2: cause "
                                            r'#17 [(]network failure[)], expected #2 IMSI unknown '

@@ -2,7 +2,23 @@
 their longest and beyond.  Each fault serves the message of an over-long element as if it
 fitted, the element cut to its longest value, as an MSC that copies it into a buffer of that
 size does; the test case must name every over-long row as limit-success."""
+import ttcn_tables
 from scenarios import Scenario
+
+_CALL_LIMITS = 'msc/MSC_Behaviour_Call_Limits.ttcn'
+# The SETUP's rows beyond their limit, each refused with #96 or #100: setup_limit_cause_swapped
+# swaps the cause of each.
+_SETUP_ROWS_REFUSED = ttcn_tables.count('msc/MSC_Behaviour_Dtap_Setup_Limits.ttcn', 'c_setup_limit_rows',
+                                        lambda row: row[6] in ('c_setup_limit_rel96', 'c_setup_limit_rel100'))
+# The ASSIGNMENT COMPLETE's AoIP addresses of a length 48.008 does not give, each used where the
+# fault cuts it: a limit-success each, and the media address of the 17 octets' row named too (its
+# first 6 octets are no address of the BSS's).
+_ASS_AOIP_ROWS_REFUSED = ttcn_tables.count(_CALL_LIMITS, 'c_ass_limit_rows',
+                                           lambda row: row[2] == 'c_ass_limit_aoip' and row[6] == 'c_ass_limit_refused')
+# The RNC's Transport Layer Addresses of a length no form has, by their bits: each used where a
+# fault cuts it, its MDCX's media address and its limit-success named.
+_RANAP_TLA_ROWS_REFUSED = [int(row[3]) for row in ttcn_tables.rows(_CALL_LIMITS, 'c_ranap_limit_rows')
+                           if row[6] == 'c_ranap_limit_refused']
 
 SCENARIOS = [
     # SGs (sgs.py): the update sent on to the HLR and accepted, the short message taken, the
@@ -181,7 +197,8 @@ SCENARIOS = [
     Scenario('setup_limit_cause_swapped', 'TC_dtap_setup_limits', None,
              "an over-long element of the mobile's SETUP is refused with the cause 24.008 gives the other kind "
              "of element",
-             {'TC_dtap_setup_limits': r'^8 deviations: \[limit-error\] DTAP row dtap-setup-called-42 [(]SETUP, called '
+             {'TC_dtap_setup_limits': '^%d deviations: ' % _SETUP_ROWS_REFUSED +
+                                      r'\[limit-error\] DTAP row dtap-setup-called-42 [(]SETUP, called '
                                       r'party BCD number of 42 octets, at most 41: 24[.]008 10[.]5[.]4[.]7[)]: refused '
                                       r'with RELEASE COMPLETE with cause #100, expected RELEASE COMPLETE with cause '
                                       r'#96 Invalid mandatory information [(]24[.]008 8[.]5[)].* \[limit-error\] DTAP '
@@ -199,7 +216,8 @@ SCENARIOS = [
     Scenario('ran_limit_truncated', 'TC_assignment_limits', None,
              "an AoIP address of the BSS's ASSIGNMENT COMPLETE of a length 48.008 does not give, or the RNC's "
              "Transport Layer Address of a length no form of 25.414 has, is cut to its longest form and used",
-             {'TC_assignment_limits': r'^5 deviations: \[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 '
+             {'TC_assignment_limits': '^%d deviations: ' % (_ASS_AOIP_ROWS_REFUSED + 1) +
+                                      r'\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-7 '
                                       r'[(]ASSIGNMENT COMPLETE, '
                                       r'AoIP Transport Layer Address of 7 octets, at most 6: 48[.]008 3[.]2[.]2[.]102: '
                                       r'6 octets for IPv4, 18 for IPv6, no other length[)]: answered the call set up '
@@ -209,7 +227,8 @@ SCENARIOS = [
                                       r'\[limit-success\] BSSMAP row bssmap-asscmpl-aoip-17 .*\[limit-success\] '
                                       r'BSSMAP row bssmap-asscmpl-aoip-19 .*\[limit-success\] BSSMAP row '
                                       r'bssmap-asscmpl-aoip-200 .*$',
-              'TC_iu_ranap_limits': r'^8 deviations: \[mgcp-sdp-media\] RANAP row rab-tla-33 [(]RAB ASSIGNMENT '
+              'TC_iu_ranap_limits': '^%d deviations: ' % (2 * len(_RANAP_TLA_ROWS_REFUSED)) +
+                                    r'\[mgcp-sdp-media\] RANAP row rab-tla-33 [(]RAB ASSIGNMENT '
                                     r'RESPONSE, Transport Layer Address of 33 bits, the longest form it holds 32: '
                                     r'25[.]413 9[.]2[.]2[.]1 BIT STRING [(]SIZE [(]1[.][.]160, [.][.][.][)][)], '
                                     r'25[.]414 5[.]1[.]3: 32 or 128 bits raw, 160 as an X[.]213 NSAP[)]: MDCX: SDP '
@@ -506,12 +525,12 @@ SCENARIOS = [
     Scenario('ranap_limit_as_recorded', 'TC_iu_ranap_limits', None,
              "the RNC's Transport Layer Address of a length no form of 25.414 has is read as the IPv4 address "
              "it begins with and the call set up",
-             {'TC_iu_ranap_limits': r'^8 deviations: ' + ''.join(
+             {'TC_iu_ranap_limits': '^%d deviations: ' % (2 * len(_RANAP_TLA_ROWS_REFUSED)) + ''.join(
                  r'\[mgcp-sdp-media\] RANAP row rab-tla-%d [(][^:]*: .*[)]: MDCX: SDP media address '
                  r'192[.]168[.]2[.]21:1036, .*\[limit-success\] RANAP row rab-tla-%d [(].*[)]: answered the call set '
                  r'up over a Transport Layer Address read from the value, expected the RAB not set up .*; relayed to '
                  r'the gateway an address read out of part of the value, a form the value does not have .*' % (n, n)
-                 for n in (33, 159, 161, 1024)) + r'$'}),
+                 for n in _RANAP_TLA_ROWS_REFUSED) + r'$'}),
     # MGCP (mo_call.py answer_fits): the gateway's connection id cut to 32 characters, its endpoint's
     # local name to 255, its c= address to 45, its m= port to 16 bits, the call set up with them;
     # each MDCX and DLCX then names a connection the gateway never made, which the suite's gateway
