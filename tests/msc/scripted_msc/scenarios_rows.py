@@ -271,7 +271,7 @@ SCENARIOS = [
                                   r'released without it .*; \[id-change-sms-kept\] a short message awaiting the '
                                   r'mobile.s answer, attached by IMSI in another location area .*$'}),
     # Its SMS queue gave a stored short message up at the first failed attempt although the test case
-    # had raised its attempts (sms-queue max-failure): the rows whose subscriber detached while paged
+    # had raised its attempts (queue max-failure): the rows whose subscriber detached while paged
     # for it find it gone at the next registration.
     Scenario('sms_queue_dropped_with_retries', 'TC_sms_vty_pending', None,
              "a stored short message given up at a failed paging although the SMS queue has attempts left",

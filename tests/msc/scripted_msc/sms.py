@@ -746,11 +746,13 @@ class SmsCentre:
             self.over_gsup = True
         elif node == 'config-msc' and line == 'no sms-over-gsup':
             self.over_gsup = False
-        elif (node == 'config-msc' and len(words) == 3 and words[:2] == ['sms-queue', 'max-failure'] and
-              words[2].isdigit() and int(words[2]) >= 1):
+        elif node == 'config-smsc' and words[:2] == ['queue', 'max-failure']:
             # the queue's attempts at a stored message, the first included, as
             # --sms-queue-attempts sets them at the start
-            self.queue_attempts = int(words[2])
+            self.set_queue_attempts(words[2:])
+        elif node == 'config-msc' and words[:2] == ['sms-queue', 'max-failure']:
+            # the same in the msc node, as an older configuration writes it
+            self.set_queue_attempts(words[2:])
         elif (node == 'config-msc' and len(words) == 4 and words[0] == 'timer' and
               words[1] in self.x36 and words[2] == 'X36'):
             self.x36[words[1]] = int(words[3]) / 1000.0
@@ -772,9 +774,17 @@ class SmsCentre:
                     self.smpp_seq += 1
                 self.msc.vty_hold = VTY_HOLD_AFTER_ALERT
 
+    def set_queue_attempts(self, args):
+        """The queue's attempts from a command's argument (a number from 1 on); an
+        argument that is none is left alone."""
+        if len(args) == 1 and args[0].isdigit() and int(args[0]) >= 1:
+            self.queue_attempts = int(args[0])
+
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
-        I sms delete-all, sms-queue clear; None for other commands."""
+        I sms delete-all, sms-queue clear, sms-queue max-failure N (the running
+        queue's attempts, as the smsc node's queue max-failure N sets them); None
+        for other commands."""
         if words == ['sms', 'send', 'pending']:
             return self.send_pending()
         if words == ['sms', 'delete', 'expired']:
@@ -785,6 +795,11 @@ class SmsCentre:
                 if len(kept) != len(q):
                     print('SMS: fault: the expired messages of %s deleted' % imsi, flush=True)
                     self.queued[imsi] = kept
+            return []
+        if words[:2] == ['sms-queue', 'max-failure'] and len(words) == 3:
+            if not words[2].isdigit() or int(words[2]) < 1:
+                return ['% Unknown command.']
+            self.set_queue_attempts(words[2:])
             return []
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
