@@ -481,7 +481,8 @@ class MtSms:
         # Deleted over the VTY while on its way: not kept for a later contact.
         self.deleted = False
         # Stored with a validity period already over (the fault sms_vty_stored_expired):
-        # delivered at the paging it was queued for, then dropped by the store.
+        # delivered at the paging it was queued for, else dropped by the store at that
+        # paging's failure, at the next location update or by "sms delete expired".
         self.expired = False
         # The RP-Destination Address of its RP-DATA: empty towards the mobile (24.011 7.3.1.1)
         # but under the fault gsup_sm_rp_da_relayed.
@@ -964,6 +965,10 @@ class SmsCentre:
                 mt.done('timeout', GSUP_CAUSE_NETWORK_FAILURE)
             elif mt.stored():
                 self.msc.counters.count('sms_queue.0.deliver.paging_timeout')
+        if any(mt.expired for mt in keep):
+            # the store's clean-up at a failed attempt finds them over their validity
+            print('SMS: fault: the expired messages of %s given up at the failed attempt' % sub.imsi, flush=True)
+            keep = collections.deque(mt for mt in keep if not mt.expired)
         if keep and self.attempts.get(sub.imsi, 1) >= self.attempts_allowed():
             # as the real MSC's queue: after its last attempt it gives its own
             # messages up, and the next contact finds none
