@@ -255,23 +255,29 @@ SCENARIOS = [
                                      r'\[id-change-paging-released\] a paging for a call, attached by IMSI in '
                                      r'another location area [(][^)]*[)]: .*no MNCC REL indication of the call '
                                      r'within [0-9]+ s .*$'}),
-    # It stored a short message queued from the VTY already expired: delivered at the paging it was
-    # queued for, then dropped at the next registration and deleted by "sms delete expired".
+    # It stored a short message queued from the VTY already expired, as the real MSC of the
+    # recordings does: delivered at the paging it was queued for, else given up at that paging's
+    # failure (no retry), dropped at the next registration and deleted by "sms delete expired".
+    # A message submitted over SMPP with a validity period is kept and retried all the same.
     Scenario('sms_vty_stored_expired', 'TC_sms_vty_pending', None,
-             "a short message queued from the VTY stored already expired: delivered at its paging, then "
-             "dropped at the subscriber's next registration and deleted by \"sms delete expired\"",
+             "a short message queued from the VTY stored already expired: delivered at its paging, else "
+             "given up at its failure, dropped at the subscriber's next registration and deleted by "
+             "\"sms delete expired\"",
              {'TC_sms_vty_pending': r'^4 deviations: \[sms-store-kept\] sms send pending, its subscriber detached '
                                     r'.*after .sms send pending.: not delivered at the subscriber.s next '
                                     r'registration .*; \[sms-store-kept\] sms delete expired, its subscriber '
                                     r'detached .*; \[sms-store-kept\] sms send pending, its subscriber unknown to '
                                     r'the VLR .*; \[sms-store-kept\] sms delete expired, its subscriber unknown '
                                     r'to the VLR .*$',
+              'TC_lu_and_mt_sms_paging_repeated': r'^\[sms-queue-retry\] MT short message whose first paging the '
+                                                  r'mobile did not answer: no paging again within [0-9.]+ s of '
+                                                  r'the first, expected the SMS queue.s next attempt .*$',
               'TC_id_change_sms': r'^2 deviations: \[id-change-sms-kept\] a short message awaiting the mobile.s '
                                   r'answer, registered again under another TMSI, .*: the registration.s connection '
                                   r'released without it .*; \[id-change-sms-kept\] a short message awaiting the '
                                   r'mobile.s answer, attached by IMSI in another location area .*$'}),
     # Its SMS queue gave a stored short message up at the first failed attempt although the test case
-    # had raised its attempts (sms-queue max-failure): the rows whose subscriber detached while paged
+    # had raised its attempts (queue max-failure): the rows whose subscriber detached while paged
     # for it find it gone at the next registration.
     Scenario('sms_queue_dropped_with_retries', 'TC_sms_vty_pending', None,
              "a stored short message given up at a failed paging although the SMS queue has attempts left",

@@ -2,12 +2,19 @@
 SMPP to the ESME and over GSUP to the HLR side."""
 from scenarios import Scenario
 
-# The reason of the SMS queue's missing retry, the same over A and Iu.
-_NO_RETRY = (r'^\[sms-queue-retry\] MT short message whose first paging the mobile did not answer: '
-              r'no paging again within 22[.]0 s of the first, expected the SMS queue.s next attempt '
-              r'[(]2 attempts set by MSC_Settings[.]mp_msc_sms_queue_attempts_vty; the paging.s expiry '
-              r'MSC_Settings[.]mp_msc_paging_expiry 10[.]0 s, the queue.s retry interval '
-              r'MSC_Settings[.]mp_sms_queue_retry_interval 10[.]0 s[)]$')
+
+def _no_retry(message=r'MT short message'):
+    """The reason of the SMS queue's missing retry of a message of its store, the same over A
+    and Iu; message names it (queued over the VTY by default)."""
+    return (r'^\[sms-queue-retry\] ' + message + r' whose first paging the mobile did not answer: '
+            r'no paging again within 22[.]0 s of the first, expected the SMS queue.s next attempt '
+            r'[(]2 attempts set by MSC_Settings[.]mp_msc_sms_queue_attempts_vty; the paging.s expiry '
+            r'MSC_Settings[.]mp_msc_paging_expiry 10[.]0 s, the queue.s retry interval '
+            r'MSC_Settings[.]mp_sms_queue_retry_interval 10[.]0 s[)]$')
+
+
+_NO_RETRY = _no_retry()
+_NO_RETRY_SMPP = _no_retry(r'MT short message submitted over SMPP with a validity period')
 
 SCENARIOS = [
     Scenario('lu_and_mo_sms', 'TC_lu_and_mo_sms', 42,
@@ -67,11 +74,14 @@ SCENARIOS = [
                                                      r"10[.]0 s apart: the MSC's SMS queue "
                                                      r'settings[)]$'}),
     # The SMS queue that never makes the retry it is set to: the message whose paging failed
-    # is kept, but no paging comes again (TC_lu_and_mt_sms_paging_repeated sets two attempts).
+    # is kept, but no paging comes again (TC_lu_and_mt_sms_paging_repeated and
+    # TC_smpp_mt_sms_paging_repeated set two attempts).
     Scenario('sms_queue_no_retry', 'TC_lu_and_mt_sms_paging_repeated', None,
              'no retry of a stored short message whose paging failed although the SMS queue has attempts left',
              {'TC_lu_and_mt_sms_paging_repeated': _NO_RETRY,
-              'TC_iu_lu_and_mt_sms_paging_repeated': _NO_RETRY}),
+              'TC_iu_lu_and_mt_sms_paging_repeated': _NO_RETRY,
+              'TC_smpp_mt_sms_paging_repeated': _NO_RETRY_SMPP,
+              'TC_iu_smpp_mt_sms_paging_repeated': _NO_RETRY_SMPP}),
     # The MT-Forward-SM answered with the request's SM-RP-MR, not the RP-DATA's the mobile got.
     Scenario('gsup_mt_sms_res_request_mr', 'TC_gsup_mt_sms_ack', None,
              "MT-forwardSM result with the request's SM-RP-MR instead of the RP-DATA's",

@@ -481,7 +481,8 @@ class MtSms:
         # Deleted over the VTY while on its way: not kept for a later contact.
         self.deleted = False
         # Stored with a validity period already over (the fault sms_vty_stored_expired):
-        # delivered at the paging it was queued for, then dropped by the store.
+        # delivered at the paging it was queued for, else dropped by the store at that
+        # paging's failure, at the next location update or by "sms delete expired".
         self.expired = False
         # The RP-Destination Address of its RP-DATA: empty towards the mobile (24.011 7.3.1.1)
         # but under the fault gsup_sm_rp_da_relayed.
@@ -746,11 +747,13 @@ class SmsCentre:
             self.over_gsup = True
         elif node == 'config-msc' and line == 'no sms-over-gsup':
             self.over_gsup = False
-        elif (node == 'config-msc' and len(words) == 3 and words[:2] == ['sms-queue', 'max-failure'] and
-              words[2].isdigit() and int(words[2]) >= 1):
+        elif node == 'config-smsc' and words[:2] == ['queue', 'max-failure']:
             # the queue's attempts at a stored message, the first included, as
             # --sms-queue-attempts sets them at the start
-            self.queue_attempts = int(words[2])
+            self.set_queue_attempts(words[2:])
+        elif node == 'config-msc' and words[:2] == ['sms-queue', 'max-failure']:
+            # the same in the msc node, as an older configuration writes it
+            self.set_queue_attempts(words[2:])
         elif (node == 'config-msc' and len(words) == 4 and words[0] == 'timer' and
               words[1] in self.x36 and words[2] == 'X36'):
             self.x36[words[1]] = int(words[3]) / 1000.0
@@ -772,9 +775,17 @@ class SmsCentre:
                     self.smpp_seq += 1
                 self.msc.vty_hold = VTY_HOLD_AFTER_ALERT
 
+    def set_queue_attempts(self, args):
+        """The queue's attempts from a command's argument (a number from 1 on); an
+        argument that is none is left alone."""
+        if len(args) == 1 and args[0].isdigit() and int(args[0]) >= 1:
+            self.queue_attempts = int(args[0])
+
     def vty_command(self, words):
         """subscriber imsi I sms sender msisdn M send TEXT..., subscriber imsi
-        I sms delete-all, sms-queue clear; None for other commands."""
+        I sms delete-all, sms-queue clear, sms-queue max-failure N (the running
+        queue's attempts, as the smsc node's queue max-failure N sets them); None
+        for other commands."""
         if words == ['sms', 'send', 'pending']:
             return self.send_pending()
         if words == ['sms', 'delete', 'expired']:
@@ -785,6 +796,11 @@ class SmsCentre:
                 if len(kept) != len(q):
                     print('SMS: fault: the expired messages of %s deleted' % imsi, flush=True)
                     self.queued[imsi] = kept
+            return []
+        if words[:2] == ['sms-queue', 'max-failure'] and len(words) == 3:
+            if not words[2].isdigit() or int(words[2]) < 1:
+                return ['% Unknown command.']
+            self.set_queue_attempts(words[2:])
             return []
         if words[:2] == ['sms-queue', 'clear']:
             self.queued.clear()
@@ -949,6 +965,10 @@ class SmsCentre:
                 mt.done('timeout', GSUP_CAUSE_NETWORK_FAILURE)
             elif mt.stored():
                 self.msc.counters.count('sms_queue.0.deliver.paging_timeout')
+        if any(mt.expired for mt in keep):
+            # the store's clean-up at a failed attempt finds them over their validity
+            print('SMS: fault: the expired messages of %s given up at the failed attempt' % sub.imsi, flush=True)
+            keep = collections.deque(mt for mt in keep if not mt.expired)
         if keep and self.attempts.get(sub.imsi, 1) >= self.attempts_allowed():
             # as the real MSC's queue: after its last attempt it gives its own
             # messages up, and the next contact finds none

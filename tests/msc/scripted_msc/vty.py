@@ -34,6 +34,7 @@ NODES = {
     ('config', 'smpp'): 'config-smpp',
     ('config', 'mncc-int'): 'config-mncc-int',
     ('config', 'sgs'): 'config-sgs',
+    ('config', 'smsc'): 'config-smsc',
     ('config', 'log stderr'): 'config-log',
     ('config-smpp', 'esme'): 'config-smpp-esme',
     ('config-cs7', 'asp'): 'config-cs7-asp',
