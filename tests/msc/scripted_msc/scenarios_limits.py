@@ -298,6 +298,21 @@ SCENARIOS = [
                                   r'octets beyond the CGI ignored. \[limit-error\] BSSMAP row bssmap-cl3-cell-id-100 '
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
+    # GSUP (vlr.py on_gsup): after the HLR's InsertSubscriberData request whose IMSI does not
+    # decode, dropped as GSUP allows (its answers are addressed by the IMSI), the MSC leaves the
+    # subscriber's own valid request that follows unanswered too: the two rows of such an IMSI
+    # fail naming the request the MSC did not answer, the 10 other rows pass.
+    Scenario('gsup_limit_dropped_stuck', 'TC_gsup_limits', None,
+             "after a GSUP request whose IMSI does not decode, dropped, the MSC answers the next valid "
+             "InsertSubscriberData request neither",
+             {'TC_gsup_limits': r'^2 of 12 rows failed: gsup-isd-imsi-9, gsup-isd-imsi-255 [|] GSUP row '
+                                r'gsup-isd-imsi-9 [(]InsertSubscriberData request, IMSI of 9 octets, at most 8: '
+                                r'29[.]002 17[.]7[.]8 IMSI[)]: the row.s request dropped, the valid '
+                                r'InsertSubscriberData request after it left without any answer within 10 s, '
+                                r'expected InsertSubscriberData result: the MSC did not go on [|] GSUP row '
+                                r'gsup-isd-imsi-255 [(].*[)]: the row.s request dropped, the valid '
+                                r'InsertSubscriberData request after it left without any answer within 10 s, '
+                                r'expected InsertSubscriberData result: the MSC did not go on$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted (as it is
     # without the fault: GSUP is no MAP, and the update does not depend on the number), the first
