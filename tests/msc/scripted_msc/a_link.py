@@ -45,6 +45,9 @@ class AConn:
         self.ciphered = False
         # N(SD) of the last uplink MM, CC or SS message (None before the first).
         self.n_sd = None
+        # The N(SD) that the next uplink message of group and broadcast call control must carry,
+        # each protocol's flow its own (absent before its first message, which carries 0).
+        self.group_n_sd = {}
         # The classmarks the mobile gave on this connection (handover.note_classmarks).
         self.classmarks = {}
         # The codec types of the BSS's Codec List (BSS Supported) in its COMPLETE LAYER 3
@@ -64,13 +67,29 @@ class AConn:
     def repeated(self, l3):
         """Whether the uplink message l3 repeats the one before (24.007
         11.2.3.2.3.3): an MM, CC or SS message whose N(SD) is that of the last
-        such message on the connection, the first layer 3 message included;
-        as a real MSC does, the MSC drops it."""
-        if len(l3) < 2 or l3[0] & 0x0F not in dtap.N_SD_PDS:
+        such message on the connection, the first layer 3 message included, as
+        the mobile's revision reads it (bit 7 alone before R99, bits 7 and 8
+        from R99 on: dtap.revision of the classmarks it gave); a group or
+        broadcast call control message whose N(SD), bit 7, is not the next of
+        its protocol's own flow, which starts at 0 (11.2.3.2.3); as a real MSC
+        does, the MSC drops it."""
+        if len(l3) < 2:
             return False
+        pd = l3[0] & 0x0F
+        if pd in (dtap.PD_GCC, dtap.PD_BCC):
+            n_sd = (l3[1] >> 6) & 1
+            if n_sd != self.group_n_sd.get(pd, 0):
+                print('dropped a group or broadcast call message with N(SD) %d, its flow\'s next %d: %s' %
+                      (n_sd, self.group_n_sd.get(pd, 0), bytes(l3).hex()), flush=True)
+                return True
+            self.group_n_sd[pd] = (n_sd + 1) % 2
+            return False
+        if pd not in dtap.N_SD_PDS:
+            return False
+        mask = 3 if dtap.revision(self.classmarks) >= dtap.REV_R99 else 1
         n_sd = (l3[1] >> 6) & 3
-        if n_sd == self.n_sd:
-            print('dropped an uplink message with the N(SD) %d of the one before: %s' % (n_sd, bytes(l3).hex()),
+        if self.n_sd is not None and n_sd & mask == self.n_sd & mask:
+            print('dropped an uplink message with the N(SD) %d of the one before: %s' % (n_sd & mask, bytes(l3).hex()),
                   flush=True)
             return True
         self.n_sd = n_sd

@@ -190,7 +190,8 @@ class Calls:
         MSC of the recordings does.  Under the fault mncc_limit_truncated the fields are cut to
         those limits and the call set up, as an MSC that copies them into buffers of those sizes
         does; under mncc_limit_as_recorded a calling number filling its field without NUL is
-        left without any answer, as the real MSC of the recordings left it."""
+        left without any answer, as the real MSC of the recordings left it (its release by call
+        control then answered with a REL indication #81, as that MSC answered it)."""
         calling = req.get('calling', '')
         calling_most = self.CALLING_DIGITS_MAX
         if req.get('calling_pres', 0) != 0 or req.get('calling_screen', 0) != 0:
@@ -202,6 +203,9 @@ class Calls:
             calling = ''
         if len(calling) >= mncc.NUMBER_TEXT and self.faults.on('mncc_limit_as_recorded', sub.imsi):
             print('MNCC: fault: calling number without its NUL: the SETUP request left unanswered', flush=True)
+            # a reference that names no call: call control's release of it answered by a REL
+            # indication #81 at once, as the recording shows (release_crossed)
+            self.ended_calls.append(req['callref'])
             return False
         redirecting_most = self.REDIRECTING_DIGITS_MAX
         if any(req.get('redirecting_kind', (1, 1, 0, 0))[2:]):

@@ -838,6 +838,13 @@ class MoCall:
             c.send_dtap(dtap_faults.alerting(dtap.cc_mt(self.ti, dtap.CC_ALERTING), self.msc.faults))
             await self.cc_sdp_relayed_at_alert()
         elif t == mncc.SETUP_RSP:
+            number = m.get('connected')
+            if number is not None and len(number) >= mncc.NUMBER_TEXT and \
+                    self.msc.faults.on('mncc_limit_as_recorded', self.sub.imsi):
+                # as the real MSC of the recordings: the malformed primitive dropped, the call left ringing
+                print('MNCC: fault: connected number without its NUL: the SETUP response left unanswered',
+                      flush=True)
+                return True
             c.send_dtap(dtap.cc_connect(self.ti, self.connected_shown(m)))
         return True
 

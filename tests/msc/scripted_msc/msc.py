@@ -66,6 +66,8 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.gsup = gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup,
                                     lambda direction, octets: self.counters.gsup(direction, octets)) if hlr else None
         self.gsup_waiters = {}
+        # An HLR request whose IMSI did not decode was dropped, the next not yet come (vlr.on_gsup).
+        self.gsup_dropped_undecodable = False
         self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
         self.mncc = None
         self.calls = {}
@@ -262,6 +264,11 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         cleared, as an MSC that takes bits 7 and 8 for N(SD) whatever the
         protocol and the revision."""
         bits = dtap.reserved_type_bits(l3, dtap.revision(classmarks))
+        if not bits and len(l3) >= 2 and l3[0] & 0x0F in (dtap.PD_GCC, dtap.PD_BCC) and l3[1] & 0x40 and \
+                self.faults.on('group_call_n_sd_reserved'):
+            print('fault: bit 7 of a group or broadcast call message, its N(SD), taken for reserved: %s' %
+                  bytes(l3).hex(), flush=True)
+            return None
         if not bits:
             return l3
         if self.faults.on('msg_type_reserved_bit_read'):

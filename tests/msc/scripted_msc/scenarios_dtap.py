@@ -57,6 +57,18 @@ SCENARIOS = [
                                       r'type unknown[)] over SGs: read as the CP-DATA with the bit clear: CP-ACK [|] '
                                       r'SMS CP, R99, bit 8 set [(]unknown type, .*[)] over SGs: read as the CP-DATA with '
                                       r'the bit clear: CP-ACK$'}),
+    # The uplink: bit 7 of a group or broadcast call control message, the N(SD) of its own flow
+    # (24.007 11.2.3.2.3), taken for a reserved bit (msc.known_type), as an MSC that numbers no
+    # such flow: the SETUP of each GCC and BCC row whose bit is N(SD), sent after the flow's STATUS
+    # with N(SD) 1, dropped as of an unknown type, so that each of those rows fails on its bounded
+    # wait for the TERMINATION, naming it, and the other rows pass.
+    Scenario('group_call_n_sd_reserved', 'TC_msg_type_revision', None,
+             "bit 7 of a group or broadcast call control message, its N(SD), taken for a reserved bit",
+             {'TC_msg_type_revision': r'^4 of 24 rows failed: gcc-r98-bit7, gcc-r99-bit7, bcc-r98-bit7, '
+                                      r'bcc-r99-bit7 [|] GCC, R98, bit 7 set [(]N[(]SD[)], 24[.]007 11[.]2[.]3[.]2[.]3: '
+                                      r'N[(]SD[)] modulo 2 in bit 7[)]: the GCC SETUP, whose bit is its N[(]SD[)] 1, '
+                                      r'answered by no TERMINATION within 5 s.* [|] BCC, R99, bit 7 set .*: the BCC '
+                                      r'SETUP, whose bit is its N[(]SD[)] 1, answered by no TERMINATION within 5 s.*$'}),
     # A CP message of an unknown type answered with a CP-ERROR whose cause is not the one such a
     # message calls for (msc.unknown_type_answer), on Iu and over SGs: each CP row names it and
     # goes on, as every other row.

@@ -317,6 +317,21 @@ SCENARIOS = [
                                   r'octets beyond the CGI ignored. \[limit-error\] BSSMAP row bssmap-cl3-cell-id-100 '
                                   r'[(]COMPLETE LAYER 3 INFORMATION, .*[)]: CONFUSION.s Diagnostics pointing at octet 1, '
                                   r'.*expected octet 2 or 3 [(]the Cell Identifier.s identifier or length[)].*$'}),
+    # GSUP (vlr.py on_gsup): after the HLR's InsertSubscriberData request whose IMSI does not
+    # decode, dropped as GSUP allows (its answers are addressed by the IMSI), the MSC leaves the
+    # subscriber's own valid request that follows unanswered too: the two rows of such an IMSI
+    # fail naming the request the MSC did not answer, the 10 other rows pass.
+    Scenario('gsup_limit_dropped_stuck', 'TC_gsup_limits', None,
+             "after a GSUP request whose IMSI does not decode, dropped, the MSC answers the next valid "
+             "InsertSubscriberData request neither",
+             {'TC_gsup_limits': r'^2 of 12 rows failed: gsup-isd-imsi-9, gsup-isd-imsi-255 [|] GSUP row '
+                                r'gsup-isd-imsi-9 [(]InsertSubscriberData request, IMSI of 9 octets, at most 8: '
+                                r'29[.]002 17[.]7[.]8 IMSI[)]: the row.s request dropped, the valid '
+                                r'InsertSubscriberData request after it left without any answer within 10 s, '
+                                r'expected InsertSubscriberData result: the MSC did not go on [|] GSUP row '
+                                r'gsup-isd-imsi-255 [(].*[)]: the row.s request dropped, the valid '
+                                r'InsertSubscriberData request after it left without any answer within 10 s, '
+                                r'expected InsertSubscriberData result: the MSC did not go on$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted (as it is
     # without the fault: GSUP is no MAP, and the update does not depend on the number), the first
@@ -474,20 +489,25 @@ SCENARIOS = [
                   r'MNCC row mncc-redirecting-33 [(].*[)]: DTAP CC SETUP: Redirecting party BCD number [(]IEI '
                   r'0x74[)]: length 18, the element has 1 to 17 [(]24[.]007 11[.]2[.]1[.]1, 11[.]4, 11[.]5[)]$'
               for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}),
-    # MNCC as the real MSC of the recordings answered (calls.py numbers_fit): a calling number that
-    # fills its field without NUL left without any answer, no paging and no release; the row
-    # names it, the table's other rows pass.  Whoever it is for: each run holds one of
-    # TC_mncc_limits, TC_iu_mncc_limits and TC_call_waiting_limits.
+    # MNCC as the real MSC of the recordings answered (calls.py numbers_fit, mo_call.py on_mncc): a
+    # primitive whose number fills its field without NUL left without any answer: a SETUP request's
+    # calling number, no paging and no release, and a SETUP response's connected number, no CONNECT
+    # and the call left ringing; the rows name it, the table's other rows pass.  Whoever it is for:
+    # each run holds one of TC_mncc_limits, TC_iu_mncc_limits, TC_call_waiting_limits and
+    # TC_iu_call_waiting_limits.
     Scenario('mncc_limit_as_recorded', 'TC_mncc_limits', None,
-             "call control's MNCC SETUP request whose calling number fills its field without NUL is left "
-             "without any answer",
-             {tc: r'^\[limit-no-answer\] MNCC row mncc-calling-33 [(]MNCC SETUP request, calling '
+             "call control's MNCC SETUP request whose calling number, or SETUP response whose connected "
+             "number, fills its field without NUL is left without any answer",
+             {tc: r'^2 deviations: \[limit-no-answer\] MNCC row mncc-calling-33 [(]MNCC SETUP request, calling '
                   r'number of 33 octets, at most 22: .*[)]: no answer within 5 s, expected MNCC REL indication with '
-                  r'cause #100 .*$'
+                  r'cause #100 .*; \[limit-no-answer\] MNCC row mncc-connected-33 [(]MNCC SETUP response, connected '
+                  r'number of 33 octets, at most 22: .*[)]: no answer within 5 s, expected CC CONNECT to the mobile '
+                  r'without the connected number, never cut .*$'
               for tc in ('TC_mncc_limits', 'TC_iu_mncc_limits')}
-             | {'TC_call_waiting_limits': r'^\[limit-no-answer\] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request of '
-                                          r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
-                                          r'within 10 s, expected MNCC REL indication with cause #100 .*$'}),
+             | {tc: r'^\[limit-no-answer\] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request of '
+                    r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
+                    r'within 10 s, expected MNCC REL indication with cause #100 .*$'
+                for tc in ('TC_call_waiting_limits', 'TC_iu_call_waiting_limits')}),
     # MGCP (mo_call.py answer_fits, mgcp.as_recorded): the real MSC's answers to the gateway's rows as
     # its recording shows them: a c= address that names none cut to the 45 characters of an IPv6
     # text and a port of more digits than any saturated at 65535, the call set up with them; a

@@ -316,15 +316,22 @@ class Vlr:
             return
         if m['type'] == gsup.ISD_REQ and imsi and len(m['ies'][gsup.IE_IMSI]) > gsup.IMSI_MAX:
             if not self.faults.on('gsup_limit_truncated'):
-                # no subscriber's: refused, the IMSI quoted as it came for the HLR to match
-                print('GSUP: IMSI of %d octets, at most %d: INSERT DATA ERROR' %
+                # As the real MSC of the recordings: an IMSI that does not decode names no
+                # subscriber, and GSUP addresses every answer by its IMSI: dropped unanswered.
+                print('GSUP: IMSI of %d octets, at most %d: the request dropped unanswered' %
                       (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX), flush=True)
-                self.gsup.send(gsup.isd_err(imsi, gsup.CAUSE_INVALID_MANDATORY_INFO, m['ies'][gsup.IE_IMSI]))
+                self.gsup_dropped_undecodable = True
                 return
             print('GSUP: fault: IMSI of %d octets cut to %d and taken' % (len(m['ies'][gsup.IE_IMSI]), gsup.IMSI_MAX),
                   flush=True)
             # the 15 digits an IMSI has at most (23.003 2.2), the filler's place dropped
             imsi = gsup.tbcd_digits(m['ies'][gsup.IE_IMSI][:gsup.IMSI_MAX])[:2 * gsup.IMSI_MAX - 1]
+        if m['type'] == gsup.ISD_REQ and imsi and self.gsup_dropped_undecodable:
+            self.gsup_dropped_undecodable = False
+            if self.faults.on('gsup_limit_dropped_stuck'):
+                print('GSUP: fault: the InsertSubscriberData request after one dropped left unanswered too',
+                      flush=True)
+                return
         if m['type'] == gsup.ISD_REQ and imsi:
             msisdn = m['ies'].get(gsup.IE_MSISDN)
             if msisdn is not None and len(msisdn) > gsup.MSISDN_MAX and self.faults.on('gsup_limit_as_recorded'):
