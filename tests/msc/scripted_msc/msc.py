@@ -241,6 +241,19 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             for close in list(self.vty_sessions):
                 close()
 
+    def restart_links_kept(self, why):
+        """A crash and the restart that follows behind an STP, as the real MSC's supervisor
+        starts it again: the uptime begins again, the VTY sessions and the connection to the HLR
+        of the crashed process are closed (the GSUP client connects anew), and the RAN links stay
+        up, as the STP in front of the MSC keeps each RAN's association; the new process knows
+        none of their connections and refuses each peer's next one until the peer resets again
+        (ALink.restart_kept, refuse_unreset)."""
+        self.restart(why, close_vty=True)
+        for link in self.links:
+            link.restart_kept()
+        if self.gsup is not None and getattr(self.gsup, 'link', None) is not None:
+            self.gsup.link.close()
+
     def first_n_sd_wrong(self, l3, classmarks):
         """Whether the first layer 3 message l3 of a connection, an MM, CC or SS one, carries
         another N(SD) than 0: bits 7 and 8 of an R99 mobile's, bit 7 of an older one's (bit 8

@@ -244,6 +244,39 @@ SCENARIOS = [
               'TC_id_change_ussd': r'^1 of 3 rows failed: other-la [|] the MSC went (during|after) row '
                                    r'other-la, a crash: its VTY connection (was closed|is gone) .*; the MSC '
                                    r'restarted after its crash in TC_id_change_ussd, row other-la$'}),
+    # The same crash behind the STP in front of a real MSC, as its supervisor starts it again
+    # within a few seconds (msc.restart_links_kept): every RAN link kept, the VTY and the HLR's
+    # connection closed; the new process refuses a peer's first connection until that peer has
+    # reset again (it clears the connection and sends its own RESET).  The row other-la is named
+    # a crash and the restart, the suite resets each RAN before the next row, the rows after it
+    # run and pass, and so does the run's next test case.
+    Scenario('id_change_other_la_restart_links_kept', 'TC_id_change_silent_call', None,
+             "the MSC restarts behind its STP (every RAN link kept) at the location update from another "
+             "location area of a subscriber whose connection serves something, and refuses each RAN's first "
+             "connection until that RAN resets again",
+             {'TC_id_change_silent_call': r'^1 of 4 rows failed: other-la [|] the MSC went during row other-la, a '
+                                          r'crash: its VTY connection was closed .*, and it closed its GSUP '
+                                          r'connection to the HLR; the MSC restarted after its crash in '
+                                          r'TC_id_change_silent_call, row other-la$',
+              'TC_id_change_ussd': r'^1 of 3 rows failed: other-la [|] the MSC went during row other-la, a crash: '
+                                   r'its VTY connection was closed .*, and it closed its GSUP connection to the '
+                                   r'HLR; the MSC restarted after its crash in TC_id_change_ussd, row other-la$'}),
+    # The same restart, its new process acknowledging the BSC's RESET and refusing the BSC's next
+    # connection all the same, as one of a BSC that has not reset (cleared, the MSC's own RESET with
+    # it): the first row after the crash, detach, fails naming that clear and RESET, at once; the
+    # RESET acknowledged, the row after it passes.
+    Scenario('id_change_other_la_restart_reset_ignored', 'TC_id_change_silent_call', None,
+             "the MSC restarts behind its STP at the location update from another location area of a "
+             "subscriber whose connection serves something, and refuses a BSC's next connection (cleared, "
+             "its own RESET with it) although the BSC has reset since",
+             {'TC_id_change_silent_call': r'^2 of 4 rows failed: other-la, detach [|] the MSC went during row '
+                                          r'other-la, a crash: .*; the MSC restarted after its crash in '
+                                          r'TC_id_change_silent_call, row other-la [|] a silent call started from '
+                                          r'the VTY, detached by IMSI DETACH INDICATION [(][^|]*[)]: the MSC released '
+                                          r'the BSC.s connection at A [(]point code 193[)] after the BSC.s COMPLETE '
+                                          r'LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)] [(]its last message '
+                                          r'on it: CLEAR COMMAND cause #32 at [0-9:.]+[)] and reset the interface by '
+                                          r'its own RESET with it(; [0-9]+ connections? open ended with it)?$'}),
     # It kept the paging for a call past the subscriber's new registration without its timer, and
     # never released the call: the rows of the new registration name the deviation, the table goes on.
     Scenario('id_change_paging_timer_lost', 'TC_id_change_paging', None,
