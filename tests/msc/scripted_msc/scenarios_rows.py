@@ -117,6 +117,25 @@ SCENARIOS = [
                                    r'10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the IPA connection of the RNC '
                                    r'at Iu-CS [(]point code 188[)] after the RNC.s INITIAL UE MESSAGE [(]LOCATION '
                                    r'UPDATING REQUEST[)]; 1 connection open$'}),
+    # The MSC (msc.py restarted_at_row) crashes at the location update of the row dtap-cmserv-cm2-4
+    # of TC_dtap_limits (53090 + 6) and restarts behind its STP, the BSC's link kept: that row is
+    # named a crash and the restart; the BSC resets again with the new process, which refuses its
+    # connections until it has, and the two rows after it pass.  The same on Iu,
+    # TC_iu_dtap_limits (53100 + 6), the RNC's link kept.
+    Scenario('ran_restart_links_kept_at_row', 'TC_dtap_limits', 53096,
+             "the MSC restarts behind its STP (the BSC's link kept) at the location update of one row, "
+             "unanswered, and refuses the BSC's next connection until the BSC resets again",
+             {'TC_dtap_limits': r'^1 of 9 rows failed: dtap-cmserv-cm2-4 [|] the MSC went during row '
+                                r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed .*, and it closed its '
+                                r'GSUP connection to the HLR; the MSC restarted after its crash in TC_dtap_limits, '
+                                r'row dtap-cmserv-cm2-4$'}),
+    Scenario('iu_restart_links_kept_at_row', 'TC_iu_dtap_limits', 53106,
+             "the MSC restarts behind its STP (the RNC's link kept) at the location update of one row, "
+             "unanswered, and refuses the RNC's next connection until the RNC resets again",
+             {'TC_iu_dtap_limits': r'^1 of 9 rows failed: dtap-cmserv-cm2-4 [|] the MSC went during row '
+                                   r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed .*, and it closed '
+                                   r'its GSUP connection to the HLR; the MSC restarted after its crash in '
+                                   r'TC_iu_dtap_limits, row dtap-cmserv-cm2-4$'}),
     # The same at the location update that attaches the subscriber of the row dtap-cmserv-mi-8
     # (53090 + 5) before its CM SERVICE REQUEST, every later A link closed as soon as it is
     # accepted: the link does not come back, and the table ends there naming that row and the
