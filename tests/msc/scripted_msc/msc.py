@@ -251,7 +251,7 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.restart(why, close_vty=True)
         for link in self.links:
             link.restart_kept()
-        if self.gsup is not None and getattr(self.gsup, 'link', None) is not None:
+        if self.gsup is not None and self.gsup.link is not None:
             self.gsup.link.close()
 
     def first_n_sd_wrong(self, l3, classmarks):
