@@ -165,6 +165,10 @@ class ALink:
         self.cr_before_reset = False
         # The MSC's own RESET is out, its RESET ACKNOWLEDGE not yet in (48.008 3.1.4.1.1).
         self.own_reset_pending = False
+        # The MSC restarted with this link kept (Msc.restart_links_kept: as the STP in front of a
+        # real MSC keeps the RAN's association while the MSC's process starts anew) and the peer
+        # has not reset since: the new process knows none of its connections.
+        self.restarted = False
         self.gone = False
         self.bsc_addr = self.msc_addr = None
         self.conns = {}
@@ -423,6 +427,11 @@ class ALink:
                 return
             self.reset_seen = True
             self.own_reset_pending = False
+            if self.restarted and self.msc.faults.on('id_change_other_la_restart_reset_ignored'):
+                print('A link %d: fault: the BSC\'s RESET after the MSC\'s restart acknowledged, its next '
+                      'connection refused all the same' % self.index, flush=True)
+            else:
+                self.restarted = False
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
             if self.msc.faults.on('cr_before_reset') and self.cr_before_reset:
                 print('A link %d: fault: RESET after a CR left unanswered' % self.index, flush=True)
@@ -483,6 +492,9 @@ class ALink:
             self.cr_before_reset = True
             self.send_sccp(sccp.cref(m['src'], sccp.REF_SUBSYSTEM_FAILURE))
             return
+        if self.restarted:
+            self.refuse_unreset(m)
+            return
         if not m['data']:
             self.send_sccp(sccp.cref(m['src'], sccp.REF_END_USER_ORIGINATED))
             return
@@ -496,6 +508,38 @@ class ALink:
         self.send_sccp(sccp.cc(m['src'], ours, m['called']))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3, confusion))
         return c
+
+    def restart_kept(self):
+        """The MSC restarted, this link kept (Msc.restart_links_kept): its connections are
+        forgotten without a word on the link, as the crashed process lost them, and the peer's
+        next connection is refused until it resets again (refuse_unreset)."""
+        if self.gone:
+            return
+        self.restarted = True
+        for c in list(self.conns.values()):
+            c.released = True
+            c.queue.put_nowait(None)
+        self.conns.clear()
+
+    def refuse_unreset(self, m):
+        """The first connection of a peer that has not reset since the MSC restarted, as the
+        real MSC's new process answers it: confirmed, cleared at once (cause equipment failure,
+        its SCCP connection released without waiting for the CLEAR COMPLETE), then the MSC's own
+        RESET of the peer (48.008 3.1.4.1.1); until the peer acknowledges it, its connections
+        are refused."""
+        self.restarted = False
+        if self.bsc_addr is None:
+            self.bsc_addr, self.msc_addr = m['calling'], m['called']
+        ours = self.msc.new_local_ref()
+        print('%s link %d: a connection of a peer not reset since the MSC restarted: cleared, and the '
+              'peer reset' % (self.ran_name, self.index), flush=True)
+        self.send_sccp(sccp.cc(m['src'], ours, m['called']))
+        self.send_sccp(sccp.dt1(m['src'], self.unreset_clear()))
+        self.send_sccp(sccp.rlsd(m['src'], ours))
+        self.reset_own()
+
+    def unreset_clear(self):
+        return bssmap.clear_command(bssmap.CAUSE_EQUIPMENT_FAILURE)
 
     def page(self, sub, left=3):
         """BSSMAP PAGING in unit data to the BSC's address, for the location

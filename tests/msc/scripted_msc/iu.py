@@ -396,6 +396,13 @@ class IuLink(a_link.ALink):
             domain = ranap.CN_PS
         return ranap.reset(domain, self.OWN_RESET_CAUSE)
 
+    # The cause of the Iu Release Command of a connection refused until the RNC resets again
+    # (ALink.refuse_unreset): unspecified failure.
+    UNRESET_RELEASE_CAUSE = ('misc', 115)
+
+    def unreset_clear(self):
+        return ranap.iu_release_command(self.UNRESET_RELEASE_CAUSE)
+
     def on_sccp(self, m):
         t = m['type']
         c = self.conns.get(m.get('dst'))
@@ -421,6 +428,7 @@ class IuLink(a_link.ALink):
                 return
             self.own_reset_pending = False
             self.reset_seen = True
+            self.restarted = False
             self.bsc_addr, self.msc_addr = m['calling'], m['called']
             domain = ranap.parse_cn_domain(msg['ies'].get(ranap.ID_CN_DOMAIN, b'\x00'))
             if self.msc.faults.on('iu_reset_ack_ps_domain'):

@@ -152,7 +152,7 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             await self.clear(c, bssmap.CAUSE_PROTOCOL_ERROR)
             return
         c.request = m
-        if self.ran_link_closed_at_row(c, m):
+        if self.ran_link_closed_at_row(c, m) or self.restarted_at_row(m):
             return
         handover.note_classmarks(c, handover.request_classmarks(m))
         if self.first_n_sd_wrong(l3, c.classmarks):
@@ -242,6 +242,19 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         if close_vty:
             for close in list(self.vty_sessions):
                 close()
+
+    def restart_links_kept(self, why):
+        """A crash and the restart that follows behind an STP, as the real MSC's supervisor
+        starts it again: the uptime begins again, the VTY sessions and the connection to the HLR
+        of the crashed process are closed (the GSUP client connects anew), and the RAN links stay
+        up, as the STP in front of the MSC keeps each RAN's association; the new process knows
+        none of their connections and refuses each peer's next one until the peer resets again
+        (ALink.restart_kept, refuse_unreset)."""
+        self.restart(why, close_vty=True)
+        for link in self.links:
+            link.restart_kept()
+        if self.gsup is not None and self.gsup.link is not None:
+            self.gsup.link.close()
 
     def first_n_sd_wrong(self, l3, classmarks):
         """Whether the first layer 3 message l3 of a connection, an MM, CC or SS one, carries
@@ -346,6 +359,18 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
               (c.ran.upper(), c.link.link_kind, c.link.index, imsi,
                ', every later one refused or closed at once' if for_good else ''), flush=True)
         c.link.close_link(for_good)
+        return True
+
+    def restarted_at_row(self, m):
+        """The faults ran_restart_links_kept_at_row and iu_restart_links_kept_at_row: at the first
+        request of the scenario's subscriber the MSC crashes and restarts behind its STP
+        (restart_links_kept), the request lost with the crashed process.  True where it did."""
+        mi = m.get('mi')
+        imsi = mi[1][:15] if mi else None
+        if not (self.faults.on('ran_restart_links_kept_at_row', imsi) or
+                self.faults.on('iu_restart_links_kept_at_row', imsi)):
+            return False
+        self.restart_links_kept('crashed at the request of %s' % imsi)
         return True
 
     def gone_after(self, c):

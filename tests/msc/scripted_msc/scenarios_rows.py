@@ -117,6 +117,25 @@ SCENARIOS = [
                                    r'10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the IPA connection of the RNC '
                                    r'at Iu-CS [(]point code 188[)] after the RNC.s INITIAL UE MESSAGE [(]LOCATION '
                                    r'UPDATING REQUEST[)]; 1 connection open$'}),
+    # The MSC (msc.py restarted_at_row) crashes at the location update of the row dtap-cmserv-cm2-4
+    # of TC_dtap_limits (53090 + 6) and restarts behind its STP, the BSC's link kept: that row is
+    # named a crash and the restart; the BSC resets again with the new process, which refuses its
+    # connections until it has, and the two rows after it pass.  The same on Iu,
+    # TC_iu_dtap_limits (53100 + 6), the RNC's link kept.
+    Scenario('ran_restart_links_kept_at_row', 'TC_dtap_limits', 53096,
+             "the MSC restarts behind its STP (the BSC's link kept) at the location update of one row, "
+             "unanswered, and refuses the BSC's next connection until the BSC resets again",
+             {'TC_dtap_limits': r'^1 of 9 rows failed: dtap-cmserv-cm2-4 [|] the MSC went during row '
+                                r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed .*, and it closed its '
+                                r'GSUP connection to the HLR; the MSC restarted after its crash in TC_dtap_limits, '
+                                r'row dtap-cmserv-cm2-4$'}),
+    Scenario('iu_restart_links_kept_at_row', 'TC_iu_dtap_limits', 53106,
+             "the MSC restarts behind its STP (the RNC's link kept) at the location update of one row, "
+             "unanswered, and refuses the RNC's next connection until the RNC resets again",
+             {'TC_iu_dtap_limits': r'^1 of 9 rows failed: dtap-cmserv-cm2-4 [|] the MSC went during row '
+                                   r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed .*, and it closed '
+                                   r'its GSUP connection to the HLR; the MSC restarted after its crash in '
+                                   r'TC_iu_dtap_limits, row dtap-cmserv-cm2-4$'}),
     # The same at the location update that attaches the subscriber of the row dtap-cmserv-mi-8
     # (53090 + 5) before its CM SERVICE REQUEST, every later A link closed as soon as it is
     # accepted: the link does not come back, and the table ends there naming that row and the
@@ -244,6 +263,39 @@ SCENARIOS = [
               'TC_id_change_ussd': r'^1 of 3 rows failed: other-la [|] the MSC went (during|after) row '
                                    r'other-la, a crash: its VTY connection (was closed|is gone) .*; the MSC '
                                    r'restarted after its crash in TC_id_change_ussd, row other-la$'}),
+    # The same crash behind the STP in front of a real MSC, as its supervisor starts it again
+    # within a few seconds (msc.restart_links_kept): every RAN link kept, the VTY and the HLR's
+    # connection closed; the new process refuses a peer's first connection until that peer has
+    # reset again (it clears the connection and sends its own RESET).  The row other-la is named
+    # a crash and the restart, the suite resets each RAN before the next row, the rows after it
+    # run and pass, and so does the run's next test case.
+    Scenario('id_change_other_la_restart_links_kept', 'TC_id_change_silent_call', None,
+             "the MSC restarts behind its STP (every RAN link kept) at the location update from another "
+             "location area of a subscriber whose connection serves something, and refuses each RAN's first "
+             "connection until that RAN resets again",
+             {'TC_id_change_silent_call': r'^1 of 4 rows failed: other-la [|] the MSC went during row other-la, a '
+                                          r'crash: its VTY connection was closed .*, and it closed its GSUP '
+                                          r'connection to the HLR; the MSC restarted after its crash in '
+                                          r'TC_id_change_silent_call, row other-la$',
+              'TC_id_change_ussd': r'^1 of 3 rows failed: other-la [|] the MSC went during row other-la, a crash: '
+                                   r'its VTY connection was closed .*, and it closed its GSUP connection to the '
+                                   r'HLR; the MSC restarted after its crash in TC_id_change_ussd, row other-la$'}),
+    # The same restart, its new process acknowledging the BSC's RESET and refusing the BSC's next
+    # connection all the same, as one of a BSC that has not reset (cleared, the MSC's own RESET with
+    # it): the first row after the crash, detach, fails naming that clear and RESET, at once; the
+    # RESET acknowledged, the row after it passes.
+    Scenario('id_change_other_la_restart_reset_ignored', 'TC_id_change_silent_call', None,
+             "the MSC restarts behind its STP at the location update from another location area of a "
+             "subscriber whose connection serves something, and refuses a BSC's next connection (cleared, "
+             "its own RESET with it) although the BSC has reset since",
+             {'TC_id_change_silent_call': r'^2 of 4 rows failed: other-la, detach [|] the MSC went during row '
+                                          r'other-la, a crash: .*; the MSC restarted after its crash in '
+                                          r'TC_id_change_silent_call, row other-la [|] a silent call started from '
+                                          r'the VTY, detached by IMSI DETACH INDICATION [(][^|]*[)]: the MSC released '
+                                          r'the BSC.s connection at A [(]point code 193[)] after the BSC.s COMPLETE '
+                                          r'LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)] [(]its last message '
+                                          r'on it: CLEAR COMMAND cause #32 at [0-9:.]+[)] and reset the interface by '
+                                          r'its own RESET with it(; [0-9]+ connections? open ended with it)?$'}),
     # It kept the paging for a call past the subscriber's new registration without its timer, and
     # never released the call: the rows of the new registration name the deviation, the table goes on.
     Scenario('id_change_paging_timer_lost', 'TC_id_change_paging', None,

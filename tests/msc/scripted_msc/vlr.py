@@ -18,6 +18,7 @@ import handover
 import imei
 import sms
 import ussd
+from a_link import Closed
 
 # The causes of a call whose paging a new registration or a detach gave up (24.008 Annex H):
 # #41 temporary failure, #20 subscriber absent.
@@ -125,7 +126,11 @@ class Vlr:
         absent after a detach, #41 temporary failure after a new
         registration), the short messages it was for kept (delivered on the
         new registration's connection).  The fault
-        identity_change_abort plays an MSC that aborts there."""
+        identity_change_abort plays an MSC that aborts there; id_change_other_la_restart_links_kept
+        one that crashes at an update from another location area and restarts behind its STP,
+        the RAN links kept (Msc.restart_links_kept), the update's connection lost with it;
+        id_change_other_la_restart_reset_ignored the same, its new process refusing a BSC's next
+        connection even after that BSC's RESET."""
         old = sub.conn
         busy = old is not None and old is not c and not old.released
         if not (busy or sub.paged):
@@ -139,6 +144,12 @@ class Vlr:
             print('MSC: fault: gone (a crash) at the update of %s from another location area while its '
                   'connection serves something' % sub.imsi, flush=True)
             os._exit(3)
+        if (busy and not detach and old.cell.get('lac') != c.cell.get('lac') and
+                (self.faults.on('id_change_other_la_restart_links_kept') or
+                 self.faults.on('id_change_other_la_restart_reset_ignored'))):
+            self.restart_links_kept('crashed at the update of %s from another location area while its '
+                                    'connection served something' % sub.imsi)
+            raise Closed()
         if busy:
             print('MSC: %s registers again: its other connection released' % sub.imsi, flush=True)
             old.queue.put_nowait(('bssmap', bytes([bssmap.CLEAR_REQUEST])))
