@@ -56,7 +56,13 @@ SCENARIOS = [
                                               r'the handlers saw 1 of its event [(]IMSI DETACH '
                                               r'INDICATION of a subscriber the VLR holds[)], '
                                               r'expected [+]1 '
-                                              r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+                                              r'[(]MSC_Settings[.]mp_stat_counters[)]$',
+              # the detach from a second connection of the mobile, the update accepted on the first
+              'TC_id_change_paging': r'^\[stat-counter\] a paging for a call, detached by IMSI DETACH '
+                                     r'INDICATION [(][^)]*[)]: StatsD vlr[.]0[.]detach[.]imsi_det_req moved '
+                                     r'[+]0 while the handlers saw 1 of its event [(]IMSI DETACH INDICATION of '
+                                     r'a subscriber the VLR holds[)], expected [+]1 '
+                                     r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
     Scenario('call_counter_complete_stuck', 'TC_call_counters_mo', None,
              'a call that was active and ended not counted as completed',
              {'TC_call_counters_mo': r'^2 deviations: \[call-counters\] StatsD call counters '
