@@ -303,6 +303,9 @@ async def authenticate(msc, c, imsi):
     umts = all(k in vec for k in ('autn', 'res', 'ck', 'ik'))
     if 'rand' not in vec or not (umts or 'sres' in vec):
         c.hlr_cause = hlr_reject_cause(msc, imsi, answer)
+        # authentication optional, but no A5/0 permitted: the MSC would go on without the
+        # vectors and then find no key to cipher with (cm_service.py cm_serv_refusal_cause)
+        c.no_key_to_cipher = not policy.auth_required and 0 not in policy.a5
         return policy.may_skip_auth()
 
     vec = await auth_mm.challenge(msc, c, imsi, vec, umts, lambda msg: msc.hlr_request(imsi, msg), report)

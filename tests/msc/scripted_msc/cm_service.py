@@ -15,6 +15,20 @@ import ussd
 class CmService:
     """The CM service of the MSC (msc.Msc)."""
 
+    def cm_serv_refusal_cause(self, c):
+        """The cause of the CM SERVICE REJECT of a known subscriber whose authentication or
+        security failed: the HLR's, where its answer was the reason; where authentication
+        went without vectors (authentication optional, the HLR's SendAuthInfo error) and the
+        network must cipher on A with no key, #17 network failure, the MSC's own refusal, as the
+        real MSC's recording of TC_auth_options_4 shows (its LOCATION UPDATING REJECT in the
+        same situation relays the HLR's cause).  The fault cipher_refusal_congestion sends #22."""
+        if not (c.ran == 'geran' and getattr(c, 'no_key_to_cipher', False)):
+            return auth.reject_cause(c)
+        if self.faults.on('cipher_refusal_congestion'):
+            print('A: fault: CM SERVICE REJECT #22 where the MSC must cipher and has no key', flush=True)
+            return dtap.CAUSE_CONGESTION
+        return dtap.CAUSE_NETWORK_FAILURE
+
     async def cm_service(self, c, m):
         sub = self.by_identity(m['mi'])
         if sub is None:
@@ -62,7 +76,7 @@ class CmService:
         if not await self.mm_common(c, sub, security):
             self.counters.uncounted(c, 'cm_service_request.rejected', 'stat_cm_serv_reject_hlr_uncounted',
                                     "the CM SERVICE REJECT after the HLR's error or timeout")
-            c.send_dtap(dtap.cm_serv_reject(auth.reject_cause(c)))
+            c.send_dtap(dtap.cm_serv_reject(self.cm_serv_refusal_cause(c)))
             await self.clear(c)
             return
         # A real MSC alerts the ESMEs at every accepted CM service request too.

@@ -43,7 +43,8 @@ counters say:
   lost without a CC message too).  A call never active counts neither; one
   handed over or re-established counts as it ends on its new connection.
 - nc_ss.mo_requests: an SS message of the mobile on a TI (its flag included)
-  without a transaction; .mt_established: the MSC's REGISTER to the mobile;
+  without a transaction; .mt_established: the MSC's REGISTER to the mobile of a session the
+  HLR opened (not that of the VTY's USSD notification);
   the GSUP side's (ussd.py): .mo_established, the REGISTER forwarded to the
   HLR, .mt_requests, the HLR's PROCESS_SS_REQUEST opening a session for a
   subscriber the VLR holds.
@@ -132,6 +133,8 @@ class ConnCounts:
         self.connects = set()
         self.ss = {}
         self.skip = set()
+        # the network transactions of the VTY's USSD notifications (Counters.vty_notify_ti)
+        self.vty_notify_tis = set()
 
 
 class Counters:
@@ -456,6 +459,11 @@ class Counters:
             self.count('call.active')
             self.sample()
 
+    def vty_notify_ti(self, c, ti):
+        """The network transaction ti on c is the VTY's USSD notification's (ussd.py), whose
+        REGISTER the MSC does not count as a session the HLR opened."""
+        self._state(c).vty_notify_tis.add(ti)
+
     @staticmethod
     def _lu_identity_decodes(l3):
         """The LOCATION UPDATING REQUEST's mobile identity (its LV at octet 10, 24.008 9.2.15)
@@ -481,6 +489,14 @@ class Counters:
             if not from_msc:
                 self.count('nc_ss.mo_requests')
             elif from_msc and not mo and mt == 0x3B:
+                # the sessions the HLR opens: the VTY's USSD notification (ussd.py vty_notify,
+                # which marks its transaction) is none, and the real MSC counts nothing for it
+                if key[0] in st.vty_notify_tis and not self.msc.faults.on('stat_vty_notify_counted'):
+                    st.vty_notify_tis.discard(key[0])
+                    return
+                if key[0] in st.vty_notify_tis:
+                    print('counters: fault: the REGISTER of the VTY\'s USSD notification counted', flush=True)
+                    st.vty_notify_tis.discard(key[0])
                 self.count('nc_ss.mt_established')
             else:
                 return

@@ -280,6 +280,11 @@ class MoCall:
                 # held until call control's SDP is relayed (cc_sdp_relayed_at_alert)
                 self.held_ran_mdcx = (ep, params, sdp)
                 return True
+            if self.msc.mdcx_order == 'cn-first' and not self.assigned and not getattr(self, 'cn_mdcx_sent', False):
+                # --mdcx-order cn-first: held until the core network side's MDCX went (RTP CONNECT)
+                print('MGCP: the RAN side\'s MDCX held until the core network side\'s', flush=True)
+                self.held_ran_mdcx = (ep, params, sdp)
+                return True
             await self.msc.mgcp.command('MDCX', ep, params, sdp)
         return True
 
@@ -823,6 +828,10 @@ class MoCall:
                 sdp = mgcp.offer(m['ip'], m['port'], [(pt, enc, mgcp.relayed_fmtp(params, self.msc.faults))
                                                       for pt, enc, params in formats], self.msc.faults)
             await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')], sdp)
+            self.cn_mdcx_sent = True
+            held, self.held_ran_mdcx = getattr(self, 'held_ran_mdcx', None), None
+            if held:
+                await self.msc.mgcp.command('MDCX', *held)
         elif t == mncc.CALL_PROC_REQ:
             # the call's bearer as call control answered it, which a call forwarded to another
             # MSC's handover number carries (handover.py _forward_call)

@@ -62,6 +62,13 @@ SCENARIOS = [
                                                             r"HLR's CHECK IMEI NACK: cause #17 "
                                                             r'[(]network failure[)], expected #6 '
                                                             r'illegal ME'}),
+    Scenario('cipher_refusal_congestion', 'TC_auth_options_4', None,
+             "CM SERVICE REJECT #22 where the MSC must cipher and has no key after the HLR's SendAuthInfo error",
+             {'TC_auth_options_4': r"^\[cm-serv-reject-cause-hlr-error\] CM SERVICE REJECT after the HLR's "
+                                   r'SendAuthInfo error 2: cause #22 [(]congestion[)], expected #2 IMSI unknown in '
+                                   r"HLR or #17 network failure [(]the HLR's cause relayed, 29[.]010 4, 24[.]008 "
+                                   r"Annex G; or the MSC's own refusal where it must cipher and has no key, "
+                                   r'24[.]008 Annex G[.]1[)]$'}),
     Scenario('cmserv_reject_cause', 'TC_cmserv_imsi_unknown', None,
              'CM SERVICE REJECT #17 for a subscriber the VLR does not know',
              {'TC_cmserv_imsi_unknown': r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for '

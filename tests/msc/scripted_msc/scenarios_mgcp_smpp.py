@@ -21,7 +21,12 @@ SCENARIOS = [
              'the MDCX of the RAN side after the ASSIGNMENT COMPLETE naming AMR, not the full rate the BSS chose',
              {'TC_lu_and_mo_call': r'^\[assignment-codec\] MDCX of the RAN side after the ASSIGNMENT COMPLETE: '
                                    r'first format 112 AMR, expected GSM, the codec of the BSS.s Speech Codec '
-                                   r'[(]Chosen[)] [(]48[.]008 3[.]2[.]1[.]2, 3[.]2[.]2[.]104; RFC 4566 5[.]14[)]$'}),
+                                   r'[(]Chosen[)] [(]48[.]008 3[.]2[.]1[.]2, 3[.]2[.]2[.]104; RFC 4566 5[.]14[)]$',
+              # the RAN side's MDCX after the core network side's (--mdcx-order cn-first)
+              'TC_lu_and_mo_call/mdcx-cn-first':
+                  r'^\[assignment-codec\] MDCX of the RAN side after the ASSIGNMENT COMPLETE: '
+                  r'first format 112 AMR, expected GSM, the codec of the BSS.s Speech Codec '
+                  r'[(]Chosen[)] [(]48[.]008 3[.]2[.]1[.]2, 3[.]2[.]2[.]104; RFC 4566 5[.]14[)]$'}),
     Scenario('mgcp_lco_data_as_speech', 'TC_lu_and_mo_csd', None,
              'the CRCX of a data call naming the speech codec AMR in its local connection options',
              {'TC_lu_and_mo_csd': r'^[0-9]+ deviations: \[mgcp-lco-codec\] x[0-9]+ CRCX: local connection option a:AMR names AMR, expected '

@@ -56,7 +56,13 @@ SCENARIOS = [
                                               r'the handlers saw 1 of its event [(]IMSI DETACH '
                                               r'INDICATION of a subscriber the VLR holds[)], '
                                               r'expected [+]1 '
-                                              r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+                                              r'[(]MSC_Settings[.]mp_stat_counters[)]$',
+              # the detach from a second connection of the mobile, the update accepted on the first
+              'TC_id_change_paging': r'^\[stat-counter\] a paging for a call, detached by IMSI DETACH '
+                                     r'INDICATION [(][^)]*[)]: StatsD vlr[.]0[.]detach[.]imsi_det_req moved '
+                                     r'[+]0 while the handlers saw 1 of its event [(]IMSI DETACH INDICATION of '
+                                     r'a subscriber the VLR holds[)], expected [+]1 '
+                                     r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
     Scenario('call_counter_complete_stuck', 'TC_call_counters_mo', None,
              'a call that was active and ended not counted as completed',
              {'TC_call_counters_mo': r'^2 deviations: \[call-counters\] StatsD call counters '
@@ -167,6 +173,14 @@ SCENARIOS = [
                                                       r'[(]SS message from the mobile on a TI '
                                                       r'without a transaction[)], expected [+]2 '
                                                       r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    Scenario('stat_vty_notify_counted', 'TC_lu_and_ussd_notify_during_mt_call', None,
+             "the REGISTER of the VTY's USSD notification counted as a network-initiated session established",
+             {'TC_lu_and_ussd_notify_during_mt_call': r'^\[stat-counter\] StatsD '
+                                                      r'msc[.]0[.]nc_ss[.]mt_established moved [+]2 '
+                                                      r'while the handlers saw 1 of its event '
+                                                      r'[(]SS REGISTER to the mobile of a session the HLR '
+                                                      r'opened[)], expected [+]1 '
+                                                      r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
     Scenario('stat_paging_resp_common_id_uncounted', 'TC_lu_tmsi_noauth_notmsi', None,
              'a paging response whose access the MSC accepted (COMMON ID) counted rejected when nothing '
              'was pending for it',
@@ -210,7 +224,7 @@ SCENARIOS = [
                                    r'gsup-ss-info-255 .*; sent it on cut: a DTAP message of 3 octets that does not '
                                    r'decode, 0B3B1C; \[stat-counter\] GSUP row gsup-ss-info-255 [(][^)]*[)]: StatsD '
                                    r'msc[.]0[.]nc_ss[.]mt_established moved [+]1 while the handlers saw 2 of its event '
-                                   r'[(]SS REGISTER to the mobile[)], expected [+]2 '
+                                   r'[(]SS REGISTER to the mobile of a session the HLR opened[)], expected [+]2 '
                                    r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
     # counters.py l3: a LOCATION UPDATING REQUEST whose mobile identity is longer than an IMSI
     # counted as an update of its type (attach) and, at the release of its connection without a

@@ -98,6 +98,12 @@ SWITCHES = [
            "answered at ASSIGNMENT COMPLETE (newer MSC releases), or the RAN side first and the core "
            "network side after its MDCX, RTP CREATE answered after that CRCX (older ones)",
            choices=('cn-first', 'ran-first')),
+    Switch('--mdcx-order', 'mdcx_order', 'ran-first',
+           "order of a call's two MDCX: the RAN side's at ASSIGNMENT COMPLETE and the core network "
+           "side's at call control's RTP CONNECT (the real MSC), or the core network side's first, the "
+           "RAN side's held until it went (an MSC that points the gateway at call control first; "
+           "RFC 3435 fixes no order)",
+           choices=('ran-first', 'cn-first')),
     Switch('--assignment-before-setup-ind', 'assignment_before_setup_ind', False,
            "send a mobile-originated call's ASSIGNMENT REQUEST before its MNCC SETUP indication (the two "
            "interfaces have no order 3GPP fixes; default: call control first)"),

@@ -529,6 +529,7 @@ class SsService:
         if self.msc.faults.on('ussd_notify_level_in_text'):
             print('SS: fault: the notification\'s alerting level %d in front of its text' % level, flush=True)
             text = '%d %s' % (level, text)
+        self.msc.counters.vty_notify_ti(c, tid)
         c.send_dtap(register(tid, ussd_notify_facility(level, text)))
         c.send_dtap(release_complete(tid, 0))
         return []
