@@ -472,6 +472,8 @@ class Cutter:
             for i in range(len(self.names)):
                 if i not in self.files and i not in self.closed:
                     self._open(i)  # a test case without a packet still has its (empty) capture
+        for r in self.live.values():
+            r.hurry()
         for i in sorted(self.files):
             self._close(i)
         for i in list(self.late):

@@ -206,6 +206,14 @@ class Live:
         self.stamp = _stamp(self.pcap)
         self.feed()
 
+    def hurry(self):
+        """The part's end waits for these rows: tshark at the priority of the end's own steps,
+        where the system lets a process raise a priority back."""
+        try:
+            os.setpriority(os.PRIO_PROCESS, self.proc.pid, 0)
+        except OSError:
+            pass
+
     def flush(self):
         while self.pending and self.proc.stdin is not None:
             try:

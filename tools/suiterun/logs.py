@@ -29,15 +29,20 @@ def merge(exec_dir, logs, qualify):
     return _merge_cut(exec_dir, files, logs, qualify)
 
 
-def _merge_cut(exec_dir, files, logs, qualify, work=None, going_on=None):
+def _merge_cut(exec_dir, files, logs, qualify, work=None, going_on=None, merging=None):
     """ttcn3_logmerge of files, cut into <logs>/<Module>.<TC>.log: each test case from its
     "started" line to its verdict; going_on names a test case whose log an earlier merge began
     (a slice of it), which the lines before the next "started" go on.  Returns {Module.TC:
-    path}."""
+    path}.  merging: told the ttcn3_logmerge process while it runs (None after)."""
     work = work or exec_dir
     merged = os.path.join(work, 'merged.tmp')
     with open(merged, 'wb') as out, open(os.path.join(exec_dir, 'logmerge.err'), 'ab') as err:
-        subprocess.call(['ttcn3_logmerge'] + files, stdout=out, stderr=err)
+        p = subprocess.Popen(['ttcn3_logmerge'] + files, stdout=out, stderr=err)
+        if merging is not None:
+            merging(p)
+        p.wait()
+        if merging is not None:
+            merging(None)
     written = {}
     current = None
     out = None
@@ -93,7 +98,7 @@ class Merger:
     of a part that ended on a table, on one processor.  The margin leaves the components the
     time to write what they logged before it."""
 
-    SLICE = 30.0
+    SLICE = 10.0
     MARGIN = 5.0
 
     def __init__(self, exec_dir, logs, qualify):
@@ -111,6 +116,8 @@ class Merger:
         self.sliced = None   # the window being merged in slices: [its index, the last slice's end]
         self.slice_files = set()  # the files its slices took (their first line given there)
         self.now = time.time
+        self.tid = None      # the thread's, at the lowest priority
+        self.child = None    # the ttcn3_logmerge it runs
         self.written = {}
         self.lock = threading.Lock()
         self.wake = threading.Event()
@@ -131,7 +138,8 @@ class Merger:
 
     def _run(self):
         try:
-            os.setpriority(os.PRIO_PROCESS, threading.get_native_id(), 19)
+            self.tid = threading.get_native_id()
+            os.setpriority(os.PRIO_PROCESS, self.tid, 19)
         except (OSError, AttributeError):
             pass
         while not self.stopping:
@@ -149,6 +157,15 @@ class Merger:
         """Merges what is left; returns {Module.TC: path} of the part."""
         self.stopping = True
         self.wake.set()
+        # A slice of the last test case that the test cases left no processor for goes on at
+        # the part's end at the priority of the end's own merge (where the system lets a
+        # process raise a priority back), not behind everything else.
+        for pid in (self.tid, getattr(self.child, 'pid', None)):
+            if pid is not None:
+                try:
+                    os.setpriority(os.PRIO_PROCESS, pid, 0)
+                except OSError:
+                    pass
         if self.thread is not None:
             self.thread.join()
         with self.lock:
@@ -228,6 +245,9 @@ class Merger:
         if not final and self.merged < len(self.windows) and self.windows[self.merged][2] is None:
             self._slice_running()
 
+    def _merging(self, proc):
+        self.child = proc
+
     def _slice_running(self):
         """A slice of the test case that runs, where SLICE has passed since its start or its
         last slice."""
@@ -300,7 +320,7 @@ class Merger:
                 files.append(cut)
         if partial:
             if files:
-                _merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work, going_on)
+                _merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work, going_on, self._merging)
             for path in files:
                 os.unlink(path)
             return
@@ -315,7 +335,7 @@ class Merger:
         self.lingering = new
         if files:
             self.written.update(_merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work,
-                                           going_on))
+                                           going_on, self._merging))
         elif going_on is not None:
             self.written[going_on] = os.path.join(self.logs, going_on + '.log')
         for path in files:
