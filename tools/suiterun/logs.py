@@ -29,11 +29,12 @@ def merge(exec_dir, logs, qualify):
     return _merge_cut(exec_dir, files, logs, qualify)
 
 
-def _merge_cut(exec_dir, files, logs, qualify, work=None, going_on=None, merging=None):
+def _merge_cut(exec_dir, files, logs, qualify, work=None, going_on=None, merging=None, given_up=None):
     """ttcn3_logmerge of files, cut into <logs>/<Module>.<TC>.log: each test case from its
     "started" line to its verdict; going_on names a test case whose log an earlier merge began
     (a slice of it), which the lines before the next "started" go on.  Returns {Module.TC:
-    path}.  merging: told the ttcn3_logmerge process while it runs (None after)."""
+    path}.  merging: told the ttcn3_logmerge process while it runs (None after); given_up: asked
+    once it has ended whether its merge is given up, which then cuts nothing (None returned)."""
     work = work or exec_dir
     merged = os.path.join(work, 'merged.tmp')
     with open(merged, 'wb') as out, open(os.path.join(exec_dir, 'logmerge.err'), 'ab') as err:
@@ -43,6 +44,9 @@ def _merge_cut(exec_dir, files, logs, qualify, work=None, going_on=None, merging
         p.wait()
         if merging is not None:
             merging(None)
+    if given_up is not None and given_up():
+        os.unlink(merged)
+        return None
     written = {}
     current = None
     out = None
@@ -116,8 +120,7 @@ class Merger:
         self.sliced = None   # the window being merged in slices: [its index, the last slice's end]
         self.slice_files = set()  # the files its slices took (their first line given there)
         self.now = time.time
-        self.tid = None      # the thread's, at the lowest priority
-        self.child = None    # the ttcn3_logmerge it runs
+        self.child = None    # the ttcn3_logmerge of a slice, while it runs
         self.written = {}
         self.lock = threading.Lock()
         self.wake = threading.Event()
@@ -138,8 +141,7 @@ class Merger:
 
     def _run(self):
         try:
-            self.tid = threading.get_native_id()
-            os.setpriority(os.PRIO_PROCESS, self.tid, 19)
+            os.setpriority(os.PRIO_PROCESS, threading.get_native_id(), 19)
         except (OSError, AttributeError):
             pass
         while not self.stopping:
@@ -157,15 +159,15 @@ class Merger:
         """Merges what is left; returns {Module.TC: path} of the part."""
         self.stopping = True
         self.wake.set()
-        # A slice of the last test case that the test cases left no processor for goes on at
-        # the part's end at the priority of the end's own merge (where the system lets a
-        # process raise a priority back), not behind everything else.
-        for pid in (self.tid, getattr(self.child, 'pid', None)):
-            if pid is not None:
-                try:
-                    os.setpriority(os.PRIO_PROCESS, pid, 0)
-                except OSError:
-                    pass
+        # A slice of the last test case still merged at the lowest priority (the test cases left
+        # the processor no moment for it) is given up: the end's own merge takes its lines, from
+        # the last slice done on, instead of waiting behind everything else for the slice first.
+        child = self.child
+        if child is not None:
+            try:
+                child.kill()
+            except OSError:
+                pass
         if self.thread is not None:
             self.thread.join()
         with self.lock:
@@ -256,8 +258,8 @@ class Merger:
         to = self.now() - self.MARGIN
         if to - (begin if last is None else last) < self.SLICE:
             return
-        self._merge(begin, to, partial=True)
-        self.sliced = [self.merged, to]
+        if self._merge(begin, to, partial=True):
+            self.sliced = [self.merged, to]
 
     def _slice(self, path, begin, end, ended=False):
         """The lines of path from begin (None: from its cursor) to end (None: to its end), from
@@ -294,13 +296,15 @@ class Merger:
 
     def _merge(self, begin, end, died=False, partial=False):
         """Merges the window (the test case that begins at begin) to end (None: to the files'
-        ends); partial: a slice of it, which the next merge of the same window goes on from."""
+        ends); partial: a slice of it, which the next merge of the same window goes on from,
+        given up where the part ends first (whether it was merged)."""
         os.makedirs(self.work, exist_ok=True)
         files, new = [], []
         # The window's slice merged last: this merge goes on from its end, where each file's
         # cursor stands, and its log from what that slice wrote.
         last = self.sliced[1] if self.sliced and self.sliced[0] == self.merged else None
         going_on = self.windows[self.merged][0] if last is not None else None
+        kept = (dict(self.cursor), set(self.slice_files))
         for path, t in sorted(self.first.items()):
             if end is not None and t > end:
                 continue  # a later test case's
@@ -319,11 +323,13 @@ class Merger:
                     f.write((self.heads[path] if head else b'') + part)
                 files.append(cut)
         if partial:
-            if files:
-                _merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work, going_on, self._merging)
+            done = not files or _merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work, going_on,
+                                           self._merging, lambda: self.stopping) is not None
             for path in files:
                 os.unlink(path)
-            return
+            if not done:
+                self.cursor, self.slice_files = kept  # its lines left to the end's merge
+            return done
         self.sliced = None
         self.slice_files = set()
         # A component of the test case before may still write its last lines ("Disconnected
@@ -335,7 +341,7 @@ class Merger:
         self.lingering = new
         if files:
             self.written.update(_merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work,
-                                           going_on, self._merging))
+                                           going_on))
         elif going_on is not None:
             self.written[going_on] = os.path.join(self.logs, going_on + '.log')
         for path in files:
