@@ -5,7 +5,6 @@ import os
 import re
 import subprocess
 import threading
-import time
 
 from . import reader
 
@@ -29,32 +28,16 @@ def merge(exec_dir, logs, qualify):
     return _merge_cut(exec_dir, files, logs, qualify)
 
 
-def _merge_cut(exec_dir, files, logs, qualify, work=None, going_on=None, merging=None, given_up=None):
+def _merge_cut(exec_dir, files, logs, qualify, work=None):
     """ttcn3_logmerge of files, cut into <logs>/<Module>.<TC>.log: each test case from its
-    "started" line to its verdict; going_on names a test case whose log an earlier merge began
-    (a slice of it), which the lines before the next "started" go on.  Returns {Module.TC:
-    path}.  merging: told the ttcn3_logmerge process while it runs (None after); given_up: asked
-    once it has ended whether its merge is given up, which then cuts nothing (None returned)."""
+    "started" line to its verdict.  Returns {Module.TC: path}."""
     work = work or exec_dir
     merged = os.path.join(work, 'merged.tmp')
     with open(merged, 'wb') as out, open(os.path.join(exec_dir, 'logmerge.err'), 'ab') as err:
-        p = subprocess.Popen(['ttcn3_logmerge'] + files, stdout=out, stderr=err)
-        if merging is not None:
-            merging(p)
-        p.wait()
-        if merging is not None:
-            merging(None)
-    if given_up is not None and given_up():
-        os.unlink(merged)
-        return None
+        subprocess.call(['ttcn3_logmerge'] + files, stdout=out, stderr=err)
     written = {}
     current = None
     out = None
-    if going_on is not None:
-        current = going_on
-        path = os.path.join(logs, current + '.log')
-        out = open(path, 'a', encoding='utf-8')
-        written[current] = path
     with open(merged, encoding='utf-8', errors='replace') as f:
         for line in f:
             m = reader.STARTED.search(line)
@@ -92,18 +75,7 @@ class Merger:
     components it created: each has a file of its own), and of the files that began before it
     (the main component's, the host controller's) their lines from its start to its verdict,
     in a file of the same name (ttcn3_logmerge names a component by its file's name).  What
-    is cut from that merge is what the whole part's merge would give it.
-
-    A test case that runs long (a table of rows) is merged in slices as it runs, every SLICE
-    seconds, each to MARGIN before the time it is merged: each file's lines up to the first
-    later than that, the next slice from there on.  The merge orders lines by their time, so
-    the slices one after the other are the test case's merge, and its end merges only its last
-    slice instead of all of it, which took the best part of a minute after the last verdict
-    of a part that ended on a table, on one processor.  The margin leaves the components the
-    time to write what they logged before it."""
-
-    SLICE = 10.0
-    MARGIN = 5.0
+    is cut from that merge is what the whole part's merge would give it."""
 
     def __init__(self, exec_dir, logs, qualify):
         self.exec_dir, self.logs, self.qualify = exec_dir, logs, qualify
@@ -117,10 +89,6 @@ class Merger:
         self.mtc = {}        # main component's log -> offset read to
         self.windows = []    # [name, start, verdict's time or None], in their order
         self.merged = 0      # windows merged so far
-        self.sliced = None   # the window being merged in slices: [its index, the last slice's end]
-        self.slice_files = set()  # the files its slices took (their first line given there)
-        self.now = time.time
-        self.child = None    # the ttcn3_logmerge of a slice, while it runs
         self.written = {}
         self.lock = threading.Lock()
         self.wake = threading.Event()
@@ -159,15 +127,6 @@ class Merger:
         """Merges what is left; returns {Module.TC: path} of the part."""
         self.stopping = True
         self.wake.set()
-        # A slice of the last test case still merged at the lowest priority (the test cases left
-        # the processor no moment for it) is given up: the end's own merge takes its lines, from
-        # the last slice done on, instead of waiting behind everything else for the slice first.
-        child = self.child
-        if child is not None:
-            try:
-                child.kill()
-            except OSError:
-                pass
         if self.thread is not None:
             self.thread.join()
         with self.lock:
@@ -241,29 +200,13 @@ class Merger:
                 end = self.windows[self.merged + 1][1] - 1e-6
             # (a test case that began after it: its components have all ended)
             if not final and (end is None or self.merged + 1 >= len(self.windows)):
-                break
+                return
             self._merge(begin, end, died)
             self.merged += 1
-        if not final and self.merged < len(self.windows) and self.windows[self.merged][2] is None:
-            self._slice_running()
-
-    def _merging(self, proc):
-        self.child = proc
-
-    def _slice_running(self):
-        """A slice of the test case that runs, where SLICE has passed since its start or its
-        last slice."""
-        name, begin, _ = self.windows[self.merged]
-        last = self.sliced[1] if self.sliced and self.sliced[0] == self.merged else None
-        to = self.now() - self.MARGIN
-        if to - (begin if last is None else last) < self.SLICE:
-            return
-        if self._merge(begin, to, partial=True):
-            self.sliced = [self.merged, to]
 
     def _slice(self, path, begin, end, ended=False):
-        """The lines of path from begin (None: from its cursor) to end (None: to its end), from
-        its cursor on; the cursor moves to the first line after end.  The last line of a component that has ended
+        """The lines of path from begin to end (None: to its end), from its cursor on; the
+        cursor moves to the first line after end.  The last line of a component that has ended
         (ended) counts without its line end: one killed in the middle of a line leaves it so."""
         data = reader.read_from(path, self.cursor[path])
         if data is None:
@@ -287,51 +230,28 @@ class Merger:
                     break
                 # (in the file's order once begun, as the merge of the whole part cut it: a
                 # component that ends writes a pending line with its earlier time last)
-                taking = taking or begin is None or t >= begin
+                taking = taking or t >= begin
             if taking or pos >= tail:
                 out.append(line)
             pos = nl + 1
         self.cursor[path] += pos
         return b''.join(out)
 
-    def _merge(self, begin, end, died=False, partial=False):
-        """Merges the window (the test case that begins at begin) to end (None: to the files'
-        ends); partial: a slice of it, which the next merge of the same window goes on from,
-        given up where the part ends first (whether it was merged)."""
+    def _merge(self, begin, end, died=False):
         os.makedirs(self.work, exist_ok=True)
         files, new = [], []
-        # The window's slice merged last: this merge goes on from its end, where each file's
-        # cursor stands, and its log from what that slice wrote.
-        last = self.sliced[1] if self.sliced and self.sliced[0] == self.merged else None
-        going_on = self.windows[self.merged][0] if last is not None else None
-        kept = (dict(self.cursor), set(self.slice_files))
         for path, t in sorted(self.first.items()):
             if end is not None and t > end:
                 continue  # a later test case's
-            ended = not partial and (self.final or died or path in self.lingering)
-            part = self._slice(path, begin if last is None else None, end, ended)
+            part = self._slice(path, begin, end, self.final or died or path in self.lingering)
             if t >= begin and path in self.own:
                 new.append(path)
-            # (a file begun within it: its first line is this test case's too; one that an
-            # earlier slice of it took gave its first line there, or before the test case)
-            head = last is None or (path not in self.slice_files and t >= begin)
-            if partial:
-                self.slice_files.add(path)
-            if part or (head and t >= begin):
+            # (a file begun within it: its first line is this test case's too)
+            if part or t >= begin:
                 cut = os.path.join(self.work, os.path.basename(path))
                 with open(cut, 'wb') as f:
-                    f.write((self.heads[path] if head else b'') + part)
+                    f.write(self.heads[path] + part)
                 files.append(cut)
-        if partial:
-            done = not files or _merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work, going_on,
-                                           self._merging, lambda: self.stopping) is not None
-            for path in files:
-                os.unlink(path)
-            if not done:
-                self.cursor, self.slice_files = kept  # its lines left to the end's merge
-            return done
-        self.sliced = None
-        self.slice_files = set()
         # A component of the test case before may still write its last lines ("Disconnected
         # from MC") after this one began, as the whole part's merge gave them to this one; by
         # the next test case's start it has ended.
@@ -340,10 +260,7 @@ class Merger:
             self.first.pop(path, None)
         self.lingering = new
         if files:
-            self.written.update(_merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work,
-                                           going_on))
-        elif going_on is not None:
-            self.written[going_on] = os.path.join(self.logs, going_on + '.log')
+            self.written.update(_merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work))
         for path in files:
             os.unlink(path)
 

@@ -6,10 +6,7 @@ case has begun.  The rows: a component's last lines written after the next test 
 (they went to that one), a pending line a component writes last with its earlier time, a
 component created by a later test case, the host controller's lines, and a test case the
 executor died in (no verdict: to the next test case's start, in the files of the executor
-started again).  Merged so once more with the test case that runs merged in slices, one at each
-line of the main component (a table of rows, merged as it runs): the same files; and once more
-with one of those slices given up (the part ended while it was merged): the next merge takes its
-lines.
+started again).
 
   merge_test.py <source dir>"""
 import filecmp
@@ -97,40 +94,19 @@ try:
     for d in (exec_dir, as_run, whole):
         os.makedirs(d)
     merger = logs.Merger(exec_dir, as_run, qualify)
-    sliced_dir = os.path.join(work, 'sliced')
-    os.makedirs(sliced_dir)
-    sliced = logs.Merger(exec_dir, sliced_dir, qualify)
-    sliced.SLICE, sliced.MARGIN = 0.0, 0.0
-    given_up_dir = os.path.join(work, 'given-up')
-    os.makedirs(given_up_dir)
-    given_up = logs.Merger(exec_dir, given_up_dir, qualify)
-    given_up.SLICE, given_up.MARGIN = 0.0, 0.0
-    written_now = []
-    sliced.now = lambda: logs.reader.stamp(MTC_LINES[written_now[-1] - 1])
-    # (the main component's time: the first merger's test cases are shorter than its slice)
-    merger.now = given_up.now = sliced.now
-    seen, sliced_seen = [], []
+    seen = []
     for n in range(1, len(MTC_LINES) + 1):
         write_upto(exec_dir, n)
-        written_now.append(n)
-        for m in (merger, sliced, given_up):
-            # (TC_b's slice at its handler's line given up: the part ends as it is merged)
-            m.stopping = m is given_up and n == 6
-            with m.lock:
-                m._step(final=False)
-            m.stopping = False
+        with merger.lock:
+            merger._step(final=False)
         seen.append(sorted(os.listdir(as_run)))
-        sliced_seen.append(sorted(os.listdir(sliced_dir)))
     # The executor started again after its death in TC_c, with files of their own.
     for name, lines in RESTART.items():
         with open(os.path.join(exec_dir, name), 'w') as f:
             f.write(''.join(line + '\n' for line in lines))
-    for m in (merger, sliced, given_up):
-        with m.lock:
-            m._step(final=False)
+    with merger.lock:
+        merger._step(final=False)
     written = merger.finish()
-    written_sliced = sliced.finish()
-    written_given_up = given_up.finish()
     want = logs.merge(exec_dir, whole, qualify)
     # A machine whose processor the test cases kept busy: nothing merged as the run went.
     late_dir = os.path.join(work, 'late')
@@ -145,15 +121,6 @@ try:
     for name in sorted(want):
         same = name in written and filecmp.cmp(written[name], want[name], shallow=False)
         check(same, '%s merged as the run went is the whole part\'s merge of it' % name)
-    check(sorted(written_sliced) == sorted(want), 'every test case merged in slices: %s' % sorted(written_sliced))
-    for name in sorted(want):
-        same = name in written_sliced and filecmp.cmp(written_sliced[name], want[name], shallow=False)
-        check(same, '%s merged in slices as it ran is the whole part\'s merge of it' % name)
-    for name in sorted(want):
-        same = name in written_given_up and filecmp.cmp(written_given_up[name], want[name], shallow=False)
-        check(same, '%s merged in slices, one of them given up, is the whole part\'s merge of it' % name)
-    check(sliced_seen[2] == ['MSC_Tests.TC_a.log'] and sliced_seen[8][-1] == 'MSC_Tests.TC_c.log',
-          'a test case merged in slices while it runs: %s' % sliced_seen)
     # TC_a once TC_b has begun (line 5 of the main component), TC_b once TC_c has; TC_c at the end.
     check(seen[3] == [] and seen[4] == ['MSC_Tests.TC_a.log'] and seen[7] == ['MSC_Tests.TC_a.log',
                                                                                 'MSC_Tests.TC_b.log'],
