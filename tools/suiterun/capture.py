@@ -370,8 +370,10 @@ class Cutter:
         if self.decode_as is not None and self.files:
             i = max(self.files)
             if i == len(self.begins) - 1 and i not in self.live and now >= self.begins[i] + LIVE:
+                # (the tshark started ahead for the next captures reads this one: its start paid)
+                ahead, self.ahead = self.ahead, None
                 r = self._begin(lambda chart: chart.Live(self.settings['work'], self.names[i],
-                                                         self._file(self.names[i]), self.decode_as))
+                                                         self._file(self.names[i]), self.decode_as, ahead))
                 if r is not None:
                     self.live[i] = r
         for i, r in self.live.items():

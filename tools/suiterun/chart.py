@@ -179,17 +179,23 @@ class Live:
     best part of a minute after the last verdict of a part that ended on a table, on one
     processor.  tshark reads in one pass, each frame's row made from the frames before it: the
     rows are those of the closed capture read alone.  feed() gives tshark what the capture
-    got since, close() once the capture is closed; done() as Reread's.  Nothing here waits:
-    what tshark has not taken yet waits in a buffer."""
+    got since, close() once the capture is closed; done() as Reread's.  ahead: a Batch started
+    ahead and given nothing yet, whose tshark (its start paid) reads this capture instead.
+    Nothing here waits: what tshark has not taken yet waits in a buffer."""
 
-    def __init__(self, work, name, pcap, decode_as):
+    def __init__(self, work, name, pcap, decode_as, ahead=None):
         self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
-        self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
-        self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
-                                     stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
-                                     preexec_fn=lambda: os.nice(10))
-        os.set_blocking(self.proc.stdin.fileno(), False)
+        if ahead is not None and ahead.decode_as == self.decode_as and ahead.parts is None:
+            self.out, self.proc = ahead.out, ahead.proc
+        else:
+            if ahead is not None:
+                ahead.discard()
+            self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
+            self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
+                                         stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
+                                         preexec_fn=lambda: os.nice(10))
+            os.set_blocking(self.proc.stdin.fileno(), False)
         self.copy = chunks.Copy()
         self.offset = 0
         self.pending = bytearray()
