@@ -14,7 +14,7 @@ Besides the VTY of vty_peer.py it knows:
                                  (<name>:<kind>:<value>, kind c, g, ms or s)
   test burst <n> <lines>      -> sends at once n datagrams of <lines> counter lines each
   test interval <n> <lines>   -> sends n datagrams of the same <lines> counters, each moved
-                                 by 1, one a millisecond, as the MSC's own reporting
+                                 by 1, one every 2 ms, as the MSC's own reporting
                                  interval does over a long test case (three a second)
   test resets                 -> the number of "stats reset" seen
   test clear                  -> forgets target, source, queue and count
@@ -112,7 +112,7 @@ def extra(cmd):
             s.bind((source, 0))
             for _ in range(n):
                 s.sendto("".join("TTCN3.msc.0.own.%d:1|c\n" % k for k in range(lines)).encode(), target)
-                time.sleep(0.001)
+                time.sleep(0.002)
             s.close()
         return ""
     if words[1] == "clear":
