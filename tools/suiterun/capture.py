@@ -75,6 +75,9 @@ SETTLE = 1.5
 # last acknowledgements of a connection that the test case's end closed.  So a capture is
 # closed only once the next test case's packets have come from TAIL after its start on.
 TAIL = 0.25
+# A test case that runs longer than this has its capture's rows read as it is written (chart.Live),
+# from then on, instead of after its close.
+LIVE = 30.0
 # The longest the follower goes without listing the part's folder for a new main component's log
 # (an executor started again) where the folder's time says nothing changed.
 RELIST = 2.0
@@ -270,6 +273,7 @@ class Cutter:
         self.waiting = []     # closed captures whose chart's rows are to be read
         self.reading = []     # tshark's readings under way
         self.ahead = None     # a tshark started ahead for the next captures closed (chart.Batch)
+        self.live = {}        # test case index -> the tshark reading its capture as it is written
         try:
             with open(os.path.join(settings['work'], 'roles.json')) as f:
                 self.decode_as = json.load(f)['decode_as'] if read_ahead else None
@@ -361,7 +365,20 @@ class Cutter:
 
     def settle(self, now):
         """Closes the captures that can hold nothing more: their next test case's packets have
-        come from every interface, or it began SETTLE ago."""
+        come from every interface, or it began SETTLE ago.  The capture of a test case that has
+        run LIVE is read as it is written."""
+        if self.decode_as is not None and self.files:
+            i = max(self.files)
+            if i == len(self.begins) - 1 and i not in self.live and now >= self.begins[i] + LIVE:
+                # (the tshark started ahead for the next captures reads this one: its start paid)
+                ahead, self.ahead = self.ahead, None
+                r = self._begin(lambda chart: chart.Live(self.settings['work'], self.names[i],
+                                                         self._file(self.names[i]), self.decode_as, ahead))
+                if r is not None:
+                    self.live[i] = r
+        for i, r in self.live.items():
+            self.files[i].flush()
+            r.feed()
         for i in sorted(self.files):
             if i + 1 < len(self.begins):
                 after = self.begins[i + 1]
@@ -402,7 +419,11 @@ class Cutter:
     def _close(self, i):
         self.files.pop(i).close()
         self.closed.add(i)
-        if self.decode_as is not None:
+        if i in self.live:
+            r = self.live.pop(i)
+            r.close()
+            self.reading.append(r)
+        elif self.decode_as is not None:
             self.waiting.append(i)
 
     def _crossed(self, i):
@@ -453,6 +474,8 @@ class Cutter:
             for i in range(len(self.names)):
                 if i not in self.files and i not in self.closed:
                     self._open(i)  # a test case without a packet still has its (empty) capture
+        for r in self.live.values():
+            r.hurry()
         for i in sorted(self.files):
             self._close(i)
         for i in list(self.late):

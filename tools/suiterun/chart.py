@@ -171,6 +171,90 @@ class Reread:
         return True
 
 
+class Live:
+    """The rows of a capture still written (a test case that runs long, a table of rows), read
+    as it grows: one tshark at a lower priority than the test cases, given the capture's copy
+    (chunks.Copy: what Reread gives it of the closed file) on its standard input as the capture
+    grows, so that its rows are read by the capture's close instead of after it, which took the
+    best part of a minute after the last verdict of a part that ended on a table, on one
+    processor.  tshark reads in one pass, each frame's row made from the frames before it: the
+    rows are those of the closed capture read alone.  feed() gives tshark what the capture
+    got since, close() once the capture is closed; done() as Reread's.  ahead: a Batch started
+    ahead and given nothing yet, whose tshark (its start paid) reads this capture instead.
+    Nothing here waits: what tshark has not taken yet waits in a buffer."""
+
+    def __init__(self, work, name, pcap, decode_as, ahead=None):
+        self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
+        os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
+        if ahead is not None and ahead.decode_as == self.decode_as and ahead.parts is None:
+            self.out, self.proc = ahead.out, ahead.proc
+        else:
+            if ahead is not None:
+                ahead.discard()
+            self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
+            self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
+                                         stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
+                                         preexec_fn=lambda: os.nice(10))
+            os.set_blocking(self.proc.stdin.fileno(), False)
+        self.copy = chunks.Copy()
+        self.offset = 0
+        self.pending = bytearray()
+        self.stamp = None  # the capture's, once closed
+
+    def feed(self):
+        data = reader.read_from(self.pcap, self.offset)
+        if data:
+            self.offset += len(data)
+            self.pending += self.copy.feed(data)
+        self.flush()
+
+    def close(self):
+        self.stamp = _stamp(self.pcap)
+        self.feed()
+
+    def hurry(self):
+        """The part's end waits for these rows: tshark at the priority of the end's own steps,
+        where the system lets a process raise a priority back."""
+        try:
+            os.setpriority(os.PRIO_PROCESS, self.proc.pid, 0)
+        except OSError:
+            pass
+
+    def flush(self):
+        while self.pending and self.proc.stdin is not None:
+            try:
+                n = os.write(self.proc.stdin.fileno(), self.pending)
+            except BlockingIOError:
+                return
+            except OSError:
+                self.pending.clear()  # tshark has gone: the report reads the capture itself
+                break
+            del self.pending[:n]
+        if self.stamp is not None and not self.pending and self.proc.stdin is not None:
+            self.proc.stdin.close()
+            self.proc.stdin = None
+
+    def discard(self):
+        self.proc.kill()
+        self.proc.wait()
+        if self.proc.stdin is not None:
+            self.proc.stdin.close()
+        self.out.close()
+
+    def done(self):
+        self.flush()
+        if self.proc.stdin is not None or self.proc.poll() is None:
+            return False
+        # (a capture that got a late packet since its close is read again alone: capture.py)
+        if (self.proc.returncode == 0 and not self.copy.rest and self.offset == self.stamp[0]
+                and _stamp(self.pcap) == self.stamp):
+            self.out.seek(0)
+            found = reader.tshark_parse(self.out.read().decode('utf-8', 'replace'), FIELDS)
+            _keep(self.work, self.name, self.stamp, self.decode_as, _numbered(found, self.copy.frames if self.copy.changed else None))
+        self.out.close()
+        return True
+
+
 class Batch:
     """Closed captures' rows read in one tshark pass, at a lower priority than the test cases:
     their copies (each bundled SCTP packet split as chunks.rewrite splits it) one after another

@@ -132,11 +132,14 @@ def _classic(data, e, nano):
     return '<', [_section('<'), _interface('<', linktype)], items
 
 
-def _pcapng(data):
+def _pcapng(data, state=None):
     """A pcapng file read for its copy: (the byte order of its last section, no blocks to
     open the copy, [(link type, interface, ts high, ts low, packet bytes or None, raw
-    block)] of its packet blocks and (None, None, ..., raw block) of its other blocks)."""
-    pos, e, linktypes, items = 0, '<', [], []
+    block)] of its packet blocks and (None, None, ..., raw block) of its other blocks).
+    state: where an earlier part of the file left off (its byte order and interfaces), kept
+    for the next part, with the length of the whole blocks read ('used')."""
+    state = {} if state is None else state
+    pos, e, linktypes, items = 0, state.get('e', '<'), state.get('linktypes', []), []
     while pos + 12 <= len(data):
         btype = struct.unpack_from('<I', data, pos)[0]
         if btype == 0x0A0D0D0A:
@@ -158,6 +161,7 @@ def _pcapng(data):
         else:
             items.append((None, None, None, None, None, block))
         pos += blen
+    state.update(e=e, linktypes=linktypes, used=pos)
     return e, [], items
 
 
@@ -176,7 +180,39 @@ def rewrite(src, dst):
     with open(src, 'rb') as f:
         data = f.read()
     e, out, items = _classic(data, *CLASSIC[data[:4]]) if data[:4] in CLASSIC else _pcapng(data)
-    frames, changed, frame = [], False, 0
+    frames = []
+    changed, _ = _copy(e, items, out, frames, 0)
+    if not changed:
+        return None
+    with open(dst, 'wb') as f:
+        f.write(b''.join(out))
+    return frames
+
+
+class Copy:
+    """The copy of a pcapng capture that grows, made as it grows: feed() takes the capture's
+    next bytes and gives the copy's next ones, the blocks that rewrite writes for its whole
+    blocks (the rest waits for the next bytes); frames is rewrite's list for what was fed.
+    Where rewrite changes nothing its copy is the capture itself, block for block: what feed()
+    gives is then the capture."""
+
+    def __init__(self):
+        self.state, self.rest, self.frames, self.frame = {}, b'', [], 0
+        self.changed = False  # a packet split: rewrite would return frames, not None
+
+    def feed(self, data):
+        data = self.rest + data
+        e, out, items = _pcapng(data, self.state)
+        self.rest = data[self.state['used']:]
+        changed, self.frame = _copy(e, items, out, self.frames, self.frame)
+        self.changed = self.changed or changed
+        return b''.join(out)
+
+
+def _copy(e, items, out, frames, frame):
+    """rewrite's blocks of the items into out, their frames into frames, counting the frames
+    from frame; (whether a packet was split, the frame count)."""
+    changed = False
     for lt, iface, th, tl, pkt, block in items:
         if iface is None:
             out.append(block)
@@ -195,11 +231,7 @@ def rewrite(src, dst):
         for k, piece in enumerate(parts, 1):
             frames.append((frame, k if len(parts) > 1 else 0))
             out.append(_epb(e, iface, th, tl, piece))
-    if not changed:
-        return None
-    with open(dst, 'wb') as f:
-        f.write(b''.join(out))
-    return frames
+    return changed, frame
 
 
 def _section(e):

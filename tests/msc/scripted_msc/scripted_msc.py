@@ -190,6 +190,8 @@ async def serve(args):
         await listening('MNCC', args.mncc_path, None, sync(m.mncc.listen))
         watch('MNCC listener', m.mncc.run())
         ports['mncc'] = args.mncc_path
+    if args.statsd is not None and m.statsd_interval > 0:
+        watch('StatsD reporter', m.stats.every(m.statsd_interval))
     if m.gsup:
         watch('GSUP client', m.gsup.run())
         ports['hlr'] = args.hlr[1]

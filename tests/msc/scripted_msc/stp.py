@@ -23,6 +23,7 @@ counters.py as StatsD lines to --statsd, named "<prefix>net.0.msc.<gauge>",
 and the MSC's counters (counters.py), "<prefix>msc.0.<group>.<name>", each as
 a StatsD counter does: its increase since the last report, 0 for one
 unchanged, as a real MSC reports them."""
+import asyncio
 import socket
 
 import counters
@@ -157,6 +158,8 @@ STATSD_PREFIX = 'TTCN3.'
 # The gauges of its RAN peers, reported beside those of counters.py under GAUGE_GROUP.
 RAN_PEER_GAUGES = ('ran_peers.total', 'ran_peers.active')
 GAUGE_GROUP = 'net.0.msc.'
+# The largest datagram of the MSC's own reports (the recordings': 802 to 994 octets).
+MAX_DATAGRAM = 1000
 
 
 def metric_names():
@@ -168,7 +171,8 @@ def metric_names():
 
 class StatsReporter:
     """The MSC's StatsD reports of its RAN peers and its counters, sent on
-    "stats report"."""
+    "stats report", and with --statsd-interval unasked too, as the real MSC's
+    own reporting interval sends them (every())."""
 
     def __init__(self, msc, address, prefix):
         self.msc, self.address, self.prefix = msc, address, prefix
@@ -193,6 +197,24 @@ class StatsReporter:
             self.reported[name] = value
         return moves
 
+    def lines(self):
+        return ([('%s%s%s:%d|g\n' % (self.prefix, GAUGE_GROUP, k, v)) for k, v in sorted(self.gauges().items())] +
+                [('%s%s:%d|c\n' % (self.prefix, k, v)) for k, v in sorted(self.counter_moves().items())])
+
+    async def every(self, seconds):
+        """The report of the MSC's own interval: unasked, every seconds, in datagrams of at
+        most MAX_DATAGRAM octets, whole lines each, as the real MSC sends them."""
+        while True:
+            await asyncio.sleep(seconds)
+            datagram = ''
+            for line in self.lines():
+                if datagram and len(datagram) + len(line) > MAX_DATAGRAM:
+                    self.sock.sendto(datagram.encode(), self.address)
+                    datagram = ''
+                datagram += line
+            if datagram:
+                self.sock.sendto(datagram.encode(), self.address)
+
     def vty_command(self, words):
         if words == ['stats', 'reset']:
             self.msc.counters.reset()
@@ -200,10 +222,6 @@ class StatsReporter:
             return []
         if words == ['stats', 'report']:
             if self.address is not None:
-                lines = ''.join('%s%s%s:%d|g\n' % (self.prefix, GAUGE_GROUP, k, v)
-                                for k, v in sorted(self.gauges().items()))
-                lines += ''.join('%s%s:%d|c\n' % (self.prefix, k, v)
-                                 for k, v in sorted(self.counter_moves().items()))
-                self.sock.sendto(lines.encode(), self.address)
+                self.sock.sendto(''.join(self.lines()).encode(), self.address)
             return []
         return None

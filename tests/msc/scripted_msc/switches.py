@@ -264,6 +264,11 @@ SWITCHES = [
     Switch('--stp-no-asp-shutdown', 'stp.asp_shutdown', False,
            'as an older STP: no ASP shutdown ("Not supported yet"), and leaving an active ASP\'s node '
            'restarts it, which drops the MSC\'s link (stp.py)', to=_not),
+    # StatsD
+    Switch('--statsd-interval', 'statsd_interval', 0.0,
+           'send the StatsD report unasked too, every SECONDS, as the real MSC does every second in '
+           'datagrams of at most 1000 octets (three a second); default: only on "stats report" '
+           '(stp.py)', kind=float, metavar='SECONDS'),
 ]
 
 

@@ -13,6 +13,9 @@ Besides the VTY of vty_peer.py it knows:
   test queue-js <metric>...   -> queues one report that js/send.js encodes
                                  (<name>:<kind>:<value>, kind c, g, ms or s)
   test burst <n> <lines>      -> sends at once n datagrams of <lines> counter lines each
+  test interval <n> <lines>   -> sends n datagrams of the same <lines> counters, each moved
+                                 by 1, one every 2 ms, as the MSC's own reporting
+                                 interval does over a long test case (three a second)
   test resets                 -> the number of "stats reset" seen
   test clear                  -> forgets target, source, queue and count
                                  (the peer outlives one test case)
@@ -22,6 +25,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../vty"))
 import vty_peer  # noqa: E402
@@ -97,6 +101,18 @@ def extra(cmd):
             for d in range(n):
                 s.sendto("".join("TTCN3.msc.0.burst.%d.%d:%d|c\n" % (d, k, k) for k in range(lines))
                          .encode(), target)
+            s.close()
+        return ""
+    if words[1] == "interval":
+        n, lines = (int(w) for w in words[2].split())
+        with lock:
+            target, source = state["target"], state["source"]
+        if target is not None:
+            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            s.bind((source, 0))
+            for _ in range(n):
+                s.sendto("".join("TTCN3.msc.0.own.%d:1|c\n" % k for k in range(lines)).encode(), target)
+                time.sleep(0.002)
             s.close()
         return ""
     if words[1] == "clear":

@@ -6,6 +6,9 @@ while the pass ran keeps nothing of it (its late packet has it read again); and 
 part of a TCP stream that another capture holds too is read alone (capture.Cutter): tshark
 carries a TCP stream's reassembly from one pcapng section into the next, so read in one pass
 the second capture's chart would show a message whose first segment is the first capture's.
+The rows of a capture read as it is written (chart.Live, a test case that runs long): fed a piece
+at a time, they are those tshark gives the closed capture alone; one that grows after its close
+keeps none.
 
   chart_batch_test.py <source dir> <scratch dir>"""
 import json
@@ -69,6 +72,36 @@ check(kept(work, names[0], pcaps[0]) == chart.tshark_rows(pcaps[0], []),
       'the other captures of that pass keep theirs')
 
 
+# --- captures read as they are written ----------------------------------------------------
+live_work = os.path.join(scratch, 'live')
+os.makedirs(live_work)
+for n, p in zip(names, pcaps):
+    growing = os.path.join(live_work, n + '.pcapng')
+    with open(p, 'rb') as f:
+        data = f.read()
+    live = chart.Live(live_work, n, growing, [])
+    with open(growing, 'wb') as f:
+        for k in range(0, len(data), 1000):
+            f.write(data[k:k + 1000])
+            f.flush()
+            live.feed()
+    live.close()
+    wait(live.done)
+    rows = kept(live_work, n, growing)
+    check(rows is not None and rows and rows == chart.tshark_rows(p, []),
+          '%s: its rows read as it was written are those tshark gives the closed capture alone' % n)
+late = os.path.join(live_work, 'late.pcapng')
+shutil.copy(pcaps[0], late)
+live = chart.Live(live_work, 'late', late, [])
+live.close()
+with open(late, 'rb') as f:
+    data = f.read()
+with open(late, 'ab') as f:
+    f.write(chunks._pcapng(data)[2][-1][5])  # its last packet once more
+wait(live.done)
+check(kept(live_work, 'late', late) is None, 'a capture read as it was written that grew after its close keeps no rows')
+
+
 # --- the follower: a TCP stream across a cut ----------------------------------------------
 def ip4(src, dst, payload):
     return struct.pack('>BBHHHBBH4s4s', 0x45, 0, 20 + len(payload), 1, 0, 64, 6, 0, bytes(src), bytes(dst)) + payload
@@ -102,11 +135,18 @@ with open(os.path.join(work, 'roles.json'), 'w') as f:
 cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
 cut.block(capture.SHB, chunks._section('<'), '<')
 cut.block(capture.IDB, chunks._interface('<', 1), '<')
+# TC_four runs long: its capture is read as it is written (from LIVE after its start).
+capture.LIVE = 0.0
+live_used = False
 for k, (tc, segments) in enumerate(plan):
     begin = T + 10 * k
     cut.mark(('begin', 'M.' + tc, begin))
     for j, (port, seq, flags, data) in enumerate(segments):
         cut.block(capture.EPB, segment(begin + 1 + j, port, 80, seq, flags, data), '<')
+        if tc == 'TC_four':
+            cut.settle(begin + 1 + j + 0.1)
+            live_used = live_used or bool(cut.live)
+check(live_used, 'the capture of the test case that runs long read as it is written')
 cut.close_all()
 wait(cut.reading_done)
 cut.discard()
