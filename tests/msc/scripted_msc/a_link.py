@@ -490,6 +490,9 @@ class ALink:
         if not self.reset_seen:
             # A BSC that has not reset may hold stale connections: refused.
             self.cr_before_reset = True
+            if self.msc.faults.on('cr_before_reset_kept'):
+                print('A link %d: fault: a CR before the RESET left open' % self.index, flush=True)
+                return
             self.send_sccp(sccp.cref(m['src'], sccp.REF_SUBSYSTEM_FAILURE))
             return
         if self.restarted:

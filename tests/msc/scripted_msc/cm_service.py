@@ -56,6 +56,10 @@ class CmService:
         sub.conn = c
         handover.bind_classmarks(c, sub)
         refused = self.asci.refusal_cause(sub, m['service'])
+        if self.faults.on('cm_service_refused'):
+            # the known subscriber's service refused before any procedure
+            print('%s: fault: CM SERVICE REJECT #17 at once' % c.ran.upper(), flush=True)
+            refused = dtap.CAUSE_NETWORK_FAILURE
         if m['service'] == dtap.CM_SERVICE_LCS:
             # Location services are a service option this MSC does not offer: #32
             # (24.008 4.5.1.1), refused as a real MSC refuses it, before the COMMON ID.

@@ -216,6 +216,12 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
                 c.send_dtap(dtap.cm_serv_reject(dtap.CAUSE_INVALID_MANDATORY_INFO))
             await self.clear(c)
             return
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and self.faults.on('lu_refused_at_once'):
+            # the update refused before any procedure, the HLR never asked
+            print('%s: fault: LOCATION UPDATING REJECT #17 at once' % c.ran.upper(), flush=True)
+            c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
+            await self.clear(c)
+            return
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':

@@ -40,6 +40,13 @@ SCENARIOS = [
     Scenario('cr_before_reset', 'TC_cr_before_reset', None,
              'a RESET that follows a CONNECTION REQUEST on its link is never acknowledged',
              {'TC_cr_before_reset': r'^no BSSMAP RESET ACK seen!$'}),
+    Scenario('cr_before_reset_kept', 'TC_cr_before_reset', None,
+             'a CONNECTION REQUEST before the RESET neither refused nor confirmed, left open beside the '
+             'RESET ACKNOWLEDGE',
+             {'TC_cr_before_reset': r'^the connection the BSC opened before its RESET was neither refused '
+                                   r'nor confirmed within 4 s of the RESET, which was acknowledged: '
+                                   r'expected it refused or released [(]48[.]008 3[.]1[.]4[.]1. ITU-T '
+                                   r'Q[.]714 3[.]2, 3[.]3[)]$'}),
     Scenario('lu_imsi_noauth_tmsi', 'TC_lu_imsi_noauth_tmsi', 1,
              'LOCATION UPDATING ACCEPT without a TMSI although TMSIs are assigned',
              {'TC_lu_imsi_noauth_tmsi': r'^Expected TMSI but no TMSI was allocated$'}),

@@ -4,7 +4,9 @@ supervision timers T3250, T3260 and T3270, and CM SERVICE ABORT.  By default
 the MSC plays 3GPP's behaviour; each fault plays what the newer release does
 instead: LU REJECT #3 without AUTHENTICATION REJECT, CM SERVICE ABORT not
 understood, and its connection set-up guard, which rejects with #22 5 s after
-the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire.  The guard's
+the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire.  Two more
+refuse at once a location update or CM service that the test case expects
+accepted, which ends the handler's wait naming the reject.  The guard's
 scenarios of test cases whose subscribers other scenarios use, or whose
 mobile names no known identity (an unknown TMSI), have no subscriber: they
 apply to every connection; so has the ignored abort whose request is then
@@ -76,6 +78,10 @@ _TIMER_FAULT = '%s runs %s (%s s instead of 12 s, 24.008 Table 11.2)'
 _MM_TIMERS = [('T3250', 'TC_lu_imsi_timeout_tmsi_realloc', 'the LOCATION UPDATING ACCEPT with a TMSI', '4.3.1.5'),
               ('T3260', 'TC_lu_t3260', 'the AUTHENTICATION REQUEST', '4.3.2.6'),
               ('T3270', 'TC_lu_tmsi_t3270', 'the IDENTITY REQUEST', '4.3.3.3')]
+
+# A request refused at once: the step the handler waited in, the reject and the RAN it came on.
+_REFUSED = (r'^waiting for %s [(]since [0-9:.]+[)], got %s cause #17 on %s: the MSC refused the '
+            r'procedure$')
 
 SCENARIOS = [
     # No subscriber: the mobile names only an unknown TMSI.
@@ -156,6 +162,23 @@ SCENARIOS = [
              {'TC_cm_serv_abort_ss': NO_ABORT}),
     Scenario('cm_serv_abort_reject_188', 'TC_cm_serv_abort_mo_call', None, REJECT_188_FAULT,
              {'TC_cm_serv_abort_mo_call': REJECT_188}),
+    # No subscriber: each refuses every request of its kind, in runs of test cases that expect
+    # it accepted; the reject ends the handler's wait, named, on whichever interface the wait
+    # stood (the HLR's SendAuthInfo, the COMMON ID), and no guard runs out.
+    Scenario('lu_refused_at_once', 'TC_lu_imsi_auth_tmsi', None,
+             'every LOCATION UPDATING REQUEST refused with #17 at once, before any procedure, the HLR never asked',
+             {'TC_lu_imsi_auth_tmsi': _REFUSED % ('GSUP SendAuthInfo request on GSUP in f_mm_auth',
+                                                  'LOCATION UPDATING REJECT', 'BSC 0'),
+              'TC_lu_imsi_noauth_tmsi': _REFUSED % ('COMMON ID on BSC 0 in f_expect_common_id',
+                                                    'LOCATION UPDATING REJECT', 'BSC 0'),
+              'TC_iu_lu_and_mo_call': _REFUSED % ('GSUP SendAuthInfo request on GSUP in f_mm_auth',
+                                                  'LOCATION UPDATING REJECT', 'RNC 2')}),
+    Scenario('cm_service_refused', 'TC_lu_and_mo_call', None,
+             'every CM SERVICE REQUEST of a known subscriber refused with #17 at once, before any procedure',
+             {'TC_lu_and_mo_call': _REFUSED % ('COMMON ID on BSC 0 in f_expect_common_id',
+                                               'CM SERVICE REJECT', 'BSC 0'),
+              'TC_iu_lu_and_mo_call': _REFUSED % ('GSUP SendAuthInfo request on GSUP in f_mm_auth',
+                                                  'CM SERVICE REJECT', 'RNC 2')}),
 ]
 # No subscriber: the fault holds for whoever the run has, whose run holds the timer's test case alone.
 for _tmr, _tc, _after, _clause in _MM_TIMERS:
