@@ -324,14 +324,17 @@ SCENARIOS = [
     Scenario('gsup_limit_dropped_stuck', 'TC_gsup_limits', None,
              "after a GSUP request whose IMSI does not decode, dropped, the MSC answers the next valid "
              "InsertSubscriberData request neither",
+             # The update the unanswered request belongs to is refused (#17) within the row's
+             # 10 s wait for its result, which that refusal ends at once.
              {'TC_gsup_limits': r'^2 of 12 rows failed: gsup-isd-imsi-9, gsup-isd-imsi-255 [|] GSUP row '
                                 r'gsup-isd-imsi-9 [(]InsertSubscriberData request, IMSI of 9 octets, at most 8: '
-                                r'29[.]002 17[.]7[.]8 IMSI[)]: the row.s request dropped, the valid '
-                                r'InsertSubscriberData request after it left without any answer within 10 s, '
-                                r'expected InsertSubscriberData result: the MSC did not go on [|] GSUP row '
-                                r'gsup-isd-imsi-255 [(].*[)]: the row.s request dropped, the valid '
-                                r'InsertSubscriberData request after it left without any answer within 10 s, '
-                                r'expected InsertSubscriberData result: the MSC did not go on$'}),
+                                r'29[.]002 17[.]7[.]8 IMSI[)]: waiting for InsertSubscriberData result of the '
+                                r'valid request after gsup-isd-imsi-9 on GSUP in f_gsup_limit_went_on '
+                                r'[(]since [^)]*[)], got LOCATION UPDATING REJECT cause #17 on BSC 0: the MSC '
+                                r'refused the procedure [|] GSUP row gsup-isd-imsi-255 [(].*[)]: waiting for '
+                                r'InsertSubscriberData result of the valid request after gsup-isd-imsi-255 on '
+                                r'GSUP in f_gsup_limit_went_on [(]since [^)]*[)], got LOCATION UPDATING REJECT '
+                                r'cause #17 on BSC 0: the MSC refused the procedure$'}),
     # GSUP (vlr.py, auth.py, sms.py, ussd.py): the InsertSubscriberData of an over-long MSISDN or
     # IMSI answered with its result, the update with an over-long HLR Number accepted (as it is
     # without the fault: GSUP is no MAP, and the update does not depend on the number), the first
