@@ -125,17 +125,19 @@ SCENARIOS = [
     Scenario('ran_restart_links_kept_at_row', 'TC_dtap_limits', 53096,
              "the MSC restarts behind its STP (the BSC's link kept) at the location update of one row, "
              "unanswered, and refuses the BSC's next connection until the BSC resets again",
+             # The restart closes the VTY and the GSUP connection together: the HLR link's loss
+             # is named where its event reached the main component before the VTY's.
              {'TC_dtap_limits': r'^1 of 9 rows failed: dtap-cmserv-cm2-4 [|] the MSC went during row '
-                                r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed .*, and it closed its '
-                                r'GSUP connection to the HLR; the MSC restarted after its crash in TC_dtap_limits, '
-                                r'row dtap-cmserv-cm2-4$'}),
+                                r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed [^;]*'
+                                r'(, and it closed its GSUP connection to the HLR)?; the MSC restarted after its '
+                                r'crash in TC_dtap_limits, row dtap-cmserv-cm2-4$'}),
     Scenario('iu_restart_links_kept_at_row', 'TC_iu_dtap_limits', 53106,
              "the MSC restarts behind its STP (the RNC's link kept) at the location update of one row, "
              "unanswered, and refuses the RNC's next connection until the RNC resets again",
              {'TC_iu_dtap_limits': r'^1 of 9 rows failed: dtap-cmserv-cm2-4 [|] the MSC went during row '
-                                   r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed .*, and it closed '
-                                   r'its GSUP connection to the HLR; the MSC restarted after its crash in '
-                                   r'TC_iu_dtap_limits, row dtap-cmserv-cm2-4$'}),
+                                   r'dtap-cmserv-cm2-4, a crash: its VTY connection was closed [^;]*'
+                                   r'(, and it closed its GSUP connection to the HLR)?; the MSC restarted after '
+                                   r'its crash in TC_iu_dtap_limits, row dtap-cmserv-cm2-4$'}),
     # The same at the location update that attaches the subscriber of the row dtap-cmserv-mi-8
     # (53090 + 5) before its CM SERVICE REQUEST, every later A link closed as soon as it is
     # accepted: the link does not come back, and the table ends there naming that row and the
