@@ -171,6 +171,43 @@ class Reread:
         return True
 
 
+def _tshark_on_stdin(work, decode_as):
+    """(its output file, the process): a tshark at a lower priority than the test cases that
+    reads a capture from its standard input, which takes what it is given without blocking."""
+    out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
+    proc = subprocess.Popen(reader.tshark_command('-', FIELDS, decode_as + ['-Y', DISPLAY]),
+                            stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL,
+                            preexec_fn=lambda: os.nice(10))
+    os.set_blocking(proc.stdin.fileno(), False)
+    return out, proc
+
+
+def _give(proc, pending, all_given):
+    """Gives tshark what it takes now of pending (a bytearray), and ends its input once
+    all_given and nothing is left; where tshark has gone, the rest is dropped (the report reads
+    the captures itself)."""
+    while pending and proc.stdin is not None:
+        try:
+            n = os.write(proc.stdin.fileno(), pending)
+        except BlockingIOError:
+            return
+        except OSError:
+            pending.clear()
+            break
+        del pending[:n]
+    if all_given and not pending and proc.stdin is not None:
+        proc.stdin.close()
+        proc.stdin = None
+
+
+def _discard(proc, out):
+    proc.kill()
+    proc.wait()
+    if proc.stdin is not None:
+        proc.stdin.close()
+    out.close()
+
+
 class Live:
     """The rows of a capture still written (a test case that runs long, a table of rows), read
     as it grows: one tshark at a lower priority than the test cases, given the capture's copy
@@ -191,11 +228,7 @@ class Live:
         else:
             if ahead is not None:
                 ahead.discard()
-            self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
-            self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
-                                         stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
-                                         preexec_fn=lambda: os.nice(10))
-            os.set_blocking(self.proc.stdin.fileno(), False)
+            self.out, self.proc = _tshark_on_stdin(work, self.decode_as)
         self.copy = chunks.Copy()
         self.offset = 0
         self.pending = bytearray()
@@ -221,25 +254,10 @@ class Live:
             pass
 
     def flush(self):
-        while self.pending and self.proc.stdin is not None:
-            try:
-                n = os.write(self.proc.stdin.fileno(), self.pending)
-            except BlockingIOError:
-                return
-            except OSError:
-                self.pending.clear()  # tshark has gone: the report reads the capture itself
-                break
-            del self.pending[:n]
-        if self.stamp is not None and not self.pending and self.proc.stdin is not None:
-            self.proc.stdin.close()
-            self.proc.stdin = None
+        _give(self.proc, self.pending, self.stamp is not None)
 
     def discard(self):
-        self.proc.kill()
-        self.proc.wait()
-        if self.proc.stdin is not None:
-            self.proc.stdin.close()
-        self.out.close()
+        _discard(self.proc, self.out)
 
     def done(self):
         self.flush()
@@ -273,11 +291,7 @@ class Batch:
     def __init__(self, work, decode_as):
         self.work, self.decode_as = work, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
-        self.out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
-        self.proc = subprocess.Popen(reader.tshark_command('-', FIELDS, self.decode_as + ['-Y', DISPLAY]),
-                                     stdin=subprocess.PIPE, stdout=self.out, stderr=subprocess.DEVNULL,
-                                     preexec_fn=lambda: os.nice(10))
-        os.set_blocking(self.proc.stdin.fileno(), False)
+        self.out, self.proc = _tshark_on_stdin(work, self.decode_as)
         self.pending = bytearray()
         self.parts = None  # (Module.TC, its capture, its stamp, chunks.rewrite's frames or None, first frame)
 
@@ -298,26 +312,11 @@ class Batch:
         self.flush()
 
     def flush(self):
-        while self.pending and self.proc.stdin is not None:
-            try:
-                n = os.write(self.proc.stdin.fileno(), self.pending)
-            except BlockingIOError:
-                return
-            except OSError:
-                self.pending.clear()  # tshark has gone: the report reads the captures itself
-                break
-            del self.pending[:n]
-        if self.parts is not None and not self.pending and self.proc.stdin is not None:
-            self.proc.stdin.close()
-            self.proc.stdin = None
+        _give(self.proc, self.pending, self.parts is not None)
 
     def discard(self):
         """A tshark started ahead that got nothing to read (the part has ended)."""
-        self.proc.kill()
-        self.proc.wait()
-        if self.proc.stdin is not None:
-            self.proc.stdin.close()
-        self.out.close()
+        _discard(self.proc, self.out)
 
     def done(self):
         """Keeps each capture's rows once tshark has read them all; whether it has."""
