@@ -45,14 +45,22 @@ def send_report(report):
         if target is not None:
             subprocess.run(["node", JS_SENDER, target[0], str(target[1])] + report, check=True, timeout=20)
         return
-    text = report
+    send_datagrams([report.encode("latin-1")])
+
+
+def send_datagrams(datagrams, pause=0.0):
+    """Each datagram from the MSC's source address to the suite's StatsD server, `pause`
+    seconds after each; nothing where the suite named no server yet."""
     with lock:
         target, source = state["target"], state["source"]
     if target is None:
         return
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind((source, 0))
-    s.sendto(text.encode("latin-1"), target)
+    for d in datagrams:
+        s.sendto(d, target)
+        if pause:
+            time.sleep(pause)
     s.close()
 
 
@@ -93,27 +101,13 @@ def extra(cmd):
         return ""
     if words[1] == "burst":
         n, lines = (int(w) for w in words[2].split())
-        with lock:
-            target, source = state["target"], state["source"]
-        if target is not None:
-            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-            s.bind((source, 0))
-            for d in range(n):
-                s.sendto("".join("TTCN3.msc.0.burst.%d.%d:%d|c\n" % (d, k, k) for k in range(lines))
-                         .encode(), target)
-            s.close()
+        send_datagrams("".join("TTCN3.msc.0.burst.%d.%d:%d|c\n" % (d, k, k) for k in range(lines)).encode()
+                       for d in range(n))
         return ""
     if words[1] == "interval":
         n, lines = (int(w) for w in words[2].split())
-        with lock:
-            target, source = state["target"], state["source"]
-        if target is not None:
-            s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-            s.bind((source, 0))
-            for _ in range(n):
-                s.sendto("".join("TTCN3.msc.0.own.%d:1|c\n" % k for k in range(lines)).encode(), target)
-                time.sleep(0.002)
-            s.close()
+        send_datagrams(("".join("TTCN3.msc.0.own.%d:1|c\n" % k for k in range(lines)).encode()
+                        for _ in range(n)), pause=0.002)
         return ""
     if words[1] == "clear":
         with lock:
