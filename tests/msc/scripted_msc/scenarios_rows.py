@@ -100,15 +100,17 @@ SCENARIOS = [
     # A and Iu over IPA (msc.py ran_link_closed_at_row): the LOCATION UPDATING REQUEST of the row
     # dtap-lu-mi-8 of TC_dtap_limits (53090 + 2) is left unanswered and the IPA connection of its
     # BSC closed: that row fails naming the loss, the BSC connects again and resets the interface,
-    # and the eight other rows pass.  The same on Iu, TC_iu_dtap_limits (53100 + 2).
+    # and the eight other rows pass.  The same on Iu, TC_iu_dtap_limits (53100 + 2).  On A the
+    # BSC's CLASSMARK UPDATE follows the request at once: whether it went before the close reached
+    # the BSC is the machine's timing, so either is the last message named.
     Scenario('ran_link_closed_at_row', 'TC_dtap_limits', 53092,
              "the MSC closes the IPA connection of a BSC at the LOCATION UPDATING REQUEST of one row, "
              "unanswered, and takes the BSC's new connection",
              {'TC_dtap_limits': r'^1 of 9 rows failed: dtap-lu-mi-8 [|] DTAP row dtap-lu-mi-8 [(]LOCATION UPDATING '
                                 r'REQUEST, mobile identity [(]IMSI[)] of 8 octets, at most 8: 24[.]008 10[.]5[.]1[.]4, '
                                 r'23[.]003 2[.]2[)]: the MSC closed the IPA connection of the BSC at A [(]point code '
-                                r'193[)] after the BSC.s COMPLETE LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)]; '
-                                r'1 connection open$'}),
+                                r'193[)] after the BSC.s (COMPLETE LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)]|'
+                                r'CLASSMARK UPDATE); 1 connection open$'}),
     Scenario('iu_link_closed_at_row', 'TC_iu_dtap_limits', 53102,
              "the MSC closes the IPA connection of an RNC at the LOCATION UPDATING REQUEST of one row, "
              "unanswered, and takes the RNC's new connection",
@@ -151,8 +153,9 @@ SCENARIOS = [
                                 r'dtap-cmserv-cm2-64, dtap-cmserv-cm2-3 [|] 1 of 6 rows failed: dtap-cmserv-mi-8 [|] '
                                 r'DTAP row dtap-cmserv-mi-8 [(]CM SERVICE REQUEST, mobile identity [(]IMSI[)] of 8 '
                                 r'octets, at most 8: 24[.]008 10[.]5[.]1[.]4, 23[.]003 2[.]2[)]: the MSC closed the '
-                                r'IPA connection of the BSC at A [(]point code 193[)] after the BSC.s COMPLETE LAYER '
-                                r'3 INFORMATION [(]LOCATION UPDATING REQUEST[)]; 1 connection open$'}),
+                                r'IPA connection of the BSC at A [(]point code 193[)] after the BSC.s (COMPLETE LAYER '
+                                r'3 INFORMATION [(]LOCATION UPDATING REQUEST[)]|CLASSMARK UPDATE); 1 connection '
+                                r'open$'}),
     # A over M3UA (msc.py ran_link_closed_at_row, m3ua.py): the LOCATION UPDATING REQUEST of the
     # subscriber of the row gsup-ss-info-248 of TC_gsup_ss_limits (53080 + 0), which attaches it
     # before the HLR's ProcessSS request, is left unanswered and the SCTP association of its BSC's
