@@ -131,8 +131,9 @@ def request_a5_mask(m):
 def hlr_reject_cause(msc, imsi, answer):
     """The MM cause of the reject after the HLR's answer to a request: its
     GSUP cause (a TS 24.008 cause) relayed, #17 network failure when it sent
-    none or never answered (TS 29.010 4).  The faults of scenarios_causes.py
-    play MSCs that say otherwise."""
+    none or never answered (TS 29.010 4) or one that no network's reject
+    carries (dtap.CAUSES_NOT_IN_NETWORK_REJECT), as the real MSC maps it.  The
+    faults of scenarios_causes.py play MSCs that say otherwise."""
     if answer is None:
         if msc.faults.on('hlr_silent_congestion'):
             print('fault: reject #22 for the HLR\'s silence towards %s' % imsi, flush=True)
@@ -152,6 +153,12 @@ def hlr_reject_cause(msc, imsi, answer):
         print('GSUP: Cause of %d octets: its first read' % n, flush=True)
     if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and msc.faults.on('hlr_cause_not_relayed'):
         print('fault: reject #17 instead of the HLR\'s cause %d for %s' % (cause, imsi), flush=True)
+        return dtap.CAUSE_NETWORK_FAILURE
+    if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and cause in dtap.CAUSES_NOT_IN_NETWORK_REJECT:
+        if msc.faults.on('hlr_cause_relayed'):
+            print('fault: reject with the HLR\'s cause %d, which no network\'s reject carries, for %s'
+                  % (cause, imsi), flush=True)
+            return cause
         return dtap.CAUSE_NETWORK_FAILURE
     return cause
 

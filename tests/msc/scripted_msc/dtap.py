@@ -68,6 +68,11 @@ CAUSE_NETWORK_FAILURE = 0x11
 CAUSE_CONGESTION = 0x16
 CAUSE_PLMN_NOT_ALLOWED = 0x0B
 CAUSE_INVALID_MANDATORY_INFO = 0x60
+# Causes an HLR's error may give that no network's reject carries: the mobile's own #20 MAC
+# failure and #21 synch failure of its AUTHENTICATION FAILURE (TS 24.008 Annex G.3), GMM's #28
+# and #40 (10.5.5.14), which the MM reject's element lacks (10.5.3.6).  #23, the mobile's own
+# too, the real MSC relays (the recordings' TC_lu_imsi_reject), and so does this one.
+CAUSES_NOT_IN_NETWORK_REJECT = (20, 21, 28, 40)
 CAUSE_SEMANTICALLY_INCORRECT = 0x5F
 
 MI_IMSI = 1

@@ -11,7 +11,19 @@ from scenarios import Scenario
 # The HLR error rows of TC_lu_hlr_error_causes and TC_iu_lu_hlr_error_causes whose cause is not
 # #17, the one hlr_cause_not_relayed answers every row with: a deviation each.
 _HLR_ROWS_NOT_17 = ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
-                                     lambda row: row[1] != '17')
+                                     lambda row: row[1] != '17' and row[2] == 'HLR_CAUSE_RELAYED')
+# The rows whose cause no network's reject carries, which hlr_cause_relayed relays: a deviation
+# each, and one more where the cause is none of the MM causes of 24.008 10.5.3.6 at all (GMM's #28
+# and #40), which every reject's lu-reject-cause-defined names too.
+_HLR_ROWS_RELAYED = ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
+                                      lambda row: row[2] == 'HLR_CAUSE_MAPPED') + \
+    ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
+                      lambda row: row[2] == 'HLR_CAUSE_MAPPED' and row[1] in ('28', '40'))
+_HLR_RELAYED_UL_20 = (r'\[lu-reject-cause-hlr-error-mapped\] HLR row ul-20 [(]UpdateLocation error 20[)]: '
+                      r"LOCATION UPDATING REJECT after the HLR's UpdateLocation error 20: cause #20 [(]MAC "
+                      r"failure[)], expected a cause a network's reject may carry [(]#17 network failure, for "
+                      r"instance[)], not the HLR's #20, which no network's reject carries [(]the mobile's own, "
+                      r'24[.]008 Annex G[.]3[)]; ')
 
 SCENARIOS = [
     Scenario('hlr_silent_congestion', 'TC_lu_imsi_timeout_gsup', None,
@@ -49,6 +61,19 @@ SCENARIOS = [
                                     r"after the HLR's SendAuthInfo error 13: cause #17 [(]network "
                                     r'failure[)], expected #13 roaming not allowed in this '
                                     r"location area [(]the HLR's cause relayed"}),
+    Scenario('hlr_cause_relayed', 'TC_lu_hlr_error_causes', None,
+             "LU REJECT with the HLR's cause where no network's reject carries it (#20, #21, #28, #40)",
+             {'TC_lu_hlr_error_causes': '^%d deviations: ' % _HLR_ROWS_RELAYED + _HLR_RELAYED_UL_20 +
+                                        r'.*\[lu-reject-cause-defined\] HLR row ul-28 [(]UpdateLocation '
+                                        r'error 28[)]: LOCATION UPDATING REJECT: cause #28 [(]unassigned[)]'
+                                        r'.*\[lu-reject-cause-hlr-error-mapped\] HLR row sai-40 '
+                                        r'[(]SendAuthInfo error 40[)]: LOCATION UPDATING REJECT after the '
+                                        r"HLR's SendAuthInfo error 40: cause #40 [(]unassigned[)], expected "
+                                        r"a cause a network's reject may carry [(]#17 network failure, for "
+                                        r"instance[)], not the HLR's #40, which no network's reject carries "
+                                        r"[(]none of the reject's causes, 24[.]008 10[.]5[.]3[.]6[)]$",
+              'TC_iu_lu_hlr_error_causes': '^%d deviations: ' % _HLR_ROWS_RELAYED + _HLR_RELAYED_UL_20 +
+                                           r'.*\[lu-reject-cause-hlr-error-mapped\] HLR row sai-40 .*$'}),
     Scenario('check_imei_nack_cause', 'TC_lu_imsi_auth_tmsi_check_imei_nack', None,
              "LU REJECT #17 for the HLR's CHECK IMEI NACK",
              {'TC_lu_imsi_auth_tmsi_check_imei_nack': r'^\[lu-reject-cause-check-imei\] LOCATION '
