@@ -337,6 +337,10 @@ class IuConn(a_link.AConn):
         if faults.on('ies_smc_ciphering_offered') and not uea:
             print('Iu: fault: UEA1 and UEA2 offered although "encryption uea 0"', flush=True)
             uea = (ranap.UEA1, ranap.UEA2)
+        elif faults.on('iu_uea_both_offered') and uea != (ranap.UEA1, ranap.UEA2):
+            print('Iu: fault: UEA1 and UEA2 offered although "encryption uea %s"' %
+                  ' '.join(str(a) for a in settings(self.link.msc).uea), flush=True)
+            uea = (ranap.UEA1, ranap.UEA2)
         elif faults.on('ies_smc_ciphering_left_out') and uea:
             print('Iu: fault: SECURITY MODE COMMAND without ciphering although UEA%s set' %
                   '+'.join(str(a) for a in uea), flush=True)

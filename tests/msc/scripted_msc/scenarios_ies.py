@@ -4,7 +4,12 @@ it for the situation its test case creates, and names the reason the
 suite's check of that element must give.  None has a subscriber of its own:
 each applies to every message of its kind, in a run of its test case alone
 (tests/msc/ies/CMakeLists.txt)."""
+import ttcn_tables
 from scenarios import Scenario
+
+# The rows of TC_iu_ciphering_uea, the MSC's "encryption uea" set to each: iu_uea_both_offered
+# offers UEA1 and UEA2 in every one of them, a deviation each.
+_UEA_ROWS = ttcn_tables.count('msc/MSC_Behaviour_Authentication.ttcn', 'c_iu_uea_rows', lambda row: True)
 
 # Reasons that several fault runs share.
 _IES_HO_COMMAND_CELL = (r'^\[handover-command-target-cell\] HANDOVER COMMAND: Cell Identifier .*, '
@@ -274,6 +279,16 @@ SCENARIOS = [
                                  r'demanded: awaited a SECURITY MODE COMMAND with the CK and '
                                  r'UEA1, UEA2, got one without ciphering [(]25[.]413 8[.]18[.]2, '
                                  r'33[.]102 6[.]6[)]$'}),
+    Scenario('iu_uea_both_offered', 'TC_iu_ciphering_uea', None,
+             'SECURITY MODE COMMAND offering UEA1 and UEA2 whatever "encryption uea" was set to',
+             {'TC_iu_ciphering_uea': r'^%d deviations: \[smc-encryption-configured\] UEA2 alone '
+                                     r'[(]"encryption uea 2"[)]: awaited a SECURITY MODE COMMAND '
+                                     r'permitting UEA2 only, got [{] 1, 2 [}] [(]25[.]413 8[.]18[.]2, '
+                                     r'9[.]2[.]1[.]12, 33[.]102 6[.]6[)]; .*\[smc-encryption-configured\] '
+                                     r'no encryption [(]"encryption uea 0"[)]: awaited a SECURITY MODE '
+                                     r'COMMAND without Encryption Information, or one permitting UEA0 '
+                                     r'alone, got [{] 1, 2 [}] [(]25[.]413 8[.]18[.]2, 9[.]2[.]1[.]12, '
+                                     r'33[.]102 6[.]6[)]$' % _UEA_ROWS}),
     # The envelopes the RAN emulation consumes: RESET ACKNOWLEDGE (48.008 3.1.4; 25.413 8.26),
     # Direct Transfer
     Scenario('reset_ack_selector', 'TC_lu_imsi_noauth_tmsi', None,
