@@ -6,7 +6,9 @@ the Iu side:
   vector (a mismatch is reported to the HLR, 33.102 6.3.6); AUTHENTICATION
   FAILURE #21 "synch failure" with AUTS re-synchronises once, a SendAuthInfo
   request carrying AUTS and the RAND of the failed challenge (33.102 6.3.5),
-  then a new challenge with the new vector; #20 "MAC failure", #23 "GSM
+  then a new challenge with the first of the HLR's new vectors (each new key
+  set's CKSN other than the one the mobile names, a re-used triplet's kept,
+  24.008 4.3.2.4); #20 "MAC failure", #23 "GSM
   authentication unacceptable" and a second synch failure end it;
 - the authentication reject procedure (4.3.2.5): after a LU or request by
   TMSI the mobile is first identified (IDENTITY REQUEST for its IMSI), then
