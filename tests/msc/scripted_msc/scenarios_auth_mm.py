@@ -65,7 +65,7 @@ _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATIO
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
 _SECOND_VECTOR = ("^\\[auth-request-vector\\] AUTHENTICATION REQUEST: RAND of the HLR's vector 2 of 3, expected "
-                  "0x[0-9A-F]{32}, the HLR's vector 1 of 3, the next unused [(]33[.]102 6[.]3[.]3, 6[.]3[.]5[)]$")
+                  "0x[0-9A-F]{32}, the HLR's vector 1 of 3, the next unused [(]33[.]102 6[.]3[.]2, 6[.]3[.]3, 6[.]3[.]5[)]$")
 
 
 def _mm_timer(when, tmr, after, clause):
