@@ -282,10 +282,14 @@ async def authenticate(msc, c, imsi):
     r = c.request or {}
     if policy.key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
             r.get('cksn') == getattr(sub, 'cksn', None):
-        if not msc.faults.on('cksn_reuse', sub.imsi):
+        new_key_set = msc.faults.on('auth_cksn_held', sub.imsi)
+        if not msc.faults.on('cksn_reuse', sub.imsi) and not new_key_set:
             c.kc, c.kc128 = sub.kc, getattr(sub, 'kc128', None)
             return True
         print('A: fault: the key of CKSN %d not re-used' % sub.cksn, flush=True)
+        if new_key_set:
+            # a new vector from the HLR rather than the triplet, numbered by auth_mm.new_cksn
+            sub.triplet = None
     def report():
         print('A: authentication of %s failed' % imsi, flush=True)
         msc.gsup.send(auth_fail_report(imsi))
@@ -296,10 +300,15 @@ async def authenticate(msc, c, imsi):
         # as the real MSC's recording of TC_cm_serv_cksn_none shows (43.020 leaves the
         # re-use of a triplet to the operator; a UMTS quintet is never kept for it).
         print('A: the GSM triplet of the last authentication of %s challenged again' % imsi, flush=True)
+        # The triplet's key is the one it gave before: it keeps its CKSN (24.008 4.3.2.4).
+        cksn = sub.cksn
+        if msc.faults.on('auth_reuse_cksn_changed', imsi):
+            print('A: fault: the re-used triplet numbered anew, CKSN %d' % ((cksn + 1) % 7), flush=True)
+            cksn = (cksn + 1) % 7
         vec = await auth_mm.challenge(msc, c, imsi, dict(triplet), False,
-                                      lambda msg: msc.hlr_request(imsi, msg), report)
+                                      lambda msg: msc.hlr_request(imsi, msg), report, cksn=cksn)
         c.kc, c.kc128 = vec.get('kc', bytes(8)), None
-        sub.cksn, sub.kc, sub.kc128 = 0, c.kc, None
+        sub.cksn, sub.kc, sub.kc128 = c.auth_cksn, c.kc, None
         return True
     domain = gsup.CN_DOMAIN_CS
     if msc.faults.on('gsup_sai_ps_domain', imsi):
@@ -319,8 +328,8 @@ async def authenticate(msc, c, imsi):
     c.kc = c3(vec['ck'], vec['ik']) if umts else vec.get('kc', bytes(8))
     c.kc128 = kdf_kc128(vec['ck'], vec['ik']) if umts else None
     if sub is not None:
-        # The AUTHENTICATION REQUEST always assigns CKSN 0.
-        sub.cksn, sub.kc, sub.kc128 = 0, c.kc, c.kc128
+        # The CKSN the AUTHENTICATION REQUEST gave the key (auth_mm.new_cksn).
+        sub.cksn, sub.kc, sub.kc128 = c.auth_cksn, c.kc, c.kc128
         sub.triplet = None if umts else dict(vec)
     return True
 

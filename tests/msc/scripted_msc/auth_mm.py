@@ -6,7 +6,9 @@ the Iu side:
   vector (a mismatch is reported to the HLR, 33.102 6.3.6); AUTHENTICATION
   FAILURE #21 "synch failure" with AUTS re-synchronises once, a SendAuthInfo
   request carrying AUTS and the RAND of the failed challenge (33.102 6.3.5),
-  then a new challenge with the new vector; #20 "MAC failure", #23 "GSM
+  then a new challenge with the first of the HLR's new vectors (each new key
+  set's CKSN other than the one the mobile names, a re-used triplet's kept,
+  24.008 4.3.2.4); #20 "MAC failure", #23 "GSM
   authentication unacceptable" and a second synch failure end it;
 - the authentication reject procedure (4.3.2.5): after a LU or request by
   TMSI the mobile is first identified (IDENTITY REQUEST for its IMSI), then
@@ -238,10 +240,28 @@ async def reject(msc, c, why):
     await end(msc, c)
 
 
-async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
+def new_cksn(msc, c, imsi):
+    """The CKSN of a new key set: 0, as the real MSC numbers every one, unless
+    the mobile named 0 for the key it holds (the CKSN of its request), then 1,
+    so that the two keys have two numbers (24.008 4.3.2.4).  The fault
+    auth_cksn_held numbers it 0 all the same, as the real MSC's recording of
+    TC_call_re_establishment_auth shows."""
+    r = getattr(c, 'request', None) or {}
+    if r.get('cksn', 7) != 0:
+        return 0
+    if msc.faults.on('auth_cksn_held', imsi):
+        print('MM: fault: the new key set numbered 0, the CKSN of the key the mobile holds', flush=True)
+        return 0
+    return 1
+
+
+async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch, cksn=None):
     """The authentication of 24.008 4.3.2 with the vector vec: the vector
     that the mobile's answer proved (a re-synchronised one after a synch
-    failure).  Every other outcome ends the connection (Released).
+    failure), its CKSN noted as c.auth_cksn: cksn for a vector used before,
+    which keeps its number, new_cksn's for a new one (the re-synchronised
+    vector too, the first of the HLR's new ones in their order, 33.102
+    6.3.5).  Every other outcome ends the connection (Released).
     ask_hlr(msg) gives the HLR's answer to a SendAuthInfo request or None;
     on_mismatch() reports the failed authentication to the HLR (33.102
     6.3.6): a wrong RES or SRES, and the mobile's AUTHENTICATION FAILURE that
@@ -249,16 +269,18 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
     again after the re-synchronisation), as the real MSC's recordings of
     TC_lu_auth_fail_mac and TC_lu_auth_resync_fail_again show."""
     resynced = False
+    if cksn is None:
+        cksn = new_cksn(msc, c, imsi)
     while True:
         autn = vec['autn'] if umts else None
         if not umts and msc.faults.on('auth_gsm_with_autn'):
             print('A: fault: a GSM challenge with an AUTN', flush=True)
             autn = bytes(16)
-        cksn = 0
+        c.auth_cksn = sent = cksn
         if msc.faults.on('auth_request_cksn_7'):
             print('A: fault: AUTHENTICATION REQUEST with CKSN 7, no key', flush=True)
-            cksn = 7
-        c.send_dtap(dtap.auth_request(vec['rand'], autn, cksn))
+            sent = 7
+        c.send_dtap(dtap.auth_request(vec['rand'], autn, sent))
         resp = await await_mobile(msc, c, [dtap.MM_AUTH_RESPONSE, MM_AUTH_FAILURE], timer(msc, c, 'T3260'),
                                   'the AUTHENTICATION REQUEST')
         if resp is None:
@@ -278,10 +300,15 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch):
             answer = await ask_hlr(gsup.sai_req(imsi))
         else:
             answer = await ask_hlr(sai_req_resync(imsi, auts, vec['rand']))
-        new = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
+        which = 0
+        if msc.faults.on('auth_resync_second_vector'):
+            print('MM: fault: the second of the HLR\'s re-synchronised vectors taken', flush=True)
+            which = 1
+        new = gsup.auth_tuple(answer, which) if answer and answer['type'] == gsup.SAI_RES else {}
         if not all(k in new for k in ('rand', 'autn', 'res', 'ck', 'ik')):
             await reject(msc, c, 're-synchronisation of %s failed' % imsi)
         vec = new
+        cksn = new_cksn(msc, c, imsi)
 
 
 # -- periodic updating and the implicit detach (24.008 4.4.2, 23.012) ---------

@@ -158,6 +158,7 @@ def decode(l3):
     m = {'pd': pd, 'ti': l3[0] >> 4, 'type': l3[1] & 0x3F, 'raw': bytes(l3)}
     if pd == PD_MM and m['type'] == MM_LU_REQUEST:
         m['lu_type'] = l3[2] & 0x0F
+        m['cksn'] = (l3[2] >> 4) & 0x07
         m['lai'] = bytes(l3[3:8])
         n = l3[9]
         m['mi'] = parse_mi(l3[10:10 + n])
@@ -176,10 +177,14 @@ def decode(l3):
         i = 4 + n
         m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])
         m['mi_len'] = l3[i]
+    elif pd == PD_MM and m['type'] == MM_CM_REEST_REQUEST:
+        # 9.2.4: the key sequence number in the low half of the octet after the type
+        m['cksn'] = l3[2] & 0x07
     elif pd == PD_MM and m['type'] == MM_IMSI_DETACH:
         # MS classmark 1, then the mobile identity (10.2.12).
         m['mi'] = parse_mi(l3[4:4 + l3[3]])
     elif pd == PD_RR and m['type'] == RR_PAGING_RESPONSE:
+        m['cksn'] = l3[2] & 0x07
         n = l3[3]
         i = 4 + n
         m['mi'] = parse_mi(l3[i + 1:i + 1 + l3[i]])

@@ -63,13 +63,15 @@ def encode(msg_type, elements):
 def decode(buf):
     if not buf:
         raise ValueError('empty GSUP message')
-    m = {'type': buf[0], 'ies': {}}
+    m = {'type': buf[0], 'ies': {}, 'tuples': []}
     i = 1
     while i + 2 <= len(buf):
         tag, n = buf[i], buf[i + 1]
         if i + 2 + n > len(buf):
             raise ValueError('GSUP element 0x%02x runs past the message' % tag)
         m['ies'].setdefault(tag, bytes(buf[i + 2:i + 2 + n]))
+        if tag == IE_AUTH_TUPLE:
+            m['tuples'].append(bytes(buf[i + 2:i + 2 + n]))
         i += 2 + n
     if IE_IMSI in m['ies']:
         m['imsi'] = tbcd_digits(m['ies'][IE_IMSI])
@@ -89,11 +91,15 @@ def sai_req(imsi, domain=CN_DOMAIN_CS):
                             (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
-def auth_tuple(m):
-    """The first authentication tuple of a SendAuthInfo result, by the
-    names of AUTH_TUPLE_IES; its elements are tag, length, value as the
-    message's are."""
-    inner = decode(bytes([0]) + m['ies'].get(IE_AUTH_TUPLE, b''))['ies']
+def auth_tuple(m, which=0):
+    """The first authentication tuple of a SendAuthInfo result (which: the
+    one at that place of the HLR's order), by the names of AUTH_TUPLE_IES,
+    {} where the result has none there; its elements are tag, length, value
+    as the message's are."""
+    tuples = m.get('tuples') or [m['ies'].get(IE_AUTH_TUPLE, b'')]
+    if which >= len(tuples):
+        return {}
+    inner = decode(bytes([0]) + tuples[which])['ies']
     return {name: inner[tag] for tag, name in AUTH_TUPLE_IES.items() if tag in inner}
 
 

@@ -64,6 +64,8 @@ T3260_REJECT_188 = ('^2 deviations: \\[lu-reject-cause-defined\\] LOCATION UPDAT
 _RESYNC = ('^\\[gsup-sai-resync-auts\\] SendAuthInfo request after AUTHENTICATION FAILURE #21 synch failure without the AUTS and the RAND '
            'of the failed challenge [(]33[.]102 6[.]3[.]5, 24[.]008 4[.]3[.]2[.]5, 4[.]3[.]2[.]6[)]: ')
 _SYNCH_AGAIN = 'a second AUTHENTICATION FAILURE #21 synch failure'
+_SECOND_VECTOR = ("^\\[auth-request-vector\\] AUTHENTICATION REQUEST: RAND of the HLR's vector 2 of 3, expected "
+                  "0x[0-9A-F]{32}, the HLR's vector 1 of 3, the next unused [(]33[.]102 6[.]3[.]2, 6[.]3[.]3, 6[.]3[.]5[)]$")
 
 
 def _mm_timer(when, tmr, after, clause):
@@ -136,6 +138,11 @@ SCENARIOS = [
     Scenario('iu_auth_resync', 'TC_iu_lu_auth_resync', 3460,
              'the re-synchronisation asks the HLR for a vector without AUTS and RAND',
              {'TC_iu_lu_auth_resync': _RESYNC}),
+    # No subscriber: TC_lu_auth_resync's and TC_iu_lu_auth_resync's are auth_resync's and
+    # iu_auth_resync's.
+    Scenario('auth_resync_second_vector', 'TC_lu_auth_resync', None,
+             'the challenge after the re-synchronisation takes the second of the HLR\'s new vectors',
+             {tc: _SECOND_VECTOR for tc in ('TC_lu_auth_resync', 'TC_iu_lu_auth_resync')}),
     Scenario('auth_resync_fail_again', 'TC_lu_auth_resync_fail_again', 3411, _NO_AUTH_REJECT,
              {'TC_lu_auth_resync_fail_again': _no_reject(_SYNCH_AGAIN)}),
     Scenario('iu_auth_resync_fail_again', 'TC_iu_lu_auth_resync_fail_again', 3461, _NO_AUTH_REJECT,
@@ -211,6 +218,21 @@ SCENARIOS.append(Scenario(
     'the VLR keeps the cell of the attach after a normal update from another location area',
     {'TC_lu_normal_other_la': r'^show subscriber imsi [0-9]+ conn shows mismatching LAC / cell ID '
                               r'in the VLR part'}))
+SCENARIOS.append(Scenario(
+    'auth_reuse_cksn_changed', 'TC_cm_serv_cksn_none', None,
+    'the GSM triplet challenged again with a CKSN other than the one it had',
+    {'TC_cm_serv_cksn_none': r'^\[auth-request-cksn-key-set\] AUTHENTICATION REQUEST: CKSN 1 with the '
+                             r"HLR's vector 1 used before, expected 0, the CKSN it had: its key is the same "
+                             r'[(]24[.]008 4[.]3[.]2[.]4[)]$'}))
+SCENARIOS.append(Scenario(
+    'auth_cksn_held', 'TC_cm_serv_cksn_reuse', None,
+    'the key the mobile names not re-used: a new vector from the HLR, numbered 0 as the key the mobile holds '
+    '(the real MSC\'s recording of TC_call_re_establishment_auth numbers a new key set so)',
+    {'TC_cm_serv_cksn_reuse': r'^2 deviations: \[auth-request-cksn-key-set\] AUTHENTICATION REQUEST: CKSN 0 for a '
+                              r'new key set, the one the mobile holds for its stored key, expected another '
+                              r"[(]24[.]008 4[.]3[.]2[.]4[)]; \[cksn-reuse\] AUTHENTICATION REQUEST although the "
+                              r"mobile's CKSN 0 named the key of its last authentication and the MSC may re-use it "
+                              r'[(]24[.]008 4[.]3[.]2[.]4[)]$'}))
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',
