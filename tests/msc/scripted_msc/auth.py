@@ -282,14 +282,10 @@ async def authenticate(msc, c, imsi):
     r = c.request or {}
     if policy.key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
             r.get('cksn') == getattr(sub, 'cksn', None):
-        new_key_set = msc.faults.on('auth_cksn_held', sub.imsi)
-        if not msc.faults.on('cksn_reuse', sub.imsi) and not new_key_set:
+        if not msc.faults.on('cksn_reuse', sub.imsi):
             c.kc, c.kc128 = sub.kc, getattr(sub, 'kc128', None)
             return True
         print('A: fault: the key of CKSN %d not re-used' % sub.cksn, flush=True)
-        if new_key_set:
-            # a new vector from the HLR rather than the triplet, numbered by auth_mm.new_cksn
-            sub.triplet = None
     def report():
         print('A: authentication of %s failed' % imsi, flush=True)
         msc.gsup.send(auth_fail_report(imsi))

@@ -240,19 +240,13 @@ async def reject(msc, c, why):
     await end(msc, c)
 
 
-def new_cksn(msc, c, imsi):
+def new_cksn(c):
     """The CKSN of a new key set: 0, as the real MSC numbers every one, unless
     the mobile named 0 for the key it holds (the CKSN of its request), then 1,
-    so that the two keys have two numbers (24.008 4.3.2.4).  The fault
-    auth_cksn_held numbers it 0 all the same, as the real MSC's recording of
-    TC_call_re_establishment_auth shows."""
+    so that the two keys have two numbers (24.008 4.3.2.4; the real MSC's
+    recording of TC_call_re_establishment_auth numbers that one 0 too)."""
     r = getattr(c, 'request', None) or {}
-    if r.get('cksn', 7) != 0:
-        return 0
-    if msc.faults.on('auth_cksn_held', imsi):
-        print('MM: fault: the new key set numbered 0, the CKSN of the key the mobile holds', flush=True)
-        return 0
-    return 1
+    return 1 if r.get('cksn', 7) == 0 else 0
 
 
 async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch, cksn=None):
@@ -270,7 +264,7 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch, cksn=None):
     TC_lu_auth_fail_mac and TC_lu_auth_resync_fail_again show."""
     resynced = False
     if cksn is None:
-        cksn = new_cksn(msc, c, imsi)
+        cksn = new_cksn(c)
     while True:
         autn = vec['autn'] if umts else None
         if not umts and msc.faults.on('auth_gsm_with_autn'):
@@ -308,7 +302,7 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch, cksn=None):
         if not all(k in new for k in ('rand', 'autn', 'res', 'ck', 'ik')):
             await reject(msc, c, 're-synchronisation of %s failed' % imsi)
         vec = new
-        cksn = new_cksn(msc, c, imsi)
+        cksn = new_cksn(c)
 
 
 # -- periodic updating and the implicit detach (24.008 4.4.2, 23.012) ---------

@@ -225,15 +225,6 @@ SCENARIOS.append(Scenario(
                              r"HLR's vector 1 used before, expected 0, the CKSN it had: its key is the same "
                              r'[(]24[.]008 4[.]3[.]2[.]4[)]$'}))
 SCENARIOS.append(Scenario(
-    'auth_cksn_held', 'TC_cm_serv_cksn_reuse', None,
-    'the key the mobile names not re-used: a new vector from the HLR, numbered 0 as the key the mobile holds '
-    '(the real MSC\'s recording of TC_call_re_establishment_auth numbers a new key set so)',
-    {'TC_cm_serv_cksn_reuse': r'^2 deviations: \[auth-request-cksn-key-set\] AUTHENTICATION REQUEST: CKSN 0 for a '
-                              r'new key set, the one the mobile holds for its stored key, expected another '
-                              r"[(]24[.]008 4[.]3[.]2[.]4[)]; \[cksn-reuse\] AUTHENTICATION REQUEST although the "
-                              r"mobile's CKSN 0 named the key of its last authentication and the MSC may re-use it "
-                              r'[(]24[.]008 4[.]3[.]2[.]4[)]$'}))
-SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',
     {'TC_cm_serv_cksn_reuse': r"^\[cksn-reuse\] AUTHENTICATION REQUEST although the mobile's CKSN "
