@@ -186,6 +186,9 @@ class Counters:
         if name == 'vlr.0.detach.imsi_det_req' and faults.on('vlr_detach_counted_as_t3212'):
             print('VLR: fault: an IMSI detach counted as the expiry of the mobile reachable timer', flush=True)
             name = 'vlr.0.detach.t3212_timeout'
+        if name == 'vlr.0.detach.t3212_timeout' and faults.on('vlr_t3212_counted_as_detach'):
+            print('VLR: fault: the expiry of the mobile reachable timer counted as an IMSI detach', flush=True)
+            name = 'vlr.0.detach.imsi_det_req'
         if name == 'loc_update_type.detach' and faults.on('lu_counter_detach_uncounted'):
             print('MM: fault: an IMSI detach not counted', flush=True)
             return
