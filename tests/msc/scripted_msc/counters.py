@@ -494,12 +494,11 @@ class Counters:
             elif from_msc and not mo and mt == 0x3B:
                 # the sessions the HLR opens: the VTY's USSD notification (ussd.py vty_notify,
                 # which marks its transaction) is none, and the real MSC counts nothing for it
-                if key[0] in st.vty_notify_tis and not self.msc.faults.on('stat_vty_notify_counted'):
-                    st.vty_notify_tis.discard(key[0])
-                    return
                 if key[0] in st.vty_notify_tis:
-                    print('counters: fault: the REGISTER of the VTY\'s USSD notification counted', flush=True)
                     st.vty_notify_tis.discard(key[0])
+                    if not self.msc.faults.on('stat_vty_notify_counted'):
+                        return
+                    print('counters: fault: the REGISTER of the VTY\'s USSD notification counted', flush=True)
                 self.count('nc_ss.mt_established')
             else:
                 return
