@@ -325,6 +325,9 @@ def configure(msc, node, line):
 # wait for it), and margin, by how much the mobile reachable timer runs longer
 # than T3212 (24.008 4.4.2's default, 4 minutes).
 TIMERS = {'check': 10.0, 'margin': 240.0}
+# How long after the implicit detach the fault vlr_t3212_counted_as_detach counts it: after the
+# CTRL list showed the subscriber gone, as a VLR that counts as it frees the record.
+T3212_COUNT_LATE = 1.0
 
 
 def _reachable_secs(msc, sub):
@@ -370,7 +373,11 @@ def expire_unreachable(msc):
               flush=True)
         sub.attached = False
         sub.updated_at = None
-        msc.counters.count('vlr.0.detach.t3212_timeout')
+        if msc.faults.on('vlr_t3212_counted_as_detach'):
+            # the faulty count comes as the VLR frees the record, after its lists showed the detach
+            asyncio.get_running_loop().call_later(T3212_COUNT_LATE, msc.counters.count, 'vlr.0.detach.t3212_timeout')
+        else:
+            msc.counters.count('vlr.0.detach.t3212_timeout')
         if msc.gsup and msc.faults.on('implicit_detach_others_asked'):
             print('MM: fault: SendAuthInfo instead of the purge of %s' % sub.imsi, flush=True)
             msc.gsup.send(gsup.sai_req(sub.imsi))

@@ -186,6 +186,9 @@ class Counters:
         if name == 'vlr.0.detach.imsi_det_req' and faults.on('vlr_detach_counted_as_t3212'):
             print('VLR: fault: an IMSI detach counted as the expiry of the mobile reachable timer', flush=True)
             name = 'vlr.0.detach.t3212_timeout'
+        if name == 'vlr.0.detach.t3212_timeout' and faults.on('vlr_t3212_counted_as_detach'):
+            print('VLR: fault: the expiry of the mobile reachable timer counted as an IMSI detach', flush=True)
+            name = 'vlr.0.detach.imsi_det_req'
         if name == 'loc_update_type.detach' and faults.on('lu_counter_detach_uncounted'):
             print('MM: fault: an IMSI detach not counted', flush=True)
             return
@@ -491,12 +494,11 @@ class Counters:
             elif from_msc and not mo and mt == 0x3B:
                 # the sessions the HLR opens: the VTY's USSD notification (ussd.py vty_notify,
                 # which marks its transaction) is none, and the real MSC counts nothing for it
-                if key[0] in st.vty_notify_tis and not self.msc.faults.on('stat_vty_notify_counted'):
-                    st.vty_notify_tis.discard(key[0])
-                    return
                 if key[0] in st.vty_notify_tis:
-                    print('counters: fault: the REGISTER of the VTY\'s USSD notification counted', flush=True)
                     st.vty_notify_tis.discard(key[0])
+                    if not self.msc.faults.on('stat_vty_notify_counted'):
+                        return
+                    print('counters: fault: the REGISTER of the VTY\'s USSD notification counted', flush=True)
                 self.count('nc_ss.mt_established')
             else:
                 return

@@ -33,6 +33,19 @@ _STAT_REEST_CALL_ENDED_BY_OLD_RELEASE = (r'^2 deviations: \[stat-counter\] Stats
                                          r'DISCONNECT[)], expected [+]0 '
                                          r'[(]MSC_Settings[.]mp_stat_counters[)]$')
 
+_VLR_T3212_COUNTED_AS_DETACH = (r'^2 deviations: \[stat-counter\] StatsD vlr[.]0[.]detach[.]t3212_timeout '
+                                r'moved [+]0 after the implicit detach of the handler.s subscriber at the '
+                                r'mobile reachable timer [(][^)]*[)], expected [+]1 at least, one for the '
+                                r'handler.s subscriber [(]MSC_Settings[.]mp_stat_vlr_detach_t3212[)]. '
+                                r'\[stat-counter\] StatsD vlr[.]0[.]detach[.]imsi_det_req moved [+]1 '
+                                r'while the handlers saw 0 of its event [(]IMSI DETACH INDICATION of '
+                                r'a subscriber the VLR holds[)], expected [+]0 '
+                                r'[(]MSC_Settings[.]mp_stat_counters[)]$')
+_VLR_EXPIRE_COUNTED_AS_DETACH = (r'^\[stat-counter\] StatsD vlr[.]0[.]detach[.]imsi_det_req moved [+]1 '
+                                 r'while the handlers saw 0 of its event [(]IMSI DETACH INDICATION of '
+                                 r'a subscriber the VLR holds[)], expected [+]0 '
+                                 r'[(]MSC_Settings[.]mp_stat_counters[)]$')
+
 
 SCENARIOS = [
     Scenario('lu_counter_periodic_as_normal', 'TC_lu_periodic', None,
@@ -63,6 +76,22 @@ SCENARIOS = [
                                      r'[+]0 while the handlers saw 1 of its event [(]IMSI DETACH INDICATION of '
                                      r'a subscriber the VLR holds[)], expected [+]1 '
                                      r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    # The other way round: the implicit detach at the mobile reachable timer's expiry (24.008
+    # 4.4.2) counted as the mobile's IMSI DETACH INDICATION, on A and on Iu, and a second late
+    # (auth_mm.T3212_COUNT_LATE), after the CTRL list showed the subscriber gone: named every
+    # time, as the handler waits for the report of the expiry's count.
+    Scenario('vlr_t3212_counted_as_detach', 'TC_lu_implicit_detach', None,
+             "the VLR's implicit detach at the mobile reachable timer's expiry counted as an IMSI DETACH "
+             "INDICATION, a second after its lists showed it",
+             {tc: _VLR_T3212_COUNTED_AS_DETACH for tc in ('TC_lu_implicit_detach', 'TC_iu_lu_implicit_detach')}),
+    # The VTY's expire of a paged subscriber, in effect once its connection ended: no detach the
+    # VLR counts (the recordings' MSC moves no detach counter); the faulty variant counts it as
+    # an IMSI DETACH INDICATION a second after the CTRL list showed the subscriber gone.
+    Scenario('vlr_expire_counted_as_detach', 'TC_lu_and_expire_while_paging', None,
+             "the VTY's expire of a subscriber counted as an IMSI DETACH INDICATION, a second after its "
+             "lists showed it",
+             {tc: _VLR_EXPIRE_COUNTED_AS_DETACH
+              for tc in ('TC_lu_and_expire_while_paging', 'TC_iu_lu_and_expire_while_paging')}),
     Scenario('call_counter_complete_stuck', 'TC_call_counters_mo', None,
              'a call that was active and ended not counted as completed',
              {'TC_call_counters_mo': r'^2 deviations: \[call-counters\] StatsD call counters '

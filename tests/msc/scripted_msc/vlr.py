@@ -112,6 +112,10 @@ class Vlr:
             sub.expire_pending = False
             sub.attached = False
             sub.expired = True
+            if not sub.cancelled and self.faults.on('vlr_expire_counted_as_detach'):
+                print('VLR: fault: the expiry of %s counted as an IMSI detach, a second late' % sub.imsi, flush=True)
+                asyncio.get_running_loop().call_later(auth_mm.T3212_COUNT_LATE, self.counters.count,
+                                                      'vlr.0.detach.imsi_det_req')
             cancel.forgotten(self, sub)
 
     def identity_change(self, sub, c, detach=False):
