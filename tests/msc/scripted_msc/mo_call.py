@@ -1008,6 +1008,9 @@ class MoCall:
                     if msc.faults.on('mt_ringing_clear_cause_47'):
                         print('MNCC: fault: the ringing call the BSC cleared released with #47', flush=True)
                         cause = 47
+                elif msc.faults.on('radio_cleared_cause_18'):
+                    print('MNCC: fault: the call the BSC cleared released with #18 no user responding', flush=True)
+                    cause = 18
                 if call_control._st(self).state != call_control.N19_RELEASE_REQUEST:
                     c.send_dtap(dtap.release(self.ti, cause, location=0x1))
                 msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))
