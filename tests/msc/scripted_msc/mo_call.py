@@ -594,10 +594,12 @@ class MoCall:
     def iu_rab_without_bearer(self):
         """An MT call over Iu of 3.1 kHz audio (calls.py ITC_CODED): the RAB the RNC set up is
         a speech RAB, none that carries the modem's bearer (ranap.SPEECH_RAB), so the call
-        goes once it is up, as the real MSC of the recordings released it."""
+        goes once it is up, as the real MSC of the recordings released it (the fault
+        iu_data_call_on_speech_rab keeps it up on that RAB)."""
         req = getattr(self, 'req_bcap', None)
         return bool(self.CC_STARTS and self.c.ran == 'utran' and req and req.get('data') and
-                    req.get('transfer', 0) == 2)
+                    req.get('transfer', 0) == 2 and
+                    not self.msc.faults.on('iu_data_call_on_speech_rab', self.sub.imsi))
 
     async def _indicate_with_cn_side(self):
         """--setup-ind-after-cn-crcx: the core network side's connection made, call control
@@ -1008,6 +1010,9 @@ class MoCall:
                     if msc.faults.on('mt_ringing_clear_cause_47'):
                         print('MNCC: fault: the ringing call the BSC cleared released with #47', flush=True)
                         cause = 47
+                elif msc.faults.on('radio_cleared_cause_18'):
+                    print('MNCC: fault: the call the BSC cleared released with #18 no user responding', flush=True)
+                    cause = 18
                 if call_control._st(self).state != call_control.N19_RELEASE_REQUEST:
                     c.send_dtap(dtap.release(self.ti, cause, location=0x1))
                 msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause))

@@ -192,6 +192,9 @@ class MtCall(MoCall):
             if m['pd'] == dtap.PD_CC and m['type'] == dtap.CC_CONNECT:
                 self.stop_t310()
                 self.alerted = True
+                if self.msc.faults.on('mt_connected_as_refused', self.sub.imsi):
+                    print('MNCC: fault: the answered call taken for one not yet alerting', flush=True)
+                    self.alerted = False
                 self.ringing = False
                 # not active yet: call control's SETUP COMPLETE request makes it so (cc.py)
                 connected = self.sub.msisdn

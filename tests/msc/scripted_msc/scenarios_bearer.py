@@ -278,6 +278,16 @@ SCENARIOS = [
                                           r'transfer capability 2, .*; \[mt-call-bearer-refused\] row 3[.]1 kHz audio '
                                           r'ex PLMN .*: the call released towards the mobile by CC RELEASE with cause '
                                           r'#16, expected .*24[.]008 5[.]4[.]2, 10[.]5[.]4[.]11[)]$'}),
+    # The Iu call of 3.1 kHz audio, the one row it concerns, kept up on the speech RAB, which carries no modem's
+    # stream: the row's deviation.
+    Scenario('iu_data_call_on_speech_rab', 'TC_iu_mt_call_bearer_itc', None,
+             'the Iu call of 3.1 kHz audio kept up on the speech RAB the RNC set up',
+             {'TC_iu_mt_call_bearer_itc': r'^\[mt-call-data-on-speech-rab\] row 3[.]1 kHz audio ex PLMN '
+                                          r'[(]information transfer capability 2[)]: the data call of information '
+                                          r'transfer capability 2, 3[.]1 kHz audio ex PLMN [(].*[)] kept up on a '
+                                          r'RAB for speech [(]source statistics descriptor speech[)], expected a '
+                                          r'RAB that carries its stream, or the call released [(]25[.]413 '
+                                          r'9[.]2[.]1[.]3, 23[.]107 6[.]4[.]3[.]1, 27[.]001[)]$'}),
     # The facsimile group 3 call over A (53190 + 3), offered the mobile with its Bearer Capability,
     # released with #47 where its channel would be assigned: the row fails naming the ASSIGNMENT
     # REQUEST that never came, the other rows pass.

@@ -112,6 +112,26 @@ SCENARIOS = [
                                          r"HLR's cause relayed, 29[.]010 4, 24[.]008 Annex G, "
                                          r'29[.]118 9[.]4[.]17 codes it as 24[.]008 '
                                          r'10[.]5[.]3[.]6[)]$'}),
+    Scenario('radio_cleared_cause_18', 'TC_mo_cc_bssmap_clear', None,
+             'a call whose radio connection the BSC cleared released with #18 no user responding, a cause of '
+             'the normal class, towards call control (and the mobile)',
+             {'TC_mo_cc_bssmap_clear': r'^\[mncc-rel-ind-cause-radio-cleared\] MNCC REL indication of the '
+                                       r'alerting call whose radio connection the RAN cleared: cause #18 no '
+                                       r'user responding, expected one of the resource unavailable class, #34 '
+                                       r"to #47 [(]the suite's convention on MNCC, no 3GPP interface: "
+                                       r'24[.]008 10[.]5[.]4[.]11, Annex H[.]2[)]$',
+              'TC_mo_call_clear_request': r'^\[mncc-rel-ind-cause-radio-cleared\] MNCC REL indication of '
+                                          r'the active call whose radio connection the RAN cleared: cause '
+                                          r'#18 no user responding, expected one of the resource '
+                                          r"unavailable class, #34 to #47 [(]the suite's convention on "
+                                          r'MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]11, Annex '
+                                          r'H[.]2[)]$',
+              'TC_mt_call_clear_request': r'^\[mncc-rel-ind-cause-radio-cleared\] MNCC REL indication of '
+                                          r'the active call whose radio connection the RAN cleared: cause '
+                                          r'#18 no user responding, expected one of the resource '
+                                          r"unavailable class, #34 to #47 [(]the suite's convention on "
+                                          r'MNCC, no 3GPP interface: 24[.]008 10[.]5[.]4[.]11, Annex '
+                                          r'H[.]2[)]$'}),
     Scenario('clear_cause', 'TC_lu_imsi_noauth_tmsi', None,
              'CLEAR COMMAND with "equipment failure" at the end of a transaction',
              {'TC_lu_imsi_noauth_tmsi': r'^\[clear-cause\] CLEAR COMMAND at the end of the '

@@ -111,6 +111,14 @@ SCENARIOS = [
                                                r'party without number, presentation restricted '
                                                r'[(]24[.]081, 24[.]008 10[.]5[.]4[.]9[)], got CC '
                                                r'SETUP with the calling party '}),
+    Scenario('mt_connected_as_refused', 'TC_cc_status_enquiry_states', None,
+             'the answered MT call that call control released ended towards it with a REJ indication, as if '
+             'refused, instead of the REL confirmation of its request',
+             {'TC_cc_status_enquiry_states': r'^\[mncc-call-end-kind\] MNCC REJ indication at the end of '
+                                             r"the call [(]the mobile's DISCONNECT[)] after call control's REL "
+                                             r'request, expected MNCC REL confirmation, which answers the '
+                                             r"request [(]the suite's convention on MNCC, no 3GPP interface: "
+                                             r'24[.]008 5[.]4[.]4[)]$'}),
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
              {'TC_ran_assignment_failure': r'^ASSIGNMENT FAILURE: awaited the release of the call '
