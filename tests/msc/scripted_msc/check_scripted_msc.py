@@ -707,6 +707,22 @@ def drive_call_waiting(bsc, cc, vty, imsi, tmsi):
     c.expect_clear()
 
 
+def drive_mm_info(bsc, hlr, vty, imsi):
+    """With the MSC's MM information on ("mm info 1" in node network) the IMSI attach's accept is
+    followed by an MM INFORMATION (its wire form check_wire reads); off again after."""
+    for line in ('configure terminal', 'network', 'mm info 1', 'end'):
+        vty.cmd(line)
+    c = bsc.connect(dtap.lu_request(PLMN, 23, imsi))
+    c.recv()
+    hlr.update_location(imsi, True)
+    check(c.recv_dtap()['type'] == dtap.MM_LU_ACCEPT, 'A: LU ACCEPT of the IMSI attach, MM information on')
+    c.send_dtap(dtap.tmsi_realloc_complete())
+    check(c.recv_dtap()['type'] == dtap.MM_INFO, 'A: MM INFORMATION after the IMSI attach\'s accept')
+    c.expect_clear()
+    for line in ('configure terminal', 'network', 'mm info 0', 'end'):
+        vty.cmd(line)
+
+
 def stats_report(vty, statsd):
     """The counters of one "stats report": name -> value."""
     time.sleep(0.3)
@@ -943,6 +959,7 @@ def good_run(ports, bsc, vty, cc, hlr, mgw, statsd):
         drive_mt_setup(bsc, cc, scenarios.imsi_of(1), tmsi)
         drive_call_waiting(bsc, cc, vty, scenarios.imsi_of(1), tmsi)
         drive_expire(vty, scenarios.imsi_of(1), tmsi)
+        drive_mm_info(bsc, hlr, vty, scenarios.imsi_of(1))
     tmsi = drive_lu(bsc, hlr, vty, scenarios.imsi_of(1))
     drive_ctrl_expire(ports, vty, scenarios.imsi_of(1))
     drive_cancel(bsc, hlr, vty, scenarios.imsi_of(33))
@@ -986,7 +1003,8 @@ def check_wire(frames, ports):
                        'e212.imsi', 'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_port',
                        'gsm_a.dtap.cause', 'gsm_a.bssmap.rate_and_type', 'gsm_a.bssmap.perm_speech_v_ind',
                        'gsm_a.dtap.radio_channel_requirement', 'gsm_a.dtap.speech_vers_ind', 'gsm_a.dtap.itc',
-                       'gsm_a.bssmap.speech_codec', 'gsm_a_bssmap.s0_s15'])
+                       'gsm_a.bssmap.speech_codec', 'gsm_a_bssmap.s0_s15', 'gsm_a.dtap.text_string',
+                       'gsm_a.dtap.coding_scheme', 'gsm_a.dtap.number_of_spare_bits', 'gsm_a.dtap.timezone'])
     check(not [r for r in a if r['bad']], 'tshark: no A interface frame malformed or with an expert error')
 
     def seen(what, **want):
@@ -1024,6 +1042,11 @@ def check_wire(frames, ports):
             'gsm_a.dtap.speech_vers_ind': '0x04|0x05|0x0b|0x02|0x00|0x01'})
     seen('RELEASE "resources unavailable" of the refused data call',
          **{'gsm_a.dtap.msg_cc_type': '0x2d', 'gsm_a.dtap.cause': '0x2f'})
+    seen('MM INFORMATION with the full and short name in the GSM default alphabet, their spare bits, and the '
+         'time zone UTC in the local time zone and in the universal time and local time zone',
+         **{'gsm_a.dtap.msg_mm_type': '0x32', 'gsm_a.dtap.text_string': 'Kervane Mobile|Kervane',
+            'gsm_a.dtap.coding_scheme': '0|0', 'gsm_a.dtap.number_of_spare_bits': '6|7',
+            'gsm_a.dtap.timezone': '0x00|0x00'})
     for name, t in (('CALL PROCEEDING', '0x02'), ('ALERTING', '0x01'), ('CONNECT', '0x07'),
                     ('DISCONNECT', '0x25'), ('RELEASE', '0x2d')):
         seen(name, **{'gsm_a.dtap.msg_cc_type': t})

@@ -88,6 +88,8 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.counters = counters.Counters(self)
         # Call waiting (node network, "call-waiting", on as the MSC starts; call_waiting.py).
         self.call_waiting = True
+        # MM information (node network, "mm info 1"; off as the MSC starts; mm_info.py).
+        self.mm_info = False
         # What waits for a subscriber's answer to a paging: IMSI -> coroutine
         # function of the connection, which then holds it.
         self.paging_waiters = {}

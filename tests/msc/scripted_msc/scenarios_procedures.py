@@ -1,8 +1,10 @@
 """Scenarios of procedures the MSC runs besides the call's own (call_waiting.py,
-vty_ctrl.py): a second mobile-terminated call for a subscriber in an active call
+vty_ctrl.py, mm_info.py): a second mobile-terminated call for a subscriber in an active call
 refused as busy although call waiting is on, or offered although it is off;
 the CTRL command subscriber-expire answered with success while the VLR keeps
-the subscriber, or with success for an IMSI it does not hold.  None has a
+the subscriber, or with success for an IMSI it does not hold; the MM
+INFORMATION sent after the normal and periodic updates instead of after the
+IMSI attach, the MSC's MM information on.  None has a
 subscriber: the runs that switch one on hold only the test cases that
 exercise it."""
 from scenarios import Scenario
@@ -10,6 +12,12 @@ from scenarios import Scenario
 _SECOND = r'second call for the subscriber in an active call: '
 
 SCENARIOS = [
+    Scenario('mm_info_not_at_attach', 'TC_lu_imsi_noauth_tmsi', None,
+             "the MM INFORMATION after the normal and periodic updates' accepts instead of after the IMSI "
+             "attach's, the MSC's MM information on",
+             {'TC_lu_imsi_noauth_tmsi': r'^waiting for MM INFORMATION after the IMSI attach.s LOCATION UPDATING '
+                                        r'ACCEPT [(]the MSC.s MM information on[)] on BSC 0 in f_expect_mm_info '
+                                        r'[(]since [^)]*[)], got CLEAR COMMAND.* first$'}),
     Scenario('call_waiting_refused', 'TC_call_waiting_on', None,
              'a waiting call refused towards call control with #17 although call waiting is on',
              {'TC_call_waiting_on': r'^\[call-waiting-offered\] ' + _SECOND + r'released towards call control, cause #17, expected a CC '

@@ -52,6 +52,13 @@ SCENARIOS = [
              {'TC_sgsap_lu_and_mt_call': r'^\[clear-csfb-indication-missing\] CLEAR COMMAND: no CSFB Indication, '
                                          r'expected one on a connection that CS fallback brought [(]48[.]008 '
                                          r'3[.]2[.]1[.]21[)]$'}),
+    # The MM information (mm_info.py), which TC_sgsap_lu switches on: its element cut at its end,
+    # the universal time and local time zone without its zone.
+    Scenario('sgs_mm_info_cut', 'TC_sgsap_lu', None,
+             "the SGsAP-MM-INFORMATION-REQUEST's MM information element without its last octet",
+             {'TC_sgsap_lu': r'^\[sgs-mm-info-length\] SGsAP-MM-INFORMATION-REQUEST: MM information: element '
+                             r'0x47 of 8 octets cut to 7 by the element.s length [0-9]+, expected the MM '
+                             r'INFORMATION.s elements whole [(]29[.]118 9[.]4[.]12, 24[.]008 9[.]2[.]15a[)]$'}),
     Scenario('sgs_lu_accept_sgs_cause', 'TC_sgsap_lu', None,
              'SGsAP-LOCATION-UPDATE-ACCEPT with an SGs cause after its elements, which the message does not have',
              {'TC_sgsap_lu': r'^\[element-coding\] SGsAP-LOCATION-UPDATE-ACCEPT: the element of '

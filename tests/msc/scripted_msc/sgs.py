@@ -22,6 +22,7 @@ import os
 
 import bssmap
 import gsup
+import mm_info
 import sctp_assoc
 import sgsap
 import sms
@@ -459,6 +460,11 @@ class SgsInterface:
             print('SGs: fault: LOCATION-UPDATE-ACCEPT with an SGs cause', flush=True)
             accept += bytes([sgsap.IE_SGS_CAUSE, 1, 0x01])
         a.send(accept)
+        # The EPS location update type (29.118 9.4.7): 1 IMSI attach, 2 normal, as 24.008's
+        # update types name them for the MM information.
+        eps_type = m['ies'].get(sgsap.IE_EPS_LU_TYPE, b'\x01')[:1] or b'\x01'
+        if mm_info.after_attach(self.msc, mm_info.LU_TYPE_IMSI_ATTACH if eps_type[0] == 1 else 0):
+            a.send(sgsap.mm_information_request(imsi, mm_info.sgs_element(self.msc)))
         if imsi in self.paging:
             # A paging that the update overtook goes out again, now that the
             # MME serves the subscriber anew.

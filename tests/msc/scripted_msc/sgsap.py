@@ -51,6 +51,7 @@ IE_REJECT_CAUSE = 0x0F
 IE_EPS_DETACH_TYPE = 0x10
 IE_NON_EPS_DETACH_TYPE = 0x11
 IE_NAS_CONTAINER = 0x16
+IE_MM_INFORMATION = 0x17
 IE_ERRONEOUS_MESSAGE = 0x1B
 IE_SS_CODE = 0x1F
 IE_SERVICE_INDICATOR = 0x20
@@ -225,6 +226,12 @@ def lu_accept(imsi, lai, tmsi=None):
     if tmsi is not None:
         ies.append((IE_MOBILE_IDENTITY, dtap.tmsi_mi(tmsi)))
     return encode(LU_ACCEPT, ies)
+
+
+def mm_information_request(imsi, mm_information):
+    """The MM INFORMATION for the mobile, its elements in the MM information element
+    (29.118 9.4.12)."""
+    return encode(MM_INFORMATION_REQUEST, [(IE_IMSI, imsi_value(imsi)), (IE_MM_INFORMATION, mm_information)])
 
 
 def lu_reject(imsi, cause, lai=None):

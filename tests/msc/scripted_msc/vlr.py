@@ -16,6 +16,7 @@ import dtap
 import gsup
 import handover
 import imei
+import mm_info
 import sms
 import ussd
 from a_link import Closed
@@ -271,6 +272,7 @@ class Vlr:
             if not done:
                 await self.clear(c)
                 return
+        mm_info.send_after_update(self, c, m.get('lu_type', 0))
         if await self.sms.location_updated(c, sub):
             return
         if c.ran != 'utran' and self.faults.on('common_id_late_other_imsi'):

@@ -5,6 +5,7 @@ import time
 
 import auth_mm
 import call_waiting
+import mm_info
 import sgs
 import silent
 
@@ -49,7 +50,7 @@ class VtyCtrl:
             return [refused]
         self.imei_mode.configure(node, line)
         auth_mm.configure(self, node, line)
-        refused = call_waiting.configure(self, node, line)
+        refused = call_waiting.configure(self, node, line) or mm_info.configure(self, node, line)
         return [refused] if refused else []
 
     def vty_enable_command(self, line):
