@@ -278,6 +278,9 @@ async def authenticate(msc, c, imsi):
     c.kc = None
     if not policy.attempt_auth():
         return True
+    if msc.faults.on('auth_skipped'):
+        print('A: fault: no authentication though the network asks for it', flush=True)
+        return True
     sub = c.sub
     r = c.request or {}
     if policy.key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \

@@ -143,6 +143,9 @@ def mt_setup(call):
     if call.msc.faults.on('mt_setup_called_other'):
         print('CC: fault: SETUP with a Called Party BCD Number call control did not name', flush=True)
         called = '12345'
+    if call.msc.faults.on('mt_setup_never_sent'):
+        print('CC: fault: no SETUP to the paged mobile', flush=True)
+        return
     call.c.send_dtap(dtap.cc_setup_mt(call.ti, call.calling, ton, plan, presentation, screening, radio=radio,
                                       speech_versions=versions, called=called, called_type=called_type,
                                       bcap=_mt_data_bcap(call), useruser=getattr(call, 'useruser', None),

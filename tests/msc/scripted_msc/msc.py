@@ -224,6 +224,16 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             c.send_dtap(dtap.lu_reject(dtap.CAUSE_NETWORK_FAILURE))
             await self.clear(c)
             return
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and self.faults.on('lu_never_served'):
+            # the update taken and left: the HLR never asked, the mobile never answered
+            print('%s: fault: LOCATION UPDATING REQUEST left unserved' % c.ran.upper(), flush=True)
+            return
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and self.faults.on('lu_released_at_once'):
+            # the connection of the update released at once, without a reject or a CLEAR
+            print('%s: fault: the connection of the LOCATION UPDATING REQUEST released at once' % c.ran.upper(),
+                  flush=True)
+            self.release_sccp(c)
+            return
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':

@@ -186,6 +186,22 @@ SCENARIOS = [
                                                'CM SERVICE REJECT', 'BSC 0'),
               'TC_iu_lu_and_mo_call': _REFUSED % ('GSUP SendAuthInfo request on GSUP in f_mm_auth',
                                                   'CM SERVICE REJECT', 'RNC 2')}),
+    # No subscriber: the update's wait for the HLR's SendAuthInfo request ends on what the MSC
+    # did instead, at once, or on its own bound where the MSC did nothing; no guard runs out.
+    Scenario('lu_never_served', 'TC_lu_imsi_auth_tmsi', None,
+             'every LOCATION UPDATING REQUEST taken and left: neither the HLR asked nor the mobile answered',
+             {'TC_lu_imsi_auth_tmsi': r'^Timeout waiting for GSUP SendAuthInfo request on GSUP in f_mm_auth '
+                                      r'[(]since [0-9:.]+[)]; waited 5[.]0 s, nothing at the head of a queue$'}),
+    Scenario('lu_released_at_once', 'TC_lu_imsi_auth_tmsi', None,
+             'the connection of every LOCATION UPDATING REQUEST released at once, without a reject or a CLEAR '
+             'COMMAND, the HLR never asked',
+             {'TC_lu_imsi_auth_tmsi': r'^waiting for GSUP SendAuthInfo request on GSUP in f_mm_auth [(]since '
+                                      r'[0-9:.]+[)], got SCCP RELEASED on BSC 0: the MSC released the connection$'}),
+    Scenario('auth_skipped', 'TC_lu_imsi_auth_tmsi', None,
+             'no authentication where the network asks for it: the HLR asked to update the location at once',
+             {'TC_lu_imsi_auth_tmsi': r'^waiting for GSUP SendAuthInfo request on GSUP in f_mm_auth [(]since '
+                                      r'[0-9:.]+[)], got UPDATE LOCATION REQUEST on GSUP: the MSC sent another '
+                                      r'message than the step awaits$'}),
 ]
 # No subscriber: the fault holds for whoever the run has, whose run holds the timer's test case alone.
 for _tmr, _tc, _after, _clause in _MM_TIMERS:

@@ -54,7 +54,7 @@ SCENARIOS = [
                                              r'STATUS with cause #30 [(]response to STATUS ENQUIRY[)] and call '
                                              r'state 1 [(]call initiated[)] [(]24[.]008 5[.]5[.]3[.]1[)], got '
                                              r'nothing. waited [0-9]+[.][0-9] s[,;] (nothing at the head of a '
-                                             r'queue)?(at the head of the queue of [A-Z]+ since [^;]*)?$'}),
+                                             r'queue)?(at the head of the queue of [A-Z]+ since [^;]*(. else nothing at the head of a queue)?)?$'}),
     Scenario('cc_dtmf', 'TC_cc_dtmf', 3502,
              'STOP DTMF relayed to call control, its acknowledgement not passed on',
              {'TC_cc_dtmf': r'^STOP DTMF: awaited CC STOP DTMF ACKNOWLEDGE, got nothing within '
@@ -147,7 +147,7 @@ SCENARIOS = [
                                                 r'32[.]0* s. waited [0-9]+[.][0-9] s[,;] (nothing '
                                                 r'at the head of a queue)?(at the head of the '
                                                 r'queue of SMPP since before the wait: '
-                                                r'alert_notification)?$'}),
+                                                r'alert_notification(. else nothing at the head of a queue)?)?$'}),
     # The MSC's own wait for the target's answer, and the target's refusal acted on late.
     Scenario('ho_request_ack_wait_long', 'TC_ho_failure_no_request_ack', 3514,
              "the MSC waits three times as long as before (30 s) for the target's HANDOVER REQUEST "
@@ -178,13 +178,21 @@ SCENARIOS = [
              {'TC_mt_crcx_ran_reject': r'^no MNCC REL or DISC indication towards call control, '
                                        r'which knew of the call, within 30[.]0 s of the media '
                                        r"gateway's CRCX error$"}),
+    # The paged mobile's connection up, and no SETUP: the MT call's wait for it ends on its own
+    # bound, naming the MSC's silence, and no guard runs out.
+    Scenario('mt_setup_never_sent', 'TC_mt_crcx_ran_reject', None,
+             "no SETUP to the paged mobile once its connection is up",
+             {'TC_mt_crcx_ran_reject': r'^Timeout waiting for SETUP on BSC 0 in f_mt_call_start [(]since '
+                                       r'[0-9:.]+[)]; waited 5[.]0 s[,;] (nothing at the head of a queue)?'
+                                       r'(at the head of the queue of SMPP since before the wait: '
+                                       r'alert_notification(. else nothing at the head of a queue)?)?$'}),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
              {'TC_ran_reset_with_call': r'^BSS RESET: awaited the release of the call towards '
                                         r'call control .MNCC REL or DISC indication., got nothing '
                                         r'within 10 s. waited [0-9]+[.][0-9] s[,;] (nothing at '
                                         r'the head of a queue)?(at the head of the queue of SMPP '
-                                        r'since before the wait: alert_notification)?$'}),
+                                        r'since before the wait: alert_notification(. else nothing at the head of a queue)?)?$'}),
 ]
 # No subscriber: the fault holds for whoever the run has, whose run holds the timer's test case alone.
 for _tmr, _tc, _act, _after in _CC_TIMERS:

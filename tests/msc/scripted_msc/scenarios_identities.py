@@ -18,7 +18,7 @@ SCENARIOS = [
                                               r'alert_notification on SMPP at [0-9:.]+)?. waited '
                                               r'[0-9]+[.][0-9] s[,;] (nothing at the head of a '
                                               r'queue)?(at the head of the queue of SMPP since '
-                                              r'before the wait: alert_notification)?$',
+                                              r'before the wait: alert_notification(. else nothing at the head of a queue)?)?$',
               'TC_imsi_detach_by_alloc_tmsi/no-purge': r'^2 deviations: \[imsi-detach-by-tmsi\] '
                                                        r'the IMSI DETACH INDICATION by the '
                                                        r'allocated TMSI [0-9A-F]+: the subscriber '
@@ -43,7 +43,7 @@ SCENARIOS = [
                                                  r'[0-9:.]+)?. waited [0-9]+[.][0-9] s[,;] '
                                                  r'(nothing at the head of a queue)?(at the head '
                                                  r'of the queue of SMPP since before the wait: '
-                                                 r'alert_notification)?$',
+                                                 r'alert_notification(. else nothing at the head of a queue)?)?$',
               'TC_iu_imsi_detach_by_alloc_tmsi/no-purge': r'^2 deviations: '
                                                           r'\[imsi-detach-by-tmsi\] the IMSI '
                                                           r'DETACH INDICATION by the allocated '

@@ -66,7 +66,7 @@ SCENARIOS = [
                                                       r'[0-9]+[.][0-9] s[,;] (nothing at the head '
                                                       r'of a queue)?(at the head of the queue of '
                                                       r'SMPP since before the wait: '
-                                                      r'alert_notification)?$'}),
+                                                      r'alert_notification(. else nothing at the head of a queue)?)?$'}),
     # Call control answers with another codec than the one the MSC offered first: the MSC,
     # its own codecs without clock rates, finds none in common and gives the call up.
     Scenario('sdp_codec_clock_rate_lost', 'TC_lu_and_mo_call_sdp_codec_change', None,

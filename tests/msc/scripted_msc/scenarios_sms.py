@@ -22,6 +22,13 @@ SCENARIOS = [
              {'TC_lu_and_mo_sms': r'^Unexpected SMS related PDU from MSC: waiting for CP-ACK or '
                                   r'CP-DATA on BSC 0 in f_sms_expect [(]since [0-9:.]+[)], got '
                                   r'CP-DATA [(]RP-ERROR[)] cause #38$'}),
+    # The mobile's CP-DATA left without any answer, and the connection, holding nothing then,
+    # cleared: the clear ends the wait for the CP-ACK at once, named, and no guard runs out.
+    Scenario('sms_mo_cp_data_ignored', 'TC_lu_and_mo_sms', None,
+             "the mobile's CP-DATA ignored: no CP-ACK, the short message never sent on",
+             {'TC_lu_and_mo_sms': r'^waiting for CP-ACK or CP-DATA on BSC 0 in f_sms_expect [(]since '
+                                  r'[0-9:.]+[)], got CLEAR COMMAND cause #9 on BSC 0: the MSC released the '
+                                  r'connection$'}),
     # The answers on the mobile's transaction of a mobile-originated SMS over the RAN under
     # the flag of one the network opened: the deviation, and the short message goes on.
     Scenario('sms_cp_ti_flag', 'TC_lu_and_mo_sms', None,

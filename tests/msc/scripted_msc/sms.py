@@ -644,6 +644,9 @@ class SmsSession:
         ti, flag = m['ti'], m['ti_flag']
         if flag == 0:
             # A transaction the mobile opened.
+            if m['type'] == CP_DATA and self.msc.faults.on('sms_mo_cp_data_ignored'):
+                print('SMS: fault: the mobile\'s CP-DATA ignored, no CP-ACK', flush=True)
+                return
             if m['type'] == CP_DATA:
                 self.send(cp(ti, self._mo_flag('CP-ACK'), CP_ACK))
                 rp = m['rp']
