@@ -182,10 +182,8 @@ SCENARIOS = [
     # bound, naming the MSC's silence, and no guard runs out.
     Scenario('mt_setup_never_sent', 'TC_mt_crcx_ran_reject', None,
              "no SETUP to the paged mobile once its connection is up",
-             {'TC_mt_crcx_ran_reject': r'^Timeout waiting for SETUP on BSC 0 in f_mt_call_start [(]since '
-                                       r'[0-9:.]+[)]; waited 5[.]0 s[,;] (nothing at the head of a queue)?'
-                                       r'(at the head of the queue of SMPP since before the wait: '
-                                       r'alert_notification(. else nothing at the head of a queue)?)?$'}),
+             {'TC_mt_crcx_ran_reject': r'^Timeout waiting for SETUP on BSC 0 in f_mt_call_start [(]bound 5 s[)]; '
+                                       r'waited 5[.]0 s, nothing at the head of a queue$'}),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
              {'TC_ran_reset_with_call': r'^BSS RESET: awaited the release of the call towards '
