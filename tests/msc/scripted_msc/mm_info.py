@@ -11,6 +11,7 @@ the universal time and local time zone)."""
 import time
 
 import dtap
+import sms
 
 # The network's names, the scripted MSC's own (a network's configuration gives them).
 FULL_NAME = 'Kervane Mobile'
@@ -39,19 +40,9 @@ def network_name(text):
     """A network name's value (10.5.3.5a): octet 3 with the extension bit, the GSM default
     alphabet and the number of spare bits in the last octet, then the septets packed (23.038
     6.1.2.2; the names are of characters the alphabet has at their ASCII codes)."""
-    bits, n, out = 0, 0, bytearray()
-    for ch in text:
-        bits |= (ord(ch) & 0x7F) << n
-        n += 7
-        while n >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            n -= 8
-    spare = 0
-    if n:
-        out.append(bits & 0xFF)
-        spare = 8 - n
-    return bytes([0x80 | spare]) + bytes(out)
+    used = 7 * len(text) % 8
+    spare = 8 - used if used else 0
+    return bytes([0x80 | spare]) + sms.pack_7bit(text)
 
 
 def _swapped(v):
