@@ -250,6 +250,9 @@ bool read_ulen(BitReader& r, uint64_t& n, bool& more) {
     uint64_t b2;
     if (!r.bits(8, b2)) return false;
     n = ((b & 0x3F) << 8) | b2;
+    // a length below 128 has the one-octet form only (10.9.3.6): the two-octet
+    // one is no aligned PER an encoder writes
+    if (n < 128) return false;
   } else {
     uint64_t m = b & 0x3F;
     if (m < 1 || m > 4) return false;

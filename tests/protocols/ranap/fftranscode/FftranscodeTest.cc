@@ -180,6 +180,15 @@ TEST(Fftranscode, UnknownChoiceIndexAndValuesFail) {
   EXPECT_FALSE(run(Form::BER, Form::APER, hex("a01a80020080810101a211300fa00d300b800104810101a20380012e"), out, &err));
 }
 
+// A length below 128 written in the two-octet form, as no encoder writes aligned PER: the
+// PDU's open type of 9 octets, then the IE's of 2 (the message otherwise the first vector's).
+TEST(Fftranscode, TwoOctetLengthBelow128Fails) {
+  std::string out, err;
+  EXPECT_FALSE(run(Form::APER, Form::BER, hex("0016408009000001000440020b40"), out, &err));
+  EXPECT_FALSE(run(Form::APER, Form::BER, hex("0016400a0000010004408002" "0b40"), out, &err));
+  EXPECT_FALSE(run(Form::APER, Form::APER, hex("0016408009000001000440020b40"), out, &err));
+}
+
 TEST(Fftranscode, CInterfaceAllocatesOnSuccessOnly) {
   std::string in = hex("00164009000001000440020b40");
   uint8_t* out = reinterpret_cast<uint8_t*>(1);
