@@ -242,7 +242,9 @@ SCENARIOS = [
     # slow; here the MSC waits the timer out in silence after the row's ASSIGNMENT COMPLETE, so the
     # set-up's own bound names that silence first, no refusal of the row.  A release at a timer the
     # test case set that the suite's own steps outlasted is named as that timer's expiry (the
-    # handler's self-test TC_fail_mo_call_cleared_after_msc_timer).
+    # handler's self-test TC_fail_mo_call_cleared_after_msc_timer).  The call the MSC still holds
+    # then is released at the timer's expiry while a later row runs, whose gateway takes its DLCX
+    # for one of another call id (mgcp-call-id), where the release comes in time for it.
     Scenario('ran_row_released_at_x2', 'TC_assignment_limits', 53380,
              "the call of the valid row bssmap-asscmpl-aoip-6 released with #47 when the RTP set-up timer "
              "(timer mgw X2) expires, its ASSIGNMENT COMPLETE left unused",
@@ -251,7 +253,9 @@ SCENARIOS = [
                                       r'6 octets, at most 6: [^)]*[)]: Timeout waiting for the MO call set-up [(]still '
                                       r'to come: RTP CREATE, MDCX, ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on '
                                       r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
-                                      r'head of a queue$'}),
+                                      r'head of a queue( [|] [0-9]+ deviations: \[mgcp-call-id\] x[0-9]+ BSSMAP row '
+                                      r'bssmap-asscmpl-[^ ]+ [(][^|]*DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the '
+                                      r"call's, [^|]*)?$"}),
     # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
     # a length its clause does not give cut to the longest form it reaches and the call handed
     # over to it, where the sound MSC gives the handover up.
