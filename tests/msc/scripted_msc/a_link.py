@@ -501,6 +501,10 @@ class ALink:
         if not m['data']:
             self.send_sccp(sccp.cref(m['src'], sccp.REF_END_USER_ORIGINATED))
             return
+        if self.msc.faults.on('cr_unconfirmed'):
+            print('%s link %d: fault: a CONNECTION REQUEST neither confirmed nor refused' %
+                  (self.ran_name, self.index), flush=True)
+            return
         if cell.get('lac') is not None:
             self.lacs.add(cell['lac'])
         ours = self.msc.new_local_ref()

@@ -655,6 +655,9 @@ class MoCall:
         if self.msc.crcx_order == 'cn-first' and not self.assigned:
             return
         self.rtp_created = True
+        if self.msc.faults.on('mncc_rtp_create_unanswered'):
+            print('MNCC: fault: call control\'s RTP CREATE left unanswered, the set-up silent', flush=True)
+            return
         if self.msc.faults.on('mncc_rtp_create_empty'):
             print('MNCC: fault: RTP CREATE of a live call answered as one of a released call: 0.0.0.0 port 0, '
                   'frame type 0', flush=True)

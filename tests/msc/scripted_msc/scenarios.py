@@ -47,6 +47,13 @@ SCENARIOS = [
                                    r'nor confirmed within 4 s of the RESET, which was acknowledged: '
                                    r'expected it refused or released [(]48[.]008 3[.]1[.]4[.]1. ITU-T '
                                    r'Q[.]714 3[.]2, 3[.]3[)]$'}),
+    # An MSC silent at the connection's start: the handler's wait for the confirmation ends on its
+    # own bound, naming the MSC's silence, and no guard runs out.
+    Scenario('cr_unconfirmed', 'TC_lu_imsi_noauth_tmsi', None,
+             "a CONNECTION REQUEST neither confirmed nor refused",
+             {'TC_lu_imsi_noauth_tmsi': r'^Timeout waiting for SCCP CONNECTION CONFIRM on BSC 0 in '
+                                        r'f_wait_conn_confirm [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
+                                        r'head of a queue$'}),
     Scenario('lu_imsi_noauth_tmsi', 'TC_lu_imsi_noauth_tmsi', 1,
              'LOCATION UPDATING ACCEPT without a TMSI although TMSIs are assigned',
              {'TC_lu_imsi_noauth_tmsi': r'^Expected TMSI but no TMSI was allocated$'}),

@@ -89,6 +89,18 @@ SCENARIOS = [
               'TC_iu_lu_and_mo_call': r'^2 deviations: \[iu-speech-codec\] MNCC RTP CREATE answer: frame type 0, '
                                       r'expected 771 GSM_TCH_FRAME_AMR, .*\[mncc-rtp-address\] MNCC RTP CREATE: '
                                       r'RTP address 0[.]0[.]0[.]0:0, expected the core network side.s '}),
+    # An MSC silent in the set-up: the set-up's wait ends on its own bound, naming what of the
+    # set-up is still to come, and no guard runs out.
+    Scenario('mncc_rtp_create_unanswered', 'TC_lu_and_mo_call', None,
+             "call control's RTP CREATE left unanswered, the set-up silent after it",
+             {'TC_lu_and_mo_call': r'^Timeout waiting for the MO call set-up [(]still to come: RTP CREATE, '
+                                   r'ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on BSC 0 in '
+                                   r'f_mo_call_establish [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
+                                   r'head of a queue$',
+              'TC_iu_lu_and_mo_call': r'^Timeout waiting for the MO call set-up [(]still to come: RTP CREATE, '
+                                      r'ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on RNC 2 in '
+                                      r'f_mo_call_establish [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
+                                      r'head of a queue$'}),
     Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
              'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
              {'TC_lu_and_mo_call': r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address '

@@ -239,16 +239,23 @@ SCENARIOS = [
                                     r'\[limit-success\] RANAP row rab-tla-1024 .*$'}),
     # BSSMAP (mo_call.py): the call of the valid row bssmap-asscmpl-aoip-6 released with #47 once the
     # MSC's RTP set-up timer X2 ran out, as the real MSC released it while the suite's steps were
-    # slow: the expiry of the timer the test case set is named, no refusal of the row.
+    # slow; here the MSC waits the timer out in silence after the row's ASSIGNMENT COMPLETE, so the
+    # set-up's own bound names that silence first, no refusal of the row.  A release at a timer the
+    # test case set that the suite's own steps outlasted is named as that timer's expiry (the
+    # handler's self-test TC_fail_mo_call_cleared_after_msc_timer).  The call the MSC still holds
+    # then is released at the timer's expiry while a later row runs, whose gateway takes its DLCX
+    # for one of another call id (mgcp-call-id), where the release comes in time for it.
     Scenario('ran_row_released_at_x2', 'TC_assignment_limits', 53380,
              "the call of the valid row bssmap-asscmpl-aoip-6 released with #47 when the RTP set-up timer "
              "(timer mgw X2) expires, its ASSIGNMENT COMPLETE left unused",
              {'TC_assignment_limits': r'^1 of 10 rows failed: bssmap-asscmpl-aoip-6 [|] BSSMAP row '
                                       r'bssmap-asscmpl-aoip-6 [(]ASSIGNMENT COMPLETE, AoIP Transport Layer Address of '
-                                      r'6 octets, at most 6: [^)]*[)]: not judged: the MSC released the call '
-                                      r'[(][^,]+, cause 47[)] [0-9.]+ s after its first CRCX, once its '
-                                      r'RTP set-up timer [(]timer mgw X2[)], set to 10 s by this test, had run out: '
-                                      r"the suite's steps of the set-up outlasted it, the last waiting for "}),
+                                      r'6 octets, at most 6: [^)]*[)]: Timeout waiting for the MO call set-up [(]still '
+                                      r'to come: RTP CREATE, MDCX, ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on '
+                                      r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
+                                      r'head of a queue( [|] [0-9]+ deviations: \[mgcp-call-id\] x[0-9]+ BSSMAP row '
+                                      r'bssmap-asscmpl-[^ ]+ [(][^|]*DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the '
+                                      r"call's, [^|]*)?$"}),
     # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
     # a length its clause does not give cut to the longest form it reaches and the call handed
     # over to it, where the sound MSC gives the handover up.
