@@ -40,15 +40,29 @@ def forgotten(msc, sub):
     """The VLR deleted the record of a subscriber: where the HLR had cancelled it, the
     real MSC purges it (--purge-after-cancel), as it purges every record its VLR
     deletes: the HLR has withdrawn the subscriber already, so the purge tells it nothing
-    new; nothing forbids it, and nothing asks for it."""
+    new; nothing forbids it, and nothing asks for it.  The fault gsup_cancel_record_kept
+    keeps the cancelled subscriber's record instead, on the VTY's view, and so purges
+    nothing."""
+    if sub.cancelled and msc.faults.on('gsup_cancel_record_kept'):
+        print('VLR: fault: the record of %s kept after the HLR cancelled it' % sub.imsi, flush=True)
+        sub.kept_after_cancel = True
+        return
     if msc.purge_after_cancel and sub.cancelled:
         msc.gsup.send(gsup.purge_ms_req(sub.imsi))
         sub.purged = True
 
 
+def record_deleted(sub):
+    """Whether the VLR deleted the record of a subscriber it no longer holds as attached:
+    purged after its detach, expired, or cancelled by the HLR (29.002 8.1.3: the VLR
+    deletes the subscriber's data) unless the fault kept it."""
+    return (sub.purged or sub.expired or sub.cancelled) and not sub.kept_after_cancel
+
+
 def located(sub):
     """A location update accepted: the cancellation is over."""
     sub.cancelled = False
+    sub.kept_after_cancel = False
 
 
 def unknown_subscriber_cause(msc, mi):

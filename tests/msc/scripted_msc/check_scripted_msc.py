@@ -421,12 +421,16 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True, repeat_n_s
 
 def drive_cancel(bsc, hlr, vty, imsi):
     """The HLR's Cancel Location after a location update: answered with its
-    result, and the subscriber's next CM SERVICE REQUEST rejected with #4
-    IMSI unknown in VLR (29.002 8.1.3, 24.008 4.5.1.1)."""
+    result, the record deleted at once (no connection held it), and the
+    subscriber's next CM SERVICE REQUEST rejected with #4 IMSI unknown in VLR
+    (29.002 8.1.3, 24.008 4.5.1.1)."""
     drive_lu(bsc, hlr, vty, imsi)
     hlr.send(gsup.encode(gsup.LOC_CANCEL_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi))]))
     m = hlr.recv()
     check(m['type'] == gsup.LOC_CANCEL_RES and m.get('imsi') == imsi, 'GSUP: LocationCancel Result')
+    answer, _ = vty.cmd('show subscriber imsi %s' % imsi)
+    check(answer.startswith('% No subscriber found'),
+          'VTY: the cancelled subscriber gone at once: %r' % answer)
     c = bsc.connect(dtap.cm_serv_request(dtap.imsi_mi(imsi)))
     m = c.recv_dtap()
     check(m['type'] == dtap.MM_CM_SERV_REJECT and m['raw'][2] == dtap.CAUSE_IMSI_UNKNOWN_IN_VLR,

@@ -234,6 +234,12 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
                   flush=True)
             self.release_sccp(c)
             return
+        if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi' and \
+                self.faults.on('lu_imsi_identity_asked'):
+            # the update's IMSI misread as an identity of no known type: the VLR asks for it
+            print('%s: fault: the IMSI of the LOCATION UPDATING REQUEST misread, asked for by IDENTITY '
+                  'REQUEST' % c.ran.upper(), flush=True)
+            m = dict(m, mi=('other', m['mi'][1]))
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] in ('tmsi', 'imei', 'other'):
             m = await imei.lu_identity(self, c, m)
         if m['pd'] == dtap.PD_MM and m['type'] == dtap.MM_LU_REQUEST and m['mi'][0] == 'imsi':

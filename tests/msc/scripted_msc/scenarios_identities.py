@@ -1,11 +1,22 @@
 """Scenarios of the identities the VLR keeps: the TMSI it allocated, by which
 a mobile detaches (A and Iu-CS alike), the TMSI of an SGs location update and
-its confirmation by the MME, and the CTRL list of attached subscribers.  None
-has a subscriber of its own: the runs that switch one on hold only the test
-cases that exercise it."""
+its confirmation by the MME, the CTRL list of attached subscribers, and the
+IMSI of an update by IMSI, which the VLR must take as given.  None has a
+subscriber of its own: the runs that switch one on hold only the test cases
+that exercise it."""
 from scenarios import Scenario
 
+# The IDENTITY REQUEST for the IMSI the update named ends the handler's wait for the MSC's
+# request to the HLR at once (as_wait_refused).
+_IMSI_ASKED = (r'^waiting for GSUP SendAuthInfo request on GSUP in f_mm_auth [(]since [0-9:.]+[)], got '
+               r'IDENTITY REQUEST for the IMSI on (BSC|RNC) [0-9]+: the MSC asked for the identity the '
+               r'mobile gave it in its LOCATION UPDATING REQUEST$')
+
 SCENARIOS = [
+    Scenario('lu_imsi_identity_asked', 'TC_lu_imsi_auth_tmsi', None,
+             'the IMSI of a LOCATION UPDATING REQUEST misread: the VLR asks for it by IDENTITY REQUEST '
+             'before the update',
+             {'TC_lu_imsi_auth_tmsi': _IMSI_ASKED, 'TC_iu_lu_imsi_auth3g_tmsi': _IMSI_ASKED}),
     Scenario('imsi_detach_tmsi_ignored', 'TC_imsi_detach_by_alloc_tmsi', None,
              'an IMSI DETACH INDICATION naming the allocated TMSI finds no subscriber (the VLR looks the '
              'detach up by IMSI only): the subscriber stays attached, no PURGE MS',

@@ -55,6 +55,8 @@ class Subscriber:
         self.purged = False
         # Expired from the VTY (at once, or when its connection ended).
         self.expired = False
+        # Cancelled by the HLR and yet kept in the VLR (the fault gsup_cancel_record_kept).
+        self.kept_after_cancel = False
         # What the last paging was for, as its RANAP Paging Cause names it.
         self.paging_for = None
 

@@ -5,6 +5,7 @@ import time
 
 import auth_mm
 import call_waiting
+import cancel
 import mm_info
 import sgs
 import silent
@@ -94,8 +95,9 @@ class VtyCtrl:
         words = what.split()
         if len(words) >= 3 and words[0] == 'subscriber' and words[1] == 'imsi':
             sub = self.subscribers.get(words[2])
-            if sub is None or ((sub.purged or sub.expired) and not sub.attached):
-                # purged after its detach, or expired: the VLR holds no record of it
+            if sub is None or (cancel.record_deleted(sub) and not sub.attached):
+                # purged after its detach, expired, or cancelled by the HLR: the VLR holds
+                # no record of it
                 return ['%% No subscriber found for imsi %s' % words[2]]
             out = ['    IMSI: %s' % sub.imsi,
                    '    MSISDN: %s' % (sub.msisdn or '(none)'),
