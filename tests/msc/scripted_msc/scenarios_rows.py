@@ -288,7 +288,8 @@ SCENARIOS = [
     # The same restart, its new process acknowledging the BSC's RESET and refusing the BSC's next
     # connection all the same, as one of a BSC that has not reset (cleared, the MSC's own RESET with
     # it): the first row after the crash, detach, fails naming that clear and RESET, at once; the
-    # RESET acknowledged, the row after it passes.
+    # RESET acknowledged, the row after it passes.  The BSC's CLASSMARK UPDATE follows its request
+    # at once: whether it went before the clear came is the machine's timing, so either is named.
     Scenario('id_change_other_la_restart_reset_ignored', 'TC_id_change_silent_call', None,
              "the MSC restarts behind its STP at the location update from another location area of a "
              "subscriber whose connection serves something, and refuses a BSC's next connection (cleared, "
@@ -297,8 +298,8 @@ SCENARIOS = [
                                           r'other-la, a crash: .*; the MSC restarted after its crash in '
                                           r'TC_id_change_silent_call, row other-la [|] a silent call started from '
                                           r'the VTY, detached by IMSI DETACH INDICATION [(][^|]*[)]: the MSC released '
-                                          r'the BSC.s connection at A [(]point code 193[)] after the BSC.s COMPLETE '
-                                          r'LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)] [(]its last message '
+                                          r'the BSC.s connection at A [(]point code 193[)] after the BSC.s (COMPLETE '
+                                          r'LAYER 3 INFORMATION [(]LOCATION UPDATING REQUEST[)]|CLASSMARK UPDATE) [(]its last message '
                                           r'on it: CLEAR COMMAND cause #32 at [0-9:.]+[)] and reset the interface by '
                                           r'its own RESET with it(; [0-9]+ connections? open ended with it)?$'}),
     # It kept the paging for a call past the subscriber's new registration without its timer, and
