@@ -1072,6 +1072,9 @@ class MoCall:
         conns, self.conns = self.conns, []
         # an endpoint whose connection the call cannot name (answer_fits): the call's there
         whole, self.whole_call_dlcx = self.whole_call_dlcx, []
+        if (conns or whole) and self.msc.faults.on('call_release_dlcx_left'):
+            print('MGCP: fault: the call released, its connections left at the gateway without DLCX', flush=True)
+            return
         conns = [(ep, cid) for ep, cid in conns if ep not in whole] + [(ep, None) for ep in whole]
         call_id = self.call_id
         if self.msc.faults.on('mgcp_dlcx_other_call_id'):

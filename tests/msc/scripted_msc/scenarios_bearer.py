@@ -101,6 +101,14 @@ SCENARIOS = [
                                       r'ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on RNC 2 in '
                                       r'f_mo_call_establish [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
                                       r'head of a queue$'}),
+    # The call released, its connections left at the gateway: the hang-up names it, the test case
+    # going on.
+    Scenario('call_release_dlcx_left', 'TC_lu_and_mo_call', None,
+             "a released call's connections left at the media gateway without DLCX",
+             {'TC_lu_and_mo_call': r'^\[call-connections-left\] the MSC released the call but left 2 of '
+                                   r'the 2 connections the gateway created for it without a DLCX within 5 s, '
+                                   r'expected each deleted [(]RFC 3435 2[.]3[.]7, 2[.]3[.]9: the call agent deletes '
+                                   r'them[)]$'}),
     Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
              'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
              {'TC_lu_and_mo_call': r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address '
