@@ -14,8 +14,10 @@ Besides the VTY of vty_peer.py it knows:
                                  (<name>:<kind>:<value>, kind c, g, ms or s)
   test burst <n> <lines>      -> sends at once n datagrams of <lines> counter lines each
   test interval <n> <lines>   -> sends n datagrams of the same <lines> counters, each moved
-                                 by 1, one every 2 ms, as the MSC's own reporting
-                                 interval does over a long test case (three a second)
+                                 by 1, one every 10 ms, as the MSC's own reporting
+                                 interval does over a long test case (three a second);
+                                 at that pace a loaded machine that holds the checker
+                                 back for a moment does not fill the socket's buffer
   test resets                 -> the number of "stats reset" seen
   test clear                  -> forgets target, source, queue and count
                                  (the peer outlives one test case)
@@ -107,7 +109,7 @@ def extra(cmd):
     if words[1] == "interval":
         n, lines = (int(w) for w in words[2].split())
         send_datagrams(("".join("TTCN3.msc.0.own.%d:1|c\n" % k for k in range(lines)).encode()
-                        for _ in range(n)), pause=0.002)
+                        for _ in range(n)), pause=0.01)
         return ""
     if words[1] == "clear":
         with lock:
