@@ -301,6 +301,9 @@ def enumerations(root, path):
 # the codec's types name them.
 NAMES = {
     0x01: 'Circuit Identity Code',
+    0x18: 'DLCI',
+    0x1F: 'Diagnostics',
+    0x44: 'Location Type',
     0x04: 'Cause',
     0x05: 'Cell Identifier',
     0x06: 'Priority',

@@ -14,7 +14,7 @@ against the value it hangs on, so that neither moves alone:
 - the scripted MSC README's wait for the HANDOVER REQUEST ACKNOWLEDGE is handover.py's
   T_REQUEST_ACK;
 - the pages' number of the multi-USSD subscribers is c_ussd_multi_subscribers (README.md where
-  it names it, doc/commands.md, doc/real-msc.md);
+  it names it, doc/commands.md twice, doc/real-msc.md);
 - the guard faults (auth_mm.py CONN_GUARD_SCENARIOS) and the run whose identification the guard
   ends (MSC_Tests_Scripted_mm_id_resp_guard_reject) reject with #22 at the connection set-up guard,
   which their test cases name as the early expiry of T3250, T3260 or T3270: the guard their runs
@@ -78,6 +78,8 @@ USSD = ('msc/MSC_Behaviour_SS.ttcn', r'const integer c_ussd_multi_subscribers :=
         'c_ussd_multi_subscribers')
 USSD_PAGES = [
     ('README.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'README.md\'s multi-USSD subscribers', True),
+    ('doc/commands.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'doc/commands.md\'s failed subscriber among the '
+     'multi-USSD ones', False),
     ('doc/commands.md', r'`TC_multi_lu_and_mo_ussd` and its kin, (\w+) subscribers',
      'doc/commands.md\'s multi-USSD subscribers', False),
     ('doc/real-msc.md', r'(\d+) location updates over Iu\s+at once', 'doc/real-msc.md\'s location updates over Iu',
