@@ -15,12 +15,18 @@ export PYTHONPYCACHEPREFIX=${PYTHONPYCACHEPREFIX:-$PWD/build/pycache}
 # beside them, and would compile json, re, enum... from source at every start.
 unset PYTHONDONTWRITEBYTECODE
 tools/suite-build
+# A CTest name a test had before it was renamed runs the test under its name now
+# (tests/ctest-renamed.txt): MSC_Deviation_Checks_Test is MSC_Procedure_Checks_Test.
+args=()
+if [ $# -gt 0 ]; then
+  mapfile -d '' args < <(tools/ctest-renamed "$@")
+fi
 # Two tests a processor: most tests sit out a timer of the MSC's or a hold of their own, so that
 # one test a processor leaves the processors two thirds idle while the slots are all taken.
 # No test is run again, with one exception: a user-mode Linux test (label
 # sctp) boots a guest whose clock a fully loaded machine can upset; one that
 # failed runs once more, named in the output, and counts only if it passes.
-if ctest --test-dir build --output-on-failure -j "$(( $(nproc) * 2 ))" "$@"; then
+if ctest --test-dir build --output-on-failure -j "$(( $(nproc) * 2 ))" "${args[@]}"; then
   exit 0
 fi
 failed=$(sed 's/^[0-9]*://' build/Testing/Temporary/LastTestsFailed.log)

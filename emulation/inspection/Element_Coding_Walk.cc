@@ -27,7 +27,8 @@
  * presence: the CTest Element_Coding_layout (check_walk_layout.py beside the
  * walk's tests) compares the two and names an element of the type that a list
  * lacks; the list may hold more (an element of the standard's that the codec
- * does not know). */
+ * does not know).  The BSSMAP lists are written from the types themselves
+ * (bssmap_defs() below). */
 
 #include <algorithm>
 #include <cstdint>
@@ -823,102 +824,14 @@ struct BssMsg {
   std::vector<BssIe> ies;
 };
 
-/* 48.008 3.2.2.1: the element identifiers, with the forms of 3.2.2.x.  The
- * MSC's own extension elements of RTP multiplexing (0xF0 Kermux Support in RESET
- * and RESET ACKNOWLEDGE, 0xF1 Kermux CID), named as the codec's types name them,
- * are read as the codec reads them. */
-const BssIe b_cic {0x01, "Circuit Identity Code", BFmt::TV, 2, 0};
-const BssIe b_cause {0x04, "Cause", BFmt::TLV, 0, 0};
-const BssIe b_cell_id {0x05, "Cell Identifier", BFmt::TLV, 0, 0};
-const BssIe b_priority {0x06, "Priority", BFmt::TLV, 0, 0};
-const BssIe b_l3_header {0x07, "Layer 3 Header Information", BFmt::TLV, 0, 0};
-const BssIe b_imsi {0x08, "IMSI", BFmt::TLV, 0, 0};
-const BssIe b_tmsi {0x09, "TMSI", BFmt::TLV, 0, 0};
-const BssIe b_encryption {0x0A, "Encryption Information", BFmt::TLV, 0, 0};
-const BssIe b_channel_type {0x0B, "Channel Type", BFmt::TLV, 0, 0};
-const BssIe b_cm2 {0x12, "Classmark Information Type 2", BFmt::TLV, 0, 0};
-const BssIe b_cm3 {0x13, "Classmark Information Type 3", BFmt::TLV, 0, 0};
-const BssIe b_interference {0x14, "Interference Band To Be Used", BFmt::TV, 1, 0};
-const BssIe b_l3_info {0x17, "Layer 3 Information", BFmt::TLV, 0, 0};
-const BssIe b_dtx {0x19, "Downlink DTX Flag", BFmt::TV, 1, 0};
-const BssIe b_cell_list {0x1A, "Cell Identifier List", BFmt::TLV, 0, 0};
-const BssIe b_cm1 {0x1D, "Classmark Information Type 1", BFmt::TV, 1, 0};
-const BssIe b_cipher_resp {0x23, "Cipher Response Mode", BFmt::TV, 1, 0};
-const BssIe b_channel_needed {0x24, "Channel Needed", BFmt::TV, 1, 0};
-const BssIe b_chosen_alg {0x2C, "Chosen Encryption Algorithm", BFmt::TV, 1, 0};
-const BssIe b_current_chan {0x31, "Current Channel Type 1", BFmt::TV, 1, 0};
-const BssIe b_talker_flag {0x35, "Talker Flag", BFmt::T, 0, 0};
-const BssIe b_group_call_ref {0x37, "Group Call Reference", BFmt::TLV, 0, 0};
-const BssIe b_emlpp {0x38, "eMLPP Priority", BFmt::TV, 1, 0};
-const BssIe b_config_evo {0x39, "Configuration Evolution Indication", BFmt::TV, 1, 0};
-const BssIe b_old_to_new {0x3A, "Old BSS to New BSS Information", BFmt::TLV, 0, 0};
-const BssIe b_lsa_info {0x3D, "LSA Information", BFmt::TLV, 0, 0};
-const BssIe b_lsa_suppr {0x3F, "LSA Access Control Suppression", BFmt::TV, 1, 0};
-const BssIe b_speech_version {0x40, "Speech Version", BFmt::TV, 1, 0};
-const BssIe b_apdu {0x49, "APDU", BFmt::TL16, 0, 0};
-const BssIe b_segmentation {0x4F, "Segmentation", BFmt::TLV, 0, 0};
-const BssIe b_service_ho {0x50, "Service Handover", BFmt::TLV, 0, 0};
-const BssIe b_rnc_umts {0x51, "Source RNC to target RNC transparent information (UMTS)", BFmt::TLV, 0, 0};
-const BssIe b_rnc_cdma {0x52, "Source RNC to target RNC transparent information (cdma2000)", BFmt::TLV, 0, 0};
-const BssIe b_new_to_old {0x61, "New BSS to Old BSS Information", BFmt::TLV, 0, 0};
-const BssIe b_sna {0x64, "SNA Access Information", BFmt::TLV, 0, 0};
-const BssIe b_paging_info {0x67, "Paging Information", BFmt::TV, 1, 0};
-const BssIe b_talker_prio {0x6A, "Talker Priority", BFmt::TV, 1, 0};
-const BssIe b_aoip_tla {0x7C, "AoIP Transport Layer Address", BFmt::TLV, 0, 0};
-const BssIe b_codec_list {0x7D, "Speech Codec List", BFmt::TLV, 0, 0};
-const BssIe b_codec {0x7E, "Speech Codec", BFmt::TLV, 0, 0};
-const BssIe b_call_id {0x7F, "Call Identifier", BFmt::TV, 4, 0};
-const BssIe b_a_selector {0x81, "A-Interface Selector for RESET", BFmt::TV, 1, 0};
-const BssIe b_kc128 {0x83, "Kc128", BFmt::TV, 16, 0};
-const BssIe b_gcr {0x89, "Global Call Reference", BFmt::TLV, 0, 0};
-const BssIe b_lcls_config {0x8A, "LCLS-Configuration", BFmt::TV, 1, 0};
-const BssIe b_lcls_csc {0x8B, "LCLS-Connection-Status-Control", BFmt::TV, 1, 0};
-const BssIe b_lcls_cnn {0x8C, "LCLS-Correlation-Not-Needed", BFmt::T, 0, 0};
-const BssIe b_csfb {0x8F, "CSFB Indication", BFmt::T, 0, 0};
-const BssIe b_srvcc {0x90, "CS to PS SRVCC", BFmt::T, 0, 0};
-const BssIe b_enb {0x91, "Source eNB to target eNB transparent information", BFmt::TLV, 0, 0};
-const BssIe b_selected_plmn {0x94, "Selected PLMN ID", BFmt::TV, 3, 0};
-const BssIe b_last_eutran_plmn {0x95, "Last used E-UTRAN PLMN ID", BFmt::TV, 3, 0};
-const BssIe b_mux_support {0xF0, "Kermux Support", BFmt::T, 0, 0};
-const BssIe b_mux_cid {0xF1, "Kermux CID", BFmt::TV, 1, 0};
-
-BssIe must(BssIe ie, unsigned times = 1) {
-  ie.times = times;
-  return ie;
-}
-
-/* 48.008 3.2.1: the messages of the MSC, by message type (3.2.2.1), each one's elements in
- * the order of its definition, as its record of BSSAP_Types lists them (the CTest
- * Element_Coding_layout compares the two). */
-const std::vector<BssMsg>& bssmap_defs() {
-  static const std::vector<BssMsg> defs = {
-    {0x01, "ASSIGNMENT REQUEST",
-     {must(b_channel_type), b_l3_header, b_priority, b_cic, b_dtx, b_interference, b_cm2, b_group_call_ref,
-      b_talker_flag, b_config_evo, b_lsa_suppr, b_service_ho, b_encryption, b_talker_prio, b_aoip_tla,
-      b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config, b_lcls_csc, b_lcls_cnn, b_mux_cid}},
-    /* A Classmark Information Type 1 or Type 2 is mandatory; which one is the MSC's.  The
-     * Speech Codec is the one the MSC chose (Speech Codec (MSC Chosen)). */
-    {0x10, "HANDOVER REQUEST",
-     {must(b_channel_type), must(b_encryption), b_cm1, b_cm2, must(b_cell_id, 2), b_priority, b_cic, b_dtx,
-      b_interference, must(b_cause), b_cm3, b_current_chan, b_speech_version, b_group_call_ref, b_talker_flag,
-      b_config_evo, b_chosen_alg, b_old_to_new, b_lsa_info, b_lsa_suppr, b_service_ho, b_imsi, b_rnc_umts,
-      b_rnc_cdma, b_sna, b_talker_prio, b_aoip_tla, b_codec_list, b_call_id, b_kc128, b_gcr, b_lcls_config,
-      b_lcls_csc, b_lcls_cnn, b_srvcc, b_enb, b_csfb, b_selected_plmn, b_last_eutran_plmn, b_codec, b_mux_cid}},
-    {0x13, "HANDOVER COMMAND", {must(b_l3_info), b_cell_id, b_new_to_old, b_talker_prio}},
-    {0x15, "HANDOVER SUCCEEDED", {b_talker_prio}},
-    {0x1A, "HANDOVER REQUIRED REJECT", {must(b_cause), b_new_to_old, b_talker_prio}},
-    {0x20, "CLEAR COMMAND", {b_l3_header, must(b_cause), b_csfb}},
-    /* an APDU too long for one message comes in segments, each with its Segmentation */
-    {0x2A, "CONNECTION ORIENTED INFORMATION", {must(b_apdu), b_segmentation}},
-    {0x2F, "COMMON ID", {must(b_imsi), b_sna, b_selected_plmn, b_last_eutran_plmn}},
-    {0x30, "RESET", {must(b_cause), b_a_selector, b_mux_support}},
-    {0x31, "RESET ACKNOWLEDGE", {b_a_selector, b_mux_support}},
-    {0x52, "PAGING", {must(b_imsi), b_tmsi, must(b_cell_list), b_channel_needed, b_emlpp, b_paging_info}},
-    {0x53, "CIPHER MODE COMMAND", {b_l3_header, must(b_encryption), b_cipher_resp, b_kc128}},
-    {0x58, "CLASSMARK REQUEST", {b_talker_prio}},
-  };
-  return defs;
-}
+/* 48.008 3.2.1, 3.2.2: the messages of the MSC, by message type (3.2.2.1), each one's elements
+ * with their identifiers, names and forms.  They are not written here: each element is declared
+ * once, in protocols/bssap/BSSAP_Types.ttcn (its record's identifier and form, its field in each
+ * message's record), and tools/element_registry.py writes bssmap_defs() from there when the tree
+ * is configured, with the standard's names of the elements and the few elements of the standard
+ * that the codec does not know (its NAMES, EXTRA_IN), for the messages the walk judges (its
+ * WALKED).  A new element of a message's record is walked with the next build. */
+#include "Element_Coding_Bssmap.inc"
 
 const char* const c_bssmap_clause = " (48.008 3.2.1, 3.2.2)";
 

@@ -108,6 +108,12 @@ def walk_tables(src):
         body = cc[m.end():i]
         tables[m.group(1)] = [(pd, int(t, 16)) for pd, t in
                               re.findall(r'\{\s*(?:PD_(\w+),\s*)?0x([0-9A-Fa-f]+),\s*"', body)]
+    if 'Element_Coding_Bssmap.inc' in cc:
+        # the BSSMAP table, which tools/element_registry.py writes from the types: its messages
+        sys.path.insert(0, os.path.join(src, 'tools'))
+        import element_registry
+        tables['bssmap_defs'] = [('', code) for code in element_registry.WALKED]
+        tables[''].add('bssmap_defs')
     return tables
 
 

@@ -14,7 +14,18 @@ against the value it hangs on, so that neither moves alone:
 - the scripted MSC README's wait for the HANDOVER REQUEST ACKNOWLEDGE is handover.py's
   T_REQUEST_ACK;
 - the pages' number of the multi-USSD subscribers is c_ussd_multi_subscribers (README.md where
-  it names it, doc/commands.md, doc/real-msc.md).
+  it names it, doc/commands.md twice, doc/real-msc.md);
+- the guard faults (auth_mm.py CONN_GUARD_SCENARIOS) and the run whose identification the guard
+  ends (MSC_Tests_Scripted_mm_id_resp_guard_reject) reject with #22 at the connection set-up guard,
+  which their test cases name as the early expiry of T3250, T3260 or T3270: the guard their runs
+  play (the last of their configuration parts that sets mp_msc_conn_setup_guard, else its
+  default) lies under the shortest of those timers, the suite's (mp_t3250, mp_t3260, mp_t3270) and
+  the scripted MSC's (auth_mm.py), less the judge's early window (c_timer_window_early): above
+  it, about 11.5 s, the reject comes within the window or after the MSC's own timer, and those
+  runs change outcome;
+- the conn_guard runs' guard (tests/msc/conn_guard/MSC_Tests_conn_guard.cfg) is longer than the
+  default, and so is that of the main component's guard run (tests/msc/MSC_Tests_tc_guard.cfg),
+  which is longer than its mp_tc_guard too, so that the main component's guard ends first.
 
 Prints each coupling that does not hold, with both values and where they stand, and fails on
 one; --root checks another copy of the tree (its self-test's, couplings-test)."""
@@ -67,6 +78,8 @@ USSD = ('msc/MSC_Behaviour_SS.ttcn', r'const integer c_ussd_multi_subscribers :=
         'c_ussd_multi_subscribers')
 USSD_PAGES = [
     ('README.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'README.md\'s multi-USSD subscribers', True),
+    ('doc/commands.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'doc/commands.md\'s failed subscriber among the '
+     'multi-USSD ones', False),
     ('doc/commands.md', r'`TC_multi_lu_and_mo_ussd` and its kin, (\w+) subscribers',
      'doc/commands.md\'s multi-USSD subscribers', False),
     ('doc/real-msc.md', r'(\d+) location updates over Iu\s+at once', 'doc/real-msc.md\'s location updates over Iu',
@@ -76,6 +89,193 @@ USSD_PAGES = [
 
 def _g(n):
     return '%g' % n
+
+
+SETTINGS = 'handler/MSC_Settings.ttcn'
+MM_TIMERS = ('mp_t3250', 'mp_t3260', 'mp_t3270')
+WINDOW_EARLY = (SETTINGS, r'const float c_timer_window_early := ([0-9.]+);', 'c_timer_window_early')
+AUTH_MM = 'tests/msc/scripted_msc/auth_mm.py'
+GUARD_SCENARIOS = (AUTH_MM, r'\nCONN_GUARD_SCENARIOS = \(([^)]*)\)', 'auth_mm.py CONN_GUARD_SCENARIOS')
+# The runs besides the guard faults' whose outcome is the guard's reject before T3270.
+GUARD_REJECT_RUNS = ('MSC_Tests_Scripted_mm_id_resp_guard_reject',)
+CONN_GUARD_CFG = 'tests/msc/conn_guard/MSC_Tests_conn_guard.cfg'
+TC_GUARD_CFG = 'tests/msc/MSC_Tests_tc_guard.cfg'
+_CFG_SETTING = r'(?m)^\s*MSC_Settings[.]%s\s*:=\s*([0-9.]+)'
+
+
+def _read(root, path):
+    with open(os.path.join(root, path)) as f:
+        return f.read()
+
+
+def cfg_setting(root, path, setting):
+    """The value a configuration part sets for MSC_Settings.<setting>, None where it sets none."""
+    m = re.search(_CFG_SETTING % setting, _read(root, path))
+    return float(m.group(1)) if m else None
+
+
+def setting_default(root, setting):
+    m = re.search(r'\bfloat %s := ([0-9.]+);' % setting, _read(root, SETTINGS))
+    if not m:
+        raise Missing('%s: no default of %s' % (SETTINGS, setting))
+    return float(m.group(1))
+
+
+def _cmake_lists(root):
+    out = []
+    for d, _, files in os.walk(os.path.join(root, 'tests', 'msc')):
+        if 'CMakeLists.txt' in files:
+            out.append(os.path.relpath(os.path.join(d, 'CMakeLists.txt'), root))
+    return sorted(out)
+
+
+def _calls(text):
+    """(function, its arguments) of each call of the CMake text, in order: a quoted argument
+    without its quotes, comments left out."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        m = re.compile(r'#[^\n]*|"(?:[^"\\]|\\.)*"|\b(\w+)\s*\(').search(text, i)
+        if not m:
+            break
+        i = m.end()
+        if not m.group(1):
+            continue
+        args, depth, word = [], 1, ''
+        while i < n and depth:
+            c = text[i]
+            if c == '"':
+                q = re.compile(r'"((?:[^"\\]|\\.)*)"').match(text, i)
+                word += q.group(1)
+                i = q.end()
+                continue
+            if c == '#':
+                i = text.find('\n', i) if '\n' in text[i:] else n
+                continue
+            if c in '()':
+                depth += 1 if c == '(' else -1
+                if depth == 0:
+                    break
+            if c.isspace() or c in '()':
+                if word:
+                    args.append(word)
+                word = ''
+            else:
+                word += c
+            i += 1
+        if word:
+            args.append(word)
+        out.append((m.group(1), args))
+        i += 1
+    return out
+
+
+def _expand(root, lists, words, sets):
+    """The words with the variables set() in the same file, the source folders and the list's own
+    folder put in; a word that names another variable stays as it is."""
+    folder = os.path.dirname(lists)
+    out = []
+    for w in words:
+        if re.fullmatch(r'\$\{\w+\}', w) and w[2:-1] in sets:
+            out += _expand(root, lists, sets[w[2:-1]], sets)
+            continue
+        w = w.replace('${CMAKE_SOURCE_DIR}', '').replace('${CMAKE_CURRENT_SOURCE_DIR}', folder)
+        out.append(w.lstrip('/'))
+    return out
+
+
+def _configs(words):
+    """The configuration parts that CONFIGS gives among the words of a call."""
+    out, on = [], False
+    for w in words:
+        if re.fullmatch(r'[A-Z_]+', w):
+            on = w == 'CONFIGS'
+        elif on:
+            out.append(w)
+    return out
+
+
+def guard_runs(root, scenarios, names):
+    """{run: (its CMakeLists.txt, its configuration parts, its scenario)} of the fault runs of the scenarios (a
+    row "scenario|TC_name" of dezud_scripted_msc_fault_tests, or dezud_scripted_msc_test with FAULT
+    scenario) and of the runs named."""
+    runs = {}
+    for lists in _cmake_lists(root):
+        calls = _calls(_read(root, lists))
+        sets = {}
+        for fn, words in calls:
+            if fn == 'set' and words:
+                sets[words[0]] = words[1:]
+            elif fn == 'dezud_scripted_msc_fault_tests' and words:
+                rows = [w.split('|')[0] for w in words[1:] if '|' in w]
+                cfgs = _configs(_expand(root, lists, [w for w in words[1:] if '|' not in w], sets))
+                for r in rows:
+                    if r in scenarios:
+                        runs['%s_%s' % (words[0], r)] = (lists, cfgs, r)
+            elif fn == 'dezud_scripted_msc_test' and words:
+                fault = words[words.index('FAULT') + 1] if 'FAULT' in words else None
+                if fault in scenarios or words[0] in names:
+                    runs[words[0]] = (lists, _configs(_expand(root, lists, words[1:], sets)), fault)
+    return runs
+
+
+def guard_of_run(root, cfgs, default):
+    """The connection set-up guard a run plays: its last configuration part's that sets it, else
+    the default."""
+    guard = default
+    for cfg in cfgs:
+        if os.path.exists(os.path.join(root, cfg)):
+            v = cfg_setting(root, cfg, 'mp_msc_conn_setup_guard')
+            guard = v if v is not None else guard
+    return guard
+
+
+def guard_fault_failures(root, guard):
+    """The guard faults' runs whose guard does not end the connection before their timers."""
+    scenarios = re.findall(r"'(\w+)'", re.search(GUARD_SCENARIOS[1], _read(root, AUTH_MM)).group(1))
+    timers = [(t, setting_default(root, t)) for t in MM_TIMERS]
+    msc = _read(root, AUTH_MM)
+    for t in ('T3250', 'T3260', 'T3270'):
+        m = re.search(r'(?m)^%s = ([0-9.]+)$' % t, msc)
+        if m:
+            timers.append(('auth_mm.py ' + t, float(m.group(1))))
+    early = value(root, *WINDOW_EARLY[:2])
+    shortest = min(v for _, v in timers)
+    limit = shortest - early
+    runs = guard_runs(root, set(scenarios), set(GUARD_REJECT_RUNS))
+    out = []
+    missing = sorted(set(scenarios) - {sc for _, _, sc in runs.values()})
+    if missing:
+        out.append('no fault run of the guard scenarios %s found in tests/msc/*/CMakeLists.txt (%s): where do '
+                   'they run now?' % (', '.join(missing), GUARD_SCENARIOS[2]))
+    late = []
+    for run, (lists, cfgs, _) in sorted(runs.items()):
+        g = guard_of_run(root, cfgs, guard)
+        if not g < limit:
+            late.append('%s %s s (%s)' % (run, _g(g), lists))
+    if late:
+        out.append('the connection set-up guard of %d runs whose test cases name its reject #22 as the early expiry '
+                   'of T3250, T3260 or T3270 is not under %s s, their shortest timer (%s s: %s) less the judge\'s '
+                   'early window (%s %s s): %s; the reject would come within the window or after the MSC\'s own '
+                   'timer (give those runs a configuration part with a shorter guard, or their scenarios another '
+                   'reason)'
+                   % (len(late), _g(limit), _g(shortest), ', '.join('%s %s' % (n, _g(v)) for n, v in timers),
+                      WINDOW_EARLY[2], _g(early), '; '.join(late)))
+    return out
+
+
+def longer_guard_failures(root, guard):
+    out = []
+    conn = cfg_setting(root, CONN_GUARD_CFG, 'mp_msc_conn_setup_guard')
+    if conn is None or not conn > guard:
+        out.append('%s sets the guard of the conn_guard runs to %s s, not longer than mp_msc_conn_setup_guard\'s '
+                   'default %s s' % (CONN_GUARD_CFG, conn, _g(guard)))
+    tc_conn = cfg_setting(root, TC_GUARD_CFG, 'mp_msc_conn_setup_guard')
+    tc = cfg_setting(root, TC_GUARD_CFG, 'mp_tc_guard')
+    if tc_conn is None or tc is None or not (tc_conn > guard and tc_conn > tc):
+        out.append('%s sets the connection set-up guard to %s s, which must be longer than its mp_tc_guard (%s s) '
+                   'and than mp_msc_conn_setup_guard\'s default %s s, so that the main component\'s guard ends '
+                   'first' % (TC_GUARD_CFG, tc_conn, tc, _g(guard)))
+    return out
 
 
 def failures(root):
@@ -103,6 +303,8 @@ def failures(root):
         n = value(root, path, pattern, optional)
         if n is not None and n != ussd:
             out.append('%s are %s, %s is %s' % (what, _g(n), USSD[2], _g(ussd)))
+    out += guard_fault_failures(root, guard)
+    out += longer_guard_failures(root, guard)
     return out
 
 
@@ -119,8 +321,9 @@ def main():
         print('FAIL  ' + line)
     if out:
         return 1
-    print('ok  the connection guard\'s, the every-testcase limit\'s, the handover acknowledgement\'s and the '
-          'multi-USSD subscribers\' couplings hold')
+    print('ok  the connection guard\'s (the CP-DATA repeat, the updates over Iu, the guard faults\' timers, the '
+          'longer guards), the every-testcase limit\'s, the handover acknowledgement\'s and the multi-USSD '
+          'subscribers\' couplings hold')
     return 0
 
 

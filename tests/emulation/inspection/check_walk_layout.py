@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The element walk's message tables (emulation/inspection/Element_Coding_Walk.cc) against the
-TTCN-3 types of the same messages, element by element.
+"""The element walk's message tables (emulation/inspection/Element_Coding_Walk.cc; for BSSMAP the
+table tools/element_registry.py writes for it from the types) against the TTCN-3 types of the
+same messages, element by element.
 
 A message's layout is written in its TTCN-3 type, which the codec reads, and for the walk that
 judges the octets before the codec reads them, in the walk's table; the field coverage's paths
@@ -28,12 +29,18 @@ of GSUP_Types' enumerations, the message type of the same name.
 
 Prints each difference (the interface, the message, the element and what differs) and exits 1
 when there is one."""
+import importlib.util
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
 from suiterun import reader  # noqa: E402
+# The TTCN-3 types as the element registry reads them, which writes the BSSMAP walk from them.
+import element_registry  # noqa: E402
+from element_registry import (  # noqa: E402,F401
+    Field, Type, read_types, bits_of, unit_of, literal, tags, presence, TypeIe, element_form, bssmap_elements,
+    dtap_elements, sgsap_elements, enumerations)
 
 WALK = 'emulation/inspection/Element_Coding_Walk.cc'
 GENERAL = ['util/general/General_Types.ttcn']
@@ -58,133 +65,6 @@ KNOWN_GAPS = {
     ('DTAP', 'CC FACILITY'): 'the codec has no CC FACILITY of the network; the walk judges its octets all the same',
     ('DTAP', 'CC NOTIFY'): 'the codec has no CC NOTIFY; the walk judges its octets all the same',
 }
-
-
-# ---------------------------------------------------------------------------------------------
-# The TTCN-3 types
-# ---------------------------------------------------------------------------------------------
-
-class Field:
-    def __init__(self, name, type_name, optional, variants):
-        self.name, self.type, self.optional, self.variants = name, type_name, optional, variants
-
-
-class Type:
-    """A type definition: kind 'record' or 'union' with its fields in order, or 'alias' (a
-    subtype of base, of length elements); variants: (the field it names or '', its text)."""
-
-    def __init__(self, kind, name, fields=(), variants=(), base=None, length=None):
-        self.kind, self.name, self.fields, self.variants = kind, name, list(fields), list(variants)
-        self.base, self.length = base, length
-
-    def variant_text(self):
-        return ' '.join(text for f, text in self.variants if f == '')
-
-
-_TYPEDEF = re.compile(r'\btype\s+(record|union|set)\s+(\w+)\s*\{')
-_ALIAS = re.compile(r'\btype\s+(\w+)\s+(\w+)\s*(?:length\s*\(\s*(\d+)\s*\))?[^;\n]*')
-_VARIANT = re.compile(r'\bvariant\s*(?:\(\s*(\w+)\s*\))?\s*"([^"]*)"')
-_FIELDLENGTH = re.compile(r'FIELDLENGTH\s*\(\s*(\d+)\s*\)')
-
-
-def read_types(root, paths):
-    """{name: Type} of the records, unions and subtypes of the sources."""
-    types = {}
-    for path in paths:
-        with open(os.path.join(root, path), encoding='utf-8') as f:
-            text = reader.strip_comments(f.read())
-        for m in _TYPEDEF.finditer(text):
-            close = reader.closing(text, m.end() - 1)
-            variants = []
-            w = re.match(r'\s*with\s*\{', text[close + 1:])
-            if w:
-                start = close + w.end()
-                block = text[start:reader.closing(text, start)]
-                variants = [(v.group(1) or '', v.group(2)) for v in _VARIANT.finditer(block)]
-            fields = []
-            for decl in text[m.end():close].split(','):
-                words = decl.split()
-                optional = bool(words) and words[-1] == 'optional'
-                words = words[:-1] if optional else words
-                if len(words) >= 2:
-                    fields.append(Field(words[-1], ' '.join(words[:-1]), optional,
-                                        [t for f, t in variants if f == words[-1]]))
-            types[m.group(2)] = Type(m.group(1), m.group(2), fields, variants)
-        for m in _ALIAS.finditer(text):
-            if m.group(1) in ('record', 'union', 'set', 'component', 'port') or m.group(2) in types:
-                continue
-            fl = _FIELDLENGTH.search(m.group(0))
-            types[m.group(2)] = Type('alias', m.group(2), base=m.group(1),
-                                     length=int(m.group(3)) if m.group(3) else None,
-                                     variants=[('', fl.group(0))] if fl else [])
-    return types
-
-
-def bits_of(types, name, field_variants=()):
-    """The width in bits of every value of the type, or None where it varies; a FIELDLENGTH
-    counts the units of its type's kind (octets, bits, hexadecimal digits, an integer's bits),
-    the field's own (field_variants) before its type's."""
-    t = types.get(name)
-    if t is None:
-        return None
-    if t.kind == 'record':
-        total = 0
-        for f in t.fields:
-            w = None if f.optional else bits_of(types, f.type, f.variants)
-            if w is None:
-                return None
-            total += w
-        return total
-    if t.kind != 'alias':
-        return None
-    for text in list(field_variants) + [t.variant_text()]:
-        fl = _FIELDLENGTH.search(text)
-        if fl:
-            return unit_of(types, name) * int(fl.group(1))
-    if t.length is not None:
-        return unit_of(types, name) * t.length
-    return bits_of(types, t.base) if t.base in types else None
-
-
-def unit_of(types, name):
-    """The bits of one unit of a subtype's length: 8 for an octetstring, 4 for a hexstring, 1
-    for a bitstring, an integer or an enumeration."""
-    seen = set()
-    while name in types and types[name].kind == 'alias' and name not in seen:
-        seen.add(name)
-        name = types[name].base
-    return {'octetstring': 8, 'hexstring': 4}.get(name, 1)
-
-
-def literal(text):
-    """'53'O, '1101'B: (value, its bits)."""
-    m = re.fullmatch(r"\s*'([0-9A-Fa-f]*)'O\s*", text)
-    if m:
-        return int(m.group(1), 16), 4 * len(m.group(1))
-    m = re.fullmatch(r"\s*'([01]*)'B\s*", text)
-    if m:
-        return int(m.group(1), 2), len(m.group(1))
-    return None
-
-
-def tags(t):
-    """{field: (value, bits)} of the type's TAG variant: "field, name = 'xx'O; ..."."""
-    out = {}
-    for f, text in t.variants:
-        m = re.match(r'\s*TAG\s*\((.*)\)\s*$', text, re.S)
-        if f == '' and m:
-            for entry in m.group(1).split(';'):
-                e = re.match(r"\s*(\w+)\s*,\s*\w+\s*=\s*('[^']*'[OB])\s*$", entry)
-                if e:
-                    out[e.group(1)] = literal(e.group(2))
-    return out
-
-
-def presence(t, field):
-    """The values that the type's PRESENCE variant admits for its field: "PRESENCE (f = 'xx'O)"
-    or "PRESENCE ({f = 'xx'O, f = 'yy'O})"."""
-    return [literal(v)[0] for text in re.findall(r'PRESENCE\s*\((.*)\)', t.variant_text())
-            for v in re.findall(r"\b%s\s*=\s*('[0-9A-Fa-f]+'O)" % field, text)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -284,6 +164,18 @@ class WalkMsg:
         return '%s() %s0x%02X' % (self.table, pd, self.code)
 
 
+def registry_of(root):
+    """The element registry of the tree root (its tools/element_registry.py, the one beside this
+    check where the tree has none)."""
+    path = os.path.join(root, 'tools', 'element_registry.py')
+    if not os.path.exists(path) or os.path.samefile(path, element_registry.__file__):
+        return element_registry
+    spec = importlib.util.spec_from_file_location('element_registry_of_tree', path)
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    return mod
+
+
 def read_walk(root):
     """{interface: [WalkMsg]} of the walk's tables, in their order."""
     with open(os.path.join(root, WALK), encoding='utf-8') as f:
@@ -295,18 +187,18 @@ def read_walk(root):
     def form(fmt):
         return fmt[1].split('::')[-1]
 
-    # BSSMAP: "const BssIe b_x {iei, name, BFmt::X, fixed, times};", a message's list of them,
-    # must(b_x) or must(b_x, times) for a mandatory one
-    named = inits(cc, 'BssIe')
+    # BSSMAP: the table that tools/element_registry.py writes for the walk from the types, with
+    # the registry's names, extras and messages walked
+    registry = registry_of(root)
+    reg = registry.Registry(root)
     bssmap = []
-    for code, name, ies in table(cc, 'bssmap_defs'):
+    for code, name in sorted(registry.WALKED.items()):
+        m = reg.messages.get(code)
         elems = []
-        for e in ies:
-            mandatory = e[0] == 'call'
-            iei, ie_name, fmt, fixed, _ = named[(e[2][0] if mandatory else e)[1]]
-            elems.append(WalkIe(iei, ie_name, form(fmt), fixed if form(fmt) == 'TV' else None, mandatory))
-            if mandatory and len(e[2]) > 1:
-                elems[-1].times = e[2][1]
+        for iei, times in (m.elements if m else []):
+            e = reg.elements[iei]
+            elems.append(WalkIe(iei, e.name, e.form, e.octets if e.form == 'TV' else None, times > 0))
+            elems[-1].times = times
         bssmap.append(WalkMsg('bssmap_defs', code, name, elems))
 
     # DTAP: "const Ie ie_x {name, Fmt::X, iei, min, max};" or the same inline; the mandatory
@@ -340,131 +232,6 @@ def read_walk(root):
     gsup = [WalkMsg('gsup_defs', code, name, [tlv_ie(e, named) for e in ies] + common)
             for code, name, ies in table(cc, 'gsup_defs')]
     return {'BSSMAP': bssmap, 'DTAP': dtap, 'SGsAP': sgsap, 'GSUP': gsup}
-
-
-# ---------------------------------------------------------------------------------------------
-# A message's elements as its TTCN-3 type gives them
-# ---------------------------------------------------------------------------------------------
-
-class TypeIe:
-    """One element of a message's TTCN-3 type: its field and the field's type, the identifiers
-    it may have ([] for a DTAP V or LV; None where its type leaves the identifier open), its
-    form and fixed value octets as the walk names them, whether it is mandatory, and whether it
-    is one alternative of a choice (a union field)."""
-
-    def __init__(self, field, type_name, ids, form, octets, mandatory, choice=False):
-        self.field, self.type, self.ids, self.form, self.octets = field, type_name, ids, form, octets
-        self.mandatory, self.choice = mandatory, choice
-
-    def label(self):
-        ids = '' if not self.ids else ', IEI ' + ' or '.join('0x%02X' % i for i in self.ids)
-        return '%s (%s%s)' % (self.field, self.type, ids)
-
-
-_IDENTIFIERS = ('elementIdentifier', 'iEI')
-
-
-def _is_length(name):
-    return name.lower().endswith('lengthindicator')
-
-
-def element_form(types, type_name):
-    """(form, value octets) of an element type that starts with its identifier: T, TV and its
-    fixed octets, TLV or TL16; (None, None) where the type does not say."""
-    t = types.get(type_name)
-    if t is None or t.kind != 'record' or not t.fields:
-        return None, None
-    rest = t.fields[1:]
-    if not rest:
-        return 'T', None
-    if _is_length(rest[0].name):
-        return ('TL16' if bits_of(types, rest[0].type, rest[0].variants) == 16 else 'TLV'), None
-    inner = types.get(rest[0].type)
-    if len(rest) == 1 and inner is not None and inner.kind == 'record' and inner.fields \
-            and _is_length(inner.fields[0].name):
-        return 'TLV', None
-    bits = sum(bits_of(types, f.type, f.variants) or 0 for f in rest)
-    if any(f.optional or bits_of(types, f.type, f.variants) is None for f in rest):
-        return None, None
-    return 'TV', bits // 8
-
-
-def bssmap_elements(types, record):
-    """The elements of a BSSMAP message's record, after its message type."""
-    out = []
-    for f in record.fields[1:]:
-        t = types.get(f.type)
-        if t is not None and t.kind == 'union':
-            for alt in t.fields:
-                out.append(TypeIe('%s.%s' % (f.name, alt.name), alt.type,
-                                  presence(types[alt.type], 'elementIdentifier') or None,
-                                  *element_form(types, alt.type), False, True))
-            continue
-        out.append(TypeIe(f.name, f.type, presence(t, 'elementIdentifier') or None,
-                          *element_form(types, f.type), not f.optional))
-    return out
-
-
-def dtap_elements(types, record, skip):
-    """The elements of a DTAP message's record after its header fields skip: the mandatory
-    part's fixed octets (one V element for each run of fixed fields), its LV and TLV elements,
-    then the optional part's elements by their TAG."""
-    tagged = tags(record)
-    out, fixed_bits, fixed_fields = [], 0, []
-
-    def flush():
-        nonlocal fixed_bits, fixed_fields
-        if fixed_fields:
-            out.append(TypeIe(', '.join(fixed_fields), 'fixed octets', [], 'V',
-                              fixed_bits / 8 if fixed_bits % 8 else fixed_bits // 8, True))
-        fixed_bits, fixed_fields = 0, []
-
-    for f in record.fields:
-        if f.name in skip:
-            continue
-        t = types.get(f.type)
-        if f.name in tagged:
-            flush()
-            iei, bits = tagged[f.name]
-            form, octets = ('TV1', None) if bits == 4 else element_form(types, f.type)
-            out.append(TypeIe(f.name, f.type, [iei], form, octets, not f.optional))
-            continue
-        first = t.fields[0].name if t is not None and t.kind == 'record' and t.fields else ''
-        if _is_length(first):
-            flush()
-            out.append(TypeIe(f.name, f.type, [], 'LV', None, True))
-        elif first in _IDENTIFIERS:
-            # a mandatory element with its identifier (the type leaves the identifier open)
-            flush()
-            form, octets = element_form(types, f.type)
-            out.append(TypeIe(f.name, f.type, None, {'TLV': 'MTLV', 'TV': 'MTV'}.get(form, form), octets, True))
-        else:
-            bits = bits_of(types, f.type, f.variants)
-            if bits is None:
-                flush()
-                out.append(TypeIe(f.name, f.type, [], '?', None, True))
-            else:
-                fixed_bits += bits
-                fixed_fields.append(f.name)
-    flush()
-    return out
-
-
-def sgsap_elements(record):
-    tagged = tags(record)
-    return [TypeIe(f.name, f.type, [tagged[f.name][0]] if f.name in tagged else None, 'TLV', None,
-                   not f.optional) for f in record.fields[1:]]
-
-
-def enumerations(root, path):
-    """{enumerated type: {name: number}} of the source."""
-    with open(os.path.join(root, path), encoding='utf-8') as f:
-        text = reader.strip_comments(f.read())
-    out = {}
-    for m in re.finditer(r'\btype\s+enumerated\s+(\w+)\s*\{', text):
-        body = text[m.end():reader.closing(text, m.end() - 1)]
-        out[m.group(1)] = {n: int(v) for n, v in re.findall(r'(\w+)\s*\(\s*(\d+)\s*\)', body)}
-    return out
 
 
 # ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layout check (check_walk_layout.py) on altered copies of the walk and of the TTCN-3
 types: each row changes one thing in one file, and the check must name that difference, and
-only it; the tree as it is has none.
+only it; the tree as it is has none.  The BSSMAP walk, written from the types, follows a change
+of a message's type with no difference: the table it is built with shows the change.
 
     check_walk_layout_test.py SOURCE_DIR"""
 import os
@@ -17,48 +18,42 @@ BSSAP = 'protocols/bssap/BSSAP_Types.ttcn'
 CC = 'protocols/mobile_l3/MobileL3_CC_Types.ttcn'
 
 # (what the row does, the file, the text replaced, its replacement, the difference expected)
+REGISTRY = 'tools/element_registry.py'
+
+# (what the row does, the file, the text replaced, its replacement, the difference expected)
 ROWS = [
-    ('an element removed from the walk\'s CIPHER MODE COMMAND', layout.WALK,
-     '{b_l3_header, must(b_encryption), b_cipher_resp, b_kc128}', '{b_l3_header, must(b_encryption), b_cipher_resp}',
-     r"BSSMAP CIPHER MODE COMMAND \(walk bssmap_defs\(\) 0x53, type PDU_BSSMAP_CipherModeCommand\): element kC128 "
-     r"\(BSSMAP_IE_KC128, IEI 0x83\) is not in the walk's list of the message"),
-    ('an element added to the CIPHER MODE COMMAND\'s type', BSSAP,
-     '  BSSMAP_IE_KC128 kC128 optional\n} with { variant "PRESENCE (messageType = \'53\'O)" }',
-     '  BSSMAP_IE_KC128 kC128 optional,\n  BSSMAP_IE_TalkerPriority talkerPriority optional\n'
-     '} with { variant "PRESENCE (messageType = \'53\'O)" }',
-     r"BSSMAP CIPHER MODE COMMAND \(.*\): element talkerPriority \(BSSMAP_IE_TalkerPriority, IEI 0x6A\) is not "
-     r"in the walk's list of the message"),
+    ('an element removed from the walk\'s CC RELEASE', layout.WALK,
+     '{PD_CC, 0x2D, "CC RELEASE", {}, {ie_cause, ie_facility, ie_user_user}}',
+     '{PD_CC, 0x2D, "CC RELEASE", {}, {ie_cause, ie_user_user}}',
+     r"DTAP CC RELEASE \(walk dtap_defs\(\) CC 0x2D, type CC_Release_NW_MS\): element facility "
+     r"\(Facility_TLV, IEI 0x1C\) is not in the walk's list of the message"),
     ('an element added to a DTAP message\'s type', CC,
      '  UserUser_TLV userUser optional\n} with {\n  variant "TAG(userUser, elementIdentifier = \'7E\'O)"\n};',
      '  UserUser_TLV userUser optional,\n  Facility_TLV facility optional\n} with {\n'
      '  variant "TAG(userUser, elementIdentifier = \'7E\'O; facility, elementIdentifier = \'1C\'O)"\n};',
      r"DTAP CC PROGRESS \(walk dtap_defs\(\) CC 0x03, type CC_Progress\): element facility \(Facility_TLV, IEI "
      r"0x1C\) is not in the walk's list of the message"),
-    ('two elements of the walk\'s CLEAR COMMAND swapped', layout.WALK,
-     '{b_l3_header, must(b_cause), b_csfb}', '{must(b_cause), b_l3_header, b_csfb}',
-     r"BSSMAP CLEAR COMMAND \(.*\): element cause \(BSSMAP_IE_Cause, IEI 0x04\) follows layer3HeaderInfo in "
-     r"the type, the walk lists Cause \(IEI 0x04\) before Layer 3 Header Information \(IEI 0x07\)"),
+    ('two elements of the walk\'s CC RELEASE COMPLETE swapped', layout.WALK,
+     '{PD_CC, 0x2A, "CC RELEASE COMPLETE", {}, {ie_cause, ie_facility, ie_user_user}}',
+     '{PD_CC, 0x2A, "CC RELEASE COMPLETE", {}, {ie_facility, ie_cause, ie_user_user}}',
+     r"DTAP CC RELEASE COMPLETE \(.*\): element facility \(Facility_TLV, IEI 0x1C\) follows cause in "
+     r"the type, the walk lists Facility \(IEI 0x1C\) before Cause \(IEI 0x08\)"),
     ('a mandatory element made optional in the walk', layout.WALK,
      '{SG_IMSI, "IMSI", true}, {SG_NAS, "NAS message container", true}',
      '{SG_IMSI, "IMSI", true}, {SG_NAS, "NAS message container", false}',
      r"SGsAP SGsAP-DOWNLINK-UNITDATA \(.*\): element nAS_MessageContainer \(NAS_MessageContainer, IEI 0x16\) is "
      r"mandatory in the type, NAS message container \(IEI 0x16\) optional in the walk"),
     ('a fixed element\'s octets miscounted in the walk', layout.WALK,
-     '{0x23, "Cipher Response Mode", BFmt::TV, 1, 0}', '{0x23, "Cipher Response Mode", BFmt::TV, 2, 0}',
-     r"BSSMAP CIPHER MODE COMMAND \(.*\): element cipherResponseMode \(BSSMAP_IE_CipherResponseMode, IEI 0x23\) "
-     r"has 1 value octets in the type, Cipher Response Mode \(IEI 0x23\) 2 in the walk"),
-    ('an element\'s form changed in the type', BSSAP,
-     'type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n',
-     'type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n  LIN1 lengthIndicator,\n',
-     r"BSSMAP PAGING \(.*\): element pagingInformation \(BSSMAP_IE_PagingInformation, IEI 0x67\) is TLV in the "
-     r"type, Paging Information \(IEI 0x67\) TV in the walk"),
+     '{"Local time zone", Fmt::TV, 0x46, 1, 1}', '{"Local time zone", Fmt::TV, 0x46, 2, 2}',
+     r"DTAP MM INFORMATION \(.*\): element .* \(.*, IEI 0x46\) has 1 value octets in the type, Local time zone "
+     r"\(IEI 0x46\) 2 in the walk"),
     ('the mandatory part of a DTAP message lengthened in the walk', layout.WALK,
      '{"Reject cause", Fmt::V, 0, 1, 1}}, {ie_t3246}},\n    {PD_MM, 0x21',
      '{"Reject cause", Fmt::V, 0, 2, 2}}, {ie_t3246}},\n    {PD_MM, 0x21',
      r"DTAP LOCATION UPDATING REJECT \(.*\): the mandatory part's element 1 is rejectCause \(fixed octets\) V of "
      r"1 octets in the type, Reject cause V of 2 octets in the walk"),
-    ('a message type the types do not have', layout.WALK,
-     '{0x58, "CLASSMARK REQUEST", {b_talker_prio}}', '{0x5F, "CLASSMARK REQUEST", {b_talker_prio}}',
+    ('a message type the walk judges that the types do not have', REGISTRY,
+     "0x58: 'CLASSMARK REQUEST',", "0x5F: 'CLASSMARK REQUEST',",
      r"BSSMAP CLASSMARK REQUEST \(walk bssmap_defs\(\) 0x5F\): no PDU_BSSMAP_ record of BSSAP_Types has the "
      r"message type"),
     ('a GSUP element the enumeration does not have', layout.WALK,
@@ -66,9 +61,33 @@ ROWS = [
      r"GSUP CHECK IMEI REQUEST \(walk gsup_defs\(\) 0x30\): element IMEI \(IEI 0x5F\) is not one of GSUP_IEI"),
 ]
 
+# The BSSMAP walk is written from the types: a change of a message's type is walked as it is, no
+# difference, and the table the walk is built with shows it (what the row does, the file, the text
+# replaced, its replacement, the message's line of the table and the element's line in it).
+DERIVED = [
+    ('an element added to the CIPHER MODE COMMAND\'s type', BSSAP,
+     '  BSSMAP_IE_KC128 kC128 optional\n} with { variant "PRESENCE (messageType = \'53\'O)" }',
+     '  BSSMAP_IE_KC128 kC128 optional,\n  BSSMAP_IE_TalkerPriority talkerPriority optional\n'
+     '} with { variant "PRESENCE (messageType = \'53\'O)" }',
+     '{0x53, "CIPHER MODE COMMAND", {', '{0x6A, "Talker Priority", BFmt::TV, 1, 0}'),
+    ('an element\'s form changed in the type', BSSAP,
+     'type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n',
+     'type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n  LIN1 lengthIndicator,\n',
+     '{0x52, "PAGING", {', '{0x67, "Paging Information", BFmt::TLV, 0, 0}'),
+]
+
+
+def walked(root, message, element):
+    """Whether the BSSMAP table written from the tree's types lists element in message's block."""
+    reg = layout.registry_of(root)
+    table = reg.walk_table(reg.Registry(root))
+    at = table.find(message)
+    end = table.find('}},', at)
+    return at >= 0 and element in table[at:end]
+
 
 def copy_tree(src, dst):
-    for path in [layout.WALK] + layout.GENERAL + sum(layout.TYPES.values(), []):
+    for path in [layout.WALK, REGISTRY] + layout.GENERAL + sum(layout.TYPES.values(), []):
         os.makedirs(os.path.join(dst, os.path.dirname(path)), exist_ok=True)
         shutil.copy(os.path.join(src, path), os.path.join(dst, path))
 
@@ -97,6 +116,21 @@ def main(argv):
         else:
             failed += 1
             print('FAIL %s: expected one difference matching %s, got %s' % (what, want, faults or 'none'))
+    for what, path, old, new, message, element in DERIVED:
+        with tempfile.TemporaryDirectory() as tmp:
+            copy_tree(src, tmp)
+            with open(os.path.join(tmp, path), encoding='utf-8') as f:
+                text = f.read()
+            with open(os.path.join(tmp, path), 'w', encoding='utf-8') as f:
+                f.write(text.replace(old, new))
+            faults, _ = layout.check(tmp)
+            shown = walked(tmp, message, element) and not walked(src, message, element)
+        if text.count(old) == 1 and not faults and shown:
+            print('ok   %s: walked as the type has it, %s' % (what, element))
+        else:
+            failed += 1
+            print('FAIL %s: expected no difference and %s in the walk\'s %s, got %s'
+                  % (what, element, message, faults or ('none, and the table lacks it' if not shown else 'none')))
     return 1 if failed else 0
 
 

@@ -10,6 +10,7 @@ import bssmap
 import cc as call_control
 import dtap
 import handover
+import ie_faults
 import ipa
 import sccp
 import stp
@@ -61,6 +62,9 @@ class AConn:
         self.lu_answered = False
 
     def send(self, bssap_pdu):
+        # A scenario that changes one element of a BSSMAP message, whatever part of the MSC built it.
+        bssap_pdu = ie_faults.element_faults(self.link.msc.faults, bssap_pdu,
+                                             self.sub.imsi if getattr(self, 'sub', None) is not None else None)
         self.link.msc.counters.downlink(self, bssap_pdu)
         self.link.send_sccp(sccp.dt1(self.theirs, bssap_pdu))
 

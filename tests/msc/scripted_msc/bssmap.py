@@ -7,7 +7,15 @@ is played: the cipher mode procedure's in auth.py, handover's in handover.py,
 the voice group and broadcast calls' in asci.py, and the CLASSMARK REQUEST with
 the elements' faulty variants in ie_faults.py."""
 import ipaddress
+import os
 import struct
+import sys
+
+# The elements as the suite's types declare them (tools/element_registry.py), read from the tree
+# this file lies in, or $DEZUD_SOURCE_ROOT (a copy's, as the mutation campaign runs).
+sys.path.insert(0, os.path.join(os.environ.get('DEZUD_SOURCE_ROOT') or
+                                os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'), 'tools'))
+import element_registry  # noqa: E402
 
 DISC_BSSMAP = 0x00
 DISC_DTAP = 0x01
@@ -77,19 +85,15 @@ def tlv(iei, value):
 
 # The elements without a length octet (3.2.2), by identifier: the octets of their value after
 # the identifier, 0 where the identifier is all (TV, T).  Every other element has a one-octet
-# length (TLV) but those of TL16, whose length is two octets.  The elements of the MSC's messages
-# are the suite's element walk's (emulation/inspection/Element_Coding_Walk.cc, its BssIe
-# constants), which the CTest scripted_msc_element_formats compares with these tables; the last
-# line's come only in the BSS's messages, which the walk does not read.
-FIXED_VALUE = {
-    0x01: 2, 0x14: 1, 0x19: 1, 0x1D: 1, 0x23: 1, 0x24: 1, 0x2C: 1, 0x31: 1, 0x35: 0, 0x38: 1, 0x39: 1,
-    0x3F: 1, 0x40: 1, 0x67: 1, 0x6A: 1, 0x7F: 4, 0x81: 1, 0x83: 16, 0x8A: 1, 0x8B: 1, 0x8C: 0, 0x8F: 0,
-    0x90: 0, 0x94: 3, 0x95: 3, 0xF0: 0, 0xF1: 1,
-    # RR Cause, Response Request, Chosen Channel, Circuit Pool, Connection Release Requested,
-    # LCLS-BSS-Status
-    0x15: 1, 0x1B: 0, 0x21: 1, 0x2D: 1, 0x36: 0, 0x8D: 1,
-}
-TL16 = {0x49}
+# length (TLV) but those of TL16, whose length is two octets.  Each form is the one its type
+# declares in protocols/bssap/BSSAP_Types.ttcn (the element registry, which writes the suite's
+# element walk from the same types), the elements of the standard that the codec does not know
+# the registry's own; OWN_FORMS holds the value octets of an element this MSC reads without a
+# length otherwise (none), which the CTest scripted_msc_element_formats names against the walk.
+REGISTRY = element_registry.registry()
+OWN_FORMS = {}
+FIXED_VALUE = {**REGISTRY.fixed_value(), **OWN_FORMS}
+TL16 = REGISTRY.tl16()
 
 
 def element_at(msg, i):

@@ -4,6 +4,8 @@ fixes it, so that the suite's check of that element must name it.  A
 BSSMAP message is taken apart into its elements, in order, and put back
 together with the one element changed, left out or swapped."""
 import bssmap
+import scenarios
+from scenarios_ies import ELEMENTS
 
 # Encryption Information permitting A5/0 and A5/1, with a key (48.008 3.2.2.10)
 A5_1_WITH_KEY = bytes([0x03]) + bytes(range(1, 9))
@@ -98,6 +100,37 @@ def inserted(msg, iei, value, before, after=None):
     at = next((k for k, (e, _) in enumerate(els) if k >= start and e in before), len(els))
     els.insert(at, (iei, value))
     return join(t, els)
+
+
+def placed(msg, iei, value):
+    """msg with element iei of value where its message's record declares it (the element
+    registry's order of the message's elements), in place of the one there; left out for None."""
+    t, els = split(msg)
+    if value is None:
+        return join(t, [(e, v) for e, v in els if e != iei])
+    if any(e == iei for e, _ in els):
+        return replaced(msg, iei, value)
+    order = bssmap.REGISTRY.messages[t].order() if t in bssmap.REGISTRY.messages else []
+    later = order[order.index(iei) + 1:] if iei in order else []
+    at = next((k for k, (e, _) in enumerate(els) if e in later), len(els))
+    els.insert(at, (iei, value))
+    return join(t, els)
+
+
+def element_faults(faults, pdu, imsi=None):
+    """A BSSMAP PDU the MSC sends with the element that a scenario of scenarios_ies.ELEMENTS
+    changes in its message type (a value in its place, or the element left out), where that
+    scenario's fault is on: the fault of an element that any part of the MSC sends, declared
+    beside its scenario and nowhere else."""
+    if not ELEMENTS or len(pdu) < 3 or pdu[0] != bssmap.DISC_BSSMAP:
+        return pdu
+    for name, (msg_type, iei, value) in ELEMENTS.items():
+        if pdu[2] == msg_type and faults.on(name, imsi):
+            print('A: fault: %s (%s): element 0x%02X %s' % (
+                name, scenarios.BY_NAME[name].fault, iei, 'left out' if value is None else 'as ' + value.hex()),
+                flush=True)
+            pdu = placed(pdu, iei, value)
+    return pdu
 
 
 def half_rate_preferred(msg, what):

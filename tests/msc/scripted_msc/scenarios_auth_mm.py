@@ -3,8 +3,10 @@ authentication reject procedure, the UMTS re-synchronisation, the
 supervision timers T3250, T3260 and T3270, and CM SERVICE ABORT.  By default
 the MSC plays 3GPP's behaviour; each fault plays what the newer release does
 instead: LU REJECT #3 without AUTHENTICATION REJECT, CM SERVICE ABORT not
-understood, and its connection set-up guard, which rejects with #22 5 s after
-the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire.  Two more
+understood, and its connection set-up guard (--conn-guard, the suite's
+MSC_Settings.mp_msc_conn_setup_guard), which rejects with #22 at its end,
+counted from the COMPLETE LAYER 3, before T3250, T3260 or T3270 could expire
+(the CTest msc_couplings holds the guard of their runs under those timers).  Two more
 refuse at once a location update or CM service that the test case expects
 accepted, which ends the handler's wait naming the reject.  The guard's
 scenarios of test cases whose subscribers other scenarios use, or whose
@@ -22,7 +24,7 @@ def _no_reject(after):
 
 
 def _guard_early(tmr, after, clause):
-    """The connection set-up guard's reject #22 5 s into the update, named as the early expiry of
+    """The connection set-up guard's reject #22 during the update, named as the early expiry of
     the timer the test case awaits."""
     return timer_faults.reason('early', tmr, 'LOCATION UPDATING REJECT #22', after, 12.0, 'mp_' + tmr.lower(),
                                '24.008 %s, Table 11.2' % clause)
@@ -40,7 +42,8 @@ def _guard(tmr, after, clause, outcome=None):
 
 
 _NO_AUTH_REJECT = 'no AUTHENTICATION REJECT: the request rejected with #3 (the newer release)'
-_GUARD = 'the connection set-up guard rejects with #22 5 s after the COMPLETE LAYER 3 (the newer release)'
+_GUARD = ('the connection set-up guard rejects with #22 at its end, counted from the COMPLETE LAYER 3, before the '
+          'timer the procedure runs (the newer release)')
 _T3260 = _guard('T3260', 'the AUTHENTICATION REQUEST', '4.3.2.6',
                 'the procedure is aborted and the connection released')
 _T3270 = _guard('T3270', 'the IDENTITY REQUEST', '4.3.3.3')

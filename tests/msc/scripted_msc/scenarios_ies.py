@@ -3,7 +3,10 @@ each scenario breaks one element that the MSC otherwise sends as 3GPP fixes
 it for the situation its test case creates, and names the reason the
 suite's check of that element must give.  None has a subscriber of its own:
 each applies to every message of its kind, in a run of its test case alone
-(tests/msc/ies/CMakeLists.txt)."""
+(tests/msc/ies/CMakeLists.txt, or the run made from the scenario where no row
+there takes its reason).  A fault that only puts an element into a message, or
+changes or drops one, whatever part of the MSC sends it, is a row of ELEMENTS
+below beside its scenario, and nothing else."""
 import ttcn_tables
 from scenarios import Scenario
 
@@ -23,6 +26,15 @@ _IES_ASS_REQ_KEY = (r'\[assignment-encryption\] ASSIGNMENT REQUEST: Encryption I
                     r'expected none, or permitted algorithms 0x01 [(]no encryption[)] alone and '
                     r'no key, as ciphering is off [(]48[.]008 3[.]2[.]1[.]1, 3[.]2[.]2[.]10[)]')
 
+
+# The faults of one element of a BSSMAP message that the MSC sends, whichever of its parts builds
+# the message: scenario -> (the message type, the element's identifier, its value's octets, or
+# None to leave it out).  ie_faults.element_faults plays each where the connection sends the
+# message, the element put where the message's record declares it (the element registry); its
+# scenario below names the reason, and its fault run is made from the scenario.
+ELEMENTS = {
+    'ies_ass_req_lcls_configuration': (0x01, 0x8A, bytes([0x00])),
+}
 
 SCENARIOS = [
     # HANDOVER REQUEST (48.008 3.2.1.8) and HANDOVER COMMAND (3.2.1.11)
@@ -167,6 +179,14 @@ SCENARIOS = [
                                                 r'expected 0x20 equipment failure or 0x21 no '
                                                 r'radio resource available [(]48[.]008 3[.]1[.]5, '
                                                 r"3[.]2[.]2[.]5: the target's HANDOVER FAILURE[)]$"}),
+    # An element of ELEMENTS: an ASSIGNMENT REQUEST asking for local switching (48.008 3.2.1.1,
+    # 3.2.2.116) where the test case asked for none.
+    Scenario('ies_ass_req_lcls_configuration', 'TC_lu_and_mo_call', None,
+             'ASSIGNMENT REQUEST of a call that asked for no local switching with an LCLS-Configuration',
+             {'TC_lu_and_mo_call': r'^\[bssmap-unasked-elements\] BSSAP bssmap[.]assignmentRequest: elements '
+                                   r'present that nothing of the test case calls for: lCLS_Configuration, where '
+                                   r'the test case asked for no local switching [(]48[.]008 3[.]2[.]1[.]1, '
+                                   r'3[.]2[.]1[.]8[)]$'}),
     # CIPHER MODE COMMAND (48.008 3.2.1.30)
     Scenario('ies_cipher_kc128_unasked', 'TC_ran_cipher_mode_reject', None,
              'CIPHER MODE COMMAND with a Kc128 although A5/4 is not permitted',

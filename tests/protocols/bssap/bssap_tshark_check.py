@@ -2,8 +2,11 @@
 """Feed the BSSAP frames of BSSAP_Types_Test.ttcn (which the test builds from
 the send templates and compares octet for octet) to tshark inside SCCP UDT in
 M3UA DATA over SCTP, and require that each one is dissected as BSSAP of the
-expected kind, without a malformed-packet or expert error, and with the key
-fields the table below names."""
+expected kind, without a malformed-packet or expert error, with the key
+fields the table below names, and with each element where its declaration puts
+it: tshark reads the identifiers that the element registry (tools/element_registry.py,
+from BSSAP_Types) finds in the frame, in their order, so that a new element
+needs no field list of its own here."""
 import os
 import re
 import subprocess
@@ -12,6 +15,9 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 import tshark_frames  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
+import element_registry  # noqa: E402
 
 
 def read_rows(path):
@@ -41,7 +47,7 @@ def read_rows(path):
 FIELDS = ['gsm_a.bssmap.msgtype', 'gsm_a.bssmap.cause', 'gsm_a.bssmap.be.cell_id_disc',
           'gsm_a.bssmap.cell_ci', 'gsm_a.bssmap.cell_lac', 'gsm_a.bssmap.speech_data_ind', 'gsm_a.bssmap.speech_codec',
           'gsm_a.bssmap.aoip_trans_ipv4', 'gsm_a.bssmap.aoip_trans_ipv6', 'gsm_a.bssmap.aoip_trans_port',
-          'e212.imsi', 'bssap.pdu_type', 'bssap.dlci.sapi']
+          'e212.imsi', 'bssap.pdu_type', 'bssap.dlci.sapi', 'gsm_a.bssmap.elem_id']
 EXPECT = {
     'COMPLETE LAYER 3 INFORMATION, CGI': {'gsm_a.bssmap.be.cell_id_disc': '0', 'gsm_a.bssmap.cell_ci': '42'},
     'COMPLETE LAYER 3 INFORMATION, LAC and CI, codec list': {
@@ -98,6 +104,12 @@ NOTED_ONLY = {
 }
 
 
+REGISTRY = element_registry.registry()
+# The elements that tshark 4.0 dissects without an Element ID field of theirs: the LCS QoS, the
+# LCS Cause and the LCS Client Type (48.008 3.2.2.60, 3.2.2.66, 3.2.2.67).
+NO_ELEM_ID = {0x3E, 0x47, 0x48}
+
+
 def m3ua_data(sccp, opc=185, dpc=186):
     pd = opc.to_bytes(4, 'big') + dpc.to_bytes(4, 'big') + bytes([3, 2, 0, 0]) + sccp
     plen = 4 + len(pd)
@@ -143,6 +155,14 @@ def main():
             if frame[0] == 0:
                 if not got['gsm_a.bssmap.msgtype'] or int(got['gsm_a.bssmap.msgtype'], 0) != frame[2]:
                     problems.append('message type %r, expected %d' % (got['gsm_a.bssmap.msgtype'], frame[2]))
+            if frame[0] == 0 and name not in NOTED_ONLY:
+                # Each element where its declaration puts its end (the element registry, from
+                # BSSAP_Types), tshark reading the same identifiers in the same order.
+                want_ids = [i for i in REGISTRY.split(frame[2:2 + frame[1]]) or [] if i not in NO_ELEM_ID]
+                have_ids = [int(v, 0) for v in got['gsm_a.bssmap.elem_id'].split(',') if v]
+                if want_ids != have_ids:
+                    problems.append('elements %s, tshark reads %s' % (
+                        ' '.join('0x%02X' % i for i in want_ids or []), ' '.join('0x%02X' % i for i in have_ids)))
             for fld, want in EXPECT.get(name, {}).items():
                 have = ','.join(str(int(v, 0)) if re.fullmatch(r'0x[0-9a-f]+|\d+', v) else v
                                 for v in got[fld].split(',')) if got[fld] else ''
