@@ -132,7 +132,8 @@ def hlr_reject_cause(msc, imsi, answer):
     """The MM cause of the reject after the HLR's answer to a request: its
     GSUP cause (a TS 24.008 cause) relayed, #17 network failure when it sent
     none or never answered (TS 29.010 4) or one that no network's reject
-    carries (dtap.CAUSES_NOT_IN_NETWORK_REJECT), as the real MSC maps it.  The
+    carries (not dtap.in_network_reject: the mobile's own, #23 among them,
+    which the recordings' real MSC relays on UpdateLocation, its fault).  The
     faults of scenarios_causes.py play MSCs that say otherwise."""
     if answer is None:
         if msc.faults.on('hlr_silent_congestion'):
@@ -154,7 +155,7 @@ def hlr_reject_cause(msc, imsi, answer):
     if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and msc.faults.on('hlr_cause_not_relayed'):
         print('fault: reject #17 instead of the HLR\'s cause %d for %s' % (cause, imsi), flush=True)
         return dtap.CAUSE_NETWORK_FAILURE
-    if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and cause in dtap.CAUSES_NOT_IN_NETWORK_REJECT:
+    if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and not dtap.in_network_reject(cause):
         if msc.faults.on('hlr_cause_relayed'):
             print('fault: reject with the HLR\'s cause %d, which no network\'s reject carries, for %s'
                   % (cause, imsi), flush=True)

@@ -42,6 +42,9 @@ PLMN = bytes.fromhex('62f224')      # MCC 262, MNC 42
 CGI = PLMN + struct.pack('>HH', 23, 42)
 BSC_ADDR = sccp.address(pc=185)
 MSC_ADDR = sccp.address(pc=187)
+# The cause of the HLR's refusal of an update, #2 IMSI unknown in HLR: one the reject relays (a cause no
+# network's reject carries the MSC maps, dtap.in_network_reject).
+HLR_REFUSAL_CAUSE = 2
 failures = []
 
 
@@ -210,7 +213,8 @@ class Hlr:
         m = self.recv()
         check(m['type'] == gsup.UL_REQ and m.get('imsi') == imsi, 'GSUP: UpdateLocation for %s' % imsi)
         if not accept:
-            self.send(gsup.encode(gsup.UL_ERR, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (gsup.IE_CAUSE, [23])]))
+            self.send(gsup.encode(gsup.UL_ERR, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)),
+                                                (gsup.IE_CAUSE, [HLR_REFUSAL_CAUSE])]))
             return
         msisdn = bytes([0x91]) + gsup.imsi_tbcd('4900000001')
         self.send(gsup.encode(gsup.ISD_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(imsi)), (gsup.IE_MSISDN, msisdn)]))
@@ -400,7 +404,8 @@ def drive_lu(bsc, hlr, vty, imsi, expect_tmsi=True, hlr_accepts=True, repeat_n_s
     hlr.update_location(imsi, hlr_accepts)
     m = c.recv_dtap()
     if not hlr_accepts:
-        check(m['type'] == dtap.MM_LU_REJECT and m['raw'][2] == 23, 'A: LU REJECT with cause 23')
+        check(m['type'] == dtap.MM_LU_REJECT and m['raw'][2] == HLR_REFUSAL_CAUSE,
+              'A: LU REJECT with the HLR\'s cause %d' % HLR_REFUSAL_CAUSE)
         c.expect_clear()
         return None
     check(m['type'] == dtap.MM_LU_ACCEPT, 'A: LU ACCEPT')
@@ -1023,7 +1028,8 @@ def check_wire(frames, ports):
     seen('COMMON ID with the IMSI', **{'gsm_a.bssmap.msgtype': '0x2f', 'e212.imsi': scenarios.imsi_of(1)})
     seen('LOCATION UPDATING ACCEPT with TMSI and LAC 23',
          **{'gsm_a.dtap.msg_mm_type': '0x02', 'gsm_a.lac': '0x0017', '3gpp.tmsi': '4098'})
-    seen('LOCATION UPDATING REJECT cause 23', **{'gsm_a.dtap.msg_mm_type': '0x04', 'gsm_a.dtap.rej_cause': '23'})
+    seen('LOCATION UPDATING REJECT with the HLR\'s cause', **{'gsm_a.dtap.msg_mm_type': '0x04',
+                                                         'gsm_a.dtap.rej_cause': str(HLR_REFUSAL_CAUSE)})
     seen('CM SERVICE REJECT IMSI unknown in VLR', **{'gsm_a.dtap.msg_mm_type': '0x22', 'gsm_a.dtap.rej_cause': '4'})
     seen('CM SERVICE ACCEPT', **{'gsm_a.dtap.msg_mm_type': '0x21'})
     seen('PAGING with the TMSI and the IMSI', **{'sccp.message_type': '0x09', 'gsm_a.bssmap.msgtype': '0x52',

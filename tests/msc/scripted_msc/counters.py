@@ -18,8 +18,8 @@ counters say:
   SERVICE REJECT, AUTHENTICATION REJECT or CLEAR COMMAND).  A second request
   on the connection counts neither way.
 - sms.submitted: an RP-DATA from the mobile; .delivered: an MT short message
-  the MSC takes to deliver, before its paging (its "Total MT SMS delivery
-  attempts"); .rp_err_mem / .rp_err_other: its RP-ERROR with
+  the MSC takes to deliver, before its paging, and again at each retry of its
+  SMS queue (its "Total MT SMS delivery attempts"); .rp_err_mem / .rp_err_other: its RP-ERROR with
   cause 22 / another; .no_receiver: an SMS-SUBMIT whose destination is no
   attached subscriber and has no SMPP route, as the MSC routes it (sms.py),
   whatever it answers; not the RP-ERROR #1 that relays an ESME's refusal.
@@ -62,6 +62,7 @@ MSC does not count as its description says (uncounted(): a reject or an SMS
 the MSC leaves out)."""
 
 import dtap
+import gsup
 
 PD_CC, PD_MM, PD_RR, PD_SMS, PD_SS = 3, 5, 6, 9, 11
 MM_CM_SERV_ABORT = 0x23
@@ -208,11 +209,20 @@ class Counters:
         self.counts[name] += n
         self.msc.log.record('statsd', 'tx', ('%s:%d|c' % (full_name(name), n)).encode())
 
-    def gsup(self, direction, payload):
-        """A GSUP message the MSC sent ('tx') or received ('rx'), its octets."""
+    def gsup(self, direction, payload, m=None):
+        """A GSUP message the MSC sent ('tx') or received ('rx') and decoded (m), its octets.
+        A received one whose IMSI element is longer than an IMSI can be (29.002 17.7.8) names no
+        subscriber: the MSC's GSUP layer drops it as it decodes it, uncounted, as the real MSC
+        counts (no rx.ins_sub_data.req for the rows gsup-isd-imsi-9 and -255 of TC_gsup_limits);
+        the fault gsup_limit_truncated takes it cut, and so counts it."""
         if not payload:
             return
         kind = payload[0]
+        if direction == 'rx' and m is not None and len(m['ies'].get(gsup.IE_IMSI, b'')) > gsup.IMSI_MAX and \
+                not self.msc.faults.on('gsup_limit_truncated'):
+            if not self.msc.faults.on('stat_gsup_undecodable_counted'):
+                return
+            print('counters: fault: a GSUP message whose IMSI does not decode counted', flush=True)
         name = GSUP_NAMES.get((direction, kind))
         if name == 'send_auth_info.err' and self.msc.faults.on('stat_sai_err_as_res'):
             print("counters: fault: the HLR's SendAuthInfo error counted as a result", flush=True)
@@ -563,6 +573,16 @@ class Counters:
         if self.msc.faults.on('stat_sms_delivered_at_rp_data'):
             return
         self.count('sms.delivered')
+
+    def sms_retry_started(self):
+        """The SMS queue's next attempt at a stored short message: one delivery attempt more,
+        as the MSC counts each time it sets out to deliver it (its "Total MT SMS delivery
+        attempts").  The fault stat_sms_retry_uncounted counts the message once, whatever its
+        attempts, as the counter's name would suggest."""
+        if self.msc.faults.on('stat_sms_retry_uncounted'):
+            print("counters: fault: the SMS queue's retry not counted as a delivery attempt", flush=True)
+            return
+        self.sms_mt_started()
 
     def sms_no_receiver(self):
         """An SMS-SUBMIT that no attached subscriber and no SMPP route takes."""

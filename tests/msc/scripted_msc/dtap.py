@@ -4,6 +4,7 @@ sequence number N(SD) in bits 7 and 8; they are masked off on reading."""
 import struct
 
 import bcd
+import ttcn_tables
 
 PD_CC = 0x3
 PD_MM = 0x5
@@ -68,11 +69,31 @@ CAUSE_NETWORK_FAILURE = 0x11
 CAUSE_CONGESTION = 0x16
 CAUSE_PLMN_NOT_ALLOWED = 0x0B
 CAUSE_INVALID_MANDATORY_INFO = 0x60
-# Causes an HLR's error may give that no network's reject carries: the mobile's own #20 MAC
-# failure and #21 synch failure of its AUTHENTICATION FAILURE (TS 24.008 Annex G.3), GMM's #28
-# and #40 (10.5.5.14), which the MM reject's element lacks (10.5.3.6).  #23, the mobile's own
-# too, the real MSC relays (the recordings' TC_lu_imsi_reject), and so does this one.
-CAUSES_NOT_IN_NETWORK_REJECT = (20, 21, 28, 40)
+# The MM causes as the suite's checks tell them apart, read from the lists they judge by
+# (handler/MSC_Causes.ttcn), so that the scripted MSC maps what the checks expect mapped: those
+# 24.008 10.5.3.6 defines, those only the mobile sends (its AUTHENTICATION FAILURE's, Annex
+# G.3), and those of the cell or area, which an HLR hardly decides.
+_CAUSES_MODULE = 'handler/MSC_Causes.ttcn'
+MM_CAUSES_DEFINED = frozenset(int(r[0]) for r in ttcn_tables.rows(_CAUSES_MODULE, 'c_mm_cause_names'))
+MM_CAUSES_MOBILE_OWN = frozenset(ttcn_tables.integers(_CAUSES_MODULE, 'c_mm_causes_mobile_own'))
+MM_CAUSES_CELL_AREA = frozenset(ttcn_tables.integers(_CAUSES_MODULE, 'c_mm_causes_cell_area'))
+
+
+def in_network_reject(cause):
+    """Whether a network's LOCATION UPDATING REJECT, CM SERVICE REJECT or SGs reject may carry
+    the MM cause: one 10.5.3.6 defines, but none the mobile alone sends.  An HLR's error of
+    another cause (the mobile's own, GMM's #28 or #40) is mapped (auth.hlr_reject_cause)."""
+    return cause in MM_CAUSES_DEFINED and cause not in MM_CAUSES_MOBILE_OWN
+
+
+def hlr_cause_use(cause):
+    """What the reject after an HLR error of this cause does with it, as MSC_Causes
+    f_hlr_cause_use says: 'relayed', 'relayed-or-17' (a cause of the cell or area) or
+    'mapped' (no network's reject carries it)."""
+    if not in_network_reject(cause):
+        return 'mapped'
+    return 'relayed-or-17' if cause in MM_CAUSES_CELL_AREA else 'relayed'
+
 CAUSE_SEMANTICALLY_INCORRECT = 0x5F
 
 MI_IMSI = 1

@@ -165,8 +165,9 @@ class GsupClient:
 
     def __init__(self, host, port, log, on_message, on_count=None):
         self.host, self.port, self.log, self.on_message = host, port, log, on_message
-        # on_count(direction, octets) for each GSUP message: the VLR's counters of them
-        self.on_count = on_count or (lambda direction, octets: None)
+        # on_count(direction, octets[, decoded]) for each GSUP message the MSC sent, and each it
+        # received and decoded: the VLR's counters of them
+        self.on_count = on_count or (lambda direction, octets, decoded=None: None)
         self.link = None
 
     async def run(self):
@@ -180,12 +181,13 @@ class GsupClient:
             self.link.send_ccm(bytes([ipa.CCM_PING]))
             async for stream, ext, payload in self.link.frames(IDENTITY):
                 if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:
-                    self.on_count('rx', payload)
                     try:
                         m = decode(payload)
                     except ValueError as e:
+                        # as the real MSC's GSUP layer: what it cannot decode it drops uncounted
                         print('GSUP: dropped: %s' % e, flush=True)
                         continue
+                    self.on_count('rx', payload, m)
                     await self.on_message(m)
             self.link = None
             await asyncio.sleep(0.5)

@@ -63,8 +63,9 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.policy = auth.Policy()
         self.imei_mode = imei.Mode()
         self.config = []
-        self.gsup = gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup,
-                                    lambda direction, octets: self.counters.gsup(direction, octets)) if hlr else None
+        self.gsup = (gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup,
+                                     lambda direction, octets, m=None: self.counters.gsup(direction, octets, m))
+                     if hlr else None)
         self.gsup_waiters = {}
         # An HLR request whose IMSI did not decode was dropped, the next not yet come (vlr.on_gsup).
         self.gsup_dropped_undecodable = False

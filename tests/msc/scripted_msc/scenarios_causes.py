@@ -5,20 +5,23 @@ released with "radio interface message failure" after a handover, Iu
 releases with "release due to UTRAN generated reason") or a wrong cause of
 the same family.  None names a subscriber: each applies to every one in the
 run that switches it on (tests/msc/causes)."""
+import dtap
 import ttcn_tables
 from scenarios import Scenario
 
-# The HLR error rows of TC_lu_hlr_error_causes and TC_iu_lu_hlr_error_causes whose cause is not
-# #17, the one hlr_cause_not_relayed answers every row with: a deviation each.
-_HLR_ROWS_NOT_17 = ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
-                                     lambda row: row[1] != '17' and row[2] == 'HLR_CAUSE_RELAYED')
+# The HLR error rows of TC_lu_hlr_error_causes and TC_iu_lu_hlr_error_causes, each its request and
+# its cause; what a row expects follows from the cause by the lists the checks read
+# (handler/MSC_Causes.ttcn, dtap.hlr_cause_use).
+_HLR_ROWS = [int(cause) for _, cause in ttcn_tables.rows('msc/MSC_Behaviour_LocationUpdate.ttcn',
+                                                         'c_lu_hlr_error_rows')]
+# The rows whose cause the reject must relay and is not #17, the one hlr_cause_not_relayed answers
+# every row with: a deviation each.
+_HLR_ROWS_NOT_17 = sum(1 for c in _HLR_ROWS if dtap.hlr_cause_use(c) == 'relayed' and c != 17)
 # The rows whose cause no network's reject carries, which hlr_cause_relayed relays: a deviation
 # each, and one more where the cause is none of the MM causes of 24.008 10.5.3.6 at all (GMM's #28
 # and #40), which every reject's lu-reject-cause-defined names too.
-_HLR_ROWS_RELAYED = ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
-                                      lambda row: row[2] == 'HLR_CAUSE_MAPPED') + \
-    ttcn_tables.count('msc/MSC_Behaviour_LocationUpdate.ttcn', 'c_lu_hlr_error_rows',
-                      lambda row: row[2] == 'HLR_CAUSE_MAPPED' and row[1] in ('28', '40'))
+_HLR_ROWS_RELAYED = sum(1 + (c not in dtap.MM_CAUSES_DEFINED) for c in _HLR_ROWS
+                        if dtap.hlr_cause_use(c) == 'mapped')
 _HLR_RELAYED_UL_20 = (r'\[lu-reject-cause-hlr-error-mapped\] HLR row ul-20 [(]UpdateLocation error 20[)]: '
                       r"LOCATION UPDATING REJECT after the HLR's UpdateLocation error 20: cause #20 [(]MAC "
                       r"failure[)], expected a cause a network's reject may carry [(]#17 network failure, for "
@@ -53,16 +56,12 @@ SCENARIOS = [
                                            r"REJECT after the HLR's UpdateLocation error 2: cause "
                                            r'#17 [(]network failure[)], expected #2 IMSI unknown '
                                            r'in HLR',
-              'TC_lu_imsi_reject': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING REJECT '
-                                   r"after the HLR's UpdateLocation error 23: cause #17 "
-                                   r'[(]network failure[)], expected #23 GSM authentication '
-                                   r"unacceptable [(]the HLR's cause relayed",
               'TC_lu_auth_sai_err': r'^\[lu-reject-cause-hlr-error\] LOCATION UPDATING REJECT '
                                     r"after the HLR's SendAuthInfo error 13: cause #17 [(]network "
                                     r'failure[)], expected #13 roaming not allowed in this '
                                     r"location area [(]the HLR's cause relayed"}),
     Scenario('hlr_cause_relayed', 'TC_lu_hlr_error_causes', None,
-             "LU REJECT with the HLR's cause where no network's reject carries it (#20, #21, #28, #40)",
+             "LU REJECT with the HLR's cause where no network's reject carries it (the mobile's own, GMM's)",
              {'TC_lu_hlr_error_causes': '^%d deviations: ' % _HLR_ROWS_RELAYED + _HLR_RELAYED_UL_20 +
                                         r'.*\[lu-reject-cause-defined\] HLR row ul-28 [(]UpdateLocation '
                                         r'error 28[)]: LOCATION UPDATING REJECT: cause #28 [(]unassigned[)]'
@@ -73,7 +72,13 @@ SCENARIOS = [
                                         r"instance[)], not the HLR's #40, which no network's reject carries "
                                         r"[(]none of the reject's causes, 24[.]008 10[.]5[.]3[.]6[)]$",
               'TC_iu_lu_hlr_error_causes': '^%d deviations: ' % _HLR_ROWS_RELAYED + _HLR_RELAYED_UL_20 +
-                                           r'.*\[lu-reject-cause-hlr-error-mapped\] HLR row sai-40 .*$'}),
+                                           r'.*\[lu-reject-cause-hlr-error-mapped\] HLR row sai-40 .*$',
+              # the HLR's #23 GSM authentication unacceptable, the mobile's own as #20 is
+              'TC_lu_imsi_reject': r'^\[lu-reject-cause-hlr-error-mapped\] LOCATION UPDATING REJECT after the '
+                                   r"HLR's UpdateLocation error 23: cause #23 [(]GSM authentication unacceptable[)], "
+                                   r"expected a cause a network's reject may carry [(]#17 network failure, for "
+                                   r"instance[)], not the HLR's #23, which no network's reject carries [(]the "
+                                   r"mobile's own, 24[.]008 Annex G[.]3[)]$"}),
     Scenario('check_imei_nack_cause', 'TC_lu_imsi_auth_tmsi_check_imei_nack', None,
              "LU REJECT #17 for the HLR's CHECK IMEI NACK",
              {'TC_lu_imsi_auth_tmsi_check_imei_nack': r'^\[lu-reject-cause-check-imei\] LOCATION '
@@ -107,8 +112,8 @@ SCENARIOS = [
              "SGsAP-LOCATION-UPDATE-REJECT with the SGs cause IMSI unknown (3) for the HLR's error",
              {'TC_sgsap_lu_imsi_reject': r'^\[sgs-lu-reject-cause-hlr-error\] '
                                          r"SGsAP-LOCATION-UPDATE-REJECT after the HLR's "
-                                         r'UpdateLocation error 23: cause #3 [(]illegal MS[)], '
-                                         r'expected #23 GSM authentication unacceptable [(]the '
+                                         r'UpdateLocation error 2: cause #3 [(]illegal MS[)], '
+                                         r'expected #2 IMSI unknown in HLR [(]the '
                                          r"HLR's cause relayed, 29[.]010 4, 24[.]008 Annex G, "
                                          r'29[.]118 9[.]4[.]17 codes it as 24[.]008 '
                                          r'10[.]5[.]3[.]6[)]$'}),

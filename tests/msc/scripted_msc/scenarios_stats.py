@@ -302,6 +302,26 @@ SCENARIOS = [
                                     r'[+]0 while the handlers saw 1 of its event [(]GSUP '
                                     r'SendAuthInfo Error to the MSC[)], expected [+]1 '
                                     r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    # counters.py sms_retry_started: the SMS queue's retry of a stored message, which the MSC
+    # counts as one more delivery attempt, not counted, as the counter's name would suggest:
+    # sms.delivered one short of the attempts on A and Iu.
+    Scenario('stat_sms_retry_uncounted', 'TC_smpp_mt_sms_paging_repeated', None,
+             "the SMS queue's retry of a stored short message not counted as a delivery attempt (sms.delivered)",
+             {tc: r'^\[stat-counter\] StatsD msc[.]0[.]sms[.]delivered moved [+]1 while the handlers saw 2 of its '
+                  r'event [(]MT SMS delivery attempt: a short message the MSC takes to deliver to the mobile, before '
+                  r'its paging[)], expected [+]2 [(]MSC_Settings[.]mp_stat_counters[)]$'
+              for tc in ('TC_smpp_mt_sms_paging_repeated', 'TC_iu_smpp_mt_sms_paging_repeated')}),
+    # counters.py gsup: an InsertSubscriberData request whose IMSI element is longer than an IMSI,
+    # which the MSC's GSUP layer drops as it decodes it, counted as one received: the rows
+    # gsup-isd-imsi-9 and -255 of TC_gsup_limits named.
+    Scenario('stat_gsup_undecodable_counted', 'TC_gsup_limits', None,
+             'a GSUP request whose IMSI element is longer than an IMSI counted as received (vlr.0.gsup.rx.*)',
+             # the row's valid requests counted, and under the fault the row's own as a third
+             {'TC_gsup_limits': r'^2 deviations: \[stat-counter\] GSUP row gsup-isd-imsi-9 [(][^)]*[)]: StatsD '
+                                r'vlr[.]0[.]gsup[.]rx[.]ins_sub_data[.]req moved [+]3 while the handlers saw 2 of its '
+                                r'event [(]GSUP InsertSubscriberData Request to the MSC[)], expected [+]2 '
+                                r'[(]MSC_Settings[.]mp_stat_counters[)]; \[stat-counter\] GSUP row gsup-isd-imsi-255 '
+                                r'[(][^)]*[)]: StatsD vlr[.]0[.]gsup[.]rx[.]ins_sub_data[.]req moved [+]3 .*$'}),
     # The mobile's CONNECT of a call the MSC was releasing already counted as a connected call (the
     # Iu row of 3.1 kHz audio, released as its RAB comes up, the mobile's CONNECT after it).
     Scenario('stat_mt_connect_while_releasing', 'TC_iu_mt_call_bearer_itc', None,

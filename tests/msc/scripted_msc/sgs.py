@@ -20,6 +20,7 @@ sends the RESET-INDICATION again, at most Ns11 times."""
 import asyncio
 import os
 
+import auth
 import bssmap
 import gsup
 import mm_info
@@ -414,9 +415,9 @@ class SgsInterface:
         self.state[imsi] = STATE_LA_UPDATE_PRESENT
         res = await self.msc.hlr_update_location(sub)
         if res is None or res['type'] != gsup.UL_RES:
-            # The HLR's cause, as on A; the Reject cause IE holds a 24.008
-            # 10.5.3.6 MM cause (29.118 9.4.17), never an SGs cause.
-            cause = res.get('cause', CAUSE_NETWORK_FAILURE) if res else CAUSE_NETWORK_FAILURE
+            # The HLR's cause, relayed or mapped as on A; the Reject cause IE holds a
+            # 24.008 10.5.3.6 MM cause (29.118 9.4.17), never an SGs cause.
+            cause = auth.hlr_reject_cause(self.msc, imsi, res)
             if self.faults.on('sgsap_lu_reject_sgs_cause'):
                 print('SGs: fault: LOCATION-UPDATE-REJECT with the SGs cause IMSI unknown (3)', flush=True)
                 cause = sgsap.CAUSE_IMSI_UNKNOWN

@@ -945,6 +945,9 @@ class SmsCentre:
         for mt in self.queued[sub.imsi]:
             if mt.stored():
                 self.msc.counters.count('sms_queue.0.delivery.attempts')
+                # the MSC sets out to deliver it again: one more of its delivery attempts
+                # (sms.delivered), as the real MSC counts each attempt of its queue
+                self.msc.counters.sms_retry_started()
         self.page(sub)
 
     def keep(self, sub, mts):

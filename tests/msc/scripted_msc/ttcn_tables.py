@@ -1,10 +1,12 @@
 """The rows of a table of the suite's test cases, read from its TTCN-3 source, for the
 scenarios whose reasons count them ("12 deviations: ..." where the fault breaks twelve rows): a
 reason computes its count from the table it counts, so that a new row changes no reason by hand.
+The scripted MSC reads the lists the checks judge by in the same way (the MM causes of
+handler/MSC_Causes.ttcn, dtap.py), so that the two cannot tell a cause apart differently.
 
 A table is a constant `const <type> <name> := { {...}, {...} };` whose rows are value lists;
 rows() gives each row as the list of its fields' source text, a charstring literal without its
-quotes.  The tree is the one this file lies in, or $DEZUD_SOURCE_ROOT (the self-test's copy)."""
+quotes; integers() the values of a constant list of integers, `{ 20, 21, 23 }`.  The tree is the one this file lies in, or $DEZUD_SOURCE_ROOT (the self-test's copy)."""
 import os
 import re
 
@@ -51,8 +53,8 @@ def _without_comments(src):
     return re.sub(r'//[^\n]*', ' ', src)
 
 
-def rows(module, name):
-    """The rows of the constant name of module (its path in the tree, 'msc/X.ttcn')."""
+def _items(module, name):
+    """The parts of the value list of the constant name of module, each's source text."""
     path = os.path.normpath(os.path.join(ROOT, module))
     READ.add(path)
     with open(path) as f:
@@ -69,8 +71,23 @@ def rows(module, name):
         elif src[i] == '}':
             depth -= 1
         i += 1
+    return _split(src[m.end():i - 1])
+
+
+def integers(module, name):
+    """The values of the constant name of module, a list of integers ("{ 20, 21, 23 }")."""
     out = []
-    for row in _split(src[m.end():i - 1]):
+    for item in _items(module, name):
+        if not re.fullmatch(r'-?[0-9]+', item):
+            raise ValueError('%s: a value of %s that is no integer: %s' % (module, name, item))
+        out.append(int(item))
+    return out
+
+
+def rows(module, name):
+    """The rows of the constant name of module (its path in the tree, 'msc/X.ttcn')."""
+    out = []
+    for row in _items(module, name):
         if not (row.startswith('{') and row.endswith('}')):
             raise ValueError('%s: a row of %s that is no value list: %s' % (module, name, row))
         out.append([_field(f) for f in _split(row[1:-1])])

@@ -139,8 +139,8 @@ def good_run(ports, hlr, vty, bsc):
 
     m = sgs_lu(mme, hlr, IMSI_REJECT, accept=False)
     check(m['type'] == sgsap.LU_REJECT and m.get('imsi') == IMSI_REJECT and
-          m['ies'].get(sgsap.IE_REJECT_CAUSE) == bytes([23]) and m['ies'].get(sgsap.IE_LAI) == LAI,
-          'SGs: LOCATION-UPDATE-REJECT with the HLR\'s cause 23 and the location area')
+          m['ies'].get(sgsap.IE_REJECT_CAUSE) == bytes([base.HLR_REFUSAL_CAUSE]) and m['ies'].get(sgsap.IE_LAI) == LAI,
+          'SGs: LOCATION-UPDATE-REJECT with the HLR\'s cause %d and the location area' % base.HLR_REFUSAL_CAUSE)
 
     # Over the A interface the subscriber leaves SGs, and is paged there.
     tmsi = base.drive_lu(bsc, hlr, vty, IMSI_LU)
@@ -359,8 +359,8 @@ def check_wire(frames, ports):
     seen('LOCATION-UPDATE-ACCEPT: IMSI, MCC 901, MNC 70, LAC 2342 and the TMSI 0x00001002',
          **{'sgsap.msg_type': '0x0a', 'e212.imsi': IMSI_LU, 'e212.lai.mcc': '901',
             'e212.lai.mnc': '70', 'gsm_a.lac': '0x0926', '3gpp.tmsi': str(0x1002)})
-    seen('LOCATION-UPDATE-REJECT: IMSI, cause 23 and the location area',
-         **{'sgsap.msg_type': '0x0b', 'e212.imsi': IMSI_REJECT, 'gsm_a.dtap.rej_cause': '23',
+    seen('LOCATION-UPDATE-REJECT: IMSI, the HLR\'s cause and the location area',
+         **{'sgsap.msg_type': '0x0b', 'e212.imsi': IMSI_REJECT, 'gsm_a.dtap.rej_cause': str(base.HLR_REFUSAL_CAUSE),
             'e212.lai.mcc': '901', 'gsm_a.lac': '0x0926'})
     seen('PAGING-REQUEST: IMSI, VLR name, CS call, MCC 901, MNC 70, LAC 2342, the TMSI',
          **{'sgsap.msg_type': '0x01', 'e212.imsi': IMSI_LU, 'sgsap.vlr_name': VLR_NAME,
