@@ -14,7 +14,10 @@ against the value it hangs on, so that neither moves alone:
 - the scripted MSC README's wait for the HANDOVER REQUEST ACKNOWLEDGE is handover.py's
   T_REQUEST_ACK;
 - the pages' number of the multi-USSD subscribers is c_ussd_multi_subscribers (README.md where
-  it names it, doc/commands.md, doc/real-msc.md).
+  it names it, doc/commands.md, doc/real-msc.md);
+- the MSC's wait for the media gateway's answer (mp_msc_mgcp_response_timer's default) is
+  shorter than the RTP set-up timer f_init sets (c_msc_mgw_x2 of msc/MSC_Common.ttcn), so that
+  the release of a call whose CRCX went unanswered is that wait's, which the test cases judge.
 
 Prints each coupling that does not hold, with both values and where they stand, and fails on
 one; --root checks another copy of the tree (its self-test's, couplings-test)."""
@@ -65,6 +68,9 @@ HO_ACK_README = ('tests/msc/scripted_msc/README.md',
 HO_ACK = ('tests/msc/scripted_msc/handover.py', r'\nT_REQUEST_ACK = ([0-9.]+)\n', 'handover.py T_REQUEST_ACK')
 USSD = ('msc/MSC_Behaviour_SS.ttcn', r'const integer c_ussd_multi_subscribers := ([0-9]+);',
         'c_ussd_multi_subscribers')
+MGCP_WAIT = ('handler/MSC_Settings.ttcn', r'float mp_msc_mgcp_response_timer := ([0-9.]+);',
+             'mp_msc_mgcp_response_timer')
+MGW_X2 = ('msc/MSC_Common.ttcn', r'const integer c_msc_mgw_x2 := ([0-9]+);', 'c_msc_mgw_x2')
 USSD_PAGES = [
     ('README.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'README.md\'s multi-USSD subscribers', True),
     ('doc/commands.md', r'`TC_multi_lu_and_mo_ussd` and its kin, (\w+) subscribers',
@@ -98,6 +104,11 @@ def failures(root):
     readme_ack, ack = v(HO_ACK_README), v(HO_ACK)
     if readme_ack != ack:
         out.append('%s is %s s, %s is %s s' % (HO_ACK_README[2], _g(readme_ack), HO_ACK[2], _g(ack)))
+    mgcp_wait, x2 = v(MGCP_WAIT), v(MGW_X2)
+    if not mgcp_wait < x2:
+        out.append('%s is %s s, not under %s of %s s: the RTP set-up timer would release the call whose CRCX '
+                   'went unanswered before the MSC gives the command up' % (MGCP_WAIT[2], _g(mgcp_wait), MGW_X2[2],
+                                                                          _g(x2)))
     ussd = v(USSD)
     for path, pattern, what, optional in USSD_PAGES:
         n = value(root, path, pattern, optional)
@@ -119,8 +130,8 @@ def main():
         print('FAIL  ' + line)
     if out:
         return 1
-    print('ok  the connection guard\'s, the every-testcase limit\'s, the handover acknowledgement\'s and the '
-          'multi-USSD subscribers\' couplings hold')
+    print('ok  the connection guard\'s, the every-testcase limit\'s, the handover acknowledgement\'s, the '
+          'multi-USSD subscribers\' and the media gateway wait\'s couplings hold')
     return 0
 
 
