@@ -26,6 +26,9 @@ against the value it hangs on, so that neither moves alone:
 - the conn_guard runs' guard (tests/msc/conn_guard/MSC_Tests_conn_guard.cfg) is longer than the
   default, and so is that of the main component's guard run (tests/msc/MSC_Tests_tc_guard.cfg),
   which is longer than its mp_tc_guard too, so that the main component's guard ends first.
+- the MSC's wait for the media gateway's answer (mp_msc_mgcp_response_timer's default) is
+  shorter than the RTP set-up timer f_init sets (c_msc_mgw_x2 of msc/MSC_Common.ttcn), so that
+  the release of a call whose CRCX went unanswered is that wait's, which the test cases judge.
 
 Prints each coupling that does not hold, with both values and where they stand, and fails on
 one; --root checks another copy of the tree (its self-test's, couplings-test)."""
@@ -76,6 +79,9 @@ HO_ACK_README = ('tests/msc/scripted_msc/README.md',
 HO_ACK = ('tests/msc/scripted_msc/handover.py', r'\nT_REQUEST_ACK = ([0-9.]+)\n', 'handover.py T_REQUEST_ACK')
 USSD = ('msc/MSC_Behaviour_SS.ttcn', r'const integer c_ussd_multi_subscribers := ([0-9]+);',
         'c_ussd_multi_subscribers')
+MGCP_WAIT = ('handler/MSC_Settings.ttcn', r'float mp_msc_mgcp_response_timer := ([0-9.]+);',
+             'mp_msc_mgcp_response_timer')
+MGW_X2 = ('msc/MSC_Common.ttcn', r'const integer c_msc_mgw_x2 := ([0-9]+);', 'c_msc_mgw_x2')
 USSD_PAGES = [
     ('README.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'README.md\'s multi-USSD subscribers', True),
     ('doc/commands.md', r'the (\w+) of\s+`TC_multi_lu_and_mo_ussd`', 'doc/commands.md\'s failed subscriber among the '
@@ -298,6 +304,11 @@ def failures(root):
     readme_ack, ack = v(HO_ACK_README), v(HO_ACK)
     if readme_ack != ack:
         out.append('%s is %s s, %s is %s s' % (HO_ACK_README[2], _g(readme_ack), HO_ACK[2], _g(ack)))
+    mgcp_wait, x2 = v(MGCP_WAIT), v(MGW_X2)
+    if not mgcp_wait < x2:
+        out.append('%s is %s s, not under %s of %s s: the RTP set-up timer would release the call whose CRCX '
+                   'went unanswered before the MSC gives the command up' % (MGCP_WAIT[2], _g(mgcp_wait), MGW_X2[2],
+                                                                          _g(x2)))
     ussd = v(USSD)
     for path, pattern, what, optional in USSD_PAGES:
         n = value(root, path, pattern, optional)
@@ -322,8 +333,8 @@ def main():
     if out:
         return 1
     print('ok  the connection guard\'s (the CP-DATA repeat, the updates over Iu, the guard faults\' timers, the '
-          'longer guards), the every-testcase limit\'s, the handover acknowledgement\'s and the multi-USSD '
-          'subscribers\' couplings hold')
+          'longer guards), the every-testcase limit\'s, the handover acknowledgement\'s, the multi-USSD '
+          'subscribers\' and the media gateway wait\'s couplings hold')
     return 0
 
 

@@ -394,7 +394,16 @@ class ALink:
         self.send_sccp(sccp.udt(self.bsc_addr, self.msc_addr, self.own_reset()))
 
     def own_reset(self):
-        return bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE)
+        kermux = self.msc.faults.on('reset_kermux_unasked') or self.msc.faults.on('msc_reset_kermux_unasked')
+        if kermux:
+            print('A link %d: fault: the MSC\'s own RESET with Kermux Support, the MSC not multiplexing' % self.index,
+                  flush=True)
+        return bssmap.reset(bssmap.CAUSE_EQUIPMENT_FAILURE, kermux=kermux)
+
+    def reset_ack_answer(self):
+        """What the faulty variant sends for the peer's RESET ACKNOWLEDGE that it takes for a
+        RESET: the RESET ACKNOWLEDGE of one."""
+        return bssmap.reset_ack()
 
     def own_reset_collision_ignored(self):
         """The peer's RESET while the MSC's own is outstanding (a RESET collision) is
@@ -406,11 +415,18 @@ class ALink:
               (self.ran_name, self.index), flush=True)
         return True
 
-    # How the link's log lines name it, and the scenario of its faulty collision.
+    # How the link's log lines name it, and the scenarios of its faulty collision: the peer's
+    # RESET left unanswered, the peer's RESET ACKNOWLEDGE taken for a RESET.
     ran_name = 'A'
     collision_fault = 'reset_collision_unanswered'
+    ack_taken_fault = 'reset_ack_taken_for_reset'
 
-    def on_reset_ack(self):
+    def on_reset_ack(self, m=None):
+        if m is not None and self.msc.faults.on(self.ack_taken_fault):
+            # the acknowledgement of the MSC's own RESET taken for the peer's RESET, answered as one
+            print('%s link %d: fault: the peer\'s RESET ACKNOWLEDGE taken for a RESET and acknowledged' %
+                  (self.ran_name, self.index), flush=True)
+            self.send_sccp(sccp.udt(m['calling'], m['called'], self.reset_ack_answer()))
         if not self.own_reset_pending:
             return
         if self.msc.faults.on('msc_reset_ack_ignored'):
@@ -424,7 +440,7 @@ class ALink:
         if kind[0] != 'bssmap' or not kind[1]:
             return
         if kind[1][0] == bssmap.RESET_ACK:
-            self.on_reset_ack()
+            self.on_reset_ack(m)
             return
         if kind[1][0] == bssmap.RESET:
             if self.own_reset_collision_ignored():
@@ -453,6 +469,10 @@ class ALink:
                 selector = 0x01
             # Kermux Support answered where the BSC named it and the MSC multiplexes.
             kermux = self.msc.kermux and bssmap.IE_KERMUX_SUPPORT in bssmap.elements(kind[1])
+            if not kermux and self.msc.faults.on('reset_kermux_unasked'):
+                print('A link %d: fault: RESET ACKNOWLEDGE with Kermux Support, the MSC not multiplexing' % self.index,
+                      flush=True)
+                kermux = True
             self.send_sccp(sccp.udt(m['calling'], m['called'], bssmap.reset_ack(selector, kermux)))
             call_control.bss_reset(self.msc, self)
 

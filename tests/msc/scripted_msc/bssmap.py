@@ -148,8 +148,9 @@ def reset_ack(selector=None, kermux=False):
     return bssmap(body)
 
 
-def reset(cause=0x00):
-    return bssmap(bytes([RESET]) + tlv(IE_CAUSE, [cause]))
+def reset(cause=0x00, kermux=False):
+    """RESET; with kermux the Kermux Support of an MSC that multiplexes."""
+    return bssmap(bytes([RESET]) + tlv(IE_CAUSE, [cause]) + (bytes([IE_KERMUX_SUPPORT]) if kermux else b''))
 
 
 def clear_command(cause=CAUSE_CALL_CONTROL, csfb=False):

@@ -53,6 +53,7 @@ PAIRS = [
     ('mp_msc_paging_expiry', 'ussd.py PAGING_WAIT', lambda: ussd.PAGING_WAIT),
     ('mp_msc_paging_expiry', 'sgs.py T_PAGING', lambda: sgs.T_PAGING),
     ('mp_msc_ho_request_ack_guard', 'handover.py T_REQUEST_ACK', lambda: handover.T_REQUEST_ACK),
+    ('mp_msc_mgcp_response_timer', 'switches.py --mgcp-response-timer', lambda: _switch('--mgcp-response-timer')),
     ('mp_t3250', 'auth_mm.py T3250', lambda: auth_mm.T3250),
     ('mp_t3260', 'auth_mm.py T3260', lambda: auth_mm.T3260),
     ('mp_t3270', 'auth_mm.py T3270', lambda: auth_mm.T3270),

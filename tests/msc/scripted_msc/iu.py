@@ -386,6 +386,10 @@ class IuConn(a_link.AConn):
 class IuLink(a_link.ALink):
     ran_name = 'Iu'
     collision_fault = 'iu_reset_collision_unanswered'
+    ack_taken_fault = 'iu_reset_ack_taken_for_reset'
+
+    def reset_ack_answer(self):
+        return ranap.reset_ack(ranap.CN_CS)
 
     # The cause of the MSC's own RESET, as the real MSC's recordings show it.
     OWN_RESET_CAUSE = ('protocol', 99)
@@ -425,7 +429,7 @@ class IuLink(a_link.ALink):
             print('Iu link %d: dropped unit data: %s' % (self.index, e), flush=True)
             return
         if msg['kind'] == ranap.SUCCESSFUL and msg['proc'] == ranap.PC_RESET:
-            self.on_reset_ack()
+            self.on_reset_ack(m)
             return
         if msg['kind'] == ranap.INITIATING and msg['proc'] == ranap.PC_RESET:
             if self.own_reset_collision_ignored():

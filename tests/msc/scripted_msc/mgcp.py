@@ -1,14 +1,25 @@
 """The MSC as MGCP call agent (RFC 3435) towards the media gateway: CRCX,
 MDCX and DLCX over UDP, each answered by a response line with the same
-transaction id, parameter lines and, after an empty line, the SDP."""
+transaction id, parameter lines and, after an empty line, the SDP.  A command
+left unanswered is given up at the MSC's wait for the answer (--mgcp-response-timer,
+as the real MSC of the recordings gave up a CRCX 4 s after it), which its faults
+run early or late (timer_faults.py: mgcp_response_timer_early, _late) or at ten
+times its value (mgcp_response_timer_tenfold, as an MSC whose wait was set to 40 s)."""
 import asyncio
 import ipaddress
 import re
 
+import timer_faults
+
+# The fault that gives a command up at ten times the MSC's wait for the answer.
+TENFOLD = 10.0
+
 
 class MgcpClient(asyncio.DatagramProtocol):
-    def __init__(self, mgw, log):
-        self.mgw, self.log = mgw, log
+    def __init__(self, mgw, log, msc=None):
+        """msc: the MSC whose wait for the answer (mgcp_response_timer) and faults the
+        commands take; without one a command waits 4 s."""
+        self.mgw, self.log, self.msc = mgw, log, msc
         self.transport = None
         self.trid = 1000
         self.pending = {}
@@ -25,7 +36,20 @@ class MgcpClient(asyncio.DatagramProtocol):
             if fut and not fut.done():
                 fut.set_result(parse_response(text))
 
-    async def command(self, verb, endpoint, params, sdp=None, timeout=5.0):
+    def response_timer(self):
+        """How long a command waits for the gateway's answer before the MSC gives it up."""
+        if self.msc is None:
+            return 4.0
+        secs = self.msc.mgcp_response_timer
+        if self.msc.faults.on('mgcp_response_timer_tenfold'):
+            print('MGCP: fault: the wait for the answer runs %g s instead of %g s' % (secs * TENFOLD, secs),
+                  flush=True)
+            return secs * TENFOLD
+        return timer_faults.seconds(self.msc.faults, 'mgcp_response_timer', secs)
+
+    async def command(self, verb, endpoint, params, sdp=None, timeout=None):
+        if timeout is None:
+            timeout = self.response_timer()
         self.trid += 1
         trid = str(self.trid)
         lines = ['%s %s %s MGCP 1.0' % (verb, trid, endpoint)]

@@ -69,7 +69,7 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.gsup_waiters = {}
         # An HLR request whose IMSI did not decode was dropped, the next not yet come (vlr.on_gsup).
         self.gsup_dropped_undecodable = False
-        self.mgcp = mgcp.MgcpClient(mgw, log) if mgw else None
+        self.mgcp = mgcp.MgcpClient(mgw, log, self) if mgw else None
         self.mncc = None
         self.calls = {}
         # The references of the calls that ended last, for call control's release request

@@ -22,6 +22,18 @@ _CRCX_ERROR_IGNORED = (r"^\[call-release-after-crcx-error\] release after the me
                        r'for[)]$')
 
 
+# The MSC's wait for the gateway's answer to a command, as the test cases name it
+# (MSC_Settings.mp_msc_mgcp_response_timer, 4 s), and the reason of a wait for what follows
+# once it gave the command up that ran out first: three times the wait and the margin.
+_MGCP_WAIT = "the MSC's wait for the media gateway's answer"
+
+
+def _mgcp_wait_missed(awaited, cmd):
+    return (r'^no %s within 14 s of %s: the MSC gives a command the gateway leaves unanswered up at its wait '
+            r"for the answer [(]MSC_Settings[.]mp_msc_mgcp_response_timer, 4 s, the MSC's configuration[)] and "
+            r'goes on[;] waited 14[.][0-9] s, nothing at the head of a queue$' % (awaited, cmd))
+
+
 # The call control timers the runs of tests/msc/cc_ran shorten to 2 s (MSC_Tests_cc_timers.cfg
 # tells the suite so), with what the MSC does at each expiry and the message that started it.
 _CC_TIMERS = [('T303', 'TC_cc_t303_expiry', 'CC DISCONNECT', 'the SETUP to the called mobile'),
@@ -184,6 +196,29 @@ SCENARIOS = [
              "no SETUP to the paged mobile once its connection is up",
              {'TC_mt_crcx_ran_reject': r'^Timeout waiting for SETUP on BSC 0 in f_mt_call_start [(]bound 5 s[)]; '
                                        r'waited 5[.]0 s, nothing at the head of a queue$'}),
+    # The MSC's wait for the gateway's answer to a command (mgcp.py): a call whose CRCX went
+    # unanswered released at twice its value, or at ten times it as a real MSC set to 40 s; a
+    # release held for the answer to its DLCX (--release-gateway-first) goes on as late.  No
+    # subscriber: the fault holds for whoever the run has.
+    Scenario('mgcp_response_timer_late', 'TC_mo_crcx_ran_timeout', None,
+             "the MSC's wait for the media gateway's answer runs twice its value (8 s): the call whose CRCX "
+             "went unanswered released late",
+             {'TC_mo_crcx_ran_timeout': '^' + timer_faults.reason(
+                 'late', _MGCP_WAIT, 'the call released (CLEAR COMMAND)', 'the CRCX that the gateway left '
+                 'unanswered', 4.0, 'mp_msc_mgcp_response_timer') + '$',
+              'TC_iu_mo_crcx_ran_timeout': '^' + timer_faults.reason(
+                 'late', _MGCP_WAIT, 'the call released (Iu RELEASE COMMAND)', 'the CRCX that the gateway left '
+                 'unanswered', 4.0, 'mp_msc_mgcp_response_timer') + '$'}),
+    Scenario('mgcp_response_timer_tenfold', 'TC_mo_crcx_ran_timeout', None,
+             "the MSC gives a command the media gateway leaves unanswered up after 40 s, ten times its wait "
+             "for the answer: the call whose CRCX went unanswered and the release held for a DLCX's answer "
+             "go on only then",
+             {'TC_mo_crcx_ran_timeout': _mgcp_wait_missed('CLEAR COMMAND', 'the CRCX that the gateway left '
+                                                          'unanswered'),
+              'TC_iu_mo_crcx_ran_timeout': _mgcp_wait_missed('Iu RELEASE COMMAND', 'the CRCX that the gateway '
+                                                             'left unanswered'),
+              'TC_lu_and_mt_call_no_dlcx_resp/gateway-first': _mgcp_wait_missed(
+                  'MNCC REL indication', "the call's DLCX that the gateway left unanswered")}),
     Scenario('ran_reset_kept', 'TC_ran_reset_with_call', 3515,
              "the call's connection and the call kept over the BSS's RESET",
              {'TC_ran_reset_with_call': r'^BSS RESET: awaited the release of the call towards '

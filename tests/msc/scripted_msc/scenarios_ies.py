@@ -36,6 +36,15 @@ ELEMENTS = {
     'ies_ass_req_lcls_configuration': (0x01, 0x8A, bytes([0x00])),
 }
 
+def _reset_kermux(msg):
+    """The reason of a RESET or RESET ACKNOWLEDGE (msg as the field coverage names it) that
+    carries Kermux Support unasked."""
+    return (r'^\[bssmap-unasked-elements\] BSSAP bssmap[.]%s: elements present that nothing of the test case '
+            r'calls for: kermuxSupport, where the test case switched on no RTP multiplexing: the MSC announces it '
+            r"in its RESET and RESET ACKNOWLEDGE only where it multiplexes the BSS's calls [(]no 3GPP element: the "
+            r"MSC's own extension of the messages, 48[.]008 3[.]2[.]1[.]23, 3[.]2[.]1[.]24 list none[)]$" % msg)
+
+
 SCENARIOS = [
     # HANDOVER REQUEST (48.008 3.2.1.8) and HANDOVER COMMAND (3.2.1.11)
     Scenario('ies_ho_request_cause', 'TC_ho_inter_bsc', None,
@@ -318,6 +327,17 @@ SCENARIOS = [
                                         r"for: a_InterfaceSelectorForReset, where the BSS's RESET "
                                         r'named no A-Interface Selector for RESET [(]48[.]008 '
                                         r'3[.]1[.]4[)]$'}),
+    # The real MSC's RESET and RESET ACKNOWLEDGE with an element they must not carry: the
+    # element named, the reset acknowledged all the same.  No subscriber: the fault holds for
+    # whoever the run has.
+    Scenario('reset_kermux_unasked', 'TC_lu_imsi_noauth_tmsi', None,
+             "RESET ACKNOWLEDGE and the MSC's own RESET with Kermux Support, the MSC not multiplexing",
+             {'TC_lu_imsi_noauth_tmsi': _reset_kermux('resetAck')}),
+    # Its own RESET alone so (the test case's first handler would name the RESET ACKNOWLEDGE of
+    # the start-up first).
+    Scenario('msc_reset_kermux_unasked', 'TC_reset_by_msc', None,
+             "the MSC's own RESET with Kermux Support, the MSC not multiplexing",
+             {'TC_reset_by_msc': _reset_kermux('reset')}),
     Scenario('iu_direct_transfer_criticality', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              'Direct Transfer whose SAPI has criticality reject, not ignore',
              {'TC_iu_lu_imsi_auth3g_tmsi': r'^([0-9]+ deviations: )?\[ranap-criticality\] '

@@ -7,6 +7,15 @@ only to subscriber 5.  Likewise both silent-call test cases use subscriber
 to every subscriber."""
 from scenarios import Scenario
 
+def _silent_cleared(secs):
+    """The reason of a silent call's connection that the MSC cleared before the stop, secs
+    (a pattern of the whole seconds) after its paging response."""
+    return (r"^the silent call's connection cleared by the MSC [(]CLEAR COMMAND[^)]*[)] %s[.][0-9] s after its "
+            r'PAGING RESPONSE, before `silent-call stop`: a silent call holds the connection until it is '
+            r"stopped, past the MSC's connection set-up guard [(]MSC_Settings[.]mp_msc_conn_setup_guard 5 s[)]$"
+            % secs)
+
+
 SCENARIOS = [
     Scenario('check_imei_late_nack', 'TC_lu_imsi_auth_tmsi_check_imei_nack', 5,
              'the HLR refuses the IMEI checked after the update, and the MSC accepts all the same',
@@ -33,7 +42,16 @@ SCENARIOS = [
                                      r'connection[)]$'}),
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
-             {'TC_silent_call_start_stop': r'^Unknown/unexpected BSSAP received: '}),
+             {'TC_silent_call_start_stop': _silent_cleared('0')}),
+    # The silent call's connection held only until the MSC's connection set-up guard (5 s in
+    # CI's runs): the hold past the guard names when the clear came.  No subscriber: the fault
+    # holds for whoever the run has, the silent call started once the active connection is
+    # gone too.
+    Scenario('silent_call_cleared_at_guard', 'TC_silent_call_start_stop', None,
+             "a silent call's connection cleared at the MSC's connection set-up guard, before the call is "
+             "stopped",
+             {'TC_silent_call_start_stop': _silent_cleared('[45]'),
+              'TC_silent_call_active_conn': _silent_cleared('[45]')}),
     Scenario('silent_call_active_conn', 'TC_silent_call_active_conn', None,
              'a silent call is started although the subscriber has a connection',
              {'TC_silent_call_active_conn': r'^The MSC initiated silent call despite an active '

@@ -6,7 +6,8 @@ f_init brings the ASP back); and an ASP shut down from the start that its
 "no shutdown" goes unanswered.  And the MSC's own RESET of the BSC that the
 ASP's return makes reachable again, whose RESET ACKNOWLEDGE the MSC ignores:
 the BSC never becomes ready; and the BSC's or RNC's RESET that crosses that
-RESET of the MSC's own, left unanswered until the MSC's own is acknowledged."""
+RESET of the MSC's own, left unanswered until the MSC's own is acknowledged, or
+its acknowledgement of the MSC's RESET taken for a RESET and answered."""
 from scenarios import Scenario
 
 SCENARIOS = [
@@ -38,6 +39,18 @@ SCENARIOS = [
              {'TC_reset_collision': r'^BSC 0: no RESET ACKNOWLEDGE [(]BSSMAP[)] within 5 s of our RESET, which '
                                     r"crossed the MSC's own: the MSC must acknowledge the peer's RESET that "
                                     r'crosses its own [(]48[.]008 3[.]1[.]4[.]1[.]3[)]$'}),
+    # The acknowledgement of the MSC's own RESET in the collision taken for a RESET and answered.
+    Scenario('reset_ack_taken_for_reset', 'TC_reset_collision', None,
+             "the BSC's RESET ACKNOWLEDGE of the MSC's own RESET taken for a RESET and acknowledged",
+             {'TC_reset_collision': r'^BSC 0: the MSC answered our RESET ACKNOWLEDGE of its own RESET with a RESET '
+                                    r'ACKNOWLEDGE [(]BSSMAP[)], taking it for a RESET: the acknowledgement ends '
+                                    r"the MSC's reset procedure, nothing answers it [(]48[.]008 3[.]1[.]4[.]1[.]1[)]$"}),
+    Scenario('iu_reset_ack_taken_for_reset', 'TC_iu_reset_collision', None,
+             "the RNC's RESET ACKNOWLEDGE of the MSC's own RESET taken for a RESET and acknowledged",
+             {'TC_iu_reset_collision': r'^the RNC: the MSC answered our RESET ACKNOWLEDGE of its own RESET with a '
+                                       r'RESET ACKNOWLEDGE [(]RANAP[)], taking it for a RESET: the acknowledgement '
+                                       r"ends the MSC's reset procedure, nothing answers it [(]25[.]413 "
+                                       r'8[.]26[.]2[.]1[)]$'}),
     Scenario('iu_reset_collision_unanswered', 'TC_iu_reset_collision', None,
              "the RNC's RESET that crosses the MSC's own left unanswered until the MSC's is acknowledged",
              {'TC_iu_reset_collision': r'^the RNC: no RESET ACKNOWLEDGE [(]RANAP[)] within 5 s of our RESET, which '

@@ -8,6 +8,7 @@ is told so unasked, as the real MSC does."""
 import asyncio
 
 import a_link
+import auth_mm
 import bssmap
 import vty
 
@@ -107,9 +108,15 @@ async def hold(msc, c, sub):
     await assign_signalling(c)
     loop = asyncio.get_running_loop()
     stop = loop.create_task(call.stopped.wait())
+    # The fault silent_call_cleared_at_guard: the connection taken for one that its set-up
+    # guard ends, as an MSC that counts no silent call among the connection's transactions.
+    at_guard = msc.faults.on('silent_call_cleared_at_guard')
+    if at_guard:
+        print('A: fault: the silent call connection of %s cleared at the connection guard, in %.1f s' %
+              (sub.imsi, auth_mm.guard_left(msc, c)), flush=True)
     try:
         while not c.released:
-            ran = loop.create_task(c.recv(timeout=3600.0))
+            ran = loop.create_task(c.recv(timeout=auth_mm.guard_left(msc, c) if at_guard else 3600.0))
             done, _ = await asyncio.wait({stop, ran}, return_when=asyncio.FIRST_COMPLETED)
             if stop in done:
                 ran.cancel()
@@ -118,6 +125,8 @@ async def hold(msc, c, sub):
                 item = ran.result()
             except a_link.Closed:
                 return
+            if item is None and at_guard:
+                break
             if item and item[0] == 'bssmap' and item[1][:1] == bytes([bssmap.CLEAR_REQUEST]):
                 break
     finally:

@@ -128,6 +128,10 @@ SWITCHES = [
            "IMSI with the reject #96 before the clear (24.008 8.5; default: a LOCATION UPDATING REQUEST's "
            "connection cleared without a reject, a CM SERVICE REQUEST refused with #95 Semantically incorrect "
            "message, as the real MSC does and 24.008 8.1 lets it for an initial message)"),
+    Switch('--mgcp-response-timer', 'mgcp_response_timer', 4.0,
+           "the MSC's wait for the media gateway's answer to a command of a call, after which it gives the "
+           "command up: a call whose CRCX went unanswered released, a release held for its DLCX's answer gone "
+           "on", kind=float, metavar='SECONDS'),
     Switch('--release-gateway-first', 'release_gateway_first', False,
            "delete a released call's connections at the media gateway, their DLCX answered, before telling "
            "call control and the mobile (no order 3GPP fixes; default: the gateway last)"),
