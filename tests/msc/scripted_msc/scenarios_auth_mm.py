@@ -240,6 +240,28 @@ SCENARIOS.append(Scenario(
     {'TC_cm_serv_cksn_none': r'^\[auth-request-cksn-key-set\] AUTHENTICATION REQUEST: CKSN 1 with the '
                              r"HLR's vector 1 used before, expected 0, the CKSN it had: its key is the same "
                              r'[(]24[.]008 4[.]3[.]2[.]4[)]$'}))
+# The real MSC's fault of a VLR that compares the last key with CKSN 0 instead of the CKSN the
+# mobile names: the mobile without a key (CKSN 7) is ciphered with the old key unauthenticated,
+# the one whose key is numbered otherwise authenticated again.
+SCENARIOS.append(Scenario(
+    'cksn_compared_with_0', 'TC_cm_serv_cksn_ciphered', None,
+    "the last key compared with CKSN 0, not with the CKSN of the mobile's CM SERVICE REQUEST",
+    {'TC_cm_serv_cksn_ciphered': r'^2 deviations: \[cksn-none-authentication\] CKSN row cksn-none-reuse-on [(]no '
+                                 r'key [(]CKSN 7[)], key re-use on[)]: CIPHER MODE COMMAND without authentication for a '
+                                 r'mobile that has no key [(]CKSN 7, 24[.]008 4[.]3[.]2[.]4, 10[.]5[.]1[.]2[)]: '
+                                 r'ciphered with a key the mobile does not hold; \[cksn-reuse\] CKSN row '
+                                 r"cksn-last-after-0-reuse-on [(]the last key's CKSN after an update that named CKSN "
+                                 r"0, key re-use on[)]: AUTHENTICATION REQUEST although the mobile's CKSN 1 named the "
+                                 r"key of its last authentication, the MSC's key re-use is on and authentication "
+                                 r'optional: the key is re-used for the ciphering [(]24[.]008 4[.]3[.]2[.]4[)]$'}))
+# A VLR that re-uses the last key although its key re-use is switched off.
+SCENARIOS.append(Scenario(
+    'key_reused_when_off', 'TC_cm_serv_cksn_ciphered', None,
+    "the last key re-used for the mobile that names its CKSN although the MSC's key re-use is off",
+    {'TC_cm_serv_cksn_ciphered': r'^\[cksn-reuse-off-authentication\] CKSN row cksn-last-reuse-off [(]the last '
+                                 r"key's CKSN, key re-use off[)]: CIPHER MODE COMMAND without authentication although "
+                                 r"the MSC's key re-use is off: the mobile's CKSN 0 named the key of its last "
+                                 r'authentication, which the MSC must not take again [(]24[.]008 4[.]3[.]2[.]4[)]$'}))
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',
