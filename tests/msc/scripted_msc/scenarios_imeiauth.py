@@ -7,6 +7,12 @@ only to subscriber 5.  Likewise both silent-call test cases use subscriber
 to every subscriber."""
 from scenarios import Scenario
 
+# The location update's CIPHER MODE COMMAND of a call ciphered after a GSM authentication, A5/3
+# and A5/4 configured, which the handover test cases name (where a count precedes the name, %s).
+_A5_4_GSM = (r'^\[cipher-a5-4-key\] %sCIPHER MODE COMMAND: permitted algorithms 0x18 with A5/4 after a GSM '
+             r'authentication, expected A5/4 left out: it needs the 128-bit key of a UMTS authentication '
+             r'[(]33[.]102 6[.]8[.]1[.]2; 43[.]020; 48[.]008 3[.]2[.]2[.]10[)]')
+
 SCENARIOS = [
     Scenario('check_imei_late_nack', 'TC_lu_imsi_auth_tmsi_check_imei_nack', 5,
              'the HLR refuses the IMEI checked after the update, and the MSC accepts all the same',
@@ -51,7 +57,13 @@ SCENARIOS = [
                                                r'COMMAND: permitted algorithms 0x19 with A5/4 after a GSM '
                                                r'authentication, expected A5/4 left out: it needs the 128-bit key of '
                                                r'a UMTS authentication [(]33[.]102 6[.]8[.]1[.]2; 43[.]020; 48[.]008 '
-                                               r'3[.]2[.]2[.]10[)]$'}),
+                                               r'3[.]2[.]2[.]10[)]$',
+              'TC_ho_inter_bsc_a5_4_auth2g': _A5_4_GSM % '' + '$',
+              'TC_ho_inter_msc_out_a5_4_auth2g': '^2 deviations: ' + _A5_4_GSM[1:] % 'x2 ' +
+                                                 r'; then HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST '
+                                                 r"differs from the expected one: "
+                                                 r"encryptionInformation[.]permittedAlgorithms '18'O, expected "
+                                                 r"'08'O$"}),
     # Authentication optional and A5/0 permitted, and the HLR gives no vector: refused.
     Scenario('sai_no_vectors_refused', 'TC_lu_auth_sai_none_optional', None,
              'the update and the CM service refused with the HLR\'s cause where the HLR gives no vector, although '
