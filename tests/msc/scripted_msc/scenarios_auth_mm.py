@@ -257,7 +257,9 @@ SCENARIOS.append(Scenario(
                                  r"mobile's CKSN 1 named the key of its last authentication, the MSC's key re-use is "
                                  r'on and authentication optional: the key is re-used for the ciphering [(]24[.]008 '
                                  r'4[.]3[.]2[.]4[)]; ' +
-                                 _CKSN_NONE_CIPHERED % ('paging-cksn-none-reuse-on', 'PAGING RESPONSE with ') + '$'}))
+                                 _CKSN_NONE_CIPHERED % ('paging-cksn-none-reuse-on', 'PAGING RESPONSE with ') + '$',
+     'TC_cm_serv_cksn_none': r'^\[cksn-none-authentication\] CM SERVICE ACCEPT without authentication for a '
+                             r'mobile that has no key [(]CKSN 7, 24[.]008 4[.]3[.]2[.]4[)]$'}))
 # A VLR that re-uses the last key although its key re-use is switched off.
 SCENARIOS.append(Scenario(
     'key_reused_when_off', 'TC_cm_serv_cksn_ciphered', None,
