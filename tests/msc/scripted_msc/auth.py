@@ -11,9 +11,10 @@ What the policy decides (the behaviour a subscriber's handler expects):
   otherwise;
 - with a vector the mobile is authenticated, then ciphered with the
   permitted algorithms that its classmarks name (A5/4 only with the Kc128
-  of a UMTS vector), unless that leaves A5/0 alone (A5/0 alone where the policy permits it and the mobile names none
-  of the others); where a permitted algorithm needs a classmark the MSC has
-  not got, a CLASSMARK REQUEST asks for it first."""
+  of a UMTS vector), unless that leaves A5/0 alone (A5/0 alone where the
+  policy permits it and the mobile names none of the others); where a
+  permitted algorithm needs a classmark the MSC has not got, a CLASSMARK
+  REQUEST asks for it first."""
 
 import hashlib
 import hmac
