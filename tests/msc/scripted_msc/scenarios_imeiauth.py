@@ -1,10 +1,12 @@
-"""Scenarios of the IMEI check, the authentication options and the silent
-calls (procedures in imei.py, auth.py and silent.py).  The twelve IMEI-check
-test cases share subscriber 5; the early variant's fault is therefore given
-no subscriber and applies to every early check, as the late one's applies
-only to subscriber 5.  Likewise both silent-call test cases use subscriber
-30: the fault of a silent call started beside an active connection applies
-to every subscriber."""
+"""Scenarios of the IMEI check, the authentication options (with the HLR
+that gives no vector, the ciphering after a CLASSMARK UPDATE and A5/4 after a
+GSM authentication) and the silent calls (procedures in imei.py, auth.py and
+silent.py).  The twelve IMEI-check test cases share subscriber 5; the early
+variant's fault is therefore given no subscriber and applies to every early
+check, as the late one's applies only to subscriber 5.  Likewise both
+silent-call test cases use subscriber 30: the fault of a silent call started
+beside an active connection applies to every subscriber, and so do the
+ciphering's, whose test cases walk tables or share a subscriber."""
 from scenarios import Scenario
 
 # The location update's CIPHER MODE COMMAND of a call ciphered after a GSM authentication, A5/3
