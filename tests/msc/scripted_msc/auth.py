@@ -10,10 +10,11 @@ What the policy decides (the behaviour a subscriber's handler expects):
   is required or A5/0 is not permitted, and goes on unauthenticated
   otherwise;
 - with a vector the mobile is authenticated, then ciphered with the
-  permitted algorithms that its classmarks name, unless that leaves A5/0
-  alone (A5/0 alone where the policy permits it and the mobile names none
-  of the others); where a permitted algorithm needs a classmark the MSC has
-  not got, a CLASSMARK REQUEST asks for it first."""
+  permitted algorithms that its classmarks name (A5/4 only with the Kc128
+  of a UMTS vector), unless that leaves A5/0 alone (A5/0 alone where the
+  policy permits it and the mobile names none of the others); where a
+  permitted algorithm needs a classmark the MSC has not got, a CLASSMARK
+  REQUEST asks for it first."""
 
 import hashlib
 import hmac
@@ -252,8 +253,13 @@ def mobile_algorithms(c):
     """The A5 algorithms of connection c's mobile: what its CLASSMARK UPDATE
     said, else its classmark 2 and 3 as the MSC knows them (known_classmarks:
     a CM SERVICE REQUEST's classmark 2 with the classmark 3 the VLR kept),
-    else what its request says."""
+    else what its request says.  The fault classmark_update_ignored plays an
+    MSC that leaves the CLASSMARK UPDATE unread and ciphers by the request's
+    classmark alone."""
     mask = getattr(c, 'mobile_a5', None)
+    if mask is not None and c.sub is not None and c.link.msc.faults.on('classmark_update_ignored', c.sub.imsi):
+        print('A: fault: the CLASSMARK UPDATE not taken: ciphered by the request\'s classmark', flush=True)
+        return request_a5_mask(c.request)
     if mask is not None:
         return mask
     known = known_classmarks(c)
@@ -284,8 +290,19 @@ async def authenticate(msc, c, imsi):
         return True
     sub = c.sub
     r = c.request or {}
-    if policy.key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
-            r.get('cksn') == getattr(sub, 'cksn', None):
+    # The key the mobile holds, by the CKSN of its request (24.008 10.5.1.2: 7 for none).
+    cksn_held = r.get('cksn')
+    if sub is not None and getattr(sub, 'kc', None) is not None and msc.faults.on('cksn_compared_with_0', sub.imsi):
+        print('A: fault: the last key compared with CKSN 0, not with the CKSN %s of the request' % cksn_held,
+              flush=True)
+        cksn_held = 0
+    key_reuse = policy.key_reuse
+    if not key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
+            msc.faults.on('key_reused_when_off', sub.imsi):
+        print('A: fault: the last key re-used although key re-use is off', flush=True)
+        key_reuse = True
+    if key_reuse and sub is not None and getattr(sub, 'kc', None) is not None and \
+            cksn_held == getattr(sub, 'cksn', None):
         if not msc.faults.on('cksn_reuse', sub.imsi):
             c.kc, c.kc128 = sub.kc, getattr(sub, 'kc128', None)
             return True
@@ -322,6 +339,9 @@ async def authenticate(msc, c, imsi):
         # authentication optional, but no A5/0 permitted: the MSC would go on without the
         # vectors and then find no key to cipher with (cm_service.py cm_serv_refusal_cause)
         c.no_key_to_cipher = not policy.auth_required and 0 not in policy.a5
+        if policy.may_skip_auth() and sub is not None and msc.faults.on('sai_no_vectors_refused', sub.imsi):
+            print('A: fault: no vector from the HLR: refused although authentication is optional', flush=True)
+            return False
         return policy.may_skip_auth()
 
     vec = await auth_mm.challenge(msc, c, imsi, vec, umts, lambda msg: msc.hlr_request(imsi, msg), report)
@@ -342,6 +362,13 @@ async def cipher(c):
     if getattr(c, 'kc', None) is not None and classmark_needed(msc.policy.a5, known_classmarks(c)):
         await request_classmark(c)
     permitted = msc.policy.mask() & mobile_algorithms(c)
+    if permitted & 0x10 and getattr(c, 'kc', None) is not None and getattr(c, 'kc128', None) is None:
+        # A5/4 needs the 128-bit key of a UMTS authentication (33.102 6.8.1.2): after a GSM one
+        # (the HLR's triplet) it is left out, whatever the network is set to use.
+        if c.sub is not None and msc.faults.on('cipher_a5_4_gsm_key', c.sub.imsi):
+            print('A: fault: CIPHER MODE COMMAND permitting A5/4 after a GSM authentication', flush=True)
+        else:
+            permitted &= ~0x10
     # Where ciphering is configured but the mobile names none of the network's algorithms
     # beyond A5/0, the command permits no encryption alone (48.008 3.2.2.10 allows that
     # mask), as a real MSC sends it: the BSS answers with A5/0 chosen.

@@ -21,8 +21,13 @@ class CmService:
         went without vectors (authentication optional, the HLR's SendAuthInfo error) and the
         network must cipher on A with no key, #17 network failure, the MSC's own refusal, as the
         real MSC's recording of TC_auth_options_4 shows (its LOCATION UPDATING REJECT in the
-        same situation relays the HLR's cause).  The fault cipher_refusal_congestion sends #22."""
+        same situation relays the HLR's cause).  The fault cipher_refusal_congestion sends #22,
+        cipher_refusal_hlr_cause the HLR's cause."""
         if not (c.ran == 'geran' and getattr(c, 'no_key_to_cipher', False)):
+            return auth.reject_cause(c)
+        if self.faults.on('cipher_refusal_hlr_cause'):
+            print("A: fault: CM SERVICE REJECT with the HLR's cause where the MSC must cipher and has no key",
+                  flush=True)
             return auth.reject_cause(c)
         if self.faults.on('cipher_refusal_congestion'):
             print('A: fault: CM SERVICE REJECT #22 where the MSC must cipher and has no key', flush=True)

@@ -243,6 +243,34 @@ SCENARIOS.append(Scenario(
     {'TC_cm_serv_cksn_none': r'^\[auth-request-cksn-key-set\] AUTHENTICATION REQUEST: CKSN 1 with the '
                              r"HLR's vector 1 used before, expected 0, the CKSN it had: its key is the same "
                              r'[(]24[.]008 4[.]3[.]2[.]4[)]$'}))
+# A row of TC_cm_serv_cksn_ciphered whose mobile has no key, ciphered unauthenticated: the row's
+# token, and the words before the row's name.
+_CKSN_NONE_CIPHERED = (r'\[cksn-none-authentication\] CKSN row %s [(]%sno key [(]CKSN 7[)], key re-use on[)]: '
+                       r'CIPHER MODE COMMAND without authentication for a mobile that has no key [(]CKSN 7, '
+                       r'24[.]008 4[.]3[.]2[.]4, 10[.]5[.]1[.]2[)]: ciphered with a key the mobile does not hold')
+# The real MSC's fault of a VLR that compares the last key with CKSN 0 instead of the CKSN the
+# mobile names: the mobile without a key (CKSN 7) is ciphered with the old key unauthenticated,
+# the one whose key is numbered otherwise authenticated again.
+SCENARIOS.append(Scenario(
+    'cksn_compared_with_0', 'TC_cm_serv_cksn_ciphered', None,
+    "the last key compared with CKSN 0, not with the CKSN of the mobile's CM SERVICE REQUEST",
+    {'TC_cm_serv_cksn_ciphered': '^3 deviations: ' + _CKSN_NONE_CIPHERED % ('cksn-none-reuse-on', '') + '; ' +
+                                 r"\[cksn-reuse\] CKSN row cksn-last-after-0-reuse-on [(]the last key's CKSN after "
+                                 r"an update that named CKSN 0, key re-use on[)]: AUTHENTICATION REQUEST although the "
+                                 r"mobile's CKSN 1 named the key of its last authentication, the MSC's key re-use is "
+                                 r'on and authentication optional: the key is re-used for the ciphering [(]24[.]008 '
+                                 r'4[.]3[.]2[.]4[)]; ' +
+                                 _CKSN_NONE_CIPHERED % ('paging-cksn-none-reuse-on', 'PAGING RESPONSE with ') + '$',
+     'TC_cm_serv_cksn_none': r'^\[cksn-none-authentication\] CM SERVICE ACCEPT without authentication for a '
+                             r'mobile that has no key [(]CKSN 7, 24[.]008 4[.]3[.]2[.]4[)]$'}))
+# A VLR that re-uses the last key although its key re-use is switched off.
+SCENARIOS.append(Scenario(
+    'key_reused_when_off', 'TC_cm_serv_cksn_ciphered', None,
+    "the last key re-used for the mobile that names its CKSN although the MSC's key re-use is off",
+    {'TC_cm_serv_cksn_ciphered': r'^\[cksn-reuse-off-authentication\] CKSN row cksn-last-reuse-off [(]the last '
+                                 r"key's CKSN, key re-use off[)]: CIPHER MODE COMMAND without authentication although "
+                                 r"the MSC's key re-use is off: the mobile's CKSN 0 named the key of its last "
+                                 r'authentication, which the MSC must not take again [(]24[.]008 4[.]3[.]2[.]4[)]$'}))
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',

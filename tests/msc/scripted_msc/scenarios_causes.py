@@ -28,6 +28,13 @@ _HLR_RELAYED_UL_20 = (r'\[lu-reject-cause-hlr-error-mapped\] HLR row ul-20 [(]Up
                       r"instance[)], not the HLR's #20, which no network's reject carries [(]the mobile's own, "
                       r'24[.]008 Annex G[.]3[)]; ')
 
+# The CM SERVICE REJECT of TC_auth_options_4 (authentication optional, A5/3 alone, no vectors):
+# the MSC's own #17, since the HLR's error refuses nothing where authentication is optional.
+_NO_KEY = (r"^\[cm-serv-reject-cause-no-key\] CM SERVICE REJECT after the HLR's SendAuthInfo error 2, "
+           r'authentication optional and no A5/0 permitted: cause #%d [(]%s[)], expected #17 network failure '
+           r"[(]24[.]008 Annex G[.]3: the MSC's own refusal where authentication is optional and it must cipher "
+           r"without a key, not the HLR's cause[)]$")
+
 SCENARIOS = [
     Scenario('hlr_silent_congestion', 'TC_lu_imsi_timeout_gsup', None,
              'LU REJECT #22 congestion when the HLR does not answer, as from a connection guard',
@@ -94,11 +101,11 @@ SCENARIOS = [
                                                             r'illegal ME'}),
     Scenario('cipher_refusal_congestion', 'TC_auth_options_4', None,
              "CM SERVICE REJECT #22 where the MSC must cipher and has no key after the HLR's SendAuthInfo error",
-             {'TC_auth_options_4': r"^\[cm-serv-reject-cause-hlr-error\] CM SERVICE REJECT after the HLR's "
-                                   r'SendAuthInfo error 2: cause #22 [(]congestion[)], expected #2 IMSI unknown in '
-                                   r"HLR or #17 network failure [(]the HLR's cause relayed, 29[.]010 4, 24[.]008 "
-                                   r"Annex G; or the MSC's own refusal where it must cipher and has no key, "
-                                   r'24[.]008 Annex G[.]1[)]$'}),
+             {'TC_auth_options_4': _NO_KEY % (22, 'congestion')}),
+    Scenario('cipher_refusal_hlr_cause', 'TC_auth_options_4', None,
+             "CM SERVICE REJECT with the HLR's cause #2 where authentication is optional and the MSC must cipher and "
+             "has no key after the HLR's SendAuthInfo error",
+             {'TC_auth_options_4': _NO_KEY % (2, 'IMSI unknown in HLR')}),
     Scenario('cmserv_reject_cause', 'TC_cmserv_imsi_unknown', None,
              'CM SERVICE REJECT #17 for a subscriber the VLR does not know',
              {'TC_cmserv_imsi_unknown': r'^\[cm-serv-reject-cause-unknown\] CM SERVICE REJECT for '

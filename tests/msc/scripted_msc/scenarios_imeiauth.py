@@ -1,10 +1,12 @@
-"""Scenarios of the IMEI check, the authentication options and the silent
-calls (procedures in imei.py, auth.py and silent.py).  The twelve IMEI-check
-test cases share subscriber 5; the early variant's fault is therefore given
-no subscriber and applies to every early check, as the late one's applies
-only to subscriber 5.  Likewise both silent-call test cases use subscriber
-30: the fault of a silent call started beside an active connection applies
-to every subscriber."""
+"""Scenarios of the IMEI check, the authentication options (with the HLR
+that gives no vector, the ciphering after a CLASSMARK UPDATE and A5/4 after a
+GSM authentication) and the silent calls (procedures in imei.py, auth.py and
+silent.py).  The twelve IMEI-check test cases share subscriber 5; the early
+variant's fault is therefore given no subscriber and applies to every early
+check, as the late one's applies only to subscriber 5.  Likewise both
+silent-call test cases use subscriber 30: the fault of a silent call started
+beside an active connection applies to every subscriber, and so do the
+ciphering's, whose test cases walk tables or share a subscriber."""
 from scenarios import Scenario
 
 def _silent_cleared(secs):
@@ -15,6 +17,12 @@ def _silent_cleared(secs):
             r"stopped, past the MSC's connection set-up guard [(]MSC_Settings[.]mp_msc_conn_setup_guard 5 s[)]$"
             % secs)
 
+
+# The location update's CIPHER MODE COMMAND of a call ciphered after a GSM authentication, A5/3
+# and A5/4 configured, which the handover test cases name (where a count precedes the name, %s).
+_A5_4_GSM = (r'^\[cipher-a5-4-key\] %sCIPHER MODE COMMAND: permitted algorithms 0x18 with A5/4 after a GSM '
+             r'authentication, expected A5/4 left out: it needs the 128-bit key of a UMTS authentication '
+             r'[(]33[.]102 6[.]8[.]1[.]2; 43[.]020; 48[.]008 3[.]2[.]2[.]10[)]')
 
 SCENARIOS = [
     Scenario('check_imei_late_nack', 'TC_lu_imsi_auth_tmsi_check_imei_nack', 5,
@@ -40,6 +48,47 @@ SCENARIOS = [
                                      r'illegal MS or #4 IMSI unknown in VLR [(]24[.]008 Annex '
                                      r'G[.]1: no identity change on an established MM '
                                      r'connection[)]$'}),
+    # The mobile's CLASSMARK UPDATE (early, and the answer to the MSC's CLASSMARK REQUEST) left
+    # unread: ciphered as if the mobile had no A5/3, by the LOCATION UPDATING REQUEST's classmark 1.
+    Scenario('classmark_update_ignored', 'TC_lu_imsi_auth_tmsi_encr_0134_34_no_cm3', None,
+             "the CLASSMARK UPDATE not taken: the CIPHER MODE COMMAND permits what the request's classmark "
+             "names, not the A5/3 the update declares",
+             {'TC_lu_imsi_auth_tmsi_encr_0134_34_no_cm3':
+              r'^\[cipher-mode-classmark-update\] CIPHER MODE COMMAND after the CLASSMARK UPDATE: permitted '
+              r'algorithms 0x01, without A5/3, which the network is set to use, the updated classmarks declare '
+              r'and the key serves [(]0x09, 48[.]008 3[.]2[.]1[.]29, 3[.]2[.]1[.]30[)]$'}),
+    # A5/4 permitted after a GSM authentication, which gives no Kc128 for it.
+    Scenario('cipher_a5_4_gsm_key', 'TC_lu_imsi_auth_encr_a5_4_key', None,
+             'the CIPHER MODE COMMAND permits A5/4 after a GSM authentication (the HLR\'s triplet), without the '
+             'Kc128 A5/4 needs',
+             {'TC_lu_imsi_auth_encr_a5_4_key': r'^1 of 4 rows failed: gsm-a5-10 [|] A5/4 row gsm-a5-10 [(]GSM '
+                                               r'authentication, A5/4 alone configured[)]: CipherModeCommand despite '
+                                               r'no A5 intersection [|] \[cipher-a5-4-key\] A5/4 row gsm-a5-1B [(]GSM '
+                                               r'authentication, A5/0, A5/1, A5/3 and A5/4 configured[)]: CIPHER MODE '
+                                               r'COMMAND: permitted algorithms 0x19 with A5/4 after a GSM '
+                                               r'authentication, expected A5/4 left out: it needs the 128-bit key of '
+                                               r'a UMTS authentication [(]33[.]102 6[.]8[.]1[.]2; 43[.]020; 48[.]008 '
+                                               r'3[.]2[.]2[.]10[)]$',
+              'TC_ho_inter_bsc_a5_4_auth2g': _A5_4_GSM % '' + '$',
+              'TC_ho_inter_msc_out_a5_4_auth2g': '^2 deviations: ' + _A5_4_GSM[1:] % 'x2 ' +
+                                                 r'; then HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST '
+                                                 r"differs from the expected one: "
+                                                 r"encryptionInformation[.]permittedAlgorithms '18'O, expected "
+                                                 r"'08'O$"}),
+    # Authentication optional and A5/0 permitted, and the HLR gives no vector: refused.
+    Scenario('sai_no_vectors_refused', 'TC_lu_auth_sai_none_optional', None,
+             'the update and the CM service refused with the HLR\'s cause where the HLR gives no vector, although '
+             'authentication is optional and A5/0 permitted',
+             {'TC_lu_auth_sai_none_optional': r'^2 of 2 rows failed: sai-13, sai-result-empty [|] HLR row sai-13 '
+                                              r'[(]SendAuthInfo error 13, authentication optional[)]: LOCATION UPDATING '
+                                              r"REJECT #13 after the HLR's SendAuthInfo error 13 to the LOCATION "
+                                              r'UPDATING REQUEST: authentication optional and A5/0 permitted, the MSC '
+                                              r'goes on without authentication and in clear [(]24[.]008 4[.]3[.]2[.]1 '
+                                              r'leaves the authentication to the network, whose setting makes it '
+                                              r'optional[)] [|] HLR row sai-result-empty [(]SendAuthInfo result without '
+                                              r'a vector, authentication optional[)]: LOCATION UPDATING REJECT #17 '
+                                              r"after the HLR's SendAuthInfo result without a vector to the LOCATION "
+                                              r'UPDATING REQUEST: .*$'}),
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
              {'TC_silent_call_start_stop': _silent_cleared('0')}),
