@@ -56,17 +56,18 @@ SCENARIOS = [
     # delivered all the same once the MME answers for it.
     Scenario('sgs_sms_paging_cs_indicator', 'TC_sgsap_mt_sms', None,
              'the SGsAP-PAGING-REQUEST for a short message carries the service indicator of a CS call',
-             {'TC_sgsap_mt_sms': r'^\[sgs-paging-service-indicator\] SGsAP-PAGING-REQUEST for a short message: '
-                                 r'service indicator 1 [(]CS call indicator[)], expected 2 [(]SMS indicator[)] '
-                                 r'[(]29[.]118 8[.]14[)]$'}),
+             {tc: r'^\[sgs-paging-service-indicator\] SGsAP-PAGING-REQUEST for a short message: service indicator 1 '
+                  r'[(]CS call indicator[)], expected 2 [(]SMS indicator[)] [(]29[.]118 8[.]14[)]$'
+              for tc in ('TC_sgsap_mt_sms', 'TC_sgsap_mt_sms_and_nothing', 'TC_sgsap_mt_sms_and_reject')}),
     # The NAS messages of an associated subscriber served, the answers never sent over SGs: the
     # first wait for one names itself, within its bound.
     Scenario('sgs_downlink_unitdata_withheld', 'TC_sgsap_mo_sms', None,
              'no SGsAP-DOWNLINK-UNITDATA for a mobile associated over SGs: its short messages served, the CP '
              'messages for it never sent',
-             {'TC_sgsap_mo_sms': r'^Timeout waiting for CP-ACK on \S+ in f_mo_sms_sgs [(]bound 5 s[)]; .*$',
-              'TC_sgsap_mt_sms': r'^Timeout waiting for CP-DATA [(]RP-DATA with SMS-DELIVER[)] on \S+ in '
-                                 r'f_mt_sms_sgs [(]bound 10 s[)]; .*$'}),
+             {'TC_sgsap_mo_sms': r'^Timeout waiting for CP-ACK on SGs in f_mo_sms_sgs [(]bound 5 s[)]; waited '
+                                 r'5[.]0 s, nothing at the head of a queue$',
+              'TC_sgsap_mt_sms': r'^Timeout waiting for CP-DATA [(]RP-DATA with SMS-DELIVER[)] on SGs in '
+                                 r'f_mt_sms_sgs [(]bound 10 s[)]; waited 10[.]0 s.*$'}),
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              {'TC_sgsap_lu': r'^Received LU-REJECT instead of ACCEPT$'}),
