@@ -43,6 +43,31 @@ SCENARIOS = [
                   r'control at once: the reject ended the paging [(]29[.]118 5[.]1[.]2[.]4, 8[.]13[)]; '
                   r'\[sgs-paging-reject-abort\] SGsAP-SERVICE-ABORT-REQUEST after the MME.s SGsAP-PAGING-REJECT '
                   r'with SGs cause #13, expected none: .*$'}),
+    # The MME's UE-UNREACHABLE of a CS call's paging: the paging stopped, the call left to the MSC's
+    # paging timer, released towards call control at its expiry.
+    Scenario('sgs_ue_unreachable_call_kept', 'TC_sgsap_paging_ue_unr', None,
+             "the MME's UE-UNREACHABLE of a CS call's paging leaves the call to the MSC's paging timer, which "
+             'releases it towards call control at its expiry',
+             {'TC_sgsap_paging_ue_unr': r'^\[sgs-ue-unreachable-call-release\] MNCC REL indication later than 2 s '
+                                        r"after the MME's SGsAP-UE-UNREACHABLE with SGs cause #6, expected the call "
+                                        r'released towards call control at once: the MME could not reach the mobile, '
+                                        r'which ended the paging [(]29[.]118 5[.]1[.]2[.]5[)]$'}),
+    # The paging for a short message with the service indicator of a call: named, the short message
+    # delivered all the same once the MME answers for it.
+    Scenario('sgs_sms_paging_cs_indicator', 'TC_sgsap_mt_sms', None,
+             'the SGsAP-PAGING-REQUEST for a short message carries the service indicator of a CS call',
+             {tc: r'^\[sgs-paging-service-indicator\] SGsAP-PAGING-REQUEST for a short message: service indicator 1 '
+                  r'[(]CS call indicator[)], expected 2 [(]SMS indicator[)] [(]29[.]118 8[.]14[)]$'
+              for tc in ('TC_sgsap_mt_sms', 'TC_sgsap_mt_sms_and_nothing', 'TC_sgsap_mt_sms_and_reject')}),
+    # The NAS messages of an associated subscriber served, the answers never sent over SGs: the
+    # first wait for one names itself, within its bound.
+    Scenario('sgs_downlink_unitdata_withheld', 'TC_sgsap_mo_sms', None,
+             'no SGsAP-DOWNLINK-UNITDATA for a mobile associated over SGs: its short messages served, the CP '
+             'messages for it never sent',
+             {'TC_sgsap_mo_sms': r'^Timeout waiting for CP-ACK on SGs in f_mo_sms_sgs [(]bound 5 s[)]; waited '
+                                 r'5[.]0 s, nothing at the head of a queue$',
+              'TC_sgsap_mt_sms': r'^Timeout waiting for CP-DATA [(]RP-DATA with SMS-DELIVER[)] on SGs in '
+                                 r'f_mt_sms_sgs [(]bound 10 s[)]; waited 10[.]0 s.*$'}),
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              {'TC_sgsap_lu': r'^Received LU-REJECT instead of ACCEPT$'}),
@@ -96,6 +121,20 @@ SCENARIOS = [
                                    r'the VLR knows from the A or Iu interface alone, without SGs association: SGs '
                                    r'cause #3 IMSI unknown, expected SGs cause #2 IMSI detached for EPS and non-EPS '
                                    r'services [(]29[.]118 5[.]11[.]4, 8[.]23[)]$'}),
+    # Every SGsAP-STATUS without the IMSI of the message it is about, as the real MSC of the
+    # recordings sends the one refusing an element that is too long: each named, the test case
+    # going on.
+    Scenario('sgs_status_imsi_missing', 'TC_sgsap_unsol_ud', None,
+             'every SGsAP-STATUS names no IMSI, also the one about a message that named a valid IMSI',
+             {'TC_sgsap_unsol_ud': r'^\[sgs-status-imsi\] SGsAP-STATUS about the MME.s message of type 0x08: IMSI '
+                                   r'none, expected the IMSI 26242\d{10} that the message in error named '
+                                   r'[(]29[.]118 8[.]18[)]$',
+              'TC_sgsap_unexp_ud': r'^\[sgs-status-imsi\] SGsAP-STATUS about the MME.s message of type 0x08: IMSI '
+                                   r'none, expected the IMSI 26242\d{10} that the message in error named '
+                                   r'[(]29[.]118 8[.]18[)]$',
+              'TC_sgsap_limits': r'^6 deviations: (\[sgs-status-imsi\] [^;]*: SGsAP-STATUS about the MME.s message '
+                                 r'of type 0x(09|11|13): IMSI none, expected the IMSI 26242\d{10} that the message in '
+                                 r'error named [(]29[.]118 8[.]18[)](; |$)){6}'}),
     # Whoever the SMS paging is for: the test case's run has its subscriber alone.
     Scenario('sgs_sms_paging_abort', 'TC_sgsap_mt_sms_and_nothing', None,
              'the unanswered paging for a short message is given up with SGsAP-SERVICE-ABORT-REQUEST, '

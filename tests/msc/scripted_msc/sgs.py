@@ -119,6 +119,10 @@ class SgsConn:
         if self.released or kind[0] != 'dtap':
             print('SGs: not sent for %s: %s' % (self.sub.imsi, bytes(bssap_pdu).hex()), flush=True)
             return
+        if self.sgs.faults.on('sgs_downlink_unitdata_withheld', self.sub.imsi):
+            # the mobile's NAS messages served, the answers never sent to the MME
+            print('SGs: fault: no DOWNLINK-UNITDATA for %s: %s' % (self.sub.imsi, bytes(bssap_pdu).hex()), flush=True)
+            return
         self.sgs.msc.counters.downlink(self, bssap_pdu)
         nas = bytes(kind[2])
         if (len(nas) > 1 and nas[0] & 0x0F == sms.PD_SMS and nas[0] & 0x80 and
@@ -237,6 +241,15 @@ class SgsInterface:
                 print('SGs: association %d: %s: %s' % (a.index, e, data.hex()), flush=True)
                 a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, data))
                 continue
+            missing = sgsap.missing_mandatory(m)
+            if missing is not None:
+                # 29.118 7: the message refused, its mandatory element missing, whatever its
+                # subscriber's state
+                print('SGs: association %d: %s without its mandatory element 0x%02x: STATUS' %
+                      (a.index, sgsap.NAMES.get(m['type'], 'message type 0x%02x' % m['type']), missing),
+                      flush=True)
+                self.status(a, sgsap.CAUSE_MISSING_MANDATORY_IE, data, m.get('imsi'))
+                continue
             if not self.within_limits(a, m, data):
                 continue
             await self.on_message(a, m, data)
@@ -264,7 +277,7 @@ class SgsInterface:
                 return False
             print('SGs: fault: the MME reset with a name of %d octets refused as invalid mandatory information' % n,
                   flush=True)
-            a.send(sgsap.status(sgsap.CAUSE_INVALID_MANDATORY_IE, raw))
+            self.status(a, sgsap.CAUSE_INVALID_MANDATORY_IE, raw, m.get('imsi'))
             return False
         if iei == sgsap.IE_NAS_CONTAINER:
             # the container's CP message defines its own end: handed to the SMS entity whole,
@@ -278,8 +291,18 @@ class SgsInterface:
             sgsap.truncated(m, iei, longest)
             return True
         print('SGs: association %d: element 0x%02x of %d octets, at most %d: STATUS' % ((a.index,) + bad), flush=True)
-        a.send(sgsap.status(sgsap.limit_cause(m, iei), raw, None if iei == sgsap.IE_IMSI else m.get('imsi')))
+        self.status(a, sgsap.limit_cause(m, iei), raw, None if iei == sgsap.IE_IMSI else m.get('imsi'))
         return False
+
+    def status(self, a, cause, raw, imsi=None):
+        """The VLR's SGsAP-STATUS about the MME's message raw, which it quotes, naming the IMSI
+        where that message had a valid one (29.118 8.18).  Under the fault
+        sgs_status_imsi_missing it names none, as the real MSC of the recordings does for a
+        message whose element is too long."""
+        if imsi and self.faults.on('sgs_status_imsi_missing'):
+            print('SGs: fault: STATUS about a message of %s without its IMSI' % imsi, flush=True)
+            imsi = None
+        a.send(sgsap.status(cause, raw, imsi))
 
     async def on_message(self, a, m, raw):
         t = m['type']
@@ -306,7 +329,7 @@ class SgsInterface:
         else:
             print('SGs: association %d: %s not served' %
                   (a.index, sgsap.NAMES.get(t, 'message type 0x%02x' % t)), flush=True)
-            a.send(sgsap.status(sgsap.CAUSE_MESSAGE_UNKNOWN, raw, m.get('imsi')))
+            self.status(a, sgsap.CAUSE_MESSAGE_UNKNOWN, raw, m.get('imsi'))
 
     def closed_at_row(self, a, m):
         """The fault sgs_link_closed_at_row: the LOCATION-UPDATE-REQUEST of the scenario's
@@ -399,7 +422,7 @@ class SgsInterface:
         imsi = m['imsi']
         lai = m['ies'].get(sgsap.IE_LAI)
         if lai is None or sgsap.IE_MME_NAME not in m['ies']:
-            a.send(sgsap.status(sgsap.CAUSE_MISSING_MANDATORY_IE, raw, imsi))
+            self.status(a, sgsap.CAUSE_MISSING_MANDATORY_IE, raw, imsi)
             return
         a.mme_name = sgsap.dns_text(m['ies'][sgsap.IE_MME_NAME])
         if self.msc.gsup is None or self.msc.gsup.link is None:
@@ -581,7 +604,11 @@ class SgsInterface:
         if lai is not None and self.faults.on('sgs_paging_lai', imsi):
             print('SGs: fault: paging names another location area', flush=True)
             lai = bytes(lai[:3]) + ((int.from_bytes(lai[3:5], 'big') + 1) & 0xFFFF).to_bytes(2, 'big')
-        self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, service,
+        indicator = service
+        if service == SERVICE_SMS and self.faults.on('sgs_sms_paging_cs_indicator', imsi):
+            print('SGs: fault: the paging for a short message with the service indicator of a CS call', flush=True)
+            indicator = SERVICE_CS_CALL
+        self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, indicator,
                                                       self.msc.paging_tmsi(sub), lai, ss_code))
         loop = asyncio.get_running_loop()
         self.paging[imsi] = (loop.call_later(T_PAGING, self.paging_expired, imsi), service)
@@ -667,7 +694,8 @@ class SgsInterface:
     def paging_answered(self, imsi, msg_type, cause):
         """The MME could not deliver the paging.  An IMSI it does not know
         ends the association; a user who rejects the call, or a mobile out of
-        reach, leave it standing."""
+        reach, leave it standing.  Either answer ends the paging, and the call
+        that waits for it is released at once (29.118 5.1.2.4, 5.1.2.5)."""
         if (msg_type == sgsap.PAGING_REJECT and cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER
                 and self.paged_for(imsi) == SERVICE_CS_CALL
                 and self.faults.on('sgs_paging_reject_late_release', imsi)):
@@ -681,6 +709,13 @@ class SgsInterface:
             self.state[imsi] = STATE_NULL
         if msg_type == sgsap.PAGING_REJECT and paged_for == SERVICE_CS_CALL:
             self.call_paging_rejected(imsi, cause)
+        if msg_type == sgsap.UE_UNREACHABLE and paged_for == SERVICE_CS_CALL:
+            if self.faults.on('sgs_ue_unreachable_call_kept', imsi):
+                # as the faulty MSC: the paging stopped, the call left to its own paging timer
+                print('SGs: fault: the call paged for %s kept after the UE-UNREACHABLE, released at its paging '
+                      'expiry' % imsi, flush=True)
+            else:
+                self.call_unreachable(imsi)
         sub = self.msc.subscribers.get(imsi)
         if paged_for == SERVICE_SMS and sub is not None:
             # The message's paging failed now, not at the SMS service's timer.
@@ -693,12 +728,24 @@ class SgsInterface:
         call control at once (29.118 5.1.2.4), the user's reject as user busy, #17 (the user
         determined user busy of a rejected CS fallback call), any other as the subscriber
         absent, #20; no SERVICE-ABORT-REQUEST follows, the MME has no paging left."""
+        self.release_paged_call(imsi, CAUSE_USER_BUSY if cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER
+                                else CAUSE_SUBSCRIBER_ABSENT, 'reject')
+
+    def call_unreachable(self, imsi):
+        """The MME's UE-UNREACHABLE ends the paging of a call that waits for it likewise: the call
+        fails at once towards call control (29.118 5.1.2.5), as the subscriber absent, #20; the
+        association stays and nothing more goes to the MME."""
+        self.release_paged_call(imsi, CAUSE_SUBSCRIBER_ABSENT, 'UE-UNREACHABLE')
+
+    def release_paged_call(self, imsi, cause, answer):
+        """The call that waits for the subscriber's paging released towards call control with
+        cause, at the MME's answer."""
         abort = self.msc.paging_aborts.get(imsi)
         if abort is None:
             return
         self.msc.paging_waiters.pop(imsi, None)
-        print('SGs: the call paged for %s released at the reject' % imsi, flush=True)
-        abort(CAUSE_USER_BUSY if cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER else CAUSE_SUBSCRIBER_ABSENT)
+        print('SGs: the call paged for %s released at the %s' % (imsi, answer), flush=True)
+        abort(cause)
 
     # -- what the rest of the MSC asks ---------------------------------------
     def left_for_a(self, sub):

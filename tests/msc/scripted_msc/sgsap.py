@@ -145,6 +145,16 @@ def limit_cause(m, iei):
     return CAUSE_INVALID_MANDATORY_IE
 
 
+def missing_mandatory(m):
+    """The IEI of the first mandatory element that the MME's message m lacks, None when it has
+    them all (the UPLINK-UNITDATA without its NAS message container among them): 29.118 7 refuses
+    it with an SGsAP-STATUS, SGs cause "Missing mandatory IE"."""
+    for iei in MANDATORY.get(m['type'], ()):
+        if iei not in m['ies']:
+            return iei
+    return None
+
+
 def over_long(m):
     """(IEI, length, longest) of the first mandatory element of the MME's message m longer than
     29.118 allows, None when every one fits.  An optional element that is too long is
