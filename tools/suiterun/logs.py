@@ -28,48 +28,80 @@ def merge(exec_dir, logs, qualify):
     return _merge_cut(exec_dir, files, logs, qualify)
 
 
-def _merge_cut(exec_dir, files, logs, qualify, work=None):
+def _merge_cut(exec_dir, files, logs, qualify, work=None, merger=None):
     """ttcn3_logmerge of files, cut into <logs>/<Module>.<TC>.log: each test case from its
-    "started" line to its verdict.  Returns {Module.TC: path}."""
+    "started" line to its verdict.  Returns {Module.TC: path}.  merger: the Merger whose step
+    this is, which the part's end may take over (merger.check)."""
     work = work or exec_dir
     merged = os.path.join(work, 'merged.tmp')
-    with open(merged, 'wb') as out, open(os.path.join(exec_dir, 'logmerge.err'), 'ab') as err:
-        subprocess.call(['ttcn3_logmerge'] + files, stdout=out, stderr=err)
     written = {}
     current = None
     out = None
-    with open(merged, encoding='utf-8', errors='replace') as f:
-        for line in f:
-            m = reader.STARTED.search(line)
-            if m and (current is None or reader.STAMP.match(line)):
+    try:
+        with open(merged, 'wb') as dest, open(os.path.join(exec_dir, 'logmerge.err'), 'ab') as err:
+            proc = subprocess.Popen(['ttcn3_logmerge'] + files, stdout=dest, stderr=err)
+            if merger is not None:
+                merger.proc = proc
+                merger.check()  # (a raise asked for before the process was known)
+            try:
+                proc.wait()
+            finally:
+                if merger is not None:
+                    merger.proc = None
+        if merger is not None:
+            merger.check()
+        with open(merged, encoding='utf-8', errors='replace') as f:
+            for k, line in enumerate(f):
+                if merger is not None and not k % 2048:
+                    merger.check()
+                m = reader.STARTED.search(line)
+                if m and (current is None or reader.STAMP.match(line)):
+                    if out:
+                        out.close()
+                    current = qualify(m.group(1))
+                    path = os.path.join(logs, current + '.log')
+                    out = open(path, 'w', encoding='utf-8')
+                    written[current] = path
                 if out:
-                    out.close()
-                current = qualify(m.group(1))
-                path = os.path.join(logs, current + '.log')
-                out = open(path, 'w', encoding='utf-8')
-                written[current] = path
-            if out:
-                out.write(line)
-                fm = reader.FINISHED.search(line)
-                if fm and qualify(fm.group(1)) == current:
-                    # The verdict's own continuation lines, if any, are dropped with the
-                    # lines between test cases.
-                    out.close()
-                    out, current = None, None
-    if out:
-        out.close()
-    os.unlink(merged)
+                    out.write(line)
+                    fm = reader.FINISHED.search(line)
+                    if fm and qualify(fm.group(1)) == current:
+                        # The verdict's own continuation lines, if any, are dropped with the
+                        # lines between test cases.
+                        out.close()
+                        out, current = None, None
+    finally:
+        if out:
+            out.close()
+        try:
+            os.unlink(merged)
+        except OSError:
+            pass
     return written
+
+
+class _TakenOver(Exception):
+    """The part's end takes over the merge: the step under way is dropped, its state as it was
+    before the step."""
 
 
 class Merger:
     """The part's test case logs merged as the run goes, each once the next test case has
     begun (its components have ended then: the main component starts the next one only after
     they have), in a thread of its own at the lowest priority, so that it takes the processor
-    only where the test case that runs leaves it free.  The part's end merges what is left (the
-    last test case) instead of the whole part's logs at once, which took most of the time after
-    the last verdict of a long part (ttcn3_logmerge of thousands of files, 16 s of CPU for 257
-    test cases).
+    only where the test cases that run leave it free; test cases that it could not merge in
+    time (a processor that the test cases keep busy) are merged together once it has a turn,
+    in one ttcn3_logmerge as the whole part's, not one each.  The part's end merges what is
+    left (the last test case, and any that the run left) in one merge, instead of the whole
+    part's logs at once, which took most of the time after the last verdict of a long part
+    (ttcn3_logmerge of thousands of files, 16 s of CPU for 257 test cases).
+
+    From the part's end on (its last test case's verdict, ending(), or finish()) the end waits
+    for this thread: it then runs at the priority of the end's own steps, and so does its
+    ttcn3_logmerge.  Where the system does not let a process raise a priority back (a user
+    without the privilege), the end takes the merge over instead: the thread drops the step
+    under way, its state as it was before the step, and the end merges from there, so that
+    nothing the end waits for stays at the lowest priority.
 
     A test case's inputs: every log file whose first line lies within it whole (the parallel
     components it created: each has a file of its own), and of the files that began before it
@@ -95,6 +127,11 @@ class Merger:
         self.stopping = False
         self.final = False
         self.thread = None
+        self.tid = None         # the thread's own id (its priority is its own)
+        self.proc = None        # its ttcn3_logmerge under way
+        self.ended = False      # the part's end has begun
+        self.taken_over = False  # the end merges what the thread has not committed
+        self.priority = os.getpriority(os.PRIO_PROCESS, 0)  # the part's own step's, the end's
         # Called in this thread with {Module.TC: path} merged so far, after each step as the
         # run goes (the report's pages: suite-tool's _Pages); not at the part's end.
         self.after = None
@@ -108,28 +145,77 @@ class Merger:
         self.wake.set()
 
     def _run(self):
+        self.tid = threading.get_native_id()
         try:
-            os.setpriority(os.PRIO_PROCESS, threading.get_native_id(), 19)
+            os.setpriority(os.PRIO_PROCESS, self.tid, 19)
         except (OSError, AttributeError):
             pass
+        if self.ended:
+            self._raise()  # (the end began before this thread had its id)
         while not self.stopping:
             self.wake.wait(1.0)
             self.wake.clear()
             if self.stopping:
                 break
             with self.lock:
-                self._step(final=False)
+                try:
+                    self._step(final=False)
+                except _TakenOver:
+                    break
                 written = dict(self.written)
             if self.after is not None and not self.stopping:
                 self.after(written)
 
+    def ending(self):
+        """The part's end has begun (its last test case has ended): from here on it waits for
+        this thread, which so runs at the end's priority (that of the caller, the part's own
+        step), or, where it cannot be raised, drops what it does for the end to merge."""
+        if self.ended:
+            return
+        self.ended = True
+        if self.thread is not None and self.tid is not None:
+            self._raise()
+
+    def _raise(self):
+        for pid in (self.tid, getattr(self.proc, 'pid', None)):
+            if pid is None:
+                continue
+            try:
+                os.setpriority(os.PRIO_PROCESS, pid, self.priority)
+            except ProcessLookupError:
+                pass  # (its ttcn3_logmerge has just ended)
+            except OSError:
+                self.stopping = self.taken_over = True
+                self.wake.set()
+        if self.taken_over:
+            proc = self.proc
+            if proc is not None:
+                try:
+                    proc.kill()
+                except OSError:
+                    pass
+
+    def check(self):
+        """In the thread's step: drops it where the end has taken the merge over; raises its
+        ttcn3_logmerge where the end began after it was started."""
+        if self.taken_over:
+            raise _TakenOver()
+        proc = self.proc
+        if self.ended and proc is not None and threading.get_native_id() == self.tid:
+            try:
+                os.setpriority(os.PRIO_PROCESS, proc.pid, self.priority)
+            except OSError:
+                pass
+
     def finish(self):
         """Merges what is left; returns {Module.TC: path} of the part."""
+        self.ending()
         self.stopping = True
         self.wake.set()
         if self.thread is not None:
             self.thread.join()
         with self.lock:
+            self.taken_over = False
             self._step(final=True)
         try:
             os.rmdir(self.work)
@@ -201,16 +287,23 @@ class Merger:
             # (a test case that began after it: its components have all ended)
             if not final and (end is None or self.merged + 1 >= len(self.windows)):
                 return
-            self._merge(begin, end, died)
-            self.merged += 1
+            # The test cases after it that can be merged too, in the same merge: each ended and
+            # its next one begun (the components of all but the last of them have ended).
+            last = self.merged
+            while not died and last + 2 < len(self.windows) and self.windows[last + 1][2] is not None:
+                last += 1
+            self._merge(begin, self.windows[last][2] if last > self.merged else end, died,
+                        self.windows[last][1])
+            self.merged = last + 1
 
     def _slice(self, path, begin, end, ended=False):
-        """The lines of path from begin to end (None: to its end), from its cursor on; the
-        cursor moves to the first line after end.  The last line of a component that has ended
-        (ended) counts without its line end: one killed in the middle of a line leaves it so."""
+        """(the lines of path from begin to end (None: to its end), from its cursor on; the
+        offset of the first line after end, for its cursor).  The last line of a component that
+        has ended (ended) counts without its line end: one killed in the middle of a line leaves
+        it so."""
         data = reader.read_from(path, self.cursor[path])
         if data is None:
-            return b''
+            return b'', self.cursor[path]
         tail = len(data) + 1
         if ended and data and not data.endswith(b'\n'):
             # (written as the component ended, whatever its time: the merge of the whole part
@@ -218,11 +311,14 @@ class Merger:
             tail = data.rfind(b'\n') + 1
             data += b'\n'
         out = []
-        pos, taking = 0, False
+        pos, taking, k = 0, False, 0
         while True:
             nl = data.find(b'\n', pos)
             if nl < 0:
                 break
+            k += 1
+            if not k % 2048:
+                self.check()
             line = data[pos:nl + 1]
             t = reader.stamp(line.decode('utf-8', 'replace')) if line[:1].isdigit() else None
             if t is not None:
@@ -234,24 +330,40 @@ class Merger:
             if taking or pos >= tail:
                 out.append(line)
             pos = nl + 1
-        self.cursor[path] += pos
-        return b''.join(out)
+        return b''.join(out), self.cursor[path] + pos
 
-    def _merge(self, begin, end, died=False):
+    def _merge(self, begin, end, died=False, last_begin=None):
+        """One merge of the test cases from begin to end; last_begin: the start of the last of
+        them (the components of those before it have ended).  Its state is taken only once the
+        merge is written: a step that the end takes over leaves it as it was."""
         os.makedirs(self.work, exist_ok=True)
-        files, new = [], []
-        for path, t in sorted(self.first.items()):
-            if end is not None and t > end:
-                continue  # a later test case's
-            part = self._slice(path, begin, end, self.final or died or path in self.lingering)
-            if t >= begin and path in self.own:
-                new.append(path)
-            # (a file begun within it: its first line is this test case's too)
-            if part or t >= begin:
-                cut = os.path.join(self.work, os.path.basename(path))
-                with open(cut, 'wb') as f:
-                    f.write(self.heads[path] + part)
-                files.append(cut)
+        files, new, cursors = [], [], {}
+        try:
+            for path, t in sorted(self.first.items()):
+                if end is not None and t > end:
+                    continue  # a later test case's
+                if not self.final:
+                    self.check()
+                ended = (self.final or died or path in self.lingering or
+                         (path in self.own and last_begin is not None and begin <= t < last_begin))
+                part, cursors[path] = self._slice(path, begin, end, ended)
+                if t >= begin and path in self.own:
+                    new.append(path)
+                # (a file begun within it: its first line is this test case's too)
+                if part or t >= begin:
+                    cut = os.path.join(self.work, os.path.basename(path))
+                    with open(cut, 'wb') as f:
+                        f.write(self.heads[path] + part)
+                    files.append(cut)
+            written = _merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work,
+                                 None if self.final else self) if files else {}
+        finally:
+            for path in files:
+                try:
+                    os.unlink(path)
+                except OSError:
+                    pass
+        self.cursor.update(cursors)
         # A component of the test case before may still write its last lines ("Disconnected
         # from MC") after this one began, as the whole part's merge gave them to this one; by
         # the next test case's start it has ended.
@@ -259,10 +371,7 @@ class Merger:
             self.whole.add(path)
             self.first.pop(path, None)
         self.lingering = new
-        if files:
-            self.written.update(_merge_cut(self.exec_dir, files, self.logs, self.qualify, self.work))
-        for path in files:
-            os.unlink(path)
+        self.written.update(written)
 
 
 VERDICT_LINE = re.compile(r'setverdict\(|Verdict: |Dynamic test case error|testcase\.stop|'

@@ -6,7 +6,11 @@ case has begun.  The rows: a component's last lines written after the next test 
 (they went to that one), a pending line a component writes last with its earlier time, a
 component created by a later test case, the host controller's lines, and a test case the
 executor died in (no verdict: to the next test case's start, in the files of the executor
-started again).
+started again).  Test cases that the run left to merge (a busy processor) are merged together,
+in one ttcn3_logmerge; and the part's end, which waits for the merge, has it at its own
+priority: a merge under way at the lowest priority is raised to it, or, where the system does
+not let a process raise a priority back, dropped and done again by the end, in one merge with
+what is left.
 
   merge_test.py <source dir>"""
 import filecmp
@@ -14,6 +18,8 @@ import os
 import shutil
 import sys
 import tempfile
+import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
@@ -131,6 +137,103 @@ try:
           'the lines of a component of TC_a written once TC_b began are TC_b\'s, as the whole merge '
           'gives them: %r' % b)
     check(not os.path.exists(os.path.join(exec_dir, 'merging')), 'no work files left')
+
+    # Each ttcn3_logmerge notes its priority (nice) as it starts, and one started below the
+    # priority of this process waits for as long as it stays there (as on a processor that the
+    # test cases keep busy, where its turn never comes).
+    record, gate = os.path.join(work, 'merges'), os.path.join(work, 'busy')
+    fake = os.path.join(work, 'bin')
+    os.makedirs(fake)
+    with open(os.path.join(fake, 'ttcn3_logmerge'), 'w') as f:
+        f.write('#!/bin/sh\necho "$(nice)" >> %s\n'
+                'while [ "$(nice)" -gt %d ] && [ -e %s ]; do sleep 0.02; done\n'
+                'exec %s "$@"\n' % (record, os.getpriority(os.PRIO_PROCESS, 0), gate,
+                                     shutil.which('ttcn3_logmerge')))
+    os.chmod(os.path.join(fake, 'ttcn3_logmerge'), 0o755)
+    os.environ['PATH'] = fake + os.pathsep + os.environ['PATH']
+
+    def merges():
+        try:
+            with open(record) as f:
+                return [int(line) for line in f if line.strip()]
+        except OSError:
+            return []
+
+    def folder(name, n):
+        """An executor's folder as it was once the main component wrote n lines."""
+        path = os.path.join(work, name)
+        os.makedirs(path)
+        write_upto(path, n)
+        return path
+
+    def the_end(path):
+        """The rest of the part: TC_c to the death, the executor started again, as above."""
+        write_upto(path, len(MTC_LINES))
+        for name, lines in RESTART.items():
+            with open(os.path.join(path, name), 'w') as f:
+                f.write(''.join(line + '\n' for line in lines))
+
+    def same(written, what):
+        for name in sorted(want):
+            check(name in written and filecmp.cmp(written[name], want[name], shallow=False),
+                  '%s: %s is the whole part\'s merge of it' % (name, what))
+
+    # TC_a and TC_b left to merge once TC_c has begun: in one merge, then the end's.
+    d = folder('left', 8)
+    out = os.path.join(work, 'left-logs')
+    os.makedirs(out)
+    m = logs.Merger(d, out, qualify)
+    with m.lock:
+        m._step(final=False)
+    check(merges() == [os.getpriority(os.PRIO_PROCESS, 0)] and m.merged == 2,
+          'two test cases left to merge: one ttcn3_logmerge (%s), both merged (%d)' % (merges(), m.merged))
+    the_end(d)
+    same(m.finish(), 'merged with the one after it in one merge')
+
+    def ended_at_low(name, refuse):
+        """A part whose merge thread, at the lowest priority, is under way as the part ends;
+        refuse: the system does not let a process raise a priority back (a user without the
+        privilege), as this process's setpriority then answers."""
+        os.unlink(record)
+        open(gate, 'w').close()
+        d = folder(name, 8)
+        out = os.path.join(work, name + '-logs')
+        os.makedirs(out)
+        m = logs.Merger(d, out, qualify)
+        real = os.setpriority
+
+        def refusing(which, who, prio):
+            if prio < os.getpriority(which, who):
+                raise PermissionError(1, 'Operation not permitted')
+            real(which, who, prio)
+        if refuse:
+            os.setpriority = refusing
+        # (a merge that the end would wait for at the lowest priority is let go after a while, so
+        # that the check below names it instead of the test hanging)
+        letgo = threading.Timer(30, lambda: os.path.exists(gate) and os.unlink(gate))
+        letgo.start()
+        try:
+            m.start()
+            m.nudge()
+            bound = time.monotonic() + 60
+            while not merges() and time.monotonic() < bound:
+                time.sleep(0.02)
+            the_end(d)
+            written = m.finish()
+        finally:
+            os.setpriority = real
+            letgo.cancel()
+        own = os.getpriority(os.PRIO_PROCESS, 0)
+        check(merges()[:1] == [19] and merges()[1:] == [own],
+              '%s: the merge under way at the lowest priority (%s), then the end\'s at its own (%d), '
+              'which the end did not wait for the first at the lowest' % (name, merges(), own))
+        same(written, name)
+        check(not os.path.exists(os.path.join(d, 'merging')), '%s: no work files left' % name)
+
+    # (as root the first is raised and ends its step; as a user without the privilege the end
+    # drops it and merges all from TC_a on: the same notes, the same logs)
+    ended_at_low('raised', refuse=False)
+    ended_at_low('refused', refuse=True)
 finally:
     shutil.rmtree(work)
 
