@@ -14,8 +14,10 @@ what is left.
 
   merge_test.py <source dir>"""
 import filecmp
+import io
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -138,26 +140,52 @@ try:
           'gives them: %r' % b)
     check(not os.path.exists(os.path.join(exec_dir, 'merging')), 'no work files left')
 
-    # Each ttcn3_logmerge notes its priority (nice) as it starts, and one started below the
-    # priority of this process waits for as long as it stays there (as on a processor that the
-    # test cases keep busy, where its turn never comes).
-    record, gate = os.path.join(work, 'merges'), os.path.join(work, 'busy')
-    fake = os.path.join(work, 'bin')
-    os.makedirs(fake)
-    with open(os.path.join(fake, 'ttcn3_logmerge'), 'w') as f:
-        f.write('#!/bin/sh\necho "$(nice)" >> %s\n'
-                'while [ "$(nice)" -gt %d ] && [ -e %s ]; do sleep 0.02; done\n'
-                'exec %s "$@"\n' % (record, os.getpriority(os.PRIO_PROCESS, 0), gate,
-                                     shutil.which('ttcn3_logmerge')))
-    os.chmod(os.path.join(fake, 'ttcn3_logmerge'), 0o755)
-    os.environ['PATH'] = fake + os.pathsep + os.environ['PATH']
+    # The merge done here is ttcn3_logmerge's, line for line: entries of several lines, ties in
+    # the files' order, a line with an earlier stamp than the one before it in its file, stamps
+    # with fields out of range, what is no stamp (a month it does not name, a one-digit day, a
+    # five-digit fraction), text right after the stamp, a line end of two characters, a last line
+    # without its line end, an empty line.
+    edge = {
+        'X.vm-3.log': ('2027/Jan/01 10:00:00.000000 first\ncontinued\n\n2027/Jan/01 10:00:01.000000x no space\n'
+                       '2027/Foo/01 10:00:01.200000 no month\n2027/Jan/1 10:00:01.210000 one-digit day\n'
+                       '2027/Jan/01 10:00:01.220000 fifth\n2027/Jan/01 10:00:01.23000 five digits\n'
+                       '2027/Jan/01 10:00:01.300000\ttab\n2027/Jan/32 10:00:01.400000 day 32\n'
+                       '2027/Jan/01 25:00:01.400000 hour 25\n2027/Jan/01 10:00:02.000000 crlf\r\n'
+                       '2027/Jan/01 10:00:02.100000\n2027/Jan/01 10:00:03.000000 cut'),
+        'X.vm-mtc.log': ('2027/Jan/01 10:00:00.000000 tie\n2027/Jan/01 10:00:01.250000 between\n'
+                         '2027/Jan/01 10:00:02.100000 tie again\n2027/Feb/01 00:00:00.000000 February\n'),
+        'restart-1-X.vm-hc.log': '2027/Jan/01 10:00:01.220000 tie of a third\n',
+    }
+    edge_dir = os.path.join(work, 'edge')
+    os.makedirs(edge_dir)
+    for name, text in edge.items():
+        with open(os.path.join(edge_dir, name), 'w', newline='') as f:
+            f.write(text)
+    inputs = [(name, text.encode()) for name, text in edge.items()]
+    theirs = subprocess.run(['ttcn3_logmerge'] + [os.path.join(edge_dir, n) for n in edge], capture_output=True)
+    mine = ''.join(logs._merged(inputs, io.BytesIO()))
+    check(logs._mergeable(inputs) and mine == theirs.stdout.decode().replace('\r\n', '\n'),
+          'the merge here is ttcn3_logmerge\'s: %r, %r' % (mine, theirs.stdout))
+    check(not logs._mergeable(inputs + [('X.vm-4.log', b'no stamp\n2027/Jan/01 10:00:00.000000 x\n')]),
+          'a file whose first line has no stamp (ttcn3_logmerge leaves it out) is left to ttcn3_logmerge')
 
-    def merges():
-        try:
-            with open(record) as f:
-                return [int(line) for line in f if line.strip()]
-        except OSError:
-            return []
+    # The merge notes the priority (nice) of the thread that does it, and one below the priority
+    # of this process waits for as long as it stays there (as on a processor that the test cases
+    # keep busy, where its turn never comes): it goes on as the end has it then, raised or taken
+    # over.
+    own = os.getpriority(os.PRIO_PROCESS, 0)
+    done_here = logs._merged
+    noted = []
+    gate = [False]
+
+    def noting(inputs, err, check=None):
+        noted.append(os.getpriority(os.PRIO_PROCESS, 0))
+        while gate[0] and os.getpriority(os.PRIO_PROCESS, 0) > own:
+            time.sleep(0.02)
+            if check is not None:
+                check()
+        return done_here(inputs, err, check)
+    logs._merged = noting
 
     def folder(name, n):
         """An executor's folder as it was once the main component wrote n lines."""
@@ -185,8 +213,8 @@ try:
     m = logs.Merger(d, out, qualify)
     with m.lock:
         m._step(final=False)
-    check(merges() == [os.getpriority(os.PRIO_PROCESS, 0)] and m.merged == 2,
-          'two test cases left to merge: one ttcn3_logmerge (%s), both merged (%d)' % (merges(), m.merged))
+    check(noted == [own] and m.merged == 2,
+          'two test cases left to merge: one merge (%s), both merged (%d)' % (noted, m.merged))
     the_end(d)
     same(m.finish(), 'merged with the one after it in one merge')
 
@@ -194,8 +222,8 @@ try:
         """A part whose merge thread, at the lowest priority, is under way as the part ends;
         refuse: the system does not let a process raise a priority back (a user without the
         privilege), as this process's setpriority then answers."""
-        os.unlink(record)
-        open(gate, 'w').close()
+        noted.clear()
+        gate[0] = True
         d = folder(name, 8)
         out = os.path.join(work, name + '-logs')
         os.makedirs(out)
@@ -210,30 +238,30 @@ try:
             os.setpriority = refusing
         # (a merge that the end would wait for at the lowest priority is let go after a while, so
         # that the check below names it instead of the test hanging)
-        letgo = threading.Timer(30, lambda: os.path.exists(gate) and os.unlink(gate))
+        letgo = threading.Timer(30, lambda: gate.__setitem__(0, False))
         letgo.start()
         try:
             m.start()
             m.nudge()
             bound = time.monotonic() + 60
-            while not merges() and time.monotonic() < bound:
+            while not noted and time.monotonic() < bound:
                 time.sleep(0.02)
             the_end(d)
             written = m.finish()
         finally:
             os.setpriority = real
             letgo.cancel()
-        own = os.getpriority(os.PRIO_PROCESS, 0)
-        check(merges()[:1] == [19] and merges()[1:] == [own],
-              '%s: the merge under way at the lowest priority (%s), then the end\'s at its own (%d), '
-              'which the end did not wait for the first at the lowest' % (name, merges(), own))
+        check(noted[:1] == [19] and noted[1:] == [own] and gate[0],
+              '%s: the merge under way at the lowest priority, then the end\'s at its own (%d), which '
+              'did not wait for the first at the lowest: %s' % (name, own, noted))
         same(written, name)
         check(not os.path.exists(os.path.join(d, 'merging')), '%s: no work files left' % name)
 
     # (as root the first is raised and ends its step; as a user without the privilege the end
-    # drops it and merges all from TC_a on: the same notes, the same logs)
+    # drops it and merges all from TC_a on: the same merges, the same logs)
     ended_at_low('raised', refuse=False)
     ended_at_low('refused', refuse=True)
+    logs._merged = done_here
 finally:
     shutil.rmtree(work)
 
