@@ -416,6 +416,12 @@ class Merger:
                 # (in the file's order once begun, as the merge of the whole part cut it: a
                 # component that ends writes a pending line with its earlier time last)
                 taking = taking or t >= begin
+            if taking and end is None:
+                # (nothing after it can end the slice: the rest is taken as it is)
+                stop = data.rfind(b'\n') + 1
+                out.append(data[pos:stop])
+                pos = stop
+                break
             if taking or pos >= tail:
                 out.append(line)
             pos = nl + 1
