@@ -395,12 +395,15 @@ class Cutter:
         self.reading_done()
 
     def _reread(self, i):
+        """A capture that got packets after its close (the last words of a connection of its,
+        which a peer may close minutes later): read again with the captures that wait, in the
+        next pass, as one closed now (a tshark start each took most of a guest's processor at
+        the end of a part whose peer closed many at once)."""
         del self.late[i]
         if self.decode_as is not None:
             self._reading(i)
-            self._start(lambda chart: chart.Reread(self.settings['work'], self.names[i],
-                                                   self._file(self.names[i]), self.decode_as,
-                                                   self._nice(chart)), [i])
+            if i not in self.waiting:
+                self.waiting.append(i)
 
     def _nice(self, chart):
         """The priority of a tshark started now: below the test cases' while they run, the end's

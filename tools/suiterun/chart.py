@@ -130,8 +130,8 @@ def _stamp(pcap):
     return [st.st_size, st.st_mtime_ns // 10 ** 9]
 
 
-# The priority (nice) of a tshark that reads beside the test cases; the part's end reads at its
-# own priority (0 here: the follower's own, as the end's steps run).
+# How much lower than the capture's follower a tshark that reads beside the test cases runs
+# (nice); one that the part's end waits for runs at the follower's own priority, the end's (0).
 LOW = 10
 
 
@@ -162,9 +162,9 @@ def _keep(work, name, stamp, decode_as, rows):
 
 
 class Reread:
-    """A closed capture's rows read alone (a packet came for it after its close, or a stream of
-    it crosses a cut): one tshark at a lower priority than the test cases (nice), of the whole
-    file; done(): whether tshark is done (its rows then kept)."""
+    """A closed capture's rows read alone (a stream of it crosses a cut): one tshark at a lower
+    priority than the test cases (nice), of the whole file; done(): whether tshark is done (its
+    rows then kept)."""
 
     def __init__(self, work, name, pcap, decode_as, nice=LOW):
         self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
@@ -293,7 +293,7 @@ class Live:
         self.flush()
         if self.proc.stdin is not None or self.proc.poll() is None:
             return False
-        # (a capture that got a late packet since its close is read again alone: capture.py)
+        # (a capture that got a late packet since its close is read again: capture.py)
         if (self.proc.returncode == 0 and not self.copy.rest and self.offset == self.stamp[0]
                 and _stamp(self.pcap) == self.stamp):
             self.out.seek(0)
@@ -372,7 +372,7 @@ class Batch:
                 if k >= 0:
                     row['frame.number'] = str(num - starts[k])
                     each[k].append(row)
-            # (A capture that got a late packet since is read again alone: capture.py.)
+            # (A capture that got a late packet since is read again: capture.py.)
             for (name, pcap, stamp, frames, _), rows in zip(self.parts, each):
                 if _stamp(pcap) == stamp:
                     _keep(self.work, name, stamp, self.decode_as, _numbered(rows, frames))
