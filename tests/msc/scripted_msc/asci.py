@@ -9,7 +9,8 @@ and the calling subscriber's side of a call: after the CM SERVICE ACCEPT for
 a voice group call (service type 9) or broadcast call (10), which this
 module gives, the mobile sends
 the SETUP of group call control (GCC, 3GPP TS 44.068) or broadcast call
-control (BCC, TS 44.069).  A reference that is not configured is refused
+control (BCC, TS 44.069); any other group call message first (a STATUS)
+clears the connection, as a real MSC does.  A reference that is not configured is refused
 with a TERMINATION (cause 33, requested service option not subscribed) and
 the connection is cleared.  For a configured one the MSC opens the VGCS/VBS
 control connection towards the BSC of the call's cell with a VGCS/VBS SETUP
@@ -324,7 +325,14 @@ class GroupCalls:
                 print('A: fault: CIPHER MODE COMMAND before the CM SERVICE ACCEPT of a group call', flush=True)
             c.send_dtap(dtap.cm_serv_accept())
         want = PD_BCC if service == CM_VBS else PD_GCC
-        setup = await c.recv_dtap(want, [SETUP])
+        first = await c.recv_first(lambda i: i if i[0] == 'dtap' and i[2][0] & 0x0F in (PD_GCC, PD_BCC) else None)
+        setup = dtap.decode(first[2]) if first is not None else None
+        if setup is not None and (setup['pd'] != want or setup['type'] != SETUP):
+            # As a real MSC does: a group or broadcast call message of no transaction that is not
+            # the SETUP of the call asked for is refused, and the connection cleared.
+            print('A: the first group call message %s is no SETUP of the call asked for: connection cleared' %
+                  bytes(first[2]).hex(), flush=True)
+            setup = None
         if setup is None:
             await self.msc.clear(c)
             return
@@ -438,8 +446,9 @@ class GroupCalls:
         the calling subscriber, and the group channel's media following the
         uplink (sent to the BSS only while the uplink is free, the talker's
         speech back to the cell while it is taken); the call ends on the
-        control link's TERMINATION REQUEST.  Returns the caller's clearing
-        once started."""
+        control link's TERMINATION REQUEST.  Any other group call message of
+        the talker there (a STATUS) is taken without action.  Returns the
+        caller's clearing once started."""
         gcr = descriptive_gcr(ref, 1 if pd == PD_GCC else 0)
         if self.msc.faults.on('ies_asci_caller_gcr_wrong'):
             print('A: fault: the caller\'s ASSIGNMENT REQUEST names group call %d' % (ref + 1), flush=True)

@@ -40,7 +40,7 @@ SCENARIOS = [
     # coming first.
     Scenario('msg_type_reserved_bit_read', 'TC_msg_type_revision', None,
              'an uplink message type with a reserved bit set read as the message with the bit clear',
-             {'TC_msg_type_revision': r'^11 of 24 rows failed: mm-r98-bit8, cc-r98-bit8, ss-r98-bit8, cp-r98-bit7, '
+             {'TC_msg_type_revision': r'^11 of 20 rows failed: mm-r98-bit8, cc-r98-bit8, ss-r98-bit8, cp-r98-bit7, '
                                       r'cp-r98-bit8, cp-r99-bit7, cp-r99-bit8, gcc-r98-bit8, gcc-r99-bit8, '
                                       r'bcc-r98-bit8, bcc-r99-bit8 [|] MM, R98, bit 8 set [(]unknown type, 24[.]007 '
                                       r'11[.]2[.]3[.]2[.]1: bit 8 reserved, a message type unknown[)]: read as the CM '
@@ -59,16 +59,21 @@ SCENARIOS = [
                                       r'the bit clear: CP-ACK$'}),
     # The uplink: bit 7 of a group or broadcast call control message, the N(SD) of its own flow
     # (24.007 11.2.3.2.3), taken for a reserved bit (msc.known_type), as an MSC that numbers no
-    # such flow: the SETUP of each GCC and BCC row whose bit is N(SD), sent after the flow's STATUS
-    # with N(SD) 1, dropped as of an unknown type, so that each of those rows fails on its bounded
-    # wait for the TERMINATION, naming it, and the other rows pass.
-    Scenario('group_call_n_sd_reserved', 'TC_msg_type_revision', None,
+    # such flow: in each row of the running group and broadcast calls of
+    # TC_msg_type_revision_group_call the talker's TERMINATION REQUEST, sent after its STATUS with
+    # N(SD) 1, is dropped as of an unknown type, so that each row fails on the talker's bounded wait
+    # for the TERMINATION, naming it (its run: tests/msc/dtap/CMakeLists.txt, with MSC_Tests_ASCI's
+    # configuration).
+    Scenario('group_call_n_sd_reserved', 'TC_msg_type_revision_group_call', None,
              "bit 7 of a group or broadcast call control message, its N(SD), taken for a reserved bit",
-             {'TC_msg_type_revision': r'^4 of 24 rows failed: gcc-r98-bit7, gcc-r99-bit7, bcc-r98-bit7, '
-                                      r'bcc-r99-bit7 [|] GCC, R98, bit 7 set [(]N[(]SD[)], 24[.]007 11[.]2[.]3[.]2[.]3: '
-                                      r'N[(]SD[)] modulo 2 in bit 7[)]: the GCC SETUP, whose bit is its N[(]SD[)] 1, '
-                                      r'answered by no TERMINATION within 5 s.* [|] BCC, R99, bit 7 set .*: the BCC '
-                                      r'SETUP, whose bit is its N[(]SD[)] 1, answered by no TERMINATION within 5 s.*$'}),
+             {'TC_msg_type_revision_group_call':
+              r'^4 of 4 rows failed: gcc-r98-bit7, gcc-r99-bit7, bcc-r98-bit7, bcc-r99-bit7 [|] GCC, R98, bit 7 set '
+              r'[(]N[(]SD[)], 24[.]007 11[.]2[.]3[.]2[.]3: N[(]SD[)] modulo 2 in bit 7[)]: the GCC TERMINATION '
+              r'REQUEST, whose bit is its N[(]SD[)] 1, answered by no TERMINATION within 3 s[^|]* [|] GCC, R99, bit 7 '
+              r'set [^|]*: the GCC TERMINATION REQUEST, whose bit is its N[(]SD[)] 1, answered by no TERMINATION '
+              r'within 3 s[^|]* [|] BCC, R98, bit 7 set [^|]*: the BCC TERMINATION REQUEST, whose bit is its '
+              r'N[(]SD[)] 1, answered by no TERMINATION within 3 s[^|]* [|] BCC, R99, bit 7 set [^|]*: the BCC '
+              r'TERMINATION REQUEST, whose bit is its N[(]SD[)] 1, answered by no TERMINATION within 3 s.*$'}),
     # A CP message of an unknown type answered with a CP-ERROR whose cause is not the one such a
     # message calls for (msc.unknown_type_answer), on Iu and over SGs: each CP row names it and
     # goes on, as every other row.
