@@ -141,6 +141,14 @@ CHARSTRING f__clock__text()
   return CHARSTRING(buf);
 }
 
+// The host's clock, read alike by every process of the run.
+FLOAT f__clock__now()
+{
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return FLOAT((double)tv.tv_sec + (double)tv.tv_usec / 1e6);
+}
+
 // The runtime writes the stack outermost first, "a.ttcn:1(testcase:TC_x)->b.ttcn:2(function:f_y)";
 // a place's file is the text before its last ':' ahead of the parenthesis.
 CHARSTRING f__caller__outside(const CHARSTRING& file)
