@@ -237,7 +237,7 @@ SCENARIOS.append(Scenario(
 SCENARIOS.append(Scenario(
     'implicit_detach_not_purged', 'TC_lu_implicit_detach', None,
     'no PURGE MS for the subscriber the VLR detached implicitly',
-    {'TC_lu_implicit_detach': r'^Timeout waiting for GSUP PURGE_MS_REQUEST.* on GSUP in f_tc_am_implicit_detach '
+    {'TC_lu_implicit_detach': r'^Timeout waiting for PURGE MS REQUEST on GSUP in f_tc_am_implicit_detach '
                               r'[(]since [0-9:.]+[)]; waited 5[.]0 s, nothing at the head of a queue$'}))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
