@@ -190,6 +190,10 @@ def _tell_mncc_released(call, msg_type, cause):
     s = _st(call)
     if not s.mncc_told:
         s.mncc_told = True
+        if _fault(call, 'cc_end_untold'):
+            # as an MSC whose record of the call says call control has its end already
+            print('MNCC: fault: the call %x ended by the MSC, call control not told' % call.callref, flush=True)
+            return
         call.msc.mncc.send(mncc.signal(msg_type, call.callref, cause=cause))
 
 
