@@ -381,6 +381,9 @@ def expire_unreachable(msc):
         if msc.gsup and msc.faults.on('implicit_detach_others_asked'):
             print('MM: fault: SendAuthInfo instead of the purge of %s' % sub.imsi, flush=True)
             msc.gsup.send(gsup.sai_req(sub.imsi))
+        elif msc.gsup and msc.faults.on('implicit_detach_not_purged'):
+            # a VLR that keeps the record of the subscriber it detached, marked detached
+            print('MM: fault: %s detached implicitly, the HLR not told' % sub.imsi, flush=True)
         elif msc.gsup:
             empty = msc.faults.on('purge_empty_hlr_number')
             if empty:

@@ -147,6 +147,11 @@ class WaitingCall:
         elif t == dtap.CC_RELEASE_COMPLETE:
             if self.released_by_cc:
                 msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
+            elif msc.faults.on('cw_refused_rel_cnf', self.sub.imsi):
+                # as an MSC that takes every RELEASE COMPLETE for the end of a release call
+                # control asked for: the mobile's cause lost
+                print('MNCC: fault: the refused waiting call ended by a REL confirmation #16', flush=True)
+                msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
             elif msc.mt_refused_rej_ind and not self.alerted:
                 # The mobile refused the waiting call before alerting (24.083 1: #17 user
                 # busy, or another): a rejected call, as a real MSC tells it and as for any

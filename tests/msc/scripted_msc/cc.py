@@ -190,6 +190,10 @@ def _tell_mncc_released(call, msg_type, cause):
     s = _st(call)
     if not s.mncc_told:
         s.mncc_told = True
+        if call.msc.faults.on('cc_end_untold', call.sub.imsi):
+            # as an MSC whose record of the call says call control has its end already
+            print('MNCC: fault: the call %x ended by the MSC, call control not told' % call.callref, flush=True)
+            return
         call.msc.mncc.send(mncc.signal(msg_type, call.callref, cause=cause))
 
 
@@ -197,7 +201,14 @@ def told_released(call):
     """Whether call control has the call's end from the MSC (its REL indication)
     without having asked for it."""
     s = _st(call)
-    return (s.mncc_told and not s.released_by_cc) or getattr(call, 'released_towards_cc', False)
+    told = (s.mncc_told and not s.released_by_cc) or getattr(call, 'released_towards_cc', False)
+    if call.msc.faults.on('cc_release_taken_as_crossed', call.sub.imsi):
+        # as an MSC whose record of the call says call control has its end already: call
+        # control's release of the live call answered as one that crossed the MSC's own
+        print('MNCC: fault: call control\'s release of the call %x taken for a crossed one' % call.callref,
+              flush=True)
+        told = True
+    return told
 
 
 def _tell_unknown_released(call):

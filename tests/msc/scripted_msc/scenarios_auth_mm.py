@@ -232,6 +232,13 @@ SCENARIOS.append(Scenario(
     {'TC_lu_implicit_detach': r'^\[gsup-empty-element\] GSUP PURGE_MS_REQUEST: element '
                               r'HLR_NUMBER_IE empty, expected it left out where the procedure '
                               r'gave it no value$'}))
+# A VLR that keeps the record of the subscriber it detached implicitly: the HLR, never told,
+# would still route calls and short messages to this VLR.
+SCENARIOS.append(Scenario(
+    'implicit_detach_not_purged', 'TC_lu_implicit_detach', None,
+    'no PURGE MS for the subscriber the VLR detached implicitly',
+    {'TC_lu_implicit_detach': r'^Timeout waiting for PURGE MS REQUEST on GSUP in f_tc_am_implicit_detach '
+                              r'[(]since [0-9:.]+[)]; waited 5[.]0 s, nothing at the head of a queue$'}))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
     'the VLR keeps the cell of the attach after a normal update from another location area',

@@ -90,6 +90,17 @@ SCENARIOS = [
                                    r'expiry: cause #102 recovery on timer expiry, expected #18 no '
                                    r"user responding [(]the suite's convention on MNCC, no 3GPP "
                                    r'interface: 24[.]008 5[.]2[.]2[.]3[.]1[)]$'}),
+    Scenario('cc_end_untold', 'TC_cc_t303_expiry', None,
+             'the call that T303 ended released towards the mobile, call control never told',
+             {'TC_cc_t303_expiry': r'^T303: awaited an MNCC DISC, REL or REJ indication of the released call '
+                                   r'towards call control, got nothing; waited 2[.]0 s, nothing at the head of '
+                                   r'a queue$'}),
+    Scenario('cc_release_taken_as_crossed', 'TC_cc_dtmf', None,
+             "call control's release of the live call answered by a REL indication #81, the call not released "
+             'towards the mobile',
+             {'TC_cc_dtmf': r'^waiting for CC RELEASE on BSC 0 in f_call_hangup [(]since [0-9:.]+[)], got MNCC REL '
+                            r"IND cause #81 on MNCC: the MSC answered call control's release with a release of its "
+                            r'own instead of releasing the call towards the mobile$'}),
     Scenario('cc_t313_cause', 'TC_cc_t313_expiry', 3504,
              "the DISCONNECT at T313 expiry with the timer's digits over its cause value, as a newer release",
              {'TC_cc_t313_expiry': r'^\[cc-cause-t313\] CC DISCONNECT at T313 expiry: cause '

@@ -1,6 +1,7 @@
 """Scenarios of procedures the MSC runs besides the call's own (call_waiting.py,
 vty_ctrl.py, mm_info.py): a second mobile-terminated call for a subscriber in an active call
-refused as busy although call waiting is on, or offered although it is off;
+refused as busy although call waiting is on, or offered although it is off, or, refused by
+the mobile, ended towards call control without the mobile's cause;
 the CTRL command subscriber-expire answered with success while the VLR keeps
 the subscriber, or with success for an IMSI it does not hold; the MM
 INFORMATION sent after the normal and periodic updates instead of after the
@@ -26,6 +27,11 @@ SCENARIOS = [
              'a waiting call offered as a CC SETUP although call waiting is off',
              {'TC_call_waiting_off': r'^\[call-waiting-user-busy\] ' + _SECOND + r'CC SETUP with transaction identifier 1 flag 0, expected '
              r'the call refused towards call control with #17 user busy'}),
+    Scenario('cw_refused_rel_cnf', 'TC_call_waiting_on', None,
+             'the waiting call the mobile refused as busy ended towards call control by a REL confirmation '
+             '#16, the mobile\'s #17 lost',
+             {'TC_call_waiting_on': r'^\[mncc-rel-cnf-cause-relayed\] MNCC REL confirmation of the waiting call the '
+                                    r'mobile refused: cause #16 normal call clearing, expected #17 user busy [(]'}),
     Scenario('ctrl_expire_kept', 'TC_ctrl_subscriber_expire', None,
              'CTRL subscriber-expire answered with success, the subscriber left in the VLR',
              {'TC_ctrl_subscriber_expire': r'^\[ctrl-subscriber-expire\] CTRL SET '

@@ -105,6 +105,14 @@ SCENARIOS = [
              {'TC_gsup_mt_sms_err': r'^\[gsup-mt-forward-sm-cause\] GSUP MT_FORWARD_SM_ERROR: SM-RP-Cause '
                                     r"#111, expected #120, the RP-Cause of the mobile's RP-ERROR relayed "
                                     r'[(]24[.]011 7[.]3[.]4, 8[.]2[.]5[.]4[)]$'}),
+    # The update ended at the TMSI's confirmation: the message the store kept for the
+    # subscriber, which the location update's connection carries, never delivered on it.
+    Scenario('lu_ends_at_tmsi_complete', 'TC_gsup_mt_sms_lu_delay', None,
+             "the location update's connection cleared at its TMSI REALLOCATION COMPLETE, the short "
+             'message that waits for the subscriber not delivered on it',
+             {'TC_gsup_mt_sms_lu_delay': r'^waiting for CP-DATA [(]RP-DATA with SMS-DELIVER[)] on BSC 0 in '
+                                         r'f_mt_sms_expect [(]since [0-9:.]+[)], got CLEAR COMMAND cause #9 on '
+                                         r'BSC 0: the MSC released the connection$'}),
     # Only with --sms-cp-data-repeat (its run has the guard of tests/msc/conn_guard).
     Scenario('sms_cp_data_thrice', 'TC_gsup_mt_sms_conn_timeout', None,
              'the unacknowledged CP-DATA of an MT short message repeated a third time',

@@ -274,6 +274,11 @@ class Vlr:
             if not done:
                 await self.clear(c)
                 return
+            if self.faults.on('lu_ends_at_tmsi_complete', imsi):
+                # as an MSC that takes the TMSI's confirmation for the update's last message
+                print('MM: fault: the update of %s ended at its TMSI REALLOCATION COMPLETE' % imsi, flush=True)
+                await self.clear(c)
+                return
         mm_info.send_after_update(self, c, m.get('lu_type', 0))
         if await self.sms.location_updated(c, sub):
             return
