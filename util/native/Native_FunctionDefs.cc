@@ -141,6 +141,13 @@ CHARSTRING f__clock__text()
   return CHARSTRING(buf);
 }
 
+FLOAT f__utc__now()
+{
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return FLOAT(double(ts.tv_sec) + double(ts.tv_nsec) / 1e9);
+}
+
 // The runtime writes the stack outermost first, "a.ttcn:1(testcase:TC_x)->b.ttcn:2(function:f_y)";
 // a place's file is the text before its last ':' ahead of the parenthesis.
 CHARSTRING f__caller__outside(const CHARSTRING& file)
