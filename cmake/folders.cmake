@@ -88,6 +88,7 @@ set(DEZUD_FOLDERS
   tests/msc/sgs_reset
   tests/msc/sgs_unitdata
   tests/msc/sms
+  tests/msc/stack_lag
   tests/msc/stats
   tests/msc/stp
   tests/msc/traces

@@ -86,7 +86,8 @@ def parser():
     # One list of both, in the order given: a refusal names the first unknown entry.
     options.add_argument('--accept', metavar='NAME[,NAME...]', dest='accepts', action='append', default=[],
                          type=lambda v: ('accept', v),
-                         help="accept these deviations of the MSC, NAME or NAME=VALUE; repeatable")
+                         help='accept these deviations of the MSC, NAME or NAME=VALUE, either with " in ROW" for one '
+                              'row of a table; repeatable')
     options.add_argument('--accept-file', metavar='FILE', dest='accepts', action='append',
                          type=lambda v: ('file', v),
                          help='accept the deviations FILE lists, one a line ("#" comments); repeatable')
@@ -175,15 +176,24 @@ def _accept_entries(a):
     """The entries to accept of --accept and --accept-file, joined to those SUITE_ACCEPT
     already holds (a part of a run gets its run's), each name checked against the checks'."""
     entries = deviations.from_environment()
+    from_files = []
     try:
         for kind, value in a.accepts:
-            entries += (deviations.from_option(value) if kind == 'accept'
-                        else deviations.from_file(os.path.abspath(value)))
+            if kind == 'accept':
+                entries += deviations.from_option(value)
+            else:
+                read = deviations.from_file(os.path.abspath(value))
+                entries += read
+                from_files += read
         why = deviations.refusal(entries, deviations.known_names)
     except deviations.Refused as e:
         raise Refused('--accept-file: %s' % e)
     if why:
         raise Refused(why)
+    # an accept file of the form before rows: still read, and what it covers said
+    note = deviations.rowless_note(from_files)
+    if note:
+        sys.stderr.write('run.sh: %s\n' % note)
     return ','.join(deviations.unique([e for e, _ in entries]))
 
 

@@ -2,17 +2,21 @@
 
 A check of the suite that finds a value the MSC chose wrong records a named deviation
 and logs it as one line (handler/MSC_Deviations.ttcn, c_deviation_log_tag):
-    SUITE-DEVIATION|<name>|<value>|<accepted or deviation>|<check>|[<name>] <reason>
-(<check>, the place of the check that found it, "BSSMAP_Checks.ttcn:721(function:f_x)";
-a line of a suite before it has none) in a component log as the runtime writes a charstring it logs, quoted, with \\" and \\\\.
+    SUITE-DEVIATION|<name>|<value>|<accepted or deviation>|[row:<row>|]<check>|[<name>] <reason>
+(<row>, the name of the table's row that met it, where one did; <check>, the place of the
+check that found it, "BSSMAP_Checks.ttcn:721(function:f_x)"; a line of a suite before them has
+neither) in a component log as the runtime writes a charstring it logs, quoted, with \\" and \\\\.
 The names a check may give are the first fields of that module's table c_deviations:
 this module reads them from there, so that run.sh refuses an unknown name before it
 builds anything and the table stays the one list.
 
 The user accepts entries "NAME" (every value of that check) or "NAME=VALUE" (the one
-value, as the deviation's value field gives it).  run.sh takes them from --accept and
---accept-file, and joins them to those that the configuration sets itself in
-MSC_Settings.mp_accepted_deviations."""
+value, as the deviation's value field gives it), either followed by " in ROW": only where
+the row of that name met it, so that accepting one row's fault hides no other row's (the
+same value in another row of the table).  --write-accept writes a deviation that a row met
+so; an entry without a row, the old form, accepts it in every row and test case.  run.sh
+takes them from --accept and --accept-file, and joins them to those that the configuration
+sets itself in MSC_Settings.mp_accepted_deviations."""
 import os
 import re
 
@@ -22,8 +26,12 @@ TABLE = os.path.join(config.ROOT, 'handler', 'MSC_Deviations.ttcn')
 PARAM = 'MSC_Settings.mp_accepted_deviations'
 TAG = 'SUITE-DEVIATION|'
 NAME = re.compile(r'[a-z0-9][a-z0-9-]*$')
-# The check's place ahead of the reason, which starts with "[<name>]".
+# The check's place ahead of the reason, which starts with "[<name>]"; the row's name ahead of both.
 CHECK = re.compile(r'([^|\[]*\.ttcn:\d+\([^)|]*\))\|')
+ROW = re.compile(r'row:([^|]*)\|')
+# Between an entry's deviation and its row (MSC_Deviations c_accept_in_row).
+IN_ROW = ' in '
+ROW_NAME = re.compile(r'[A-Za-z0-9][A-Za-z0-9._-]*$')
 # f_deviation_value drops these from a value, and blanks become "_": a value with one of
 # them can never be seen.
 NOT_IN_VALUE = ' \t#,|'
@@ -91,18 +99,27 @@ def known_names(path=TABLE):
 
 # --- what the user accepts -------------------------------------------------------------
 
+def split(entry):
+    """(name, value or None, row or None) of an entry."""
+    what, _, row = entry.partition(IN_ROW)
+    name, eq, value = what.partition('=')
+    return name, (value if eq else None), (row if row or IN_ROW in entry else None)
+
+
 def name_of(entry):
-    return entry.split('=', 1)[0]
+    return split(entry)[0]
 
 
 def _entry_error(entry):
-    name, eq, value = entry.partition('=')
+    name, value, row = split(entry)
     if not NAME.match(name):
-        return 'not NAME or NAME=VALUE'
-    if eq and not value:
+        return 'not NAME, NAME=VALUE, NAME in ROW or NAME=VALUE in ROW'
+    if value == '':
         return 'no value after "="'
-    if any(c in NOT_IN_VALUE for c in value):
+    if value is not None and any(c in NOT_IN_VALUE for c in value):
         return 'a value holds no blank, "#", "," or "|" (a deviation writes a blank as "_")'
+    if row is not None and not ROW_NAME.match(row):
+        return 'a row is named by one word of letters, digits, ".", "_" and "-" (the name a table gives it)'
     return None
 
 
@@ -114,6 +131,37 @@ def from_option(text, source='--accept'):
 def from_environment():
     """The entries a part of a run gets from its run (run.sh exports them in SUITE_ACCEPT)."""
     return from_option(os.environ.get('SUITE_ACCEPT', ''), 'SUITE_ACCEPT')
+
+
+def rowless(entries):
+    """The entries [(entry, source)] that name no row: each accepts its deviation wherever it is
+    met, in every row of every table."""
+    return [(e, src) for e, src in entries if split(e)[2] is None]
+
+
+def _knows_rows(path):
+    """Whether an accept file is of the form with rows: one that --write-accept wrote since
+    (its heading names the form) or that names a row itself."""
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            return IN_ROW + 'ROW' in f.read() or any(split(e)[2] is not None for e, _ in from_file(path))
+    except (OSError, Refused):
+        return True
+
+
+def rowless_note(entries):
+    """What run.sh says of the entries [(entry, "file:line")] of accept files of the form
+    before rows ('' where there is none): what they cover, and the form that covers one
+    row."""
+    files = [f for f in unique([src.rsplit(':', 1)[0] for _, src in rowless(entries)]) if not _knows_rows(f)]
+    old = [(e, src) for e, src in rowless(entries) if src.rsplit(':', 1)[0] in files]
+    if not old:
+        return ''
+    return ('%d entr%s of %s name%s no row: each accepts its deviation wherever it is met, in every row of '
+            'every table (an entry "NAME=VALUE in ROW" accepts it where that row met it alone, the form '
+            '--write-accept writes for a deviation a row met)'
+            % (len(old), 'y' if len(old) == 1 else 'ies', ', '.join(os.path.basename(f) for f in files),
+               's' if len(old) == 1 else ''))
 
 
 def from_file(path, shown=None):
@@ -185,14 +233,16 @@ class Deviation:
     """One deviation as a test case's log gives it: time (seconds since the epoch, None
     where the line has no time stamp), name, value, accepted, reason (with its name in
     brackets first), check (the place of the check that found it, '' where the line has
-    none)."""
+    none), row (the name of the table's row that met it, '' outside one)."""
 
-    def __init__(self, time, name, value, accepted, reason, check=''):
-        self.time, self.name, self.value, self.accepted, self.reason, self.check = \
-            time, name, value, accepted, reason, check
+    def __init__(self, time, name, value, accepted, reason, check='', row=''):
+        self.time, self.name, self.value, self.accepted, self.reason, self.check, self.row = \
+            time, name, value, accepted, reason, check, row
 
     def entry(self):
-        return '%s=%s' % (self.name, self.value)
+        """NAME=VALUE, with " in ROW" where a row met it: what --write-accept writes."""
+        e = '%s=%s' % (self.name, self.value)
+        return e + IN_ROW + self.row if self.row else e
 
     def __repr__(self):
         return 'Deviation(%s, %s)' % (self.entry(), 'accepted' if self.accepted else 'deviation')
@@ -211,11 +261,15 @@ def parse(line):
     if len(parts) != 4 or parts[2] not in ('accepted', 'deviation'):
         return None
     name, value, state, reason = parts
+    row = ''
+    m = ROW.match(reason)
+    if m:
+        row, reason = m.group(1), reason[m.end():]
     check = ''
     m = CHECK.match(reason)
     if m:
         check, reason = m.group(1), reason[m.end():]
-    return Deviation(reader.stamp(line), name, value, state == 'accepted', reason, check)
+    return Deviation(reader.stamp(line), name, value, state == 'accepted', reason, check, row)
 
 
 def _recorded(lines):
@@ -316,7 +370,10 @@ def accepted_text(devs, width=100):
 
 
 def matches(entry, d):
-    return entry == d.name or entry == d.entry()
+    """Whether the entry accepts d: its name, its value where it gives one, its row where it
+    names one."""
+    name, value, row = split(entry)
+    return name == d.name and value in (None, d.value) and row in (None, d.row)
 
 
 class Summary:
@@ -398,9 +455,11 @@ def write_accept(path, cases, title):
     Returns (the number of entries, the verdicts file)."""
     seen = seen_entries(cases)
     with open(path, 'w', encoding='utf-8') as f:
-        f.write('# The deviations that the MSC showed in the %s, one NAME=VALUE a line\n'
-                '# (NAME alone would accept every value).  ./run.sh --accept-file %s\n'
-                '# --expect %s.verdicts accepts them and fails on a regression from that run.\n'
+        f.write('# The deviations that the MSC showed in the %s, one NAME=VALUE a line,\n'
+                '# "NAME=VALUE in ROW" where a table\'s row met it: only that row\'s is accepted\n'
+                '# (NAME alone would accept every value, and without " in ROW" in every row).\n'
+                '# ./run.sh --accept-file %s --expect %s.verdicts accepts them and fails\n'
+                '# on a regression from that run.\n'
                 % (title, os.path.basename(path), os.path.basename(path)))
         for entry, first, tcs in seen:
             more = ' (and %d more)' % (len(tcs) - 1) if len(tcs) > 1 else ''

@@ -321,7 +321,8 @@ def block_end(text, i):
     return len(text)
 
 
-_PARAMETER = re.compile(r'^\s*([\w.]+)\s+(\w+)\s*(?::=\s*(.*))?$', re.S)
+# A template module parameter's type is "template T".
+_PARAMETER = re.compile(r'^\s*((?:template\s+)?[\w.]+)\s+(\w+)\s*(?::=\s*(.*))?$', re.S)
 
 
 def parameters_of(block, comment=''):

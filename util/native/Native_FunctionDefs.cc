@@ -141,11 +141,12 @@ CHARSTRING f__clock__text()
   return CHARSTRING(buf);
 }
 
-FLOAT f__utc__now()
+// The host's clock, read alike by every process of the run.
+FLOAT f__clock__now()
 {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return FLOAT(double(ts.tv_sec) + double(ts.tv_nsec) / 1e9);
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return FLOAT((double)tv.tv_sec + (double)tv.tv_usec / 1e6);
 }
 
 // The runtime writes the stack outermost first, "a.ttcn:1(testcase:TC_x)->b.ttcn:2(function:f_y)";

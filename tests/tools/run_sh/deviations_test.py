@@ -47,6 +47,34 @@ for what, line, want in LINES:
     got = d and (d.name, d.value, d.accepted, d.reason, d.check)
     check(got == want and (d is None or d.time is not None), 'a log line, %s: %s' % (what, got))
 
+# The row of a table that met it, ahead of the check: its entry, what --write-accept writes, names it.
+d = deviations.parse(STAMP + '"SUITE-DEVIATION|lu-reject-cause-hlr-error-mapped|20|deviation|row:sai-20|'
+                     'MSC_Causes.ttcn:9(function:f_x)|[lu-reject-cause-hlr-error-mapped] HLR row sai-20 (x): y"')
+got = d and (d.row, d.check, d.reason, d.entry())
+check(got == ('sai-20', 'MSC_Causes.ttcn:9(function:f_x)', '[lu-reject-cause-hlr-error-mapped] HLR row sai-20 (x): y',
+              'lu-reject-cause-hlr-error-mapped=20 in sai-20'), 'a log line with its row: %s' % (got,))
+
+# What an entry accepts: its row alone where it names one, every row where it names none.
+in_ul = deviations.Deviation(0.0, 'lu-reject-cause-hlr-error-mapped', '20', False, 'r', row='ul-20')
+in_sai = deviations.Deviation(0.0, 'lu-reject-cause-hlr-error-mapped', '20', False, 'r', row='sai-20')
+outside = deviations.Deviation(0.0, 'lu-reject-cause-hlr-error-mapped', '20', False, 'r')
+MATCHES = [
+    ('lu-reject-cause-hlr-error-mapped=20 in ul-20', [True, False, False]),
+    ('lu-reject-cause-hlr-error-mapped in ul-20', [True, False, False]),
+    ('lu-reject-cause-hlr-error-mapped=20', [True, True, True]),
+    ('lu-reject-cause-hlr-error-mapped', [True, True, True]),
+    ('lu-reject-cause-hlr-error-mapped=21 in ul-20', [False, False, False]),
+]
+for entry, want in MATCHES:
+    got = [deviations.matches(entry, x) for x in (in_ul, in_sai, outside)]
+    check(got == want, 'what "%s" accepts (ul-20, sai-20, outside a row): %s' % (entry, got))
+ERRORS = [('clear-cause in ul-20', None), ('clear-cause=0x20 in ul-20', None), ('clear-cause in ', 'a row'),
+          ('clear-cause in a b', 'a row'), ('clear-cause=', 'no value')]
+for entry, want in ERRORS:
+    why = deviations.refusal([(entry, 'x')], ['clear-cause'])
+    check((want is None and why == '') or (want is not None and want in why),
+          'the entry "%s": %r' % (entry, why))
+
 work = tempfile.mkdtemp(prefix='deviations-test-')
 
 
@@ -167,5 +195,23 @@ for what, verdict, text, want in VERDICTS:
     got = deviations.verdict_when_accepted({'verdict': verdict, 'log': log,
                                             'deviations': [dev('iu-release-cause', '15', False)]})
     check(got == want, 'the verdict with the deviations accepted, %s: %s' % (what, got))
+
+# --write-accept: an entry of a deviation a row met names the row; a file of the form before rows
+# (written before them, no entry naming a row) is still read, and run.sh says what it covers.
+cases = [{'name': 'MSC_Tests.TC_lu_hlr_error_causes', 'verdict': 'fail', 'log': write('none.log', ''),
+          'deviations': [in_ul, in_sai, outside]}]
+accept = os.path.join(work, 'my.accept')
+deviations.write_accept(accept, cases, 'run of the test')
+written = [e for e, _ in deviations.from_file(accept)]
+check(written == ['lu-reject-cause-hlr-error-mapped=20 in ul-20', 'lu-reject-cause-hlr-error-mapped=20 in sai-20',
+                  'lu-reject-cause-hlr-error-mapped=20'], 'the entries --write-accept writes: %s' % written)
+check(deviations.rowless_note(deviations.from_file(accept)) == '',
+      'a file --write-accept wrote: nothing said of its entries without a row')
+old = write('old.accept', '# The deviations that the MSC showed in the run, one NAME=VALUE a line\n'
+                          'lu-reject-cause-hlr-error-mapped=20  # first in MSC_Tests.TC_lu_hlr_error_causes\n'
+                          'clear-cause=0x20\n')
+note = deviations.rowless_note(deviations.from_file(old))
+check(note.startswith('2 entries of old.accept name no row: each accepts its deviation wherever it is met, in every '
+                      'row of every table'), 'what run.sh says of a file of the form before rows: %r' % note)
 
 sys.exit(1 if failures else 0)

@@ -65,7 +65,7 @@ check(reader.const_value(VALUES, 'c_none') is None, 'no such constant: None')
 
 # A module's parameters: one declared alone with the comment above it, a block's introduction and
 # its declarations' comments ("//" lines joined), a default over several lines; none in a comment
-# or a string, and a form not understood refused.
+# or a string, a template one of type "template T", and a form not understood refused.
 PARS = ('module M {\n/* Alone. */\nmodulepar float mp_a := 1.0;\nconst charstring c := "modulepar x";\n'
         '/* modulepar integer mp_gone := 0; */\n/* The block. */\nmodulepar {\n  // One,\n  // two.\n'
         '  charstring mp_b := "x;y";\n  R mp_c := {\n    1, 2\n  };\n  boolean mp_d\n}\n}\n')
@@ -74,8 +74,10 @@ check(reader.module_parameters(PARS) == ('M', [
     ('parameter', ('mp_b', 'charstring', '"x;y"', 'One, two.')),
     ('parameter', ('mp_c', 'R', '{\n    1, 2\n  }', '')), ('parameter', ('mp_d', 'boolean', '', ''))]),
     'a module\'s parameters: %r' % (reader.module_parameters(PARS),))
+got = reader.module_parameters('module N { modulepar template integer mp_t := ?; }')
+check(got == ('N', [('parameter', ('mp_t', 'template integer', '?', ''))]), 'a template modulepar: %r' % (got,))
 try:
-    reader.module_parameters('module N { modulepar template integer mp_t := ?; }')
+    reader.module_parameters('module N { modulepar integer mp_t, mp_u; }')
     check(False, 'a modulepar in a form not understood read all the same')
 except ValueError as e:
     check('not a module parameter' in str(e), 'a form not understood refused: %s' % e)
