@@ -348,7 +348,8 @@ SCENARIOS = [
     # PDU's extension bit and choice): the message decodes as it would, its coding is wrong.
     Scenario('iu_ranap_padding_set', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              "RANAP messages on a connection whose aligned PER sets the padding bits of the first octet",
-             {'TC_iu_lu_imsi_auth3g_tmsi': r'^\[ranap-aper-padding\] (x[0-9]+ )?[^:]* [(]0x[0-9A-F]+[)]: '
+             {'TC_iu_lu_imsi_auth3g_tmsi': r'^([0-9]+ deviations: )?\[ranap-aper-padding\] (x[0-9]+ )?'
+                                           r'[^:]* [(]0x[0-9A-F]+[)]: '
                                            r'aligned-PER padding bit set, bit 4 of octet 1 [(]counted '
                                            r'from the first, the most significant bit first[)], expected '
                                            r'every bit that fills up to an octet boundary 0 [(]X[.]691 '
