@@ -23,6 +23,7 @@ import auth_mm
 import bssmap
 import dtap
 import gsup
+import hlr_causes
 import ie_faults
 import switches
 
@@ -127,48 +128,6 @@ def request_a5_mask(m):
     if (m['pd'], m['type']) == (dtap.PD_MM, dtap.MM_LU_REQUEST) and len(raw) > 8:
         return 0x01 if raw[8] & 0x08 else 0x03
     return 0x01
-
-
-def hlr_reject_cause(msc, imsi, answer):
-    """The MM cause of the reject after the HLR's answer to a request: its
-    GSUP cause (a TS 24.008 cause) relayed, #17 network failure when it sent
-    none or never answered (TS 29.010 4) or one that no network's reject
-    carries (not dtap.in_network_reject: the mobile's own, #23 among them,
-    which the recordings' real MSC relays on UpdateLocation, its fault).  The
-    faults of scenarios_causes.py play MSCs that say otherwise."""
-    if answer is None:
-        if msc.faults.on('hlr_silent_congestion'):
-            print('fault: reject #22 for the HLR\'s silence towards %s' % imsi, flush=True)
-            return dtap.CAUSE_CONGESTION
-        return dtap.CAUSE_NETWORK_FAILURE
-    cause = answer.get('cause', dtap.CAUSE_NETWORK_FAILURE)
-    if len(answer['ies'].get(gsup.IE_CAUSE, b'')) > gsup.CAUSE_MAX:
-        n = len(answer['ies'][gsup.IE_CAUSE])
-        if msc.faults.on('gsup_cause_overlong_invalid'):
-            print('GSUP: fault: Cause of %d octets: reject #96' % n, flush=True)
-            return dtap.CAUSE_INVALID_MANDATORY_INFO
-        if msc.gsup_overlong_cause_failure:
-            # no cause the MSC can read, as if the HLR sent none
-            print('GSUP: Cause of %d octets, at most %d: reject #17' % (n, gsup.CAUSE_MAX), flush=True)
-            return dtap.CAUSE_NETWORK_FAILURE
-        # the octet the cause defines read, those behind it ignored, as the real MSC reads it
-        print('GSUP: Cause of %d octets: its first read' % n, flush=True)
-    if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and msc.faults.on('hlr_cause_not_relayed'):
-        print('fault: reject #17 instead of the HLR\'s cause %d for %s' % (cause, imsi), flush=True)
-        return dtap.CAUSE_NETWORK_FAILURE
-    if answer['type'] in (gsup.UL_ERR, gsup.SAI_ERR) and not dtap.in_network_reject(cause):
-        if msc.faults.on('hlr_cause_relayed'):
-            print('fault: reject with the HLR\'s cause %d, which no network\'s reject carries, for %s'
-                  % (cause, imsi), flush=True)
-            return cause
-        return dtap.CAUSE_NETWORK_FAILURE
-    return cause
-
-
-def reject_cause(c):
-    """The cause of the reject of a request whose authentication failed: the
-    HLR's, when its answer was the reason."""
-    return getattr(c, 'hlr_cause', None) or dtap.CAUSE_NETWORK_FAILURE
 
 
 def c3(ck, ik):
@@ -335,7 +294,7 @@ async def authenticate(msc, c, imsi):
     vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
     umts = all(k in vec for k in ('autn', 'res', 'ck', 'ik'))
     if 'rand' not in vec or not (umts or 'sres' in vec):
-        c.hlr_cause = hlr_reject_cause(msc, imsi, answer)
+        c.hlr_cause = hlr_causes.hlr_reject_cause(msc, imsi, answer)
         # authentication optional, but no A5/0 permitted: the MSC would go on without the
         # vectors and then find no key to cipher with (cm_service.py cm_serv_refusal_cause)
         c.no_key_to_cipher = not policy.auth_required and 0 not in policy.a5

@@ -8,6 +8,7 @@ import auth
 import cancel
 import dtap
 import handover
+import hlr_causes
 import sms
 import ussd
 
@@ -24,11 +25,11 @@ class CmService:
         same situation relays the HLR's cause).  The fault cipher_refusal_congestion sends #22,
         cipher_refusal_hlr_cause the HLR's cause."""
         if not (c.ran == 'geran' and getattr(c, 'no_key_to_cipher', False)):
-            return auth.reject_cause(c)
+            return hlr_causes.reject_cause(c)
         if self.faults.on('cipher_refusal_hlr_cause'):
             print("A: fault: CM SERVICE REJECT with the HLR's cause where the MSC must cipher and has no key",
                   flush=True)
-            return auth.reject_cause(c)
+            return hlr_causes.reject_cause(c)
         if self.faults.on('cipher_refusal_congestion'):
             print('A: fault: CM SERVICE REJECT #22 where the MSC must cipher and has no key', flush=True)
             return dtap.CAUSE_CONGESTION

@@ -82,7 +82,7 @@ MM_CAUSES_CELL_AREA = frozenset(ttcn_tables.integers(_CAUSES_MODULE, 'c_mm_cause
 def in_network_reject(cause):
     """Whether a network's LOCATION UPDATING REJECT, CM SERVICE REJECT or SGs reject may carry
     the MM cause: one 10.5.3.6 defines, but none the mobile alone sends.  An HLR's error of
-    another cause (the mobile's own, GMM's #28 or #40) is mapped (auth.hlr_reject_cause)."""
+    another cause (the mobile's own, GMM's #28 or #40) is mapped (hlr_causes.hlr_reject_cause)."""
     return cause in MM_CAUSES_DEFINED and cause not in MM_CAUSES_MOBILE_OWN
 
 

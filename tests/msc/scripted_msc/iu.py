@@ -20,6 +20,7 @@ import auth_mm
 import bssmap
 import dtap
 import gsup
+import hlr_causes
 import ipa
 import ranap
 import sccp
@@ -317,7 +318,7 @@ class IuConn(a_link.AConn):
         answer = await self.unless_ending(msc.hlr_request(imsi, gsup.sai_req(imsi)))
         vec = gsup.auth_tuple(answer) if answer and answer['type'] == gsup.SAI_RES else {}
         if not all(k in vec for k in ('rand', 'autn', 'ik', 'res')):
-            self.hlr_cause = auth.hlr_reject_cause(msc, imsi, answer)
+            self.hlr_cause = hlr_causes.hlr_reject_cause(msc, imsi, answer)
             return False
 
         def report():

@@ -377,7 +377,7 @@ SCENARIOS = [
                                    r'expected ProcessSS error with cause #96 Invalid mandatory information '
                                    r'[(]24[.]008 10[.]5[.]5[.]14[)]; sent it on in a REGISTER of 251 octets, the SS '
                                    r'info cut to 247 octets; \[limit-success\] GSUP row gsup-ss-info-255 .*$'}),
-    # GSUP (auth.py): an over-long Cause of the HLR's UpdateLocation error answered with a reject of
+    # GSUP (hlr_causes.py): an over-long Cause of the HLR's UpdateLocation error answered with a reject of
     # a cause that is neither its first octet nor #17.
     Scenario('gsup_cause_overlong_invalid', 'TC_gsup_limits', None,
              "the location update whose UpdateLocation error carries a Cause longer than its octet rejected with "

@@ -20,9 +20,9 @@ sends the RESET-INDICATION again, at most Ns11 times."""
 import asyncio
 import os
 
-import auth
 import bssmap
 import gsup
+import hlr_causes
 import mm_info
 import sctp_assoc
 import sgsap
@@ -440,7 +440,7 @@ class SgsInterface:
         if res is None or res['type'] != gsup.UL_RES:
             # The HLR's cause, relayed or mapped as on A; the Reject cause IE holds a
             # 24.008 10.5.3.6 MM cause (29.118 9.4.17), never an SGs cause.
-            cause = auth.hlr_reject_cause(self.msc, imsi, res)
+            cause = hlr_causes.hlr_reject_cause(self.msc, imsi, res)
             if self.faults.on('sgsap_lu_reject_sgs_cause'):
                 print('SGs: fault: LOCATION-UPDATE-REJECT with the SGs cause IMSI unknown (3)', flush=True)
                 cause = sgsap.CAUSE_IMSI_UNKNOWN

@@ -8,13 +8,13 @@ import asyncio
 import os
 import struct
 
-import auth
 import auth_mm
 import bssmap
 import cancel
 import dtap
 import gsup
 import handover
+import hlr_causes
 import imei
 import mm_info
 import sms
@@ -189,7 +189,7 @@ class Vlr:
         if not await imei.lu_before_hlr(self, c, sub):
             return
         if not await self.mm_common(c, sub):
-            c.send_dtap(dtap.lu_reject(auth.reject_cause(c)))
+            c.send_dtap(dtap.lu_reject(hlr_causes.reject_cause(c)))
             await self.clear(c)
             return
         plmn = c.cell.get('plmn', OWN_PLMN)
@@ -211,12 +211,12 @@ class Vlr:
             print('A: connection released during the update of %s: nothing sent' % imsi, flush=True)
             return
         if res is None:
-            c.send_dtap(dtap.lu_reject(auth.hlr_reject_cause(self, imsi, res)))
+            c.send_dtap(dtap.lu_reject(hlr_causes.hlr_reject_cause(self, imsi, res)))
             await self.clear(c)
             return
         if res['type'] == gsup.UL_ERR and not (self.faults.on('lu_imsi_reject', imsi) or
                                                self.faults.on('iu_lu_imsi_reject', imsi)):
-            c.send_dtap(dtap.lu_reject(auth.hlr_reject_cause(self, imsi, res)))
+            c.send_dtap(dtap.lu_reject(hlr_causes.hlr_reject_cause(self, imsi, res)))
             await self.clear(c)
             return
         if res['type'] == gsup.UL_ERR:
