@@ -5,6 +5,7 @@
 #include "fftranscode.h"
 
 #include <cstring>
+#include <deque>
 
 namespace RANAP__Types {
 
@@ -43,6 +44,28 @@ class RaiseCodecErrors {
 };
 
 const char kRuntimeErrorPrefix[] = "Dynamic test case error: ";
+
+// The octets of the latest PDUs from the peer whose padding had a bit set, with that bit, for
+// whoever judges the PDU (f_RANAP_padding_taken); the codec decodes in its owner's process,
+// so the store is the owner's.  The latest only, so that an owner that never asks keeps no more.
+struct Padded {
+  OCTETSTRING octets;
+  uint64_t bit;
+};
+constexpr size_t kPaddedKept = 64;
+
+std::deque<Padded>& padded() {
+  static std::deque<Padded> q;
+  return q;
+}
+
+// The first padding bit of the octets that is set, or -1 (none, or no RANAP PDU).
+long long padding_bit(const OCTETSTRING& stream) {
+  uint64_t bit = 0;
+  int r = fftranscode_aper_padding(FFTRANSCODE_RANAP, static_cast<const unsigned char*>(stream),
+                                   uint64_t(stream.lengthof()), &bit);
+  return r == 1 ? static_cast<long long>(bit) : -1;
+}
 
 }  // namespace
 
@@ -100,7 +123,42 @@ INTEGER dec__RANAP__PDU__backtrack(const OCTETSTRING& stream, RANAP__PDU& pdu) {
     }
   }
   pdu = result;
+  long long bit = padding_bit(stream);
+  if (bit >= 0) {
+    std::deque<Padded>& q = padded();
+    q.push_back({stream, uint64_t(bit)});
+    while (q.size() > kPaddedKept) q.pop_front();
+  }
   return 0;
+}
+
+INTEGER f__RANAP__padding__bit(const OCTETSTRING& stream) {
+  INTEGER r;
+  r.set_long_long_val(padding_bit(stream));
+  return r;
+}
+
+INTEGER f__RANAP__padding__taken(const RANAP__PDU& pdu, OCTETSTRING& stream) {
+  std::deque<Padded>& q = padded();
+  for (auto it = q.begin(); it != q.end(); ++it) {
+    RANAP__PDU again;
+    const unsigned char* in = static_cast<const unsigned char*>(it->octets);
+    TranscoderBuffer out;
+    int n = fftranscode_aper2ber(FFTRANSCODE_RANAP, &out.p, in, uint64_t(it->octets.lengthof()));
+    if (n < 0) continue;
+    TTCN_Buffer ber;
+    ber.put_s(size_t(n), out.p);
+    again.decode(RANAP__PDU_descr_, ber, TTCN_EncDec::CT_BER, BER_ACCEPT_ALL);
+    if (again == pdu) {
+      stream = it->octets;
+      INTEGER r;
+      r.set_long_long_val(static_cast<long long>(it->bit));
+      q.erase(it);
+      return r;
+    }
+  }
+  stream = OCTETSTRING(0, nullptr);
+  return INTEGER(-1);
 }
 
 }  // namespace RANAP__Types

@@ -52,6 +52,9 @@ struct Ctx {
   std::string err;
   int depth = 0;
   uint64_t nodes = 0;
+  // The first padding bit read that is set, counted from the first bit of the outermost
+  // encoding (kNoPadding while every one was zero).
+  uint64_t padding_set = kNoPadding;
 
   const TypeDesc& t(int32_t i) const { return sc.types[i]; }
   bool fail(const TypeDesc& td, const char* why) {
@@ -113,7 +116,10 @@ bool in_root(const TypeDesc& td, int64_t v) {
 
 class BitReader {
  public:
-  BitReader(const uint8_t* p, size_t n) : p_(p), nbits_(uint64_t(n) * 8) {}
+  // padding_set: where the first padding bit found set is noted (nullptr: nowhere); base: the
+  // bit of the outermost encoding this one starts at (an open type's value inside it).
+  BitReader(const uint8_t* p, size_t n, uint64_t* padding_set = nullptr, uint64_t base = 0)
+      : p_(p), nbits_(uint64_t(n) * 8), padding_set_(padding_set), base_(base) {}
   bool bits(int n, uint64_t& v) {
     if (n < 0 || n > 64 || uint64_t(n) > nbits_ - pos_) return false;
     v = 0;
@@ -130,7 +136,12 @@ class BitReader {
   }
   void align() {
     uint64_t a = (pos_ + 7) & ~uint64_t(7);
-    pos_ = a < nbits_ ? a : nbits_;
+    if (a > nbits_) a = nbits_;
+    for (; pos_ < a; ++pos_) {
+      if (padding_set_ && *padding_set_ == kNoPadding && ((p_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1)) {
+        *padding_set_ = base_ + pos_;
+      }
+    }
   }
   // n octets from an aligned position
   bool octets(uint64_t n, std::string& out) {
@@ -152,11 +163,14 @@ class BitReader {
   }
   uint64_t pos() const { return pos_; }
   uint64_t size() const { return nbits_; }
+  uint64_t base() const { return base_; }
 
  private:
   const uint8_t* p_;
   uint64_t nbits_;
   uint64_t pos_ = 0;
+  uint64_t* padding_set_;
+  uint64_t base_;
 };
 
 class BitWriter {
@@ -349,10 +363,14 @@ SizeRule size_rule(const TypeDesc& td, bool extended) {
 
 bool aper_dec(Ctx& c, int32_t ti, BitReader& r, Node& n);
 
-// The complete encoding of a value inside an open type's octets.
-bool aper_dec_open_value(Ctx& c, int32_t ti, const std::string& octets, Node& n) {
-  BitReader sub(reinterpret_cast<const uint8_t*>(octets.data()), octets.size());
+// The complete encoding of a value inside an open type's octets, which the outer reader r has
+// just read (its padding up to the octet boundary read too).
+bool aper_dec_open_value(Ctx& c, int32_t ti, const std::string& octets, Node& n, const BitReader& r) {
+  uint64_t end = r.base() + r.pos();
+  uint64_t at = end >= 8 * uint64_t(octets.size()) ? end - 8 * uint64_t(octets.size()) : 0;
+  BitReader sub(reinterpret_cast<const uint8_t*>(octets.data()), octets.size(), &c.padding_set, at);
   if (!aper_dec(c, ti, sub, n)) return false;
+  sub.align();
   uint64_t used = (sub.pos() + 7) / 8;
   if (used == 0) used = 1;
   if (used != octets.size()) return c.fail(c.t(ti), "open type length does not match its value");
@@ -513,7 +531,7 @@ bool aper_dec(Ctx& c, int32_t ti, BitReader& r, Node& n) {
           if (kid.otype < 0) {
             kid.unknown = true;
             kid.s = std::move(octets);
-          } else if (!aper_dec_open_value(c, kid.otype, octets, kid.kids[0])) {
+          } else if (!aper_dec_open_value(c, kid.otype, octets, kid.kids[0], r)) {
             return false;
           }
           continue;
@@ -537,7 +555,7 @@ bool aper_dec(Ctx& c, int32_t ti, BitReader& r, Node& n) {
           if (k < uint64_t(td.nadd)) {
             Node& kid = n.kids[size_t(td.nroot + k)];
             kid.present = true;
-            if (!aper_dec_open_value(c, c.sc.fields[td.first + td.nroot + k].type, octets, kid)) return false;
+            if (!aper_dec_open_value(c, c.sc.fields[td.first + td.nroot + k].type, octets, kid, r)) return false;
           } else {
             n.extra.emplace_back(uint32_t(k), std::move(octets));
           }
@@ -573,7 +591,7 @@ bool aper_dec(Ctx& c, int32_t ti, BitReader& r, Node& n) {
         n.s = std::move(octets);
         return true;
       }
-      return aper_dec_open_value(c, int32_t(c.sc.members[td.first + td.nroot + idx]), octets, n.kids[0]);
+      return aper_dec_open_value(c, int32_t(c.sc.members[td.first + td.nroot + idx]), octets, n.kids[0], r);
     }
     case K_OPEN:
       return c.fail(td, "open type outside its SEQUENCE");
@@ -1099,9 +1117,10 @@ bool transcode(const Schema& schema, Form from, Form to, const uint8_t* in, size
   Node root;
   bool ok;
   if (from == Form::APER) {
-    BitReader r(in, len);
+    BitReader r(in, len, &c.padding_set);
     ok = aper_dec(c, schema.root, r, root);
     if (ok) {
+      r.align();
       uint64_t used = (r.pos() + 7) / 8;
       if (used == 0) used = 1;
       if (used != len) ok = c.fail("octets after the PDU");
@@ -1126,6 +1145,25 @@ bool transcode(const Schema& schema, Form from, Form to, const uint8_t* in, size
   }
   if (!ok && error) *error = c.err.empty() ? "failed" : c.err;
   return ok;
+}
+
+bool padding_set(const Schema& schema, const uint8_t* in, size_t len, uint64_t& bit, std::string* error) {
+  Ctx c{schema, {}, 0, 0};
+  Node root;
+  BitReader r(in, len, &c.padding_set);
+  bool ok = aper_dec(c, schema.root, r, root);
+  if (ok) {
+    r.align();
+    uint64_t used = (r.pos() + 7) / 8;
+    if (used == 0) used = 1;
+    if (used != len) ok = c.fail("octets after the PDU");
+  }
+  if (!ok) {
+    if (error) *error = c.err.empty() ? "failed" : c.err;
+    return false;
+  }
+  bit = c.padding_set;
+  return true;
 }
 
 }  // namespace fftranscode
@@ -1156,6 +1194,16 @@ extern "C" int fftranscode_ber2aper(int protocol, uint8_t** out, const uint8_t* 
 
 extern "C" int fftranscode_aper2ber(int protocol, uint8_t** out, const uint8_t* in, uint64_t len) {
   return convert(protocol, fftranscode::Form::APER, fftranscode::Form::BER, out, in, len);
+}
+
+extern "C" int fftranscode_aper_padding(int protocol, const uint8_t* in, uint64_t len, uint64_t* bit) {
+  const fftranscode::Schema* sc = fftranscode::schema_for(protocol);
+  if (sc == nullptr || bit == nullptr || (in == nullptr && len > 0) || len > SIZE_MAX) return -1;
+  uint64_t at;
+  if (!fftranscode::padding_set(*sc, in, size_t(len), at)) return -1;
+  if (at == fftranscode::kNoPadding) return 0;
+  *bit = at;
+  return 1;
 }
 
 extern "C" void fftranscode_free(uint8_t* buf) { std::free(buf); }

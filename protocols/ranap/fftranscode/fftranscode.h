@@ -21,6 +21,10 @@ enum { FFTRANSCODE_RANAP = 2 };
 int fftranscode_ber2aper(int protocol, uint8_t** out, const uint8_t* in, uint64_t len);
 int fftranscode_aper2ber(int protocol, uint8_t** out, const uint8_t* in, uint64_t len);
 void fftranscode_free(uint8_t* buf);
+/* Whether a padding bit of the complete aligned-PER PDU in (the bits that fill up to an
+ * octet boundary, which X.691 makes zero) is set: 1, with *bit the first such bit counted
+ * from the PDU's first bit; 0 where none is; negative where the PDU does not decode. */
+int fftranscode_aper_padding(int protocol, const uint8_t* in, uint64_t len, uint64_t* bit);
 
 #ifdef __cplusplus
 }

@@ -668,6 +668,9 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         msc.gsup.send(e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
                                 _request(call, serving, target_cell, ies, inter_msc=True)))
         res = await _e_recv(queue, [E_PREPARE_HANDOVER_RESULT, E_PREPARE_HANDOVER_ERROR], T_TARGET)
+        if res and msc.faults.on('ho_inter_msc_result_ignored'):
+            print('handover: fault: the other MSC\'s E PREPARE HANDOVER RESULT taken for no answer', flush=True)
+            res = None
         ack = e_bssmap(res) if res and res['type'] == E_PREPARE_HANDOVER_RESULT else None
         ack_ies = _ack_elements(ack)
         if bssmap.IE_L3_INFO not in ack_ies:

@@ -87,6 +87,9 @@ class IuConn(a_link.AConn):
         self.ending = asyncio.Event()
 
     def send_ranap(self, msg):
+        if self.link.msc.faults.on('iu_ranap_padding_set'):
+            # the five bits after the PDU's extension bit and choice, which fill its first octet
+            msg = bytes([msg[0] | 0x1F]) + bytes(msg[1:])
         self.link.send_sccp(sccp.dt1(self.theirs, msg))
 
     def send(self, bssap_pdu):

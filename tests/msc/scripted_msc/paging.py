@@ -25,7 +25,8 @@ class Paging:
     def paging_cause(self, sub):
         """The RANAP Paging Cause (25.413 9.2.3.3) for what the subscriber is paged for:
         "terminating conversational call" for a call, "terminating low priority
-        signalling" for a short message or a supplementary service; none for a call where
+        signalling" for a short message, "terminating high priority signalling" for a
+        supplementary service (as the recordings' MSC pages for one); none for a call where
         --iu-paging-cause-calls-none plays the real MSC (the element is optional)."""
         cause = sub.paging_for
         if self.iu_paging_cause_calls_none and cause == ranap.PAGING_CONVERSATIONAL_CALL:
@@ -44,7 +45,8 @@ class Paging:
         a short message from the others (the SGs service indicator, which names
         a network-initiated SS a CS call)."""
         sub.paging_for = (ranap.PAGING_CONVERSATIONAL_CALL if for_call
-                          else ranap.PAGING_LOW_PRIORITY_SIGNALLING)
+                          else ranap.PAGING_LOW_PRIORITY_SIGNALLING if sms
+                          else ranap.PAGING_HIGH_PRIORITY_SIGNALLING)
         if self.sgs and self.sgs.page(sub, sgs.SERVICE_SMS if sms else sgs.SERVICE_CS_CALL):
             return
         sub.paged = True

@@ -298,9 +298,16 @@ def iu_release_command(c=CAUSE_RELEASE_DUE_TO_UTRAN_REASON):
 
 # PagingCause (9.2.3.3): an extensible ENUMERATED of five root values, 1 + 3 bits.
 PAGING_CONVERSATIONAL_CALL, PAGING_LOW_PRIORITY_SIGNALLING = 0, 4
+# The first extension of the enumeration (25.413 9.2.3.3), after its five root values.
+PAGING_HIGH_PRIORITY_SIGNALLING = 5
 
 
 def paging_cause(value):
+    """PagingCause, an extensible enumeration: a root value in three bits behind the clear
+    extension bit, an extension by its index among the additions, a normally small number
+    (X.691 13.3, 10.6)."""
+    if value >= PAGING_HIGH_PRIORITY_SIGNALLING:
+        return Bits().put(1, 1).put(0, 1).put(value - PAGING_HIGH_PRIORITY_SIGNALLING, 6).bytes()
     return Bits().put(0, 1).put(value, 3).bytes()
 
 

@@ -28,6 +28,14 @@ SCENARIOS = [
                                      r"'6D73632D3031372D3031372D3100'O$"}),
     # The older release's inter-MSC handover: its HANDOVER REQUEST, relayed in the AN-APDU,
     # has no codec list either.
+    # The other MSC's answer lost on the way to the handover (an MSC that finds no handover for
+    # it): the serving BSS is refused the handover that the target acknowledged.
+    Scenario('ho_inter_msc_result_ignored', 'TC_ho_inter_msc_out', None,
+             "HANDOVER REQUIRED REJECT after the other MSC's E PREPARE HANDOVER RESULT, no HANDOVER COMMAND",
+             {'TC_ho_inter_msc_out': r'^waiting for HANDOVER COMMAND on BSC 0 in f_ho_expect_command [(]since '
+                                     r'[0-9:.]+[)], got HANDOVER REQUIRED REJECT[^:]* on BSC 0: the MSC gave up '
+                                     r'the handover that its target acknowledged [(]48[.]008 3[.]1[.]5[.]2, '
+                                     r'3[.]1[.]5[.]3[)]$'}),
     Scenario('ho_inter_msc_out_no_codec_list', 'TC_ho_inter_msc_out', None,
              'the HANDOVER REQUEST in E_PREPARE_HANDOVER_REQUEST without the codec list',
              {'TC_ho_inter_msc_out': r'^HANDOVER REQUEST in the GSUP E PREPARE HANDOVER REQUEST '

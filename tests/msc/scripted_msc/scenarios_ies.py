@@ -344,6 +344,16 @@ SCENARIOS = [
                                            r'(x[0-9]+ )?RANAP directTransfer: criticality of IE '
                                            r'59 reject [(]expected ignore[)] [(]25[.]413 9[.]1, '
                                            r'9[.]3[.]2, 9[.]3[.]3[)]$'}),
+    # Every RANAP message on a connection with the padding of its first octet set (after the
+    # PDU's extension bit and choice): the message decodes as it would, its coding is wrong.
+    Scenario('iu_ranap_padding_set', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             "RANAP messages on a connection whose aligned PER sets the padding bits of the first octet",
+             {'TC_iu_lu_imsi_auth3g_tmsi': r'^([0-9]+ deviations: )?\[ranap-aper-padding\] (x[0-9]+ )?'
+                                           r'[^:]* [(]0x[0-9A-F]+[)]: '
+                                           r'aligned-PER padding bit set, bit 4 of octet 1 [(]counted '
+                                           r'from the first, the most significant bit first[)], expected '
+                                           r'every bit that fills up to an octet boundary 0 [(]X[.]691 '
+                                           r'10[.]1[.]3, 10[.]5[.]7, 10[.]9[.]3[)]$'}),
     Scenario('iu_reset_ack_ps_domain', 'TC_iu_lu_imsi_auth3g_tmsi', None,
              "RESET ACKNOWLEDGE naming the PS domain for the RNC's RESET of the CS domain",
              {'TC_iu_lu_imsi_auth3g_tmsi': r'^\[ranap-reset-ack-domain\] RANAP RESET ACKNOWLEDGE: '

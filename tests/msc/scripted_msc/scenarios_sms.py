@@ -29,6 +29,12 @@ SCENARIOS = [
              {'TC_lu_and_mo_sms': r'^waiting for CP-ACK or CP-DATA on BSC 0 in f_sms_expect [(]since '
                                   r'[0-9:.]+[)], got CLEAR COMMAND cause #9 on BSC 0: the MSC released the '
                                   r'connection$'}),
+    # The mobile's CP-DATA acknowledged and then left: no RP answer comes, which the wait for it
+    # names at its own bound, the connection held meanwhile.
+    Scenario('sms_mo_rp_answer_missing', 'TC_lu_and_mo_sms', None,
+             "the mobile's short message acknowledged (CP-ACK), never routed, no RP-ACK or RP-ERROR",
+             {'TC_lu_and_mo_sms': r'^Timeout waiting for CP-ACK or CP-DATA on BSC 0 in f_sms_expect [(]since '
+                                  r'[0-9:.]+[)]. waited 5[.][0-9] s, nothing at the head of a queue$'}),
     # The answers on the mobile's transaction of a mobile-originated SMS over the RAN under
     # the flag of one the network opened: the deviation, and the short message goes on.
     Scenario('sms_cp_ti_flag', 'TC_lu_and_mo_sms', None,

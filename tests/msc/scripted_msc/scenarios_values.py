@@ -59,6 +59,15 @@ SCENARIOS = [
                                   r'23, minutes and seconds 0 to 59, a time zone of 0 to 79 '
                                   r'quarters of an hour with its sign [(]23[.]040 '
                                   r'9[.]2[.]3[.]11[)]$'}),
+    # The time stamp of an MSC whose clock gives its local time, an hour ahead of UTC, and that
+    # codes the time zone 0: the moment it names is an hour after the delivery.
+    Scenario('sms_deliver_scts_local_no_zone', 'TC_lu_and_mt_sms', None,
+             'SMS-DELIVER whose TP-SCTS gives a local time an hour ahead of UTC with the time zone 0',
+             {'TC_lu_and_mt_sms': r'^\[sms-deliver-tp-scts-time\] SMS-DELIVER: TP-SCTS [0-9A-F]+ names a '
+                                  r'moment 3[56][0-9][0-9] s after the SMS-DELIVER came, expected the '
+                                  r'time the service centre received it: after the hand-over and '
+                                  r"before the delivery, within 60 s of the suite's clock [(]23[.]040 "
+                                  r'9[.]2[.]2[.]1, 9[.]2[.]3[.]11[)]$'}),
     # -- the DTAP envelope --
     Scenario('dtap_lu_accept_sapi3', 'TC_lu_imsi_noauth_tmsi', None,
              'LOCATION UPDATING ACCEPT on SAPI 3, where only short messages travel',
@@ -186,11 +195,17 @@ SCENARIOS = [
              {'TC_sgsap_lu': r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, '
                              r'expected the requested .* [(]29[.]118 8[.]9[)]$'}),
     Scenario('paging_cause_wrong', 'TC_iu_lu_and_mt_sms', None,
-             'RANAP PAGING for a short message with the cause of a call',
+             'RANAP PAGING for a short message or a supplementary service with the cause of a call',
              {'TC_iu_lu_and_mt_sms': r'^\[paging-cause\] RANAP PAGING: Paging Cause terminating '
                                      r'conversational call, expected terminating low priority '
                                      r'signalling for a mobile-terminated short message '
-                                     r'[(]25[.]413 8[.]15[.]2, 9[.]2[.]3[.]3[)]$'}),
+                                     r'[(]25[.]413 8[.]15[.]2, 9[.]2[.]3[.]3[)]$',
+              'TC_iu_lu_and_mt_ussd_notification': r'^\[paging-cause\] RANAP PAGING: Paging Cause '
+                                                   r'terminating conversational call, expected '
+                                                   r'terminating low priority signalling or '
+                                                   r'terminating high priority signalling for a '
+                                                   r'network-initiated supplementary service '
+                                                   r'[(]25[.]413 8[.]15[.]2, 9[.]2[.]3[.]3[)]$'}),
     # -- SMS-DELIVER --
     Scenario('sms_deliver_mms_more', 'TC_lu_and_mt_sms', None,
              'TP-MMS 0 "more messages waiting" in every SMS-DELIVER the MSC builds',

@@ -689,6 +689,9 @@ class SmsSession:
 
     async def mo(self, ti, rp):
         """Routes one message of the mobile and gives it the RP answer."""
+        if self.msc.faults.on('sms_mo_rp_answer_missing'):
+            print('SMS: fault: the mobile\'s message acknowledged, never routed nor answered', flush=True)
+            return
         if rp['mti'] == RP_DATA_MS:
             answer = await self.centre.route_mo(self.sub, rp)
         elif rp['mti'] == RP_SMMA:
@@ -839,6 +842,11 @@ class SmsCentre:
             # The VTY gives the sender's digits alone: as a real MSC, TP-OA names type of
             # number and numbering plan unknown.
             tpdu = deliver_tpdu(sender, text, udl=udl, toa=TOA_UNKNOWN)
+            if self.msc.faults.on('sms_deliver_scts_local_no_zone'):
+                print('SMS: fault: TP-SCTS of a local time an hour ahead of UTC with the time zone 0',
+                      flush=True)
+                at = 1 + len(tp_address(sender, TOA_UNKNOWN)) + 2
+                tpdu = tpdu[:at] + scts(time.time() + 3600) + tpdu[at + 7:]
             if self.msc.faults.on('sms_deliver_scts_month_13'):
                 print('SMS: fault: TP-SCTS with the month 13', flush=True)
                 # the month, the second octet of the time stamp after TP-OA, TP-PID and TP-DCS

@@ -208,4 +208,50 @@ TEST(Fftranscode, CInterfaceAllocatesOnSuccessOnly) {
   EXPECT_LT(fftranscode_ber2aper(FFTRANSCODE_RANAP, &out, nullptr, 0), 0);
 }
 
+// The padding bits of aligned PER are zero (X.691 10.1.3, 10.5.7): the first one set is named
+// by its bit in the PDU, whether it fills the header's octet, an IE's, or the end of an open
+// type's value; the PDU still transcodes.
+TEST(Fftranscode, PaddingBitSetIsNamed) {
+  for (const Vector& v : vectors()) {
+    SCOPED_TRACE(v.name);
+    uint64_t bit = 0;
+    ASSERT_TRUE(fftranscode::padding_set(ranap(), reinterpret_cast<const uint8_t*>(v.aper.data()), v.aper.size(),
+                                         bit));
+    EXPECT_EQ(bit, fftranscode::kNoPadding);
+  }
+  struct Case {
+    const char* name;
+    const char* aper;
+    uint64_t bit;
+  } cases[] = {
+      // ErrorIndication (the first vector): after the PDU's choice of three bits
+      {"after the PDU's choice", "01164009000001000440020b40", 7},
+      {"after the procedure's criticality", "00166009000001000440020b40", 18},
+      // the Cause's value ends at bit 10 of its open type's two octets, which start at octet 11
+      {"at the end of an IE's value", "00164009000001000440020b41", 11 * 8 + 15},
+      {"two set: the first", "00164009000001000440020b60", 11 * 8 + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = hex(c.aper), out, err;
+    uint64_t bit = 0;
+    ASSERT_TRUE(fftranscode::padding_set(ranap(), reinterpret_cast<const uint8_t*>(in.data()), in.size(), bit,
+                                         &err))
+        << err;
+    EXPECT_EQ(bit, c.bit);
+    ASSERT_TRUE(run(Form::APER, Form::APER, in, out, &err)) << err;
+    EXPECT_EQ(tohex(out), "00164009000001000440020b40");
+    uint64_t at = 0;
+    EXPECT_EQ(fftranscode_aper_padding(FFTRANSCODE_RANAP, reinterpret_cast<const uint8_t*>(in.data()), in.size(), &at),
+              1);
+    EXPECT_EQ(at, c.bit);
+  }
+  std::string ok = hex("00164009000001000440020b40");
+  uint64_t at = 5;
+  EXPECT_EQ(fftranscode_aper_padding(FFTRANSCODE_RANAP, reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &at), 0);
+  EXPECT_EQ(at, 5u);
+  EXPECT_LT(fftranscode_aper_padding(FFTRANSCODE_RANAP, reinterpret_cast<const uint8_t*>(ok.data()), 3, &at), 0);
+  EXPECT_LT(fftranscode_aper_padding(7, reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &at), 0);
+}
+
 }  // namespace
