@@ -274,6 +274,7 @@ class Cutter:
         self.reading = []     # tshark's readings under way
         self.ahead = None     # a tshark started ahead for the next captures closed (chart.Batch)
         self.live = {}        # test case index -> the tshark reading its capture as it is written
+        self.ending = False   # the part's end: every reading at the end's own priority
         try:
             with open(os.path.join(settings['work'], 'roles.json')) as f:
                 self.decode_as = json.load(f)['decode_as'] if read_ahead else None
@@ -301,7 +302,8 @@ class Cutter:
         if self.decode_as is not None:
             self._reading(i)
             if self.ahead is None:
-                self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
+                self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as,
+                                                                   self._nice(chart)))
 
     def block(self, btype, raw, e):
         self.e = e
@@ -373,8 +375,10 @@ class Cutter:
                 # (the tshark started ahead for the next captures reads this one: its start paid)
                 ahead, self.ahead = self.ahead, None
                 r = self._begin(lambda chart: chart.Live(self.settings['work'], self.names[i],
-                                                         self._file(self.names[i]), self.decode_as, ahead))
+                                                         self._file(self.names[i]), self.decode_as, ahead,
+                                                         self._nice(chart)))
                 if r is not None:
+                    r.indices = [i]
                     self.live[i] = r
         for i, r in self.live.items():
             self.files[i].flush()
@@ -391,11 +395,20 @@ class Cutter:
         self.reading_done()
 
     def _reread(self, i):
+        """A capture that got packets after its close (the last words of a connection of its,
+        which a peer may close minutes later): read again with the captures that wait, in the
+        next pass, as one closed now (a tshark start each took most of a guest's processor at
+        the end of a part whose peer closed many at once)."""
         del self.late[i]
         if self.decode_as is not None:
             self._reading(i)
-            self._start(lambda chart: chart.Reread(self.settings['work'], self.names[i],
-                                                   self._file(self.names[i]), self.decode_as))
+            if i not in self.waiting:
+                self.waiting.append(i)
+
+    def _nice(self, chart):
+        """The priority of a tshark started now: below the test cases' while they run, the end's
+        own once the part ends (the end waits for it)."""
+        return 0 if self.ending else chart.LOW
 
     def _reading(self, i):
         """The capture's rows are to be read: the report waits for them (the pid file,
@@ -411,9 +424,10 @@ class Cutter:
         except OSError:
             return None  # (no tshark: the report says so)
 
-    def _start(self, start):
+    def _start(self, start, indices):
         r = self._begin(start)
         if r is not None:
+            r.indices = indices
             self.reading.append(r)
 
     def _close(self, i):
@@ -441,26 +455,31 @@ class Cutter:
         """Whether every capture closed has its rows (tshark's readings kept).  The captures
         closed since the last pass began are read together once it is done, by the tshark
         started ahead (chart.Batch), and the next one is started; those with a stream crossing a
-        cut are read each alone (chart.Reread)."""
+        cut are read each alone (chart.Reread).  At the part's end what waits is read at once,
+        beside a pass under way: the end waits for both."""
         self.reading = [r for r in self.reading if not r.done()]
-        if self.waiting and not self.reading:
+        if self.waiting and (not self.reading or self.ending):
             batch = []
-            for i in self.waiting:
+            for i in sorted(self.waiting):
                 if self._crossed(i):
                     self._start(lambda chart, i=i: chart.Reread(self.settings['work'], self.names[i],
-                                                                self._file(self.names[i]), self.decode_as))
+                                                                self._file(self.names[i]), self.decode_as,
+                                                                self._nice(chart)), [i])
                 else:
-                    batch.append((self.names[i], self._file(self.names[i])))
+                    batch.append(i)
             self.waiting = []
             if batch:
                 r, self.ahead = self.ahead, None
                 if r is None:
-                    r = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
+                    r = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as,
+                                                              self._nice(chart)))
                 if r is not None:
-                    r.read(batch)
+                    r.read([(self.names[i], self._file(self.names[i])) for i in batch])
+                    r.indices = batch
                     self.reading.append(r)
                 if self.files:
-                    self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as))
+                    self.ahead = self._begin(lambda chart: chart.Batch(self.settings['work'], self.decode_as,
+                                                                       self._nice(chart)))
         return not self.reading and not self.waiting
 
     def discard(self):
@@ -470,16 +489,30 @@ class Cutter:
             self.ahead = None
 
     def close_all(self):
+        """The part's end: every capture closed, and every reading of their rows (which the end
+        waits for) at the end's own priority from here on: those under way raised to it, and
+        where the system does not let a process raise a priority back, read again at it, with
+        the captures that wait, in one pass."""
+        self.ending = True
         if self.head:
             for i in range(len(self.names)):
                 if i not in self.files and i not in self.closed:
                     self._open(i)  # a test case without a packet still has its (empty) capture
-        for r in self.live.values():
-            r.hurry()
         for i in sorted(self.files):
             self._close(i)
         for i in list(self.late):
             self._reread(i)
+        kept = []
+        for r in self.reading:
+            if r.hurry():
+                kept.append(r)
+            else:
+                r.discard()
+                self.waiting += [i for i in r.indices if i not in self.waiting]
+        self.reading = kept
+        if self.ahead is not None and not self.ahead.hurry():
+            self.ahead.discard()
+            self.ahead = None
 
     def stop_at(self, asked):
         """When dumpcap may be stopped: LINGER after the last test case's end, or after the stop

@@ -130,6 +130,29 @@ def _stamp(pcap):
     return [st.st_size, st.st_mtime_ns // 10 ** 9]
 
 
+# How much lower than the capture's follower a tshark that reads beside the test cases runs
+# (nice); one that the part's end waits for runs at the follower's own priority, the end's (0).
+LOW = 10
+
+
+def _niced(nice):
+    return (lambda: os.nice(nice)) if nice else None
+
+
+def _hurry(proc):
+    """Gives the process the priority of this one, the part's end's; whether it has it now (or
+    has ended): a user without the privilege may not raise a priority back."""
+    if proc.poll() is not None:
+        return True
+    try:
+        os.setpriority(os.PRIO_PROCESS, proc.pid, os.getpriority(os.PRIO_PROCESS, 0))
+        return True
+    except ProcessLookupError:
+        return True
+    except OSError:
+        return False
+
+
 def _keep(work, name, stamp, decode_as, rows):
     path = _rows_path(work, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -139,11 +162,11 @@ def _keep(work, name, stamp, decode_as, rows):
 
 
 class Reread:
-    """A closed capture's rows read alone (a packet came for it after its close, or a stream of
-    it crosses a cut): one tshark at a lower priority than the test cases, of the whole file;
-    done(): whether tshark is done (its rows then kept)."""
+    """A closed capture's rows read alone (a stream of it crosses a cut): one tshark at a lower
+    priority than the test cases (nice), of the whole file; done(): whether tshark is done (its
+    rows then kept)."""
 
-    def __init__(self, work, name, pcap, decode_as):
+    def __init__(self, work, name, pcap, decode_as, nice=LOW):
         self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
         self.tmp = tempfile.TemporaryDirectory(prefix='chart-', dir=os.path.join(work, 'chart-rows'))
@@ -154,10 +177,18 @@ class Reread:
         self.proc = subprocess.Popen(reader.tshark_command(split if self.frames else pcap, FIELDS,
                                                            self.decode_as + ['-Y', DISPLAY]),
                                      stdin=subprocess.DEVNULL, stdout=self.out, stderr=subprocess.DEVNULL,
-                                     preexec_fn=lambda: os.nice(10))
+                                     preexec_fn=_niced(nice))
 
     def flush(self):
         pass
+
+    def hurry(self):
+        """The part's end waits for these rows: whether tshark has the end's priority now."""
+        return _hurry(self.proc)
+
+    def discard(self):
+        _discard(self.proc, self.out)
+        self.tmp.cleanup()
 
     def done(self):
         if self.proc.poll() is None:
@@ -171,13 +202,14 @@ class Reread:
         return True
 
 
-def _tshark_on_stdin(work, decode_as):
-    """(its output file, the process): a tshark at a lower priority than the test cases that
-    reads a capture from its standard input, which takes what it is given without blocking."""
+def _tshark_on_stdin(work, decode_as, nice=LOW):
+    """(its output file, the process): a tshark at a lower priority than the test cases (nice)
+    that reads a capture from its standard input, which takes what it is given without
+    blocking."""
     out = tempfile.TemporaryFile(dir=os.path.join(work, 'chart-rows'))
     proc = subprocess.Popen(reader.tshark_command('-', FIELDS, decode_as + ['-Y', DISPLAY]),
                             stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL,
-                            preexec_fn=lambda: os.nice(10))
+                            preexec_fn=_niced(nice))
     os.set_blocking(proc.stdin.fileno(), False)
     return out, proc
 
@@ -220,7 +252,7 @@ class Live:
     ahead and given nothing yet, whose tshark (its start paid) reads this capture instead.
     Nothing here waits: what tshark has not taken yet waits in a buffer."""
 
-    def __init__(self, work, name, pcap, decode_as, ahead=None):
+    def __init__(self, work, name, pcap, decode_as, ahead=None, nice=LOW):
         self.work, self.name, self.pcap, self.decode_as = work, name, pcap, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
         if ahead is not None and ahead.decode_as == self.decode_as and ahead.parts is None:
@@ -228,7 +260,7 @@ class Live:
         else:
             if ahead is not None:
                 ahead.discard()
-            self.out, self.proc = _tshark_on_stdin(work, self.decode_as)
+            self.out, self.proc = _tshark_on_stdin(work, self.decode_as, nice)
         self.copy = chunks.Copy()
         self.offset = 0
         self.pending = bytearray()
@@ -246,12 +278,10 @@ class Live:
         self.feed()
 
     def hurry(self):
-        """The part's end waits for these rows: tshark at the priority of the end's own steps,
-        where the system lets a process raise a priority back."""
-        try:
-            os.setpriority(os.PRIO_PROCESS, self.proc.pid, 0)
-        except OSError:
-            pass
+        """The part's end waits for these rows: whether tshark has the priority of the end's own
+        steps now (where the system does not let a process raise a priority back, the follower
+        reads the capture again at the end's own)."""
+        return _hurry(self.proc)
 
     def flush(self):
         _give(self.proc, self.pending, self.stamp is not None)
@@ -263,7 +293,7 @@ class Live:
         self.flush()
         if self.proc.stdin is not None or self.proc.poll() is None:
             return False
-        # (a capture that got a late packet since its close is read again alone: capture.py)
+        # (a capture that got a late packet since its close is read again: capture.py)
         if (self.proc.returncode == 0 and not self.copy.rest and self.offset == self.stamp[0]
                 and _stamp(self.pcap) == self.stamp):
             self.out.seek(0)
@@ -288,10 +318,10 @@ class Batch:
     capture alone).  Nothing here waits: what tshark has not taken yet waits in a buffer (the
     follower must never stall dumpcap)."""
 
-    def __init__(self, work, decode_as):
+    def __init__(self, work, decode_as, nice=LOW):
         self.work, self.decode_as = work, list(decode_as)
         os.makedirs(os.path.join(work, 'chart-rows'), exist_ok=True)
-        self.out, self.proc = _tshark_on_stdin(work, self.decode_as)
+        self.out, self.proc = _tshark_on_stdin(work, self.decode_as, nice)
         self.pending = bytearray()
         self.parts = None  # (Module.TC, its capture, its stamp, chunks.rewrite's frames or None, first frame)
 
@@ -314,8 +344,13 @@ class Batch:
     def flush(self):
         _give(self.proc, self.pending, self.parts is not None)
 
+    def hurry(self):
+        """The part's end waits for these rows: whether tshark has the end's priority now."""
+        return _hurry(self.proc)
+
     def discard(self):
-        """A tshark started ahead that got nothing to read (the part has ended)."""
+        """A tshark started ahead that got nothing to read (the part has ended), or one that the
+        part's end reads again at its own priority."""
         _discard(self.proc, self.out)
 
     def done(self):
@@ -337,7 +372,7 @@ class Batch:
                 if k >= 0:
                     row['frame.number'] = str(num - starts[k])
                     each[k].append(row)
-            # (A capture that got a late packet since is read again alone: capture.py.)
+            # (A capture that got a late packet since is read again: capture.py.)
             for (name, pcap, stamp, frames, _), rows in zip(self.parts, each):
                 if _stamp(pcap) == stamp:
                     _keep(self.work, name, stamp, self.decode_as, _numbered(rows, frames))

@@ -122,7 +122,7 @@ def run(exec_dir, logs_dir, exe, cfg, args, planned, qualify, results_path, tota
         before = len(_read(results_path))
         progress.run(console, results_path, total, before, qualify, part=part, out=out, src=start,
                      follower=follower, shard=shard, ignore_sigint=False, unfinished=unfinished,
-                     merger=merger)
+                     merger=merger, last=left[-1] if left else None)
         status = proc.wait()
         ended = _read(results_path)[before:]
         rows += ended

@@ -36,12 +36,14 @@ def progress_line(n, total, name, verdict, seconds, reason, accepted='', shard=N
 
 
 def run(console_path, results_path, total, offset, qualify, part='executor', out=sys.stdout,
-        src=sys.stdin, follower=None, shard=None, ignore_sigint=True, unfinished=None, merger=None):
+        src=sys.stdin, follower=None, shard=None, ignore_sigint=True, unfinished=None, merger=None,
+        last=None):
     """Reads the executor's output from src to its end. qualify(tc) gives the test
     case's full name (Module.TC); follower (deviations.Follower) the deviations of the
     component logs since the last test case ended; merger (logs.Merger), where given, hears of
-    each test case's start; unfinished(tc), where given, the verdict and reason of a test case
-    that started and did not finish (None: the run was stopped in it)."""
+    each test case's start, and of the part's end at the verdict of its last test case (last,
+    Module.TC); unfinished(tc), where given, the verdict and reason of a test case that started
+    and did not finish (None: the run was stopped in it)."""
     # An interrupted run still reads the executor's last words and writes them down.
     if ignore_sigint:
         signal.signal(signal.SIGINT, signal.SIG_IGN)
@@ -72,6 +74,8 @@ def run(console_path, results_path, total, offset, qualify, part='executor', out
                 out.write(progress_line(n, total, name, verdict, now - begun, reason,
                                         accepted_text(met), shard) + '\n')
                 out.flush()
+                if merger is not None and name == last:
+                    merger.ending()
         # A test case that started and never finished: the run was stopped in it, or the
         # executor died in it.
         for tc, begun in started.items():

@@ -209,11 +209,17 @@ class StatsReporter:
             datagram = ''
             for line in self.lines():
                 if datagram and len(datagram) + len(line) > MAX_DATAGRAM:
-                    self.sock.sendto(datagram.encode(), self.address)
+                    self.send(datagram)
                     datagram = ''
                 datagram += line
             if datagram:
-                self.sock.sendto(datagram.encode(), self.address)
+                self.send(datagram)
+
+    def send(self, datagram):
+        """One report's datagram, kept in the frame log too (iface "statsd_report": its gauges
+        are what a peer sees of them; the counters' moves are logged as they come, "statsd")."""
+        self.msc.log.record('statsd_report', 'tx', datagram.encode())
+        self.sock.sendto(datagram.encode(), self.address)
 
     def vty_command(self, words):
         if words == ['stats', 'reset']:
@@ -222,6 +228,6 @@ class StatsReporter:
             return []
         if words == ['stats', 'report']:
             if self.address is not None:
-                self.sock.sendto(''.join(self.lines()).encode(), self.address)
+                self.send(''.join(self.lines()))
             return []
         return None

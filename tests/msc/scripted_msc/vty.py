@@ -109,16 +109,20 @@ class VtyServer:
     def __init__(self, msc, log, prefix=PROMPT):
         self.msc, self.log, self.prefix = msc, log, prefix
         self.session_class = VtySession
+        self.opened = 0   # sessions so far: the frame log names each one's frames by its number
 
-    def _send(self, writer, text):
+    def _send(self, writer, text, session=None):
         data = text if isinstance(text, bytes) else text.encode()
-        self.log.record('vty', 'tx', data)
+        self.log.record('vty', 'tx', data, session=session)
         writer.write(data)
 
     async def serve(self, reader, writer):
         global _current
         s = self.session_class(self.msc, self.prefix)
-        s.out = lambda text: None if writer.is_closing() else self._send(writer, text)
+        self.opened += 1
+        # which server's session, and which of them: the answers of one session follow its commands
+        session = '%s %d' % (self.prefix, self.opened)
+        s.out = lambda text: None if writer.is_closing() else self._send(writer, text, session)
         sessions = getattr(self.msc, 'vty_sessions', set())
         sessions.add(writer.close)
         faults = getattr(self.msc, 'faults', None)  # the STP's VTY has none
@@ -132,8 +136,8 @@ class VtyServer:
             sessions.discard(writer.close)
             writer.close()
             return
-        self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]))
-        self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt())
+        self._send(writer, bytes([IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA]), session)
+        self._send(writer, 'Welcome to the scripted MSC command line\r\n\r\n' + s.prompt(), session)
         buf = b''
         while True:
             try:
@@ -142,7 +146,7 @@ class VtyServer:
                 break
             if not data:
                 break
-            self.log.record('vty', 'rx', data)
+            self.log.record('vty', 'rx', data, session=session)
             buf += data
             buf = _strip_telnet(buf)
             while b'\n' in buf or b'\r' in buf:
@@ -173,7 +177,7 @@ class VtyServer:
                     self.msc.vty_hold = 0.0
                     await writer.drain()
                     await asyncio.sleep(hold)
-                self._send(writer, out)
+                self._send(writer, out, session)
         sessions.discard(writer.close)
         writer.close()
 

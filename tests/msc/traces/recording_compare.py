@@ -292,12 +292,25 @@ def per_subscriber(tc, patterns=PER_SUBSCRIBER):
     return any(fnmatch.fnmatchcase(tc, p) for p in patterns)
 
 
+# tshark's rows of each recording read so far, by its path, size and time: a comparison over
+# several sets of CI's runs (its self-test's) decodes each recording once, not once a set.
+_RECORDING_ROWS = {}
+
+
+def _recording_rows(pcap):
+    st = os.stat(pcap)
+    key = (os.path.abspath(pcap), st.st_size, st.st_mtime_ns)
+    if key not in _RECORDING_ROWS:
+        _RECORDING_ROWS[key] = _tshark_rows(pcap)
+    return _RECORDING_ROWS[key]
+
+
 def recording(pcap, by_subscriber=False):
     """{interface: [(type, elements, tshark's summary, subscriber)]} of what the
     real MSC sent in a recording, its MNCC messages from the .mncc.txt beside it;
     the subscriber '' unless by_subscriber."""
     seq = {}
-    rows = _tshark_rows(pcap)
+    rows = _recording_rows(pcap)
     subs = [''] * len(rows)
     if by_subscriber:
         # The frames at the MSC's own association, both ways, and GSUP, both ways.

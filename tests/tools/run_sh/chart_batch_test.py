@@ -8,7 +8,10 @@ carries a TCP stream's reassembly from one pcapng section into the next, so read
 the second capture's chart would show a message whose first segment is the first capture's.
 The rows of a capture read as it is written (chart.Live, a test case that runs long): fed a piece
 at a time, they are those tshark gives the closed capture alone; one that grows after its close
-keeps none.
+keeps none.  Captures that got packets after their close are read again together, in one pass.
+At the part's end, which waits for them, the captures' readings run at the end's own
+priority: those under way below it raised, or, where the system does not let a process raise a
+priority back, read again at it with the captures that wait, in one pass.
 
   chart_batch_test.py <source dir> <scratch dir>"""
 import json
@@ -23,7 +26,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(sys.argv[1], 'tools'))
 from checks import check, failures  # noqa: E402
-from suiterun import capture, chart, chunks  # noqa: E402
+from suiterun import capture, chart, chunks, reader  # noqa: E402
 
 SRC, scratch = sys.argv[1:3]
 shutil.rmtree(scratch, ignore_errors=True)
@@ -164,4 +167,114 @@ check([r['_ws.col.Protocol'] for r in alone['TC_two']] == ['TCP', 'HTTP'] and
 for tc, p in files.items():
     check(kept(work, 'M.' + tc, p) == alone[tc],
           'M.%s: the rows the follower kept are those tshark gives its capture alone' % tc)
+
+
+# --- captures that got packets after their close: read again together ----------------------
+# (a peer that closes its side of the test cases' connections minutes later, several at once)
+FIN_ACK = 0x11
+work, logs = os.path.join(scratch, 'late-part'), os.path.join(scratch, 'late-logs')
+os.makedirs(work)
+os.makedirs(logs)
+with open(os.path.join(work, 'roles.json'), 'w') as f:
+    json.dump({'decode_as': []}, f)
+cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
+cut.block(capture.SHB, chunks._section('<'), '<')
+cut.block(capture.IDB, chunks._interface('<', 1), '<')
+for k, tc in enumerate(['TC_a', 'TC_b', 'TC_c']):
+    begin = T + 10 * k
+    cut.mark(('begin', 'M.' + tc, begin))
+    cut.block(capture.EPB, segment(begin + 1, 7000 + k, 80, 0, SYN), '<')
+    cut.block(capture.EPB, segment(begin + 2, 7000 + k, 80, 1, PSH_ACK, REQ), '<')
+    cut.settle(begin + 5)
+wait(lambda: cut.reading_done() or cut.files.keys() == {2} and not cut.reading and not cut.waiting)
+for k in (0, 1):
+    cut.block(capture.EPB, segment(T + 25 + k, 7000 + k, 80, 1 + len(REQ), FIN_ACK), '<')
+check(sorted(cut.late) == [0, 1], 'the captures of TC_a and TC_b got a packet after their close')
+cut.settle(time.time() + capture.SETTLE + 1)
+check([sorted(r.indices) for r in cut.reading] == [[0, 1]],
+      'both read again in one pass: %s' % [r.indices for r in cut.reading])
+cut.close_all()
+wait(cut.reading_done)
+cut.discard()
+for tc in ('TC_a', 'TC_b', 'TC_c'):
+    p = os.path.join(logs, 'M.%s.pcapng' % tc)
+    frames = len(reader.tshark_rows(p, ['frame.number']))
+    check(kept(work, 'M.' + tc, p) == chart.tshark_rows(p, []) and frames == (2 if tc == 'TC_c' else 3),
+          'M.%s: the rows kept, those tshark gives its capture alone (%d frames, the late one among them)'
+          % (tc, frames))
+
+# --- the part's end -------------------------------------------------------------------------
+# Each tshark notes its priority (nice) as it starts, and one below the priority of this process
+# reads nothing for as long as it stays there (as on a processor that the test cases keep busy).
+OWN = os.getpriority(os.PRIO_PROCESS, 0)
+record, gate = os.path.join(scratch, 'tsharks'), os.path.join(scratch, 'busy')
+fake = os.path.join(scratch, 'bin')
+os.makedirs(fake)
+with open(os.path.join(fake, 'tshark'), 'w') as f:
+    f.write('#!/bin/sh\necho "$(nice)" >> %s\nwhile [ "$(nice)" -gt %d ] && [ -e %s ]; do sleep 0.02; done\n'
+            'exec %s "$@"\n' % (record, OWN, gate, shutil.which('tshark')))
+os.chmod(os.path.join(fake, 'tshark'), 0o755)
+real_path, real_setpriority = os.environ['PATH'], os.setpriority
+capture.LIVE = 1e9
+
+
+def refusing(which, who, prio):
+    if prio < os.getpriority(which, who):
+        raise PermissionError(1, 'Operation not permitted')
+    real_setpriority(which, who, prio)
+
+
+def part_end(name, refuse):
+    """Three test cases: the first's capture read as the second runs, the second's waiting for
+    that pass as the third runs, then the part's end; refuse: the system does not let a process
+    raise a priority back (a user without the privilege), as setpriority then answers."""
+    work, logs = os.path.join(scratch, name), os.path.join(scratch, name + '-logs')
+    os.makedirs(work)
+    os.makedirs(logs)
+    with open(os.path.join(work, 'roles.json'), 'w') as f:
+        json.dump({'decode_as': []}, f)
+    open(gate, 'w').close()
+    if os.path.exists(record):
+        os.unlink(record)
+    os.environ['PATH'] = fake + os.pathsep + real_path
+    cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
+    try:
+        cut.block(capture.SHB, chunks._section('<'), '<')
+        cut.block(capture.IDB, chunks._interface('<', 1), '<')
+        tcs = ['TC_first', 'TC_second', 'TC_third']
+        for k, tc in enumerate(tcs):
+            begin = T + 10 * k
+            cut.mark(('begin', 'M.' + tc, begin))
+            cut.block(capture.EPB, segment(begin + 1, 6000 + k, 80, 0, SYN), '<')
+            cut.block(capture.EPB, segment(begin + 2, 6000 + k, 80, 1, PSH_ACK, REQ), '<')
+            cut.settle(begin + 5)
+        check(len(cut.reading) == 1 and cut.waiting == [1],
+              '%s: the first capture read as the third test case runs, the second waiting for that pass' % name)
+        # (both tsharks below, the pass and the one started ahead, noted before the end)
+        wait(lambda: os.path.exists(record) and len(open(record).read().split()) >= 2)
+        if refuse:
+            os.setpriority = refusing
+        cut.close_all()
+        wait(cut.reading_done)
+    finally:
+        os.setpriority = real_setpriority
+        os.environ['PATH'] = real_path
+        os.unlink(gate)
+        cut.discard()
+    with open(record) as f:
+        started = [int(line) for line in f if line.strip()]
+    check(started[:2] == [chart.LOW, chart.LOW] and started[2:] in ([], [OWN]),
+          '%s: the readings beside the test cases below their priority, the end\'s own at its priority '
+          '(%d), in one pass at most: %s' % (name, OWN, started))
+    # (a reading left below the end's priority never reads here: its captures would keep no rows)
+    for tc in tcs:
+        p = os.path.join(logs, 'M.%s.pcapng' % tc)
+        check(kept(work, 'M.' + tc, p) == chart.tshark_rows(p, []),
+              '%s: M.%s: its rows kept by the end, those tshark gives its capture alone' % (name, tc))
+
+
+# (as root the readings under way are raised; as a user without the privilege the end reads all
+# three again in one pass at its own priority)
+part_end('raised', refuse=False)
+part_end('refused', refuse=True)
 sys.exit(1 if failures else 0)

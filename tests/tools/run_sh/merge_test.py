@@ -6,14 +6,22 @@ case has begun.  The rows: a component's last lines written after the next test 
 (they went to that one), a pending line a component writes last with its earlier time, a
 component created by a later test case, the host controller's lines, and a test case the
 executor died in (no verdict: to the next test case's start, in the files of the executor
-started again).
+started again).  Test cases that the run left to merge (a busy processor) are merged together,
+in one ttcn3_logmerge; and the part's end, which waits for the merge, has it at its own
+priority: a merge under way at the lowest priority is raised to it, or, where the system does
+not let a process raise a priority back, dropped and done again by the end, in one merge with
+what is left.
 
   merge_test.py <source dir>"""
 import filecmp
+import io
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
@@ -131,6 +139,129 @@ try:
           'the lines of a component of TC_a written once TC_b began are TC_b\'s, as the whole merge '
           'gives them: %r' % b)
     check(not os.path.exists(os.path.join(exec_dir, 'merging')), 'no work files left')
+
+    # The merge done here is ttcn3_logmerge's, line for line: entries of several lines, ties in
+    # the files' order, a line with an earlier stamp than the one before it in its file, stamps
+    # with fields out of range, what is no stamp (a month it does not name, a one-digit day, a
+    # five-digit fraction), text right after the stamp, a line end of two characters, a last line
+    # without its line end, an empty line.
+    edge = {
+        'X.vm-3.log': ('2027/Jan/01 10:00:00.000000 first\ncontinued\n\n2027/Jan/01 10:00:01.000000x no space\n'
+                       '2027/Foo/01 10:00:01.200000 no month\n2027/Jan/1 10:00:01.210000 one-digit day\n'
+                       '2027/Jan/01 10:00:01.220000 fifth\n2027/Jan/01 10:00:01.23000 five digits\n'
+                       '2027/Jan/01 10:00:01.300000\ttab\n2027/Jan/32 10:00:01.400000 day 32\n'
+                       '2027/Jan/01 25:00:01.400000 hour 25\n2027/Jan/01 10:00:02.000000 crlf\r\n'
+                       '2027/Jan/01 10:00:02.100000\n2027/Jan/01 10:00:03.000000 cut'),
+        'X.vm-mtc.log': ('2027/Jan/01 10:00:00.000000 tie\n2027/Jan/01 10:00:01.250000 between\n'
+                         '2027/Jan/01 10:00:02.100000 tie again\n2027/Feb/01 00:00:00.000000 February\n'),
+        'restart-1-X.vm-hc.log': '2027/Jan/01 10:00:01.220000 tie of a third\n',
+    }
+    edge_dir = os.path.join(work, 'edge')
+    os.makedirs(edge_dir)
+    for name, text in edge.items():
+        with open(os.path.join(edge_dir, name), 'w', newline='') as f:
+            f.write(text)
+    inputs = [(name, text.encode()) for name, text in edge.items()]
+    theirs = subprocess.run(['ttcn3_logmerge'] + [os.path.join(edge_dir, n) for n in edge], capture_output=True)
+    mine = ''.join(logs._merged(inputs, io.BytesIO()))
+    check(logs._mergeable(inputs) and mine == theirs.stdout.decode().replace('\r\n', '\n'),
+          'the merge here is ttcn3_logmerge\'s: %r, %r' % (mine, theirs.stdout))
+    check(not logs._mergeable(inputs + [('X.vm-4.log', b'no stamp\n2027/Jan/01 10:00:00.000000 x\n')]),
+          'a file whose first line has no stamp (ttcn3_logmerge leaves it out) is left to ttcn3_logmerge')
+
+    # The merge notes the priority (nice) of the thread that does it, and one below the priority
+    # of this process waits for as long as it stays there (as on a processor that the test cases
+    # keep busy, where its turn never comes): it goes on as the end has it then, raised or taken
+    # over.
+    own = os.getpriority(os.PRIO_PROCESS, 0)
+    done_here = logs._merged
+    noted = []
+    gate = [False]
+
+    def noting(inputs, err, check=None):
+        noted.append(os.getpriority(os.PRIO_PROCESS, 0))
+        while gate[0] and os.getpriority(os.PRIO_PROCESS, 0) > own:
+            time.sleep(0.02)
+            if check is not None:
+                check()
+        return done_here(inputs, err, check)
+    logs._merged = noting
+
+    def folder(name, n):
+        """An executor's folder as it was once the main component wrote n lines."""
+        path = os.path.join(work, name)
+        os.makedirs(path)
+        write_upto(path, n)
+        return path
+
+    def the_end(path):
+        """The rest of the part: TC_c to the death, the executor started again, as above."""
+        write_upto(path, len(MTC_LINES))
+        for name, lines in RESTART.items():
+            with open(os.path.join(path, name), 'w') as f:
+                f.write(''.join(line + '\n' for line in lines))
+
+    def same(written, what):
+        for name in sorted(want):
+            check(name in written and filecmp.cmp(written[name], want[name], shallow=False),
+                  '%s: %s is the whole part\'s merge of it' % (name, what))
+
+    # TC_a and TC_b left to merge once TC_c has begun: in one merge, then the end's.
+    d = folder('left', 8)
+    out = os.path.join(work, 'left-logs')
+    os.makedirs(out)
+    m = logs.Merger(d, out, qualify)
+    with m.lock:
+        m._step(final=False)
+    check(noted == [own] and m.merged == 2,
+          'two test cases left to merge: one merge (%s), both merged (%d)' % (noted, m.merged))
+    the_end(d)
+    same(m.finish(), 'merged with the one after it in one merge')
+
+    def ended_at_low(name, refuse):
+        """A part whose merge thread, at the lowest priority, is under way as the part ends;
+        refuse: the system does not let a process raise a priority back (a user without the
+        privilege), as this process's setpriority then answers."""
+        noted.clear()
+        gate[0] = True
+        d = folder(name, 8)
+        out = os.path.join(work, name + '-logs')
+        os.makedirs(out)
+        m = logs.Merger(d, out, qualify)
+        real = os.setpriority
+
+        def refusing(which, who, prio):
+            if prio < os.getpriority(which, who):
+                raise PermissionError(1, 'Operation not permitted')
+            real(which, who, prio)
+        if refuse:
+            os.setpriority = refusing
+        # (a merge that the end would wait for at the lowest priority is let go after a while, so
+        # that the check below names it instead of the test hanging)
+        letgo = threading.Timer(30, lambda: gate.__setitem__(0, False))
+        letgo.start()
+        try:
+            m.start()
+            m.nudge()
+            bound = time.monotonic() + 60
+            while not noted and time.monotonic() < bound:
+                time.sleep(0.02)
+            the_end(d)
+            written = m.finish()
+        finally:
+            os.setpriority = real
+            letgo.cancel()
+        check(noted[:1] == [19] and noted[1:] == [own] and gate[0],
+              '%s: the merge under way at the lowest priority, then the end\'s at its own (%d), which '
+              'did not wait for the first at the lowest: %s' % (name, own, noted))
+        same(written, name)
+        check(not os.path.exists(os.path.join(d, 'merging')), '%s: no work files left' % name)
+
+    # (as root the first is raised and ends its step; as a user without the privilege the end
+    # drops it and merges all from TC_a on: the same merges, the same logs)
+    ended_at_low('raised', refuse=False)
+    ended_at_low('refused', refuse=True)
+    logs._merged = done_here
 finally:
     shutil.rmtree(work)
 
