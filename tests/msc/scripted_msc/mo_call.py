@@ -135,6 +135,9 @@ class MoCall:
         self.chosen_codec = None
         # (cause, what) where the call is refused over a peer's IPv6 address (refuses_ipv6).
         self.ipv6_refusal = None
+        # (cause, what) where the call is given up over an MDCX left unanswered
+        # (mdcx_unanswered_gives_up).
+        self.mdcx_unanswered = None
 
     def refuses_ipv6(self, what, ip):
         """Whether the call is given up over a peer's IPv6 address ip (what names whose): as
@@ -285,7 +288,18 @@ class MoCall:
                 print('MGCP: the RAN side\'s MDCX held until the core network side\'s', flush=True)
                 self.held_ran_mdcx = (ep, params, sdp)
                 return True
-            await self.msc.mgcp.command('MDCX', ep, params, sdp)
+            if await self.msc.mgcp.command('MDCX', ep, params, sdp) is None and not self.assigned and \
+                    self.mdcx_unanswered_gives_up('the RAN side'):
+                return False
+        return True
+
+    def mdcx_unanswered_gives_up(self, side):
+        """Whether the call in set-up whose MDCX of side the gateway left unanswered is given up
+        (--mdcx-unanswered-release); its release names why (mdcx_unanswered)."""
+        if not self.msc.mdcx_unanswered_release:
+            return False
+        print('MGCP: the MDCX of %s unanswered: call given up' % side, flush=True)
+        self.mdcx_unanswered = (call_control.CAUSE_RESOURCES_UNAVAILABLE, 'MDCX of %s unanswered' % side)
         return True
 
     async def crcx(self, ran_side=True):
@@ -832,7 +846,10 @@ class MoCall:
                 # parameters relayed (a real MSC names call control's codec here).
                 sdp = mgcp.offer(m['ip'], m['port'], [(pt, enc, mgcp.relayed_fmtp(params, self.msc.faults))
                                                       for pt, enc, params in formats], self.msc.faults)
-            await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')], sdp)
+            if await self.msc.mgcp.command('MDCX', ep, [('C', self.call_id), ('I', cid), ('M', 'sendrecv')],
+                                           sdp) is None and self.mdcx_unanswered_gives_up('the core network side'):
+                await self.release_in_setup(*self.mdcx_unanswered)
+                return False
             self.cn_mdcx_sent = True
             held, self.held_ran_mdcx = getattr(self, 'held_ran_mdcx', None), None
             if held:
@@ -984,7 +1001,7 @@ class MoCall:
                 if bssmap.IE_SPEECH_CODEC in ies and ies[bssmap.IE_SPEECH_CODEC]:
                     self.chosen_codec = ies[bssmap.IE_SPEECH_CODEC][0] & 0x0F
                 if not await self.media_to(ies, self.assigned_codec_sdp(ies)):
-                    await self.release_in_setup(*self.ipv6_refusal)
+                    await self.release_in_setup(*(self.mdcx_unanswered or self.ipv6_refusal))
                     return False
                 if not self.assigned:
                     self.assigned = True

@@ -132,6 +132,11 @@ SWITCHES = [
            "the MSC's wait for the media gateway's answer to a command of a call, after which it gives the "
            "command up: a call whose CRCX went unanswered released, a release held for its DLCX's answer gone "
            "on", kind=float, metavar='SECONDS'),
+    Switch('--mdcx-unanswered-release', 'mdcx_unanswered_release', False,
+           "give up a call in set-up whose MDCX the media gateway left unanswered at the MSC's wait for the "
+           "answer: released towards the mobile and call control, #47, its connection cleared and its "
+           "connections deleted, as a real MSC did when the suite answered an MDCX late (default: the call "
+           "goes on without the answer; RFC 3435 leaves it to the call agent)"),
     Switch('--release-gateway-first', 'release_gateway_first', False,
            "delete a released call's connections at the media gateway, their DLCX answered, before telling "
            "call control and the mobile (no order 3GPP fixes; default: the gateway last)"),
