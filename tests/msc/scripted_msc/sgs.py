@@ -463,10 +463,13 @@ class SgsInterface:
         # confirmation of a new TMSI only makes that TMSI the one in use.
         self.state[imsi] = STATE_ASSOCIATED
         sub.attached = True
-        try:
-            sub.lac = sgsap.parse_lai(lai)[2]
-        except ValueError:
-            pass
+        if self.faults.on('sgs_lu_lai_not_stored'):
+            print('SGs: fault: the location area of the update of %s not stored' % imsi, flush=True)
+        else:
+            try:
+                sub.lac = sgsap.parse_lai(lai)[2]
+            except ValueError:
+                pass
         self.lai_of[imsi] = lai
         tai = m['ies'].get(sgsap.IE_TAI)
         if tai is not None and len(tai) == 5:
