@@ -318,6 +318,10 @@ class SgsInterface:
             asyncio.get_running_loop().create_task(self.location_update(a, m, raw))
         elif t == sgsap.TMSI_REALLOC_COMPLETE and 'imsi' in m:
             self.tmsi_confirmed(m['imsi'])
+        elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m and \
+                self.faults.on('sgs_detach_refused'):
+            print('SGs: fault: the detach indication of %s refused as missing an element' % m['imsi'], flush=True)
+            self.status(a, sgsap.CAUSE_MISSING_MANDATORY_IE, raw, m['imsi'])
         elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m:
             self.detach(a, t, m['imsi'])
         elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
