@@ -590,6 +590,9 @@ class SgsInterface:
         """Pages over SGs a subscriber whose last location update came over
         SGs, also one whose association the MME's reset has ended (the MME
         still serves its location area); False when the A interface serves it."""
+        if sub.imsi not in self.assoc_of and sub.imsi in self.state and self.faults.on('sgs_page_after_detach_lost'):
+            print('SGs: fault: the paging of %s, detached from SGs, sent nowhere' % sub.imsi, flush=True)
+            return True
         if sub.imsi not in self.assoc_of or self.assoc_of[sub.imsi].closed:
             return False
         self.send_paging(sub, service)
