@@ -17,6 +17,17 @@ SCENARIOS = [
              {'TC_sgsap_reset': r'^\[sgs-vlr-name\] SGsAP-RESET-ACK of the VLR: MME Name .*, '
                                 r"expected none: the VLR's names the VLR alone [(]29[.]118 "
                                 r'8[.]15[)]$'}),
+    Scenario('sgs_detach_refused', 'TC_sgsap_impl_imsi_det_noneps', None,
+             "the MME's whole IMSI-DETACH-INDICATION refused with an SGsAP-STATUS of SGs cause #8",
+             {'TC_sgsap_impl_imsi_det_noneps': r"^the VLR answered the MME's detach indication with "
+                                               r'STATUS cause #missing_mandatory_IE [(]8[)], expected its '
+                                               r'acknowledgement [(]29[.]118 5[.]4[.]2, 5[.]5[.]2, '
+                                               r'5[.]6[.]2[)]$'}),
+    Scenario('sgs_page_after_detach_lost', 'TC_sgsap_impl_imsi_det_noneps', None,
+             "the paging of a subscriber whose SGs association ended, served over A since, sent nowhere",
+             {'TC_sgsap_impl_imsi_det_noneps': r'^Timeout waiting for PAGING on BSC 0 in f_sgsap_bssmap_screening '
+                                               r'[(]since [0-9:.]+[)]; waited 5[.]0 s, nothing at the head of '
+                                               r'a queue$'}),
     Scenario('sgs_paging_ss_code', 'TC_sgsap_paging_rej', None,
              'the SGsAP-PAGING-REQUEST of a CS call carries an SS Code',
              {'TC_sgsap_paging_rej': r'^\[sgs-paging-service-elements\] SGsAP-PAGING-REQUEST for '

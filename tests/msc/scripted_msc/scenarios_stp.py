@@ -5,7 +5,8 @@ f_init brings the ASP back); and an ASP shut down from the start that its
 "no shutdown" does not bring back, so that the RESET after f_init's
 "no shutdown" goes unanswered.  And the MSC's own RESET of the BSC that the
 ASP's return makes reachable again, whose RESET ACKNOWLEDGE the MSC ignores:
-the BSC never becomes ready; and the BSC's or RNC's RESET that crosses that
+the BSC never becomes ready; the StatsD gauges of the RAN peers, the BSC
+left out of the total, or counted ready while the ASP is down; and the BSC's or RNC's RESET that crosses that
 RESET of the MSC's own, left unanswered until the MSC's own is acknowledged, or
 its acknowledgement of the MSC's RESET taken for a RESET and answered."""
 from scenarios import Scenario
@@ -28,6 +29,16 @@ SCENARIOS = [
                                         r'link [(]f_init found ASP msc0-0 shut down at the STP '
                                         r"and sent it 'no shutdown' just before: check that it "
                                         r'came back up[)]$'}),
+    # The gauge of the ready peers left at its count while the MSC's ASP is out of service.
+    Scenario('stat_peers_active_while_asp_down', 'TC_stat_bsc_sctp_disconnected', None,
+             "the MSC counts its BSCs in ran_peers.active while its ASP is shut down at the STP",
+             {'TC_stat_bsc_sctp_disconnected': r"^StatsD expectation not met with the MSC's ASP shut down in "
+                                               r'the STP: '}),
+    # The gauge of the RAN peers the MSC knows, 0 although a BSC is connected.
+    Scenario('stat_peers_total_uncounted', 'TC_stat_bsc_sctp_disconnected', None,
+             "the MSC reports ran_peers.total 0 with its BSC connected",
+             {'TC_stat_bsc_sctp_disconnected': r"^StatsD expectation not met with the MSC's ASP in service at "
+                                               r'the STP, before its outage: '}),
     Scenario('msc_reset_ack_ignored', 'TC_reset_by_msc', None,
              "the MSC ignores the RESET ACKNOWLEDGE of its own RESET: the BSC stays not ready",
              {'TC_reset_by_msc': r'^StatsD: BSC 0 not counted in ran_peers[.]active after it '

@@ -194,6 +194,11 @@ SCENARIOS = [
              'SGsAP LOCATION-UPDATE-ACCEPT for another location area than the one requested',
              {'TC_sgsap_lu': r'^\[sgs-lu-accept-lai\] SGsAP LOCATION-UPDATE-ACCEPT: LAI .*, '
                              r'expected the requested .* [(]29[.]118 8[.]9[)]$'}),
+    Scenario('sgs_lu_lai_not_stored', 'TC_sgsap_lu', None,
+             "the VLR keeps the location area of the MME's SGsAP-LOCATION-UPDATE-REQUEST nowhere",
+             {'TC_sgsap_lu': r'^\[sgs-lu-vlr-lai\] VTY subscriber view after the '
+                             r'SGsAP-LOCATION-UPDATE-ACCEPT: (no LAC|LAC [0-9]+), expected LAC 2342, '
+                             r"the location area of the MME's request [(]29[.]118 5[.]2[.]2[.]3[)]$"}),
     Scenario('paging_cause_wrong', 'TC_iu_lu_and_mt_sms', None,
              'RANAP PAGING for a short message or a supplementary service with the cause of a call',
              {'TC_iu_lu_and_mt_sms': r'^\[paging-cause\] RANAP PAGING: Paging Cause terminating '

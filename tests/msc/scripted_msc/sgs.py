@@ -318,6 +318,10 @@ class SgsInterface:
             asyncio.get_running_loop().create_task(self.location_update(a, m, raw))
         elif t == sgsap.TMSI_REALLOC_COMPLETE and 'imsi' in m:
             self.tmsi_confirmed(m['imsi'])
+        elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m and \
+                self.faults.on('sgs_detach_refused'):
+            print('SGs: fault: the detach indication of %s refused as missing an element' % m['imsi'], flush=True)
+            self.status(a, sgsap.CAUSE_MISSING_MANDATORY_IE, raw, m['imsi'])
         elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m:
             self.detach(a, t, m['imsi'])
         elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
@@ -463,10 +467,13 @@ class SgsInterface:
         # confirmation of a new TMSI only makes that TMSI the one in use.
         self.state[imsi] = STATE_ASSOCIATED
         sub.attached = True
-        try:
-            sub.lac = sgsap.parse_lai(lai)[2]
-        except ValueError:
-            pass
+        if self.faults.on('sgs_lu_lai_not_stored'):
+            print('SGs: fault: the location area of the update of %s not stored' % imsi, flush=True)
+        else:
+            try:
+                sub.lac = sgsap.parse_lai(lai)[2]
+            except ValueError:
+                pass
         self.lai_of[imsi] = lai
         tai = m['ies'].get(sgsap.IE_TAI)
         if tai is not None and len(tai) == 5:
@@ -583,6 +590,9 @@ class SgsInterface:
         """Pages over SGs a subscriber whose last location update came over
         SGs, also one whose association the MME's reset has ended (the MME
         still serves its location area); False when the A interface serves it."""
+        if sub.imsi not in self.assoc_of and sub.imsi in self.state and self.faults.on('sgs_page_after_detach_lost'):
+            print('SGs: fault: the paging of %s, detached from SGs, sent nowhere' % sub.imsi, flush=True)
+            return True
         if sub.imsi not in self.assoc_of or self.assoc_of[sub.imsi].closed:
             return False
         self.send_paging(sub, service)

@@ -183,7 +183,14 @@ class StatsReporter:
         # A link keeps its BSC's address after it went, as the MSC keeps
         # the peer: a BSC that comes back on a new link is the same peer.
         peers = {repr(link.bsc_addr) for link in self.msc.links if link.bsc_addr is not None}
-        active = sum(1 for link in self.msc.links if link.reset_seen) if msc_reachable(self.msc) else 0
+        if self.msc.faults.on('stat_peers_total_uncounted'):
+            print('StatsD: fault: the RAN peers left out of ran_peers.total', flush=True)
+            peers = set()
+        reachable = msc_reachable(self.msc)
+        if not reachable and self.msc.faults.on('stat_peers_active_while_asp_down'):
+            print('StatsD: fault: the BSCs counted active while the MSC\'s ASP is down at the STP', flush=True)
+            reachable = True
+        active = sum(1 for link in self.msc.links if link.reset_seen) if reachable else 0
         gauges = dict(zip(RAN_PEER_GAUGES, (len(peers), active)))
         gauges.update(self.msc.counters.gauges(self.msc.links))
         return gauges
