@@ -106,6 +106,24 @@ check(kept(live_work, 'late', late) is None, 'a capture read as it was written t
 
 
 # --- the follower: a TCP stream across a cut ----------------------------------------------
+def part_dirs(name):
+    """A part's work and log directories under the scratch, its roles decoding nothing."""
+    work, logs = os.path.join(scratch, name), os.path.join(scratch, name + '-logs')
+    os.makedirs(work)
+    os.makedirs(logs)
+    with open(os.path.join(work, 'roles.json'), 'w') as f:
+        json.dump({'decode_as': []}, f)
+    return work, logs
+
+
+def cutter(work, logs):
+    """The part's capture cutter, its section and interface blocks written."""
+    cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
+    cut.block(capture.SHB, chunks._section('<'), '<')
+    cut.block(capture.IDB, chunks._interface('<', 1), '<')
+    return cut
+
+
 def ip4(src, dst, payload):
     return struct.pack('>BBHHHBBH4s4s', 0x45, 0, 20 + len(payload), 1, 0, 64, 6, 0, bytes(src), bytes(dst)) + payload
 
@@ -129,15 +147,8 @@ plan = [
     ('TC_three', [(5001, 0, SYN, b''), (5001, 1, PSH_ACK, REQ)]),
     ('TC_four', [(5002, 0, SYN, b''), (5002, 1, PSH_ACK, REQ), (5002, 1 + len(REQ), PSH_ACK, REQ)]),
 ]
-work = os.path.join(scratch, 'part')
-logs = os.path.join(scratch, 'logs')
-os.makedirs(work)
-os.makedirs(logs)
-with open(os.path.join(work, 'roles.json'), 'w') as f:
-    json.dump({'decode_as': []}, f)
-cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
-cut.block(capture.SHB, chunks._section('<'), '<')
-cut.block(capture.IDB, chunks._interface('<', 1), '<')
+work, logs = part_dirs('part')
+cut = cutter(work, logs)
 # TC_four runs long: its capture is read as it is written (from LIVE after its start).
 capture.LIVE = 0.0
 live_used = False
@@ -172,14 +183,8 @@ for tc, p in files.items():
 # --- captures that got packets after their close: read again together ----------------------
 # (a peer that closes its side of the test cases' connections minutes later, several at once)
 FIN_ACK = 0x11
-work, logs = os.path.join(scratch, 'late-part'), os.path.join(scratch, 'late-logs')
-os.makedirs(work)
-os.makedirs(logs)
-with open(os.path.join(work, 'roles.json'), 'w') as f:
-    json.dump({'decode_as': []}, f)
-cut = capture.Cutter({'work': work, 'logs': logs, 'interfaces': ['lo']})
-cut.block(capture.SHB, chunks._section('<'), '<')
-cut.block(capture.IDB, chunks._interface('<', 1), '<')
+work, logs = part_dirs('late-part')
+cut = cutter(work, logs)
 for k, tc in enumerate(['TC_a', 'TC_b', 'TC_c']):
     begin = T + 10 * k
     cut.mark(('begin', 'M.' + tc, begin))
@@ -228,11 +233,7 @@ def part_end(name, refuse):
     """Three test cases: the first's capture read as the second runs, the second's waiting for
     that pass as the third runs, then the part's end; refuse: the system does not let a process
     raise a priority back (a user without the privilege), as setpriority then answers."""
-    work, logs = os.path.join(scratch, name), os.path.join(scratch, name + '-logs')
-    os.makedirs(work)
-    os.makedirs(logs)
-    with open(os.path.join(work, 'roles.json'), 'w') as f:
-        json.dump({'decode_as': []}, f)
+    work, logs = part_dirs(name)
     open(gate, 'w').close()
     if os.path.exists(record):
         os.unlink(record)
