@@ -276,6 +276,8 @@ struct IPL4asp__PT_PROVIDER::Impl {
     return true;
   }
 
+  static constexpr int kUdpReceiveBuffer = 4 * 1024 * 1024;
+
   bool apply_options(int fd, Kind k, const OptionList& options, bool listening, std::string& err)
   {
     int one = 1;
@@ -317,6 +319,15 @@ struct IPL4asp__PT_PROVIDER::Impl {
       }
     }
     if (reuse) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (k == Kind::Udp) {
+      // A peer's datagrams wait in the kernel while this process waits for the processor; the
+      // default buffer holds about a hundred, and a loaded machine then drops the rest (a long
+      // table's StatsD reports, an MGCP burst).  Forced past the host's limit where we may.
+      int size = kUdpReceiveBuffer;
+      if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+      }
+    }
     if (k == Kind::Sctp || k == Kind::SctpListen) {
       // Per-message stream and PPID on receipt, and the association, peer
       // address and shutdown notifications that users see as sctpEvent.
