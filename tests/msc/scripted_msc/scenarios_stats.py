@@ -103,6 +103,12 @@ SCENARIOS = [
                                      r'[+]0 while the handlers saw 1 of its event [(]active call '
                                      r'ended by a DISCONNECT[)], expected [+]1 '
                                      r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    Scenario('stat_active_calls_uncounted', 'TC_call_counters_mt', None,
+             'the gauge of the active calls never counting a call',
+             {'TC_call_counters_mt': r'^\[call-active-gauge\] StatsD gauge of the active calls during a '
+                                     r'mobile-terminated call, which is active: 0 in every report since '
+                                     r'the set-up began, expected 1 at least, the call counted [(]no 3GPP '
+                                     r"interface: the MSC's own gauge, MSC_Settings[.]mp_stat_active_calls[)]$"}),
     Scenario('call_counter_mo_setup_twice', 'TC_call_counters_mo', None,
              'a mobile-originated call attempt counted twice',
              {'TC_call_counters_mo': r'^2 deviations: \[call-counters\] StatsD call counters '
