@@ -159,6 +159,8 @@ class Counters:
         if self.msc.faults.on('stat_active_calls_uncounted'):
             # as an MSC whose gauge of the active calls never moves
             calls = 0
+        if self.msc.faults.on('stat_active_nc_ss_uncounted'):
+            ss = 0
         return dict(zip(GAUGES, (calls, ss)))
 
     def sample(self):
