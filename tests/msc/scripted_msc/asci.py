@@ -391,10 +391,14 @@ class GroupCalls:
                     channel = await link.connect(sccp.address(pc=pc), vgcs_vbs_assignment_request(
                         gcr, ci_, rtp, media.call_number, **args))
             if channel is not None:
+                answers = (bytes([VGCS_VBS_ASSIGNMENT_RESULT]), bytes([VGCS_VBS_ASSIGNMENT_FAILURE]))
+                if faults.on('asci_assign_fail_ignored'):
+                    # as an MSC that takes the result alone and gives the call up only
+                    # when its wait for it runs out
+                    print('A: fault: the VGCS/VBS ASSIGNMENT FAILURE of call %d ignored' % ref, flush=True)
+                    answers = answers[:1]
                 result = await channel.recv_first(
-                    lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in
-                    (bytes([VGCS_VBS_ASSIGNMENT_RESULT]), bytes([VGCS_VBS_ASSIGNMENT_FAILURE]))
-                    else None)
+                    lambda i: i[1] if i[0] == 'bssmap' and i[1][:1] in answers else None)
                 if result is not None and result[0] == VGCS_VBS_ASSIGNMENT_RESULT:
                     caller_clear = await self.call(c, sub, control, pd, ref, media, result)
             break

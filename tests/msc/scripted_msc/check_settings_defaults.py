@@ -96,7 +96,7 @@ def _one_name(default):
 STAT_NAMES = [(name, _one_name) for name in (
     'mp_stat_lu_normal', 'mp_stat_lu_periodic', 'mp_stat_lu_attach', 'mp_stat_lu_detach',
     'mp_stat_call_mo_setup', 'mp_stat_call_mt_setup', 'mp_stat_call_active', 'mp_stat_call_complete',
-    'mp_stat_call_incomplete')] + [
+    'mp_stat_call_incomplete', 'mp_stat_active_calls', 'mp_stat_active_nc_ss')] + [
     # Each row's counter, the first field of { "name", "event" }.
     ('mp_stat_counters', lambda default: re.findall(r'\{\s*"((?:[^"]|"")*)"', default))]
 

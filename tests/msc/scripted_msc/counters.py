@@ -156,6 +156,11 @@ class Counters:
                 if st is not None:
                     calls += sum(1 for active in st.calls.values() if active)
                     ss += len(st.ss)
+        if self.msc.faults.on('stat_active_calls_uncounted'):
+            # as an MSC whose gauge of the active calls never moves
+            calls = 0
+        if self.msc.faults.on('stat_active_nc_ss_uncounted'):
+            ss = 0
         return dict(zip(GAUGES, (calls, ss)))
 
     def sample(self):

@@ -169,6 +169,8 @@ class GsupClient:
         # received and decoded: the VLR's counters of them
         self.on_count = on_count or (lambda direction, octets, decoded=None: None)
         self.link = None
+        # whether the texts of the MSC's ID_RESP end in their NUL (ipa.IpaLink.id_nul)
+        self.id_nul = True
 
     async def run(self):
         while True:
@@ -178,6 +180,7 @@ class GsupClient:
                 await asyncio.sleep(0.5)
                 continue
             self.link = ipa.IpaLink(reader, writer, self.log, 'gsup', client=True)
+            self.link.id_nul = self.id_nul
             self.link.send_ccm(bytes([ipa.CCM_PING]))
             async for stream, ext, payload in self.link.frames(IDENTITY):
                 if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:

@@ -44,12 +44,15 @@ def parse_id_get(payload):
     return tags
 
 
-def id_resp(values):
+def id_resp(values, nul=True):
     """ID_RESP: per element, a 2-octet length (tag and text), the tag and the
-    zero-terminated text.  values: list of (tag, text)."""
+    zero-terminated text.  values: list of (tag, text); without nul (a fault)
+    the texts lack their NUL."""
     out = bytes([CCM_ID_RESP])
     for tag, text in values:
         data = text.encode() + b'\0'
+        if not nul:
+            data = data[:-1]
         out += struct.pack('>HB', len(data) + 1, tag) + data
     return out
 
@@ -88,6 +91,8 @@ class IpaLink:
     def __init__(self, reader, writer, log, iface, client=False):
         self.reader, self.writer, self.log, self.iface = reader, writer, log, iface
         self.client = client
+        # whether the texts of our ID_RESP end in their NUL (not under gsup_id_resp_unterminated)
+        self.id_nul = True
         self.peer_identity = {}
         # Called once the peer's ID_RESP is acknowledged: the link is up for user frames.
         self.on_identified = None
@@ -132,7 +137,7 @@ class IpaLink:
             self.send_ccm(bytes([CCM_PONG]))
         elif t == CCM_ID_GET:
             tags = parse_id_get(payload)
-            self.send_ccm(id_resp([(tag, identity.get(tag, '')) for tag in tags]))
+            self.send_ccm(id_resp([(tag, identity.get(tag, '')) for tag in tags], self.id_nul))
             if self.client:
                 self.send_ccm(bytes([CCM_ID_ACK]))
         elif t == CCM_ID_RESP:

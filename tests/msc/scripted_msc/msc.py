@@ -66,6 +66,10 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
         self.gsup = (gsup.GsupClient(hlr[0], hlr[1], log, self.on_gsup,
                                      lambda direction, octets, m=None: self.counters.gsup(direction, octets, m))
                      if hlr else None)
+        if self.gsup is not None and faults.on('gsup_id_resp_unterminated'):
+            # as an MSC that gives the HLR its name without the terminating NUL
+            print('GSUP: fault: the ID_RESP texts without their NUL', flush=True)
+            self.gsup.id_nul = False
         self.gsup_waiters = {}
         # An HLR request whose IMSI did not decode was dropped, the next not yet come (vlr.on_gsup).
         self.gsup_dropped_undecodable = False

@@ -67,6 +67,14 @@ SCENARIOS = [
              'a connection with an empty layer 3 message is kept, never cleared',
              {'TC_cl3_no_payload': r'^Timeout waiting for ClearCommand or SCCP Release. waited '
                                    r'[0-9]+[.][0-9] s, nothing at the head of a queue$'}),
+    # The MSC names itself to the HLR with texts that lack their NUL: the identity the main
+    # component judges when the link comes up, each element its deviation.
+    Scenario('gsup_id_resp_unterminated', 'TC_lu_imsi_noauth_tmsi', None,
+             "the MSC's IPA ID_RESP to the HLR with texts that lack their NUL",
+             {'TC_lu_imsi_noauth_tmsi': r"^2 deviations: \[ipa-id-resp-text\] IPA ID_RESP on the HLR's link: "
+                                        r'element of tag 1 4D53432D[0-9A-F]+ with no NUL, expected a text '
+                                        r"ending in its NUL; \[ipa-id-resp-text\] IPA ID_RESP on the HLR's "
+                                        r'link: element of tag 8 302F302F30 with no NUL'}),
     Scenario('reset_two', 'TC_reset_two', None,
              'only the first link that resets gets its RESET ACKNOWLEDGE',
              {'TC_reset_two': r'^no RESET ACKNOWLEDGE [(]BSSMAP[)] from the MSC at point code 187 '

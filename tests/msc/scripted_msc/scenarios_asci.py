@@ -21,6 +21,13 @@ SCENARIOS = [
                                r'subscriber of BSC 0 [(]GCC/BCC TERMINATION with a failure '
                                r'cause[)]: waiting for CM SERVICE ACCEPT of the voice group call on BSC 0 '
                                r'in f_group_call_accept [(]since [0-9:.]+[)]$'}),
+    # The group channel's VGCS/VBS ASSIGNMENT FAILURE is left unread: the MSC gives the call up
+    # only when its wait for the channel's answer runs out, after the channel's own bound.
+    Scenario('asci_assign_fail_ignored', 'TC_assign_fail', None,
+             "the group channel's VGCS/VBS ASSIGNMENT FAILURE ignored until the MSC's wait for its answer ends",
+             {'TC_assign_fail': r'^the VGCS/VBS ASSIGNMENT FAILURE of the group channel answered by no '
+                                r'CLEAR COMMAND within 3 s: the MSC did not give the call up on it '
+                                r'[(]48[.]008 on the VGCS/VBS assignment, 44[.]068 8[)]'}),
     # The talker's uplink seizure leaves the group channel's connection at the gateway
     # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
     Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,

@@ -103,6 +103,19 @@ SCENARIOS = [
                                      r'[+]0 while the handlers saw 1 of its event [(]active call '
                                      r'ended by a DISCONNECT[)], expected [+]1 '
                                      r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
+    Scenario('stat_active_calls_uncounted', 'TC_call_counters_mt', None,
+             'the gauge of the active calls never counting a call',
+             {'TC_call_counters_mt': r'^\[call-active-gauge\] StatsD gauge of the active calls during a '
+                                     r'mobile-terminated call, which is open: 0 in every report since '
+                                     r'the set-up began, expected 1 at least, it counted [(]no 3GPP '
+                                     r"interface: the MSC's own gauge, MSC_Settings[.]mp_stat_active_calls[)]$"}),
+    Scenario('stat_active_nc_ss_uncounted', 'TC_lu_and_mo_ussd_mo_release', None,
+             'the gauge of the open SS sessions never counting a session',
+             {'TC_lu_and_mo_ussd_mo_release': r'^\[ss-active-gauge\] StatsD gauge of the open SS sessions during '
+                                              r"the mobile's USSD session, which is open: 0 in every report "
+                                              r'since the set-up began, expected 1 at least, it counted [(]no '
+                                              r"3GPP interface: the MSC's own gauge, "
+                                              r'MSC_Settings[.]mp_stat_active_nc_ss[)]$'}),
     Scenario('call_counter_mo_setup_twice', 'TC_call_counters_mo', None,
              'a mobile-originated call attempt counted twice',
              {'TC_call_counters_mo': r'^2 deviations: \[call-counters\] StatsD call counters '
