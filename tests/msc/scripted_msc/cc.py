@@ -183,6 +183,10 @@ def _release(call, cause, timer_name=None):
                                     dtap.cc_cause_overwritten(timer_name)))
     else:
         call.c.send_dtap(dtap.release(call.ti, cause))
+    if call.msc.faults.on('cc_t308_not_started', call.sub.imsi):
+        print('A: fault: no T308 for the RELEASE', flush=True)
+        stop(call)
+        return
     start(call, 'T308')
 
 

@@ -201,6 +201,10 @@ class MtCall(MoCall):
                 if self.msc.faults.on('setup_cnf_no_connected'):
                     print('MNCC: fault: SETUP confirmation without the connected number', flush=True)
                     connected = None
-                self.msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref, connected=connected))
+                speech = False
+                if self.msc.faults.on('setup_cnf_bearer_cap', self.sub.imsi):
+                    print('MNCC: fault: SETUP confirmation with a bearer capability', flush=True)
+                    speech = True
+                self.msc.mncc.send(mncc.signal(mncc.SETUP_CNF, self.callref, connected=connected, speech=speech))
                 return True
         return await super().on_ran(item)

@@ -89,6 +89,12 @@ _REFUSED = (r'^waiting for %s [(]since [0-9:.]+[)], got %s cause #17 on %s: the 
             r'procedure$')
 
 SCENARIOS = [
+    Scenario('lu_mm_failed_unanswered', 'TC_lu_imsi_auth_tmsi_encr_3_1', None,
+             'the update that no permitted algorithm can cipher neither rejected nor released: the VLR '
+             'falls silent',
+             {'TC_lu_imsi_auth_tmsi_encr_3_1': r'^Timeout waiting for LOCATION UPDATING REJECT on BSC 0 in '
+                                               r'f_lu_no_common_a5 [(]since [0-9:.]+[)]; waited 5[.]0 s, '
+                                               r'nothing at the head of a queue$'}),
     # No subscriber: the mobile names only an unknown TMSI.
     Scenario('mm_id_resp_no_identity_kept', 'TC_mm_id_resp_no_identity', None,
              'an IDENTITY RESPONSE that names nobody answered with an MM STATUS #96, the connection kept '

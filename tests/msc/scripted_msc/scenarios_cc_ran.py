@@ -122,6 +122,11 @@ SCENARIOS = [
              'the unanswered RELEASE not repeated: the call released at the first T308 expiry',
              {'TC_cc_t308_expiry': r'^T308: awaited the CC RELEASE repeated at the first T308 '
                                    r'expiry, got CLEAR COMMAND$'}),
+    Scenario('cc_t308_not_started', 'TC_cc_t308_expiry', None,
+             'no T308: the RELEASE that the mobile ignores is neither repeated nor followed by the '
+             "call's release",
+             {'TC_cc_t308_expiry': r'^T308: awaited the CC RELEASE repeated at the first T308 '
+                                   r'expiry, got nothing within 8[.]0* s$'}),
     Scenario('cc_mt_connect_ack', 'TC_cc_mt_connect_ack', 3507,
              "call control's SETUP-COMPLETE request not acknowledged to the mobile",
              {'TC_cc_mt_connect_ack': r'^MT call: awaited CC CONNECT ACKNOWLEDGE after the MNCC '
@@ -145,7 +150,7 @@ SCENARIOS = [
     Scenario('ran_assignment_failure', 'TC_ran_assignment_failure', 3510,
              'the call kept after the ASSIGNMENT FAILURE of the BSS, nothing released',
              {'TC_ran_assignment_failure': r'^ASSIGNMENT FAILURE: awaited the release of the call '
-                                           r'and its connection, got nothing within 8[.]0* s$'}),
+                                           r'and its connection, got nothing within 6[.]0* s$'}),
     # The fault holds for whoever the run has: its run holds TC_ran_assignment_failure alone.
     Scenario('ran_released_before_assignment', 'TC_ran_assignment_failure', None,
              'the call released towards call control and the mobile right after the MNCC SETUP '

@@ -63,6 +63,15 @@ SCENARIOS = [
                                                   r'transaction, expected RELEASE COMPLETE, which ends the '
                                                   r'transaction [(]24[.]080 3[.]6[.]1, 24[.]008 8[.]5[)]: the '
                                                   r'transaction stays open$'}),
+    Scenario('ss_unusable_facility_relayed', 'TC_mo_ss_facility_empty_facility', None,
+             'the FACILITY without a usable Facility relayed to the HLR on its open session, not refused',
+             {'TC_mo_ss_facility_empty_facility': r'^waiting for SS RELEASE COMPLETE with a Reject component, '
+                                                  r'answering the FACILITY whose Facility holds no component, on '
+                                                  r'the open transaction on BSC 0 in f_expect_ss_reject [(]since '
+                                                  r'[0-9:.]+[)], got PROC SS REQUEST .* on GSUP: the MSC relayed '
+                                                  r'to the HLR the FACILITY whose Facility holds no component, on '
+                                                  r'the open transaction, which it must refuse itself [(]24[.]080 '
+                                                  r'3[.]6[.]1[)]$'}),
     Scenario('ss_session_end_missing', 'TC_mo_ss_facility_empty_facility', None,
              "the session towards the HLR of the transaction the MSC refused not ended (the real MSC's)",
              {'TC_mo_ss_facility_empty_facility': r'^\[ss-session-end\] no GSUP PROC-SS request or error with '

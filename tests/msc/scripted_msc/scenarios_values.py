@@ -151,6 +151,10 @@ SCENARIOS = [
                                    r'confirmation: connected number none, expected [0-9]+ [(]the '
                                    r"suite's convention on MNCC, no 3GPP interface: the answering "
                                    r"subscriber's MSISDN"}),
+    Scenario('setup_cnf_bearer_cap', 'TC_lu_and_mt_call', None,
+             'the MNCC SETUP confirmation with a bearer capability, a field its type does not use',
+             {'TC_lu_and_mt_call': r'^\[mncc-unused-fields\] MNCC_SETUP_CNF: bearer_cap [{] transfer := 0, '
+                                   r'.*, expected the fields the message does not use empty'}),
     Scenario('mt_setup_calling_type', 'TC_lu_and_mt_call', None,
              'the MT CC SETUP calling number of unknown type whatever call control gave',
              {'TC_lu_and_mt_call': r'^\[cc-setup-calling-number\] CC SETUP to the mobile: calling '

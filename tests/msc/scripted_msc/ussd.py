@@ -282,6 +282,10 @@ class SsService:
         mo = m['flag'] == 0
         s = self.trans.get((c, m['tid'], mo))
         unusable = m['type'] in (SS_REGISTER, SS_FACILITY) and not m['facility']
+        if unusable and s is not None and m['type'] == SS_FACILITY and \
+                self.msc.faults.on('ss_unusable_facility_relayed'):
+            print('SS: fault: the FACILITY without a usable Facility relayed to the HLR', flush=True)
+            unusable = False
         if unusable and (s is not None or (mo and m['type'] == SS_REGISTER and c.sub is not None)):
             self._refuse_unusable(c, m, s)
         elif s is None and mo and m['type'] == SS_REGISTER and c.sub is not None:

@@ -189,6 +189,10 @@ class Vlr:
         if not await imei.lu_before_hlr(self, c, sub):
             return
         if not await self.mm_common(c, sub):
+            if self.faults.on('lu_mm_failed_unanswered', imsi):
+                print('VLR: fault: no LOCATION UPDATING REJECT after the failed authentication or ciphering',
+                      flush=True)
+                return
             c.send_dtap(dtap.lu_reject(hlr_causes.reject_cause(c)))
             await self.clear(c)
             return
