@@ -21,6 +21,13 @@ SCENARIOS = [
                                r'subscriber of BSC 0 [(]GCC/BCC TERMINATION with a failure '
                                r'cause[)]: waiting for CM SERVICE ACCEPT of the voice group call on BSC 0 '
                                r'in f_group_call_accept [(]since [0-9:.]+[)]$'}),
+    # The broadcast call came up and ended on its TERMINATION REQUEST; the MSC then terminates it
+    # towards the calling subscriber too, with #17 network failure, on the connection it cleared
+    # when the caller moved to the group channel.
+    Scenario('asci_caller_terminated_after_call', 'TC_complete_vbs', None,
+             'a TERMINATION with #17 network failure to the calling subscriber of a call that came up',
+             {'TC_complete_vbs': r'^BCC TERMINATION to the calling subscriber: cause 0x11, expected none: '
+                                 r'the call came up [(]44[.]068 8, 9[.]4[)]$'}),
     # The talker's uplink seizure leaves the group channel's connection at the gateway
     # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
     Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,
