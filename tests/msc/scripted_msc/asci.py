@@ -409,6 +409,10 @@ class GroupCalls:
                 print('A: fault: group call %d terminated with service not subscribed' % ref, flush=True)
                 cause = CAUSE_SERVICE_NOT_SUBSCRIBED
             c.send_dtap(termination(pd, ti, cause))
+        elif faults.on('asci_caller_terminated_after_call'):
+            print('A: fault: the calling subscriber of group call %d sent a TERMINATION after the call' % ref,
+                  flush=True)
+            c.send_dtap(termination(pd, ti, CAUSE_NETWORK_FAILURE))
         if setup_fault:
             # The BSC side is left alone: its handler has ended on the SETUP.
             control = None

@@ -16,6 +16,7 @@ What the policy decides (the behaviour a subscriber's handler expects):
   permitted algorithm needs a classmark the MSC has not got, a CLASSMARK
   REQUEST asks for it first."""
 
+import asyncio
 import hashlib
 import hmac
 
@@ -372,6 +373,9 @@ async def cipher(c):
 
 # What ends the wait for a request without one: the BSC's CLEAR REQUEST.
 _CLEAR_REQUESTED = object()
+# How late the fault cm_serv_clear_request_late answers the BSC's CLEAR REQUEST of an accepted
+# connection: past the suite's 1 s of a clear at once, within its bound of a clear.
+CLEAR_REQUEST_LATE = 2.0
 
 
 async def wait_setup(c, sub, first, timeout=5.0):
@@ -404,4 +408,9 @@ async def wait_setup(c, sub, first, timeout=5.0):
                 c.send_dtap(dtap.cm_serv_reject(cause))
         return None
     got = await c.recv_first(want, timeout)
+    if got is _CLEAR_REQUESTED and msc.faults.on('cm_serv_clear_request_late', sub.imsi):
+        # as an MSC that leaves the request to a timer of its own
+        print('A: fault: the CLEAR REQUEST of the accepted connection answered %.0f s late' % CLEAR_REQUEST_LATE,
+              flush=True)
+        await asyncio.sleep(CLEAR_REQUEST_LATE)
     return None if got is _CLEAR_REQUESTED else got

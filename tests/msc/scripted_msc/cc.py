@@ -70,6 +70,7 @@ class State:
         self.mncc_told = False  # call control already has the call's end
         self.unknown_released = set()  # unknown transactions the MSC sent a RELEASE on
         self.kept = set()  # unknown transactions the MSC keeps (the fault cc_unknown_ti_kept)
+        self.t305_expired = False   # the DISCONNECT left unanswered: the MSC's own RELEASE
 
 
 def _st(call):
@@ -402,7 +403,12 @@ async def on_ran(call, item):
         # release indication, once.
         if t == dtap.CC_RELEASE:
             call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE_COMPLETE))
-        _tell_mncc_released(call, mncc.REL_IND, s.rel_cause)
+        told = mncc.REL_IND
+        if s.t305_expired and _fault(call, 'cc_t305_rel_cnf'):
+            print('MNCC: fault: REL confirmation instead of the indication at the end of T305\'s release',
+                  flush=True)
+            told = mncc.REL_CNF
+        _tell_mncc_released(call, told, s.rel_cause)
         return False
     return None
 
@@ -450,6 +456,10 @@ async def _expired(call, name):
             _release(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
         else:
             _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
+        if _fault(call, 'cc_t303_clear_at_once'):
+            # as an MSC that ends the call with its clearing sent, the mobile's answer unawaited
+            print('A: fault: the connection of the call cleared at once after T303\'s clearing', flush=True)
+            return False
         return True
     if name == 'T313':
         # 5.2.1.6: clearing towards the mobile with #102 (DISCONNECT, 5.4.4);
@@ -466,6 +476,7 @@ async def _expired(call, name):
         return True
     if name == 'T305':
         # 5.4.4.1.1.1: RELEASE with the DISCONNECT's cause.
+        s.t305_expired = True
         _release(call, s.disc_cause)
         return True
     if name == 'T308':

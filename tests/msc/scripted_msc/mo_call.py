@@ -442,8 +442,12 @@ class MoCall:
             print('MNCC: fault: SETUP indication with an empty SDP beside a known RTP address', flush=True)
             return ''
         formats = []
+        pt_twice = self.msc.faults.on('mncc_setup_ind_sdp_pt_twice')
         for v in self.radio_versions():
             f = SPEECH_VERSION_FORMATS.get(v)
+            if f is not None and pt_twice and f[1] == 'GSM-EFR/8000':
+                print('MNCC: fault: SETUP indication offering GSM-EFR under GSM-HR-08\'s payload type', flush=True)
+                f = (SPEECH_VERSION_FORMATS[0x1][0], f[1])
             if f is not None and f not in formats:
                 formats.append(f)
         formats = [(pt, fmt, self.gateway_fmtp(fmt)) for pt, fmt in formats or [(3, 'GSM/8000')]]

@@ -28,6 +28,13 @@ SCENARIOS = [
              {'TC_assign_fail': r'^the VGCS/VBS ASSIGNMENT FAILURE of the group channel answered by no '
                                 r'CLEAR COMMAND within 3 s: the MSC did not give the call up on it '
                                 r'[(]48[.]008 on the VGCS/VBS assignment, 44[.]068 8[)]'}),
+    # The broadcast call came up and ended on its TERMINATION REQUEST; the MSC then terminates it
+    # towards the calling subscriber too, with #17 network failure, on the connection it cleared
+    # when the caller moved to the group channel.
+    Scenario('asci_caller_terminated_after_call', 'TC_complete_vbs', None,
+             'a TERMINATION with #17 network failure to the calling subscriber of a call that came up',
+             {'TC_complete_vbs': r'^BCC TERMINATION to the calling subscriber: cause 0x11, expected none: '
+                                 r'the call came up [(]44[.]068 8, 9[.]4[)]$'}),
     # The talker's uplink seizure leaves the group channel's connection at the gateway
     # sending to the cell alone (sendonly, as at the uplink's release): nobody hears it.
     Scenario('asci_talker_media_not_echoed', 'TC_complete_vgcs', None,

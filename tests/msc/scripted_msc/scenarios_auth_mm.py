@@ -284,6 +284,15 @@ SCENARIOS.append(Scenario(
                                  r"key's CKSN, key re-use off[)]: CIPHER MODE COMMAND without authentication although "
                                  r"the MSC's key re-use is off: the mobile's CKSN 0 named the key of its last "
                                  r'authentication, which the MSC must not take again [(]24[.]008 4[.]3[.]2[.]4[)]$'}))
+# The BSC's CLEAR REQUEST of the accepted connection, on which the mobile asked for nothing,
+# answered late, at a timer of the MSC's own.
+SCENARIOS.append(Scenario(
+    'cm_serv_clear_request_late', 'TC_cm_serv_cksn_reuse', None,
+    "the BSC's CLEAR REQUEST of a connection with no procedure left on it answered 2 s late",
+    {'TC_cm_serv_cksn_reuse': r'^\[clear-request-at-once\] CLEAR COMMAND 2[.][0-9] s after the CLEAR REQUEST '
+                              r'of a connection with no procedure left on it, expected at once, within 1 s: '
+                              r'the request leaves the MSC nothing to wait for, not a guard of its own '
+                              r'[(]48[.]008 3[.]1[.]9[.]1; 25[.]413 8[.]5[.]1[)]$'}))
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',

@@ -160,6 +160,12 @@ SCENARIOS = [
                                    r"expected one naming the core network side's [0-9.]+:[0-9]+ "
                                    r'of its CRCX answer, with the codecs the mobile offers [(]AMR '
                                    r"GSM-EFR GSM GSM-HR-08[)] [(]the suite's convention on MNCC"}),
+    Scenario('mncc_setup_ind_sdp_pt_twice', 'TC_lu_and_mo_call', None,
+             "the MNCC SETUP indication's SDP offering GSM-EFR under GSM-HR-08's payload type",
+             {'TC_lu_and_mo_call': r'^\[mncc-setup-ind-sdp\] MNCC SETUP indication: SDP payload type 111 listed '
+                                   r'twice, expected each codec the mobile offers [(]AMR GSM-EFR GSM '
+                                   r'GSM-HR-08[)] under a payload type of its own [(]the suite.s convention '
+                                   r'on MNCC'}),
     Scenario('mncc_rtp_create_sdp_unspecified', 'TC_lu_and_mt_call', None,
              "the MNCC RTP CREATE answer's SDP naming 0.0.0.0 port 0 beside the right RTP address",
              {'TC_lu_and_mt_call': r'^\[mncc-rtp-address\] MNCC RTP CREATE: SDP media address '

@@ -90,6 +90,17 @@ SCENARIOS = [
                                    r'expiry: cause #102 recovery on timer expiry, expected #18 no '
                                    r"user responding [(]the suite's convention on MNCC, no 3GPP "
                                    r'interface: 24[.]008 5[.]2[.]2[.]3[.]1[)]$'}),
+    Scenario('cc_t303_clear_at_once', 'TC_cc_t303_expiry', None,
+             "the call's connection cleared right after T303's DISCONNECT or RELEASE, the mobile's answer "
+             'unawaited',
+             {'TC_cc_t303_expiry': r'^\[cc-clear-before-answer\] CLEAR COMMAND of the call cleared at T303 '
+                                   r"expiry before the mobile's RELEASE that answered the MSC's clearing "
+                                   r'reached it, expected the MM connection released once the '
+                                   r"mobile's answer ended the clearing, or at T308's second expiry "
+                                   r'[(]24[.]008 5[.]4[.]4[)]$',
+              'TC_cc_t303_expiry/t303-release': r'^\[cc-clear-before-answer\] CLEAR COMMAND of the call '
+                                                r'cleared at T303 expiry before the mobile.s RELEASE '
+                                                r'COMPLETE that answered'}),
     Scenario('cc_end_untold', 'TC_cc_t303_expiry', None,
              'the call that T303 ended released towards the mobile, call control never told',
              {'TC_cc_t303_expiry': r'^T303: awaited an MNCC DISC, REL or REJ indication of the released call '

@@ -26,6 +26,11 @@ SCENARIOS = [
                                                 r'one: ies [(]closest of 2 allowed forms[)]: '
                                                 r"session_id '200001FE'O, expected '20000101'O "
                                                 r'[(]in f_expect_gsup_msg[)]$'}),
+    # The mobile's RELEASE COMPLETE without its optional elements, two octets, dropped: the session
+    # towards the HLR is never ended.
+    Scenario('ss_release_complete_bare_dropped', 'TC_lu_and_mo_ussd_mo_release', None,
+             "the mobile's RELEASE COMPLETE without Cause and Facility dropped, the HLR's session not ended",
+             {'TC_lu_and_mo_ussd_mo_release': r'^Timeout waiting for GSUP message: PROC SS REQUEST'}),
     Scenario('mt_ussd_register_ss_version', 'TC_lu_and_mt_ussd_notification', None,
              "the network's REGISTER with an SS version indicator, which only the mobile's carries",
              {'TC_lu_and_mt_ussd_notification': r'^\[ss-register-no-ss-version\] SS REGISTER to '

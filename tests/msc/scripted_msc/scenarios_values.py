@@ -99,6 +99,14 @@ SCENARIOS = [
                                    r"confirmation, which answers the request [(]the suite's "
                                    r'convention on MNCC, no 3GPP interface: 24[.]008 '
                                    r'5[.]4[.]4[.]1[.]3[)]$'}),
+    Scenario('cc_t305_rel_cnf', 'TC_cc_t305_expiry', None,
+             "MNCC REL confirmation instead of the indication at the end of the call released at T305 after "
+             "call control's DISC request",
+             {'TC_cc_t305_expiry': r"^\[mncc-rel-ind-t305\] MNCC REL confirmation at the end of the call "
+                                   r"released at T305 after call control's DISC request, expected MNCC REL "
+                                   r"indication: call control sent no REL request for a confirmation to "
+                                   r"answer [(]the suite's convention on MNCC, no 3GPP interface: "
+                                   r'24[.]008 5[.]4[.]4[.]1[.]1[.]1[)]$'}),
     # -- numbers --
     Scenario('mncc_calling_ton_unknown', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's calling number of unknown type and plan",

@@ -303,6 +303,10 @@ class SsService:
         elif m['type'] == SS_RELEASE_COMPLETE and s.hlr_unaware:
             self._end(s)
         elif m['type'] == SS_RELEASE_COMPLETE:
+            if len(item[2]) == 2 and self.msc.faults.on('ss_release_complete_bare_dropped', s.sub.imsi):
+                # as an MSC that takes a message of two octets for no SS message
+                print('SS: fault: the RELEASE COMPLETE without elements dropped', flush=True)
+                return True
             end = proc_ss(PROC_SS_REQ, s.sub.imsi, s.sid, STATE_END, m['facility'])
             if self.msc.ss_end_after_clear:
                 asyncio.get_event_loop().call_later(END_AFTER_CLEAR_DELAY, self._hlr, end)
