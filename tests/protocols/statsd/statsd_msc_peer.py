@@ -51,18 +51,21 @@ def send_report(report):
 
 
 def send_datagrams(datagrams, pause=0.0):
-    """Each datagram from the MSC's source address to the suite's StatsD server, `pause`
-    seconds after each; nothing where the suite named no server yet."""
+    """Each datagram from the MSC's source address to the suite's StatsD server, one every
+    `pause` seconds; nothing where the suite named no server yet."""
     with lock:
         target, source = state["target"], state["source"]
     if target is None:
         return
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind((source, 0))
-    for d in datagrams:
+    # Paced by the clock, not by the sleeps: on a loaded machine each sleep overruns, and 400
+    # of them overran the suite's 10 s wait for the command's prompt.
+    start = time.monotonic()
+    for k, d in enumerate(datagrams):
         s.sendto(d, target)
         if pause:
-            time.sleep(pause)
+            time.sleep(max(0.0, start + (k + 1) * pause - time.monotonic()))
     s.close()
 
 
