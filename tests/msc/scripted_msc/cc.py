@@ -152,6 +152,9 @@ def mt_setup(call):
                                       bcap=_mt_data_bcap(call), useruser=getattr(call, 'useruser', None),
                                       redirecting=getattr(call, 'redirecting', None)))
     _st(call).state = N6_CALL_PRESENT
+    if _fault(call, 'cc_t303_not_started'):
+        print('CC: fault: no T303 for the SETUP', flush=True)
+        return
     start(call, 'T303')
 
 

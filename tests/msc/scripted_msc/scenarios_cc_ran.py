@@ -101,6 +101,11 @@ SCENARIOS = [
               'TC_cc_t303_expiry/t303-release': r'^\[cc-clear-before-answer\] CLEAR COMMAND of the call '
                                                 r'cleared at T303 expiry before the mobile.s RELEASE '
                                                 r'COMPLETE that answered'}),
+    # Its run has a guard of every test case below the handler's wait (tests/msc/cc_ran).
+    Scenario('cc_t303_not_started', 'TC_cc_t303_expiry', None,
+             'no T303: the SETUP that the called mobile leaves unanswered never released',
+             {'TC_cc_t303_expiry': r'^T303: awaited CC DISCONNECT or RELEASE with cause #102 [(]recovery on '
+                                   r'timer expiry[)] at T303 expiry, got nothing within 8[.]0* s$'}),
     Scenario('cc_end_untold', 'TC_cc_t303_expiry', None,
              'the call that T303 ended released towards the mobile, call control never told',
              {'TC_cc_t303_expiry': r'^T303: awaited an MNCC DISC, REL or REJ indication of the released call '
