@@ -220,7 +220,7 @@ SCENARIOS = [
              "the call whose CRCX the media gateway refused released towards the mobile alone, "
              "though call control had heard of it",
              {'TC_mt_crcx_ran_reject': r'^no MNCC REL or DISC indication towards call control, '
-                                       r'which knew of the call, within 30[.]0 s of the media '
+                                       r'which knew of the call, within 32[.]0 s of the media '
                                        r"gateway's CRCX error$"}),
     # The paged mobile's connection up, and no SETUP: the MT call's wait for it ends on its own
     # bound, naming the MSC's silence, and no guard runs out.
