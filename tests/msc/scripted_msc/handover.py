@@ -631,18 +631,22 @@ def _request(call, serving, target_cell, required_ies, inter_msc=False):
     return ie_faults.handover_request(call.msc.faults, handover_request(
         call.channel_type, _classmarks(call), serving, target_cell,
         required_ies.get(bssmap.IE_CAUSE, b'\x0c'), aoip=aoip, codecs=codecs,
-        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen, ciphering=_ciphering(call.c)),
+        call_id=call_id, imsi=call.sub.imsi, msc_chosen=msc_chosen, ciphering=_ciphering(call.c, call)),
         inter_msc)
 
 
-def _ciphering(c):
+def _ciphering(c, call=None):
     """The ciphering connection c runs, which a handover of its call carries
     on (48.008 3.2.1.8): (permitted algorithms, Kc, the algorithm identifier
     the BSS chose, Kc128 or None) as auth.cipher left them, or None in
     clear."""
     if not getattr(c, 'ciphered', False) or getattr(c, 'kc', None) is None:
         return None
-    return c.cipher_permitted, c.kc, c.cipher_chosen, getattr(c, 'kc128', None)
+    chosen = c.cipher_chosen
+    if call is not None and call.msc.faults.on('ho_chosen_alg_strongest', call.sub.imsi):
+        print('handover: fault: HANDOVER REQUEST naming the strongest permitted algorithm, not the BSS\'s', flush=True)
+        chosen = auth.best_algorithm(c.cipher_permitted)
+    return c.cipher_permitted, c.kc, chosen, getattr(c, 'kc128', None)
 
 
 def _carry_ciphering(old, new):

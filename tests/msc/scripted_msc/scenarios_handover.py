@@ -115,6 +115,16 @@ SCENARIOS = [
                                  r'[0-9.]+:[0-9]+ of its HANDOVER REQUEST ACKNOWLEDGE within 3 s '
                                  r"of the handover's end [(]48[.]008 3[.]2[.]1[.]10, "
                                  r'3[.]2[.]2[.]102. RFC 3435 2[.]3[.]5[)]$'}),
+    # A call ciphered by A5/1, which the serving BSS chose of A5/1 and A5/3: the faulty variant's
+    # HANDOVER REQUEST names the strongest permitted, A5/3, as the algorithm the call runs; the
+    # handover goes on, to the target and back, each request naming it.
+    Scenario('ho_chosen_alg_strongest', 'TC_ho_inter_bsc_a5_3_bss_a5_1', 3538,
+             "HANDOVER REQUEST naming the strongest permitted algorithm chosen instead of the serving BSS's",
+             {'TC_ho_inter_bsc_a5_3_bss_a5_1': r'^2 deviations: \[handover-request-encryption\] x2 HANDOVER '
+                                               r'REQUEST: Chosen Encryption Algorithm [(]Serving[)] 0x04, expected '
+                                               r'0x02, the algorithm the serving BSS chose in its CIPHER MODE '
+                                               r'COMPLETE [(]48[.]008 3[.]2[.]1[.]8, 3[.]2[.]1[.]32, '
+                                               r'3[.]2[.]2[.]44[)]$'}),
     # The step of a cell list whose first cell has no neighbour and whose second is BSC 1's: the
     # faulty variant refuses the handover at the first cell instead of trying the next.
     Scenario('ho_unknown_first_cell_refused', 'TC_ho_inter_bsc_unknown_cell', None,
