@@ -83,7 +83,7 @@ SCENARIOS = [
              {'TC_lu_imsi_noauth_tmsi': r'^the MSC sent a GSUP UPDATE LOCATION REQUEST of 16 octets that does not '
                                         r'decode, 04010862420200000000F128000A0101: the codec cannot read the '
                                         r'element of IEI 0x28 at octet 12 [(]length 0[)] on GSUP [(]waiting for '
-                                        r'GSUP UpdateLocation request on GSUP in [a-z_]+ [(]since '
+                                        r'GSUP UpdateLocation request on GSUP in f_msc_lu_hlr [(]since '
                                         r'[0-9:.]+[)][)]$'}),
     Scenario('reset_two', 'TC_reset_two', None,
              'only the first link that resets gets its RESET ACKNOWLEDGE',
