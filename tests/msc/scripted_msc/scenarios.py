@@ -75,6 +75,16 @@ SCENARIOS = [
                                         r'element of tag 1 4D53432D[0-9A-F]+ with no NUL, expected a text '
                                         r"ending in its NUL; \[ipa-id-resp-text\] IPA ID_RESP on the HLR's "
                                         r'link: element of tag 8 302F302F30 with no NUL'}),
+    # The MSC's UpdateLocation request that no decoder reads (its IMSI whole, its CN Domain of no
+    # octets): the handler that awaits it is the one its IMSI routes to, and its wait ends naming
+    # the octets and why they were not read, not at its timeout.
+    Scenario('gsup_ul_req_undecodable', 'TC_lu_imsi_noauth_tmsi', None,
+             'an UpdateLocation request to the HLR whose CN Domain has no octets',
+             {'TC_lu_imsi_noauth_tmsi': r'^the MSC sent a GSUP UPDATE LOCATION REQUEST of 16 octets that does not '
+                                        r'decode, 04010862420200000000F128000A0101: the codec cannot read the '
+                                        r'element of IEI 0x28 at octet 12 [(]length 0[)] on GSUP [(]waiting for '
+                                        r'GSUP UpdateLocation request on GSUP in f_msc_lu_hlr [(]since '
+                                        r'[0-9:.]+[)][)]$'}),
     Scenario('reset_two', 'TC_reset_two', None,
              'only the first link that resets gets its RESET ACKNOWLEDGE',
              {'TC_reset_two': r'^no RESET ACKNOWLEDGE [(]BSSMAP[)] from the MSC at point code 187 '

@@ -315,7 +315,13 @@ class Vlr:
         if self.faults.on('gsup_ul_ps_domain', sub.imsi):
             print('GSUP: fault: UpdateLocation request with CN Domain PS', flush=True)
             domain = gsup.CN_DOMAIN_PS
-        return await self.hlr_request(sub.imsi, gsup.ul_req(sub.imsi, domain), timeout)
+        msg = gsup.ul_req(sub.imsi, domain)
+        if self.faults.on('gsup_ul_req_undecodable', sub.imsi):
+            # The IMSI whole, its CN Domain cut to no octets: no decoder reads the request.
+            print('GSUP: fault: UpdateLocation request with a CN Domain of no octets', flush=True)
+            msg = gsup.encode(gsup.UL_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(sub.imsi)), (gsup.IE_CN_DOMAIN, b''),
+                                            (gsup.IE_MSG_CLASS, [gsup.MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+        return await self.hlr_request(sub.imsi, msg, timeout)
 
     async def hlr_request(self, imsi, msg, timeout=10.0):
         """msg to the HLR; its result or error for the IMSI, None when the
