@@ -29,8 +29,9 @@ SCENARIOS = [
              'the HLR refuses the IMEI checked after the update, and the MSC accepts all the same',
              {'TC_lu_imsi_auth_tmsi_check_imei_nack': r'^Expected LU reject BSSAP message, got: '}),
     # The update left after the HLR's result: the wait for the IMEI's IDENTITY REQUEST ends on its
-    # own bound, naming the MSC's silence, and no guard runs out.
-    Scenario('imei_late_left', 'TC_lu_imsi_auth_tmsi_check_imei_err', 5,
+    # own bound, naming the MSC's silence, and no guard runs out.  No subscriber: its run holds the
+    # test case alone.
+    Scenario('imei_late_left', 'TC_lu_imsi_auth_tmsi_check_imei_err', None,
              "the update left after the HLR's UpdateLocation result: neither the IMEI asked nor the mobile "
              'answered',
              {'TC_lu_imsi_auth_tmsi_check_imei_err': r'^Timeout waiting for IDENTITY REQUEST [(]IMEI[)] on BSC 0 in '
