@@ -519,7 +519,12 @@ async def _target_answer(call, new, types):
                 cc.cancel()
             if target in done:
                 return target.result()
-            if back in done:
+            if back in done and call.msc.faults.on('ho_reverted_target_kept', call.sub.imsi):
+                # as an MSC that waits for the target's HANDOVER COMPLETE until its own timer
+                print('handover: fault: HANDOVER FAILURE of the serving BSS ignored, the target awaited',
+                      flush=True)
+                back = loop.create_future()
+            elif back in done:
                 print('handover: HANDOVER FAILURE of the serving BSS: the mobile back on its old channel',
                       flush=True)
                 target.cancel()
