@@ -859,6 +859,9 @@ async def on_required(call, required):
               flush=True)
         cells = cells[:1]
     found = msc.neighbours.lookup(cells)
+    if found is None and msc.faults.on('ho_unknown_cell_unanswered', call.sub.imsi):
+        print('handover: fault: HANDOVER REQUIRED for no neighbour left unanswered', flush=True)
+        return True
     if found is None:
         # 48.008 leaves the cause to the MSC: invalid cell, or as the real MSC no radio resource.
         cause = CAUSE_NO_RADIO_RESOURCE if msc.ho_reject_no_radio_resource else CAUSE_INVALID_CELL
