@@ -263,6 +263,10 @@ async def challenge(msc, c, imsi, vec, umts, ask_hlr, on_mismatch, cksn=None):
     again after the re-synchronisation), as the real MSC's recordings of
     TC_lu_auth_fail_mac and TC_lu_auth_resync_fail_again show."""
     resynced = False
+    if msc.faults.on('auth_never_challenged', imsi):
+        # the HLR's vectors taken and the mobile never challenged: the connection left as it is
+        print('MM: fault: no AUTHENTICATION REQUEST after the HLR\'s vectors', flush=True)
+        await asyncio.Event().wait()
     if cksn is None:
         cksn = new_cksn(c)
     while True:

@@ -519,7 +519,12 @@ async def _target_answer(call, new, types):
                 cc.cancel()
             if target in done:
                 return target.result()
-            if back in done:
+            if back in done and call.msc.faults.on('ho_reverted_target_kept', call.sub.imsi):
+                # as an MSC that waits for the target's HANDOVER COMPLETE until its own timer
+                print('handover: fault: HANDOVER FAILURE of the serving BSS ignored, the target awaited',
+                      flush=True)
+                back = loop.create_future()
+            elif back in done:
                 print('handover: HANDOVER FAILURE of the serving BSS: the mobile back on its old channel',
                       flush=True)
                 target.cancel()
@@ -858,6 +863,9 @@ async def on_required(call, required):
               flush=True)
         cells = cells[:1]
     found = msc.neighbours.lookup(cells)
+    if found is None and msc.faults.on('ho_unknown_cell_unanswered', call.sub.imsi):
+        print('handover: fault: HANDOVER REQUIRED for no neighbour left unanswered', flush=True)
+        return True
     if found is None:
         # 48.008 leaves the cause to the MSC: invalid cell, or as the real MSC no radio resource.
         cause = CAUSE_NO_RADIO_RESOURCE if msc.ho_reject_no_radio_resource else CAUSE_INVALID_CELL

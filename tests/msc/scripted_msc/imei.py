@@ -158,7 +158,12 @@ async def lu_before_hlr(msc, c, sub):
 
 
 async def lu_after_hlr(msc, c, sub):
-    """The late IMEI check; False when the update was refused."""
+    """The late IMEI check; False when the update was refused.  The fault imei_late_left leaves
+    the update there, the IMEI never asked and the mobile never answered (False)."""
+    if due(msc, False) and msc.faults.on('imei_late_left', sub.imsi):
+        print('A: fault: the update of %s left after the HLR\'s result: no IMEI asked, no answer' % sub.imsi,
+              flush=True)
+        return False
     return await _lu_check(msc, c, sub, False, msc.faults.on('check_imei_late_nack', sub.imsi))
 
 

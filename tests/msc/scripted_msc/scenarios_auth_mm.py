@@ -195,11 +195,17 @@ SCENARIOS = [
                                                'CM SERVICE REJECT', 'BSC 0'),
               'TC_iu_lu_and_mo_call': _REFUSED % ('GSUP SendAuthInfo request on GSUP in f_mm_auth',
                                                   'CM SERVICE REJECT', 'RNC 2')}),
-    # No subscriber: the update's wait for the HLR's SendAuthInfo request ends on what the MSC
-    # did instead, at once, or on its own bound where the MSC did nothing; no guard runs out.
+    # No subscriber: the update's wait for the HLR's SendAuthInfo request (once the vectors came,
+    # for the challenge) ends on what the MSC did instead, at once, or on its own bound where the
+    # MSC did nothing; no guard runs out.
     Scenario('lu_never_served', 'TC_lu_imsi_auth_tmsi', None,
              'every LOCATION UPDATING REQUEST taken and left: neither the HLR asked nor the mobile answered',
              {'TC_lu_imsi_auth_tmsi': r'^Timeout waiting for GSUP SendAuthInfo request on GSUP in f_mm_auth '
+                                      r'[(]since [0-9:.]+[)]; waited 5[.]0 s, nothing at the head of a queue$'}),
+    Scenario('auth_never_challenged', 'TC_lu_imsi_auth_tmsi', None,
+             "the HLR's vectors taken and the mobile never challenged: no AUTHENTICATION REQUEST, the "
+             'connection left',
+             {'TC_lu_imsi_auth_tmsi': r'^Timeout waiting for AUTHENTICATION REQUEST on BSC 0 in f_mm_auth '
                                       r'[(]since [0-9:.]+[)]; waited 5[.]0 s, nothing at the head of a queue$'}),
     Scenario('lu_released_at_once', 'TC_lu_imsi_auth_tmsi', None,
              'the connection of every LOCATION UPDATING REQUEST released at once, without a reject or a CLEAR '

@@ -207,6 +207,16 @@ SCENARIOS = [
                                                 r'[(]CLEAR COMMAND[)] [0-9]+[.][0-9] s after the HANDOVER '
                                                 r'FAILURE, expected at once, within 1 s: the refusal '
                                                 r'leaves the MSC nothing to wait for, not its own timer$'}),
+    # The serving BSS's HANDOVER FAILURE after the HANDOVER COMMAND (the mobile back on its old
+    # channel) ignored: the target's connection ended by the MSC's own wait for its HANDOVER
+    # COMPLETE, in each row of the acknowledgement's limits that reached the command.
+    Scenario('ho_reverted_target_kept', 'TC_ho_request_ack_limits', None,
+             "the serving BSS's HANDOVER FAILURE after the HANDOVER COMMAND ignored: the target's connection "
+             "ended by the MSC's own wait for the target's HANDOVER COMPLETE",
+             {'TC_ho_request_ack_limits': r'\[refusal-at-once\] BSSMAP row bssmap-hoack-codec-3 [(].*[)]: the '
+                                          r"target's connection ended [(]CLEAR COMMAND[)] [0-9]+[.][0-9] s after the "
+                                          r'HANDOVER FAILURE of the serving BSS, expected at once, within 1 s: the '
+                                          r'refusal leaves the MSC nothing to wait for, not its own timer'}),
     # The fault holds for whoever the run has: its runs hold the CRCX reject cases alone.
     Scenario('crcx_error_ignored', 'TC_mo_crcx_ran_reject', None,
              "the media gateway's CRCX error ignored: the call released only when the MSC's RTP "

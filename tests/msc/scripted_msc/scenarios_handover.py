@@ -134,4 +134,11 @@ SCENARIOS = [
                                               r'cell is BSC 1.s, a neighbour of the MSC: awaited the HANDOVER '
                                               r'REQUEST to BSC 1, the MSC taking the next cell of the list '
                                               r'[(]48[.]008 3[.]1[.]5[.]1[.]1, 3[.]2[.]1[.]9[)]$'}),
+    # The MSC silent at a HANDOVER REQUIRED whose cells no neighbour covers: the wait for its
+    # refusal ends on its own bound, naming the MSC's silence, and no guard runs out.
+    Scenario('ho_unknown_cell_unanswered', 'TC_ho_inter_bsc_unknown_cell', None,
+             'a HANDOVER REQUIRED whose cells no neighbour covers left unanswered',
+             {'TC_ho_inter_bsc_unknown_cell': r'^Timeout waiting for HANDOVER REQUIRED REJECT on BSC 0 in '
+                                              r'f_tc_ho_inter_bsc_unknown_cell [(]since [0-9:.]+[)]; waited '
+                                              r'5[.]0 s, nothing at the head of a queue$'}),
 ]

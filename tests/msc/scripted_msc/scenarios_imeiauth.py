@@ -28,6 +28,15 @@ SCENARIOS = [
     Scenario('check_imei_late_nack', 'TC_lu_imsi_auth_tmsi_check_imei_nack', 5,
              'the HLR refuses the IMEI checked after the update, and the MSC accepts all the same',
              {'TC_lu_imsi_auth_tmsi_check_imei_nack': r'^Expected LU reject BSSAP message, got: '}),
+    # The update left after the HLR's result: the wait for the IMEI's IDENTITY REQUEST ends on its
+    # own bound, naming the MSC's silence, and no guard runs out.  No subscriber: its run holds the
+    # test case alone.
+    Scenario('imei_late_left', 'TC_lu_imsi_auth_tmsi_check_imei_err', None,
+             "the update left after the HLR's UpdateLocation result: neither the IMEI asked nor the mobile "
+             'answered',
+             {'TC_lu_imsi_auth_tmsi_check_imei_err': r'^Timeout waiting for IDENTITY REQUEST [(]IMEI[)] on BSC 0 in '
+                                                     r'f_mm_imei_common [(]since [0-9:.]+[)]; waited 5[.]0 s, '
+                                                     r'nothing at the head of a queue$'}),
     Scenario('check_imei_early_nack', 'TC_lu_imsi_auth_tmsi_check_imei_early_nack', None,
              'the HLR refuses the IMEISV checked before authentication, and the MSC accepts all the same',
              {'TC_lu_imsi_auth_tmsi_check_imei_early_nack': r'^Expected LU reject BSSAP message, '

@@ -4,6 +4,7 @@ does not know (its IMSI is no index of the suite's, so its fault applies to
 every such refusal); and the refusal of a REGISTER or FACILITY whose Facility
 holds no component, which must end the transaction."""
 from scenarios import Scenario
+import timer_faults
 
 # Reasons that several fault runs share.
 _SS_GUARD_CAUSE_LENGTH_PAST_END = (r'^\[element-coding\] DTAP SS RELEASE COMPLETE: Cause [(]IEI '
@@ -31,6 +32,13 @@ SCENARIOS = [
     Scenario('ss_release_complete_bare_dropped', 'TC_lu_and_mo_ussd_mo_release', None,
              "the mobile's RELEASE COMPLETE without Cause and Facility dropped, the HLR's session not ended",
              {'TC_lu_and_mo_ussd_mo_release': r'^Timeout waiting for GSUP message: PROC SS REQUEST'}),
+    # The MSC's paging of a session the HLR opens given up at half its expiry: the ProcessSS error
+    # judged against MSC_Settings.mp_msc_paging_expiry.
+    Scenario('ss_paging_early', 'TC_proc_ss_paging_fail', None,
+             "the paging of a session the HLR opens given up after 5 s instead of the MSC's paging expiry",
+             {'TC_proc_ss_paging_fail': '^' + timer_faults.reason(
+                 'early', 'the paging expiry', 'the ProcessSS error', 'the PAGING', 10.0,
+                 'mp_msc_paging_expiry') + '$'}),
     Scenario('mt_ussd_register_ss_version', 'TC_lu_and_mt_ussd_notification', None,
              "the network's REGISTER with an SS version indicator, which only the mobile's carries",
              {'TC_lu_and_mt_ussd_notification': r'^\[ss-register-no-ss-version\] SS REGISTER to '

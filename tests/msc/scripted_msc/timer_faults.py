@@ -5,9 +5,9 @@ MSC act outside the window around the value its setting gives, and names the tim
 it took (the deviation timer-expiry-time).  Each part of the MSC asks here where
 it starts the timer: auth_mm.py for T3250, T3260 and T3270, cc.py for T303,
 T305, T308 and T313, mt_call.py for T310, sgs.py for Ts11, mgcp.py for its wait for the media gateway's
-answer (mgcp_response_timer).  The scenarios are in the
-scenario file of each timer's area (scenarios_auth_mm.py, scenarios_cc_ran.py,
-scenarios_sgs_reset.py)."""
+answer (mgcp_response_timer), ussd.py for the paging of a session the HLR opens (ss_paging).  The
+scenarios are in the scenario file of each timer's area (scenarios_auth_mm.py, scenarios_cc_ran.py,
+scenarios_sgs_reset.py, scenarios_ussd.py)."""
 
 EARLY = 0.5
 LATE = 2.0

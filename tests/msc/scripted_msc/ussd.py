@@ -20,6 +20,7 @@ import bssmap
 import dtap
 import gsup
 import sms
+import timer_faults
 
 PD_SS = 0x0B
 CM_SERVICE_SS = 8
@@ -519,7 +520,8 @@ class SsService:
             return
         self.msc.paging_waiters[imsi] = self._paged
         self.msc.page(sub, for_call=False)
-        s.paging = asyncio.get_running_loop().call_later(PAGING_WAIT, self._paging_failed, s)
+        wait = timer_faults.seconds(self.msc.faults, 'ss_paging', PAGING_WAIT, imsi)
+        s.paging = asyncio.get_running_loop().call_later(wait, self._paging_failed, s)
 
     def vty_notify(self, imsi, level, text):
         """The VTY's "subscriber imsi IMSI ussd-notify LEVEL TEXT": a notification on the
