@@ -418,8 +418,9 @@ _HANDLER = re.compile(r'PARALLEL Initializing variables, timers and ports of com
                       r'BSC_ConnectionHandler\.BSC_ConnHdlr\b')
 
 
-def _log_events(path, k, got):
-    """Appends the file's lines of this module to got as (stamp, k, n, line) and returns what
+def _log_events(path, k, got, clock):
+    """Appends the file's lines of this module to got as (stamp, k, n, line), the stamp read by
+    clock (reader.Clock), and returns what
     happened to the messages of the MSC that its component decoded and to those it queued:
     ([indexes of got] of the messages it dropped for an ended handler, {component: [[indexes of
     got] of a message sent to it]}, {component: [(port, id)] of the messages it queued from
@@ -433,7 +434,7 @@ def _log_events(path, k, got):
                 if 'SUITE-' in line or 'Test case ' in line:
                     if 'SUITE-RX|' in line:
                         pending.append(len(got))
-                    got.append((reader.stamp(line) or 0.0, k, n, line))
+                    got.append((clock.stamp(line) or 0.0, k, n, line))
                 elif 'PORTEVENT' in line:
                     m = _TOOK.search(line)
                     if m:
@@ -526,12 +527,17 @@ def _kept_unjudged(events, got):
 def case_lines(paths, name=''):
     """[(test case, lines)] of the component logs of one executor run, not merged: their
     lines of this module and the "started" lines of the test cases in the order of their
-    time stamps, cut at each start (lines before the first under name).  The line of a
-    message that no handler took, its handler having ended, is an AfterEnd."""
+    time stamps, cut at each start (lines before the first under name; a run past midnight
+    counts on into the next day, each file's first stamp taken within half a day of the first
+    file's).  The line of a message that no handler took, its handler having ended, is an
+    AfterEnd."""
     got, events = [], []
+    near = None
     for k, path in enumerate(paths):
         m = _COMPONENT.search(os.path.basename(path))
-        events.append((int(m.group(1)) if m else None, _log_events(path, k, got)))
+        clock = reader.Clock(near)
+        events.append((int(m.group(1)) if m else None, _log_events(path, k, got, clock)))
+        near = near if near is not None else clock.first
     for i in _untaken(events) | _kept_unjudged(events, got):
         s, k, n, line = got[i]
         got[i] = (s, k, n, AfterEnd(line))

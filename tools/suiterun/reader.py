@@ -482,6 +482,34 @@ def stamp(line, day=None):
     return t.timestamp()
 
 
+DAY = 86400.0
+
+
+class Clock:
+    """The times of one log file's lines, read in the file's order.  A stamp without a date is
+    taken on the day that puts it nearest the line before: the executor of a CTest run logs the
+    time of day alone, and a run that goes on past midnight goes back by nearly a day there,
+    which is the next day.  near: a time the file's first stamp lies within half a day of (the
+    first stamp of another file of the same run); none: the first stamp counts on today."""
+
+    def __init__(self, near=None):
+        self.last = near
+        self.first = None
+
+    def stamp(self, line):
+        """The line's time (as stamp), None for a line without one."""
+        m = STAMP.match(line)
+        if not m:
+            return None
+        t = stamp(line)
+        if not m.group(1) and self.last is not None:
+            t += round((self.last - t) / DAY) * DAY
+        self.last = t
+        if self.first is None:
+            self.first = t
+        return t
+
+
 def finished(line):
     """(test case, verdict, reason as the line quotes it or None) of a line that tells a
     test case's end, None for another."""

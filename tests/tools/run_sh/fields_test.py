@@ -458,6 +458,27 @@ check(sorted(re.search(r'\|\d+#(\d+)\|', l).group(1) for l in after) == ['82'],
       'an alert kept for an ended handler is after its end where no check of another component judged it, not '
       'where the main component did: %s' % after)
 
+# A CTest run's time-only stamps past midnight: the SMPP emulation (13) takes an alert_notification
+# before midnight and sends it to handler 20, which judges it at its end after midnight.  Both lines
+# are the test case's, which ends after midnight; the next test case's line stays its own.
+N = '%s PORTEVENT '
+mtc = ['23:59:58.000000 TESTCASE Test case TC_a started.', '00:00:03.000000 TESTCASE Test case TC_a finished. '
+       'Verdict: pass', '00:00:04.000000 TESTCASE Test case TC_b started.',
+       '00:00:05.000000 USER "SUITE-COMPARED|smpp-alert-notification-source|SMPP|99|v:source_addr"']
+smpp = [N % '23:59:59.500000' + 'Receive operation on port SMPP_PORT succeeded, message from system(): ...',
+        ided(ALERT, 1, 83).replace(STAMP, '23:59:59.500000 '),
+        N % '23:59:59.500100' + 'Sent on SMPP_CLIENT to TC_a0(20) @SMPP_Types.SMPP_PDU : { }']
+hdlr = ['23:59:58.500000 PARALLEL Initializing variables, timers and ports of component type '
+        'BSC_ConnectionHandler.BSC_ConnHdlr inside testcase TC_a.',
+        N % '23:59:59.600000' + 'Message enqueued on SMPP from MSC_Test-SMPP(13) @SMPP_Types.SMPP_PDU : { } id 1',
+        N % '00:00:01.000000' + 'Receive operation on port SMPP succeeded, message from MSC_Test-SMPP(13): { }',
+        N % '00:00:01.000000' + 'Message with id 1 was extracted from the queue of SMPP.',
+        '00:00:01.000100 USER "SUITE-COMPARED|smpp-alert-notification-source|SMPP|83|v:source_addr"']
+cases, after = component_cases((('mtc', mtc), ('13', smpp), ('20', hdlr)))
+check([(tc, [re.search(r'\|(\d+)\|', l.replace('#', '|')).group(1) for l in lines]) for tc, lines in cases] ==
+      [('TC_a', ['1', '83']), ('TC_b', ['99'])] and not after,
+      'a run past midnight: the alert and its judgement in the test case that ran them: %s' % cases)
+
 # --- the messages a check refused whole --------------------------------------------------------
 # Two CLEAR COMMANDs of one test case: a check compared the cause of the first; the second came where
 # another message was waited for and the check refused it whole, its fields counted apart.

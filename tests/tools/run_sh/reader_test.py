@@ -106,6 +106,15 @@ check(reader.finished(END) == ('TC_a', 'fail', '"no; x"') and
 check(reader.STARTED.search('10:21:09.1 mtc Test case TC_a started.').group(1) == 'TC_a' and
       abs(reader.stamp(END) - reader.stamp('2026/Dec/30 10:21:09.000000 x')) - 0.123456 < 1e-6 and
       reader.stamp('no stamp') is None, 'a started line and a time stamp read')
+# A CTest run's time-only stamps past midnight count on into the next day, in one file and in
+# another file whose first stamp is taken near the first file's; a dated stamp stays as it is.
+c, d = reader.Clock(), None
+a = [c.stamp('23:59:59.900000 x'), c.stamp('00:00:00.100000 x'), c.stamp('00:00:00.050000 x')]
+d = reader.Clock(a[0])
+b = [d.stamp('00:00:01.000000 x'), d.stamp('2026/Dec/30 10:21:09.000000 x')]
+check([round(t - a[0], 2) for t in a[1:] + b[:1]] == [0.2, 0.15, 1.1] and
+      b[1] == reader.stamp('2026/Dec/30 10:21:09.000000 x') and c.stamp('no stamp') is None,
+      'stamps past midnight count on: %s %s' % (a, b))
 # tshark's rows of a capture: one dict a frame, every field asked for there.
 pcap = os.path.join(sys.argv[1], 'tests', 'msc', 'traces', 'recordings', 'a-location-update.pcap')
 if os.path.exists(pcap):
