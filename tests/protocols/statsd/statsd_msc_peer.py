@@ -10,6 +10,8 @@ Besides the VTY of vty_peer.py it knows:
   test queue <text>           -> queues one report; "\\n" in the text is a line end
   test send <text>            -> sends one report at once, unasked, as the MSC's
                                  own reporting interval does
+  test ahead <text>           -> one such report that the next "stats report" overtakes:
+                                 sent just before the report that answers it
   test queue-js <metric>...   -> queues one report that js/send.js encodes
                                  (<name>:<kind>:<value>, kind c, g, ms or s)
   test burst <n> <lines>      -> sends at once n datagrams of <lines> counter lines each
@@ -19,7 +21,7 @@ Besides the VTY of vty_peer.py it knows:
                                  at that pace a loaded machine that holds the checker
                                  back for a moment does not fill the socket's buffer
   test resets                 -> the number of "stats reset" seen
-  test clear                  -> forgets target, source, queue and count
+  test clear                  -> forgets target, source, queues and count
                                  (the peer outlives one test case)
 """
 import os
@@ -33,7 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 import vty_peer  # noqa: E402
 
 lock = threading.Lock()
-state = {"target": None, "source": "127.0.0.1", "queue": [], "resets": 0}
+state = {"target": None, "source": "127.0.0.1", "queue": [], "ahead": [], "resets": 0}
 
 
 JS_SENDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "js", "send.js")
@@ -77,6 +79,9 @@ def extra(cmd):
     if cmd == "stats report":
         with lock:
             report = state["queue"].pop(0) if state["queue"] else None
+            ahead, state["ahead"] = state["ahead"], []
+        for own in ahead:
+            send_report(own)
         if report is not None:
             send_report(report)
         return ""
@@ -100,6 +105,10 @@ def extra(cmd):
     if words[1] == "send":
         send_report(words[2].replace("\\n", "\n"))
         return ""
+    if words[1] == "ahead":
+        with lock:
+            state["ahead"].append(words[2].replace("\\n", "\n"))
+        return ""
     if words[1] == "queue-js":
         with lock:
             state["queue"].append(words[2].split())
@@ -116,7 +125,7 @@ def extra(cmd):
         return ""
     if words[1] == "clear":
         with lock:
-            state.update({"target": None, "source": "127.0.0.1", "queue": [], "resets": 0})
+            state.update({"target": None, "source": "127.0.0.1", "queue": [], "ahead": [], "resets": 0})
         return ""
     if words[1] == "resets":
         with lock:
