@@ -85,6 +85,13 @@ def ul_req(imsi, domain=CN_DOMAIN_CS):
                            (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
 
 
+def ul_req_undecodable(imsi):
+    """An UpdateLocation request that no decoder reads: the IMSI whole, its CN Domain cut to no
+    octets."""
+    return encode(UL_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, b''),
+                           (IE_MSG_CLASS, [MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+
+
 def sai_req(imsi, domain=CN_DOMAIN_CS):
     # The message class as in every request of subscriber management, as a real MSC sends it.
     return encode(SAI_REQ, [(IE_IMSI, imsi_tbcd(imsi)), (IE_CN_DOMAIN, [domain]),

@@ -11,6 +11,7 @@ import call_waiting
 import cc as call_control
 import dtap
 import dtap_faults
+import gsup
 import handover
 import ie_faults
 import mgcp
@@ -654,6 +655,10 @@ class MoCall:
             print('MGCP: fault: the CRCX error ignored until timer X2 (%g s) expires' % self.msc.mgw_x2,
                   flush=True)
             await asyncio.sleep(self.msc.mgw_x2)
+        if self.crcx_refused and self.msc.faults.on('crcx_error_gsup_undecodable') and self.msc.gsup:
+            print('GSUP: fault: an UpdateLocation request that does not decode, as the call whose CRCX was '
+                  'refused is released', flush=True)
+            self.msc.gsup.send(gsup.ul_req_undecodable(self.sub.imsi))
         if self.crcx_refused and self.msc.faults.on('crcx_error_cc_unreleased'):
             print('MGCP: fault: the call whose CRCX was refused released towards the mobile alone, '
                   'call control never told', flush=True)

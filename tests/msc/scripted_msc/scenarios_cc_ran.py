@@ -232,6 +232,15 @@ SCENARIOS = [
              {'TC_mt_crcx_ran_reject': r'^no MNCC REL or DISC indication towards call control, '
                                        r'which knew of the call, within 32[.]0 s of the media '
                                        r"gateway's CRCX error$"}),
+    # A GSUP message that does not decode while the call is released: the wait for the release
+    # ends at it, naming it, as a wait on GSUP would.
+    Scenario('crcx_error_gsup_undecodable', 'TC_mt_crcx_ran_reject', None,
+             "an UpdateLocation request that does not decode, sent as the call whose CRCX the media "
+             "gateway refused is released",
+             {'TC_mt_crcx_ran_reject': r'^the MSC sent a GSUP UPDATE LOCATION REQUEST of 16 octets that does '
+                                       r'not decode, [0-9A-F]+: the codec cannot read the element of IEI 0x28 '
+                                       r'at octet 12 [(]length 0[)] on GSUP while the call was released after '
+                                       r"the media gateway's CRCX error$"}),
     # The paged mobile's connection up, and no SETUP: the MT call's wait for it ends on its own
     # bound, naming the MSC's silence, and no guard runs out.
     Scenario('mt_setup_never_sent', 'TC_mt_crcx_ran_reject', None,

@@ -319,8 +319,7 @@ class Vlr:
         if self.faults.on('gsup_ul_req_undecodable', sub.imsi):
             # The IMSI whole, its CN Domain cut to no octets: no decoder reads the request.
             print('GSUP: fault: UpdateLocation request with a CN Domain of no octets', flush=True)
-            msg = gsup.encode(gsup.UL_REQ, [(gsup.IE_IMSI, gsup.imsi_tbcd(sub.imsi)), (gsup.IE_CN_DOMAIN, b''),
-                                            (gsup.IE_MSG_CLASS, [gsup.MSG_CLASS_SUBSCRIBER_MANAGEMENT])])
+            msg = gsup.ul_req_undecodable(sub.imsi)
         return await self.hlr_request(sub.imsi, msg, timeout)
 
     async def hlr_request(self, imsi, msg, timeout=10.0):
