@@ -264,7 +264,9 @@ def part_end(name, refuse):
         cut.discard()
     with open(record) as f:
         started = [int(line) for line in f if line.strip()]
-    check(started[:2] == [chart.LOW, chart.LOW] and started[2:] in ([], [OWN]),
+    # (a nice of its own counts from this process's: a run started under nice has it capped)
+    low = min(OWN + chart.LOW, 19)
+    check(started[:2] == [low, low] and started[2:] in ([], [OWN]),
           '%s: the readings beside the test cases below their priority, the end\'s own at its priority '
           '(%d), in one pass at most: %s' % (name, OWN, started))
     # (a reading left below the end's priority never reads here: its captures would keep no rows)
