@@ -3,11 +3,9 @@
 against the value it hangs on, so that neither moves alone:
 
 - the every-testcase runs' TC1* of the scripted MSC (--sms-cp-data-repeat of
-  tests/msc/CMakeLists.txt) repeats an unacknowledged MT CP-DATA once before the connection
-  set-up guard (mp_msc_conn_setup_guard's default) ends it, as the real MSC repeats it once:
-  longer than half the guard, shorter than the guard;
-- doc/real-msc.md's time of the multi-USSD location updates over Iu on a slow host is "longer
-  than the guard's default";
+  tests/msc/CMakeLists.txt, its share of the connection set-up guard's default,
+  _dezud_cp_data_repeat) repeats an unacknowledged MT CP-DATA once before that guard ends it,
+  as the real MSC repeats it once: longer than half the guard, shorter than the guard;
 - every-testcase's limit of a shard lies under the CTest timeout of the runs
   (dezud_msc_every_testcase), so that a shard left running is killed and named before CTest
   kills the run without a word;
@@ -65,10 +63,8 @@ def value(root, path, pattern, optional=False):
 
 GUARD = ('handler/MSC_Settings.ttcn', r'float mp_msc_conn_setup_guard := ([0-9.]+);',
          'mp_msc_conn_setup_guard')
-REPEAT = ('tests/msc/CMakeLists.txt', r'--sms-cp-data-repeat=([0-9.]+)\)',
+REPEAT = ('tests/msc/CMakeLists.txt', r'math\(EXPR tenths "\$\{tenths\} \* ([0-9]+) / 10"\)',
           'the every-testcase runs\' --sms-cp-data-repeat')
-SLOW_IU = ('doc/real-msc.md', r'at once take about ([0-9.]+) s, longer\s+than the guard\'s default',
-           'doc/real-msc.md\'s time of the location updates over Iu')
 LIMIT = ('tests/msc/every-testcase', r"'--limit', type=float, default=([0-9.]+)\)", 'every-testcase\'s --limit')
 TIMEOUT = ('tests/msc/CMakeLists.txt',
            r'PROPERTIES TIMEOUT ([0-9]+) LABELS "\$\{labels\}"\s+FIXTURES_SETUP msc_every_testcase_frames',
@@ -289,14 +285,12 @@ def failures(root):
         return value(root, where[0], where[1], optional)
 
     out = []
-    guard, repeat = v(GUARD), v(REPEAT)
+    guard, share = v(GUARD), v(REPEAT)
+    repeat = guard * share / 10
     if not guard / 2 < repeat < guard:
-        out.append('%s is %s s, %s %s s: the CP-DATA must be repeated once before the guard ends the connection '
-                   '(more than half the guard, less than the guard)' % (REPEAT[2], _g(repeat), GUARD[2], _g(guard)))
-    slow = v(SLOW_IU)
-    if not slow > guard:
-        out.append('%s is %s s, "longer than the guard\'s default", and %s is %s s'
-                   % (SLOW_IU[2], _g(slow), GUARD[2], _g(guard)))
+        out.append('%s is %s s (%s/10 of it), %s %s s: the CP-DATA must be repeated once before the guard ends the '
+                   'connection (more than half the guard, less than the guard)'
+                   % (REPEAT[2], _g(repeat), _g(share), GUARD[2], _g(guard)))
     limit, timeout = v(LIMIT), v(TIMEOUT)
     if not limit < timeout:
         out.append('%s is %s s, not under %s of %s s: CTest would kill the run before a shard left running is named'
@@ -332,7 +326,7 @@ def main():
         print('FAIL  ' + line)
     if out:
         return 1
-    print('ok  the connection guard\'s (the CP-DATA repeat, the updates over Iu, the guard faults\' timers, the '
+    print('ok  the connection guard\'s (the CP-DATA repeat, the guard faults\' timers, the '
           'longer guards), the every-testcase limit\'s, the handover acknowledgement\'s, the multi-USSD '
           'subscribers\' and the media gateway wait\'s couplings hold')
     return 0

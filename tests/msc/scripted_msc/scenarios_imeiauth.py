@@ -7,15 +7,22 @@ check, as the late one's applies only to subscriber 5.  Likewise both
 silent-call test cases use subscriber 30: the fault of a silent call started
 beside an active connection applies to every subscriber, and so do the
 ciphering's, whose test cases walk tables or share a subscriber."""
+import re
+
 from scenarios import Scenario
+import switches
+
+# The connection set-up guard of CI's runs: the scripted MSC's default, the suite's setting's.
+_GUARD = next(s.default for s in switches.SWITCHES if s.option == '--conn-guard')
+
 
 def _silent_cleared(secs):
     """The reason of a silent call's connection that the MSC cleared before the stop, secs
     (a pattern of the whole seconds) after its paging response."""
     return (r"^the silent call's connection cleared by the MSC [(]CLEAR COMMAND[^)]*[)] %s[.][0-9] s after its "
             r'PAGING RESPONSE, before `silent-call stop`: a silent call holds the connection until it is '
-            r"stopped, past the MSC's connection set-up guard [(]MSC_Settings[.]mp_msc_conn_setup_guard 5 s[)]$"
-            % secs)
+            r"stopped, past the MSC's connection set-up guard [(]MSC_Settings[.]mp_msc_conn_setup_guard %s s[)]$"
+            % (secs, re.escape('%g' % _GUARD)))
 
 
 # The location update's CIPHER MODE COMMAND of a call ciphered after a GSM authentication, A5/3
@@ -101,15 +108,15 @@ SCENARIOS = [
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
              {'TC_silent_call_start_stop': _silent_cleared('0')}),
-    # The silent call's connection held only until the MSC's connection set-up guard (5 s in
+    # The silent call's connection held only until the MSC's connection set-up guard (_GUARD in
     # CI's runs): the hold past the guard names when the clear came.  No subscriber: the fault
     # holds for whoever the run has, the silent call started once the active connection is
     # gone too.
     Scenario('silent_call_cleared_at_guard', 'TC_silent_call_start_stop', None,
              "a silent call's connection cleared at the MSC's connection set-up guard, before the call is "
              "stopped",
-             {'TC_silent_call_start_stop': _silent_cleared('[45]'),
-              'TC_silent_call_active_conn': _silent_cleared('[45]')}),
+             {'TC_silent_call_start_stop': _silent_cleared('(%d|%d)' % (int(_GUARD) - 1, int(_GUARD))),
+              'TC_silent_call_active_conn': _silent_cleared('(%d|%d)' % (int(_GUARD) - 1, int(_GUARD)))}),
     Scenario('silent_call_active_conn', 'TC_silent_call_active_conn', None,
              'a silent call is started although the subscriber has a connection',
              {'TC_silent_call_active_conn': r'^The MSC initiated silent call despite an active '
