@@ -374,9 +374,14 @@ class GroupCalls:
             control = await link.connect(sccp.address(pc=pc), vgcs_vbs_setup(setup_gcr))
             if control is None or setup_fault:
                 break
+            setup_answers = (bytes([VGCS_VBS_SETUP_ACK]), bytes([VGCS_VBS_SETUP_REFUSE]))
+            if faults.on('asci_setup_refuse_ignored'):
+                # as an MSC that takes the acknowledgement alone and gives the call up only
+                # when its wait for it runs out
+                print('A: fault: the VGCS/VBS SETUP REFUSE of call %d ignored' % ref, flush=True)
+                setup_answers = setup_answers[:1]
             answer = await control.recv_first(
-                lambda i: i[1][0] if i[0] == 'bssmap' and i[1][:1] in
-                (bytes([VGCS_VBS_SETUP_ACK]), bytes([VGCS_VBS_SETUP_REFUSE])) else None)
+                lambda i: i[1][0] if i[0] == 'bssmap' and i[1][:1] in setup_answers else None)
             if answer == VGCS_VBS_SETUP_ACK:
                 # As a real MSC does: the calling subscriber holds the uplink
                 # from the start, and the group channel gets its media at the
@@ -508,7 +513,12 @@ class GroupCalls:
                     print('MGCP: fault: the group channel not put into conference echo for the talker', flush=True)
                     continue
                 media.modify('confecho')
-        control.send_dtap(termination(pd, 0, CAUSE_NORMAL))
+        control_ti = 0
+        if self.msc.faults.on('asci_termination_other_ti'):
+            print('A: fault: the TERMINATION of group call %d on transaction 1 of the control link' % ref,
+                  flush=True)
+            control_ti = 1
+        control.send_dtap(termination(pd, control_ti, CAUSE_NORMAL))
         return caller_clear
 
 
@@ -550,6 +560,9 @@ class GroupMedia:
         """MDCX to mode, with the BSS's RTP address once an AoIP address in
         ies gave it."""
         if self.conn is None:
+            return
+        if self.msc.faults.on('asci_group_media_unmodified'):
+            print('MGCP: fault: the group call\'s connection not modified to %s' % mode, flush=True)
             return
         if ies and bssmap.IE_AOIP_TLA in ies:
             try:

@@ -125,6 +125,9 @@ def note_classmark_update(c, item):
     and classmark 3."""
     if item[0] != 'bssmap' or item[1][:1] != bytes([bssmap.CLASSMARK_UPDATE]):
         return
+    if c.link.msc.faults.on('ho_classmark_update_ignored', c.sub.imsi if c.sub else None):
+        print('handover: fault: the classmarks of a CLASSMARK UPDATE not kept', flush=True)
+        return
     try:
         ies = elements(item[1])
     except ValueError:
@@ -674,8 +677,8 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         print('handover: fault: the other MSC named without its terminating zero', flush=True)
         named = remote[:-1]
     try:
-        msc.gsup.send(e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
-                                _request(call, serving, target_cell, ies, inter_msc=True)))
+        _send_prepare(msc, imsi, e_message(E_PREPARE_HANDOVER_REQUEST, imsi, LOCAL_NAME, named,
+                                           _request(call, serving, target_cell, ies, inter_msc=True)))
         res = await _e_recv(queue, [E_PREPARE_HANDOVER_RESULT, E_PREPARE_HANDOVER_ERROR], T_TARGET)
         if res and msc.faults.on('ho_inter_msc_result_ignored'):
             print('handover: fault: the other MSC\'s E PREPARE HANDOVER RESULT taken for no answer', flush=True)
@@ -717,6 +720,16 @@ async def _out_to_msc(call, ies, target_cell, name, serving):
         return back
     finally:
         msc.e_queues.pop(imsi, None)
+
+
+def _send_prepare(msc, imsi, request):
+    """The E PREPARE HANDOVER REQUEST to the other MSC (29.002 8.4.1: MSC-A asks MSC-B to
+    prepare the handover, the HANDOVER REQUEST relayed in its AN-APDU)."""
+    if msc.faults.on('ho_inter_msc_request_unsent', imsi):
+        # as an MSC that finds no route to the other MSC and waits for its answer all the same
+        print('handover: fault: no E PREPARE HANDOVER REQUEST sent to the other MSC', flush=True)
+        return
+    msc.gsup.send(request)
 
 
 def _forward_call(call, res):
@@ -767,6 +780,10 @@ async def _back_from_msc(call, queue, remote, remote_cell):
     True when the call came back, False when the other MSC gave up on it."""
     msc, imsi = call.msc, call.sub.imsi
     while True:
+        if msc.faults.on('ho_back_request_ignored', imsi):
+            # as an MSC that keeps no call for the other MSC to hand back: given up at once
+            print('handover: fault: no hand-back from the other MSC taken, the call given up', flush=True)
+            return False
         m = await _e_recv(queue, [E_PREPARE_SUBSEQUENT_HANDOVER_REQUEST], T_REMOTE)
         required = e_bssmap(m) if m else None
         if required is None or required[0] != HANDOVER_REQUIRED:

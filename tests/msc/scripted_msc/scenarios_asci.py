@@ -28,6 +28,28 @@ SCENARIOS = [
              {'TC_assign_fail': r'^the VGCS/VBS ASSIGNMENT FAILURE of the group channel answered by no '
                                 r'CLEAR COMMAND within 3 s: the MSC did not give the call up on it '
                                 r'[(]48[.]008 on the VGCS/VBS assignment, 44[.]068 8[)]'}),
+    # The control link's VGCS/VBS SETUP REFUSE is left unread: the MSC gives the call up only when
+    # its wait for the BSS's answer runs out, after the control link's own bound.
+    Scenario('asci_setup_refuse_ignored', 'TC_setup_refuse', None,
+             "the control link's VGCS/VBS SETUP REFUSE ignored until the MSC's wait for its answer ends",
+             {'TC_setup_refuse': r'^the VGCS/VBS SETUP REFUSE of the control link answered by no CLEAR '
+                                 r'COMMAND within 3 s: the MSC did not give the call up on it [(]48[.]008 '
+                                 r'on the VGCS/VBS call set-up, 44[.]068 8[)]'}),
+    # The group channel's connection at the gateway is never modified after its CRCX: it keeps
+    # receiving only, without the BSS's RTP address, and the listeners hear nothing.
+    Scenario('asci_group_media_unmodified', 'TC_complete_vbs', None,
+             "no MDCX of the group channel's connection at the gateway after its CRCX",
+             {'TC_complete_vbs': r"^the group channel's connection at the gateway left as its CRCX made it: no "
+                                 r"MDCX giving it the BSS's RTP address of the VGCS/VBS ASSIGNMENT RESULT and a "
+                                 r"mode that sends the group's speech, up to the call's end [(]RFC 3435 2[.]3[.]6; "
+                                 r'48[.]008 on the VGCS/VBS assignment[)]$'}),
+    # The TERMINATION that ends the call on the control link, on another transaction than the
+    # call's: no message of the call, which the control link's BSC names as it comes.
+    Scenario('asci_termination_other_ti', 'TC_complete_vbs', None,
+             "the call's TERMINATION on transaction 1 of the control link, the call's being 0",
+             {'TC_complete_vbs': r'^Got unexpected DTAP message on control connection: .* on transaction 1, '
+                                 r"the call's is transaction 0 [(]24[.]007 11[.]2[.]3[.]1[.]3; 44[.]068, "
+                                 r'44[.]069[)]$'}),
     # The broadcast call came up and ended on its TERMINATION REQUEST; the MSC then terminates it
     # towards the calling subscriber too, with #17 network failure, on the connection it cleared
     # when the caller moved to the group channel.

@@ -141,4 +141,29 @@ SCENARIOS = [
              {'TC_ho_inter_bsc_unknown_cell': r'^Timeout waiting for HANDOVER REQUIRED REJECT on BSC 0 in '
                                               r'f_tc_ho_inter_bsc_unknown_cell [(]since [0-9:.]+[)]; waited '
                                               r'5[.]0 s, nothing at the head of a queue$'}),
+    # The MSC relays no HANDOVER REQUIRED to the other MSC and refuses the handover once its wait
+    # for that MSC's answer ends: the wait for the relayed request names the refusal.
+    Scenario('ho_inter_msc_request_unsent', 'TC_ho_inter_msc_out', None,
+             "no E PREPARE HANDOVER REQUEST for a cell of the other MSC, the HANDOVER REQUIRED refused later",
+             {'TC_ho_inter_msc_out': r'^HANDOVER REQUIRED REJECT cause 0x20 [(]equipment failure[)] for '
+                                     r'017-017 LAC 1 CI 1, the other MSC.s neighbour cell: awaited the E PREPARE '
+                                     r'HANDOVER REQUEST to the other MSC [(]48[.]008 3[.]1[.]5[.]1[.]1; 29[.]002 '
+                                     r'Prepare Handover[)]$'}),
+    # The MSC gives the call up as soon as it left for the other MSC, and never takes that MSC's
+    # request to hand it back: the wait for the hand-back's HANDOVER REQUEST names the DLCX.
+    Scenario('ho_back_request_ignored', 'TC_ho_inter_msc_out', None,
+             "the call given up once handed over to the other MSC, its hand-back request ignored",
+             {'TC_ho_inter_msc_out': r'^waiting for HANDOVER REQUEST on BSC 0 in f_ho_expect_request [(]since '
+                                     r'[0-9:.]+[)], got DLCX \S+ on MGCP: the MSC released the call.s connection '
+                                     r'at the gateway instead of handing the call back at the other MSC.s E '
+                                     r'PREPARE SUBSEQUENT HANDOVER REQUEST [(]29[.]002 Prepare Subsequent '
+                                     r'Handover, 23[.]009[)]$'}),
+    # The classmarks of the mobile's CLASSMARK UPDATE not kept: the HANDOVER REQUEST relays those
+    # of its CM SERVICE REQUEST.
+    Scenario('ho_classmark_update_ignored', 'TC_ho_inter_bsc_a5_4', None,
+             "the classmarks of every CLASSMARK UPDATE dropped, the HANDOVER REQUEST relaying older ones",
+             {'TC_ho_inter_bsc_a5_4': r'\[handover-request-classmark\] (x[0-9]+ )?HANDOVER REQUEST: Classmark '
+                                      r'Information Type 2 [0-9A-F]+, expected classmark 2 [0-9A-F]+, the '
+                                      r"mobile's from its CLASSMARK UPDATE [(]48[.]008 3[.]2[.]1[.]8, "
+                                      r'3[.]2[.]2[.]19, 3[.]2[.]2[.]30[)]'}),
 ]
