@@ -8,9 +8,10 @@
 // A command goes out with a bare LF: a VTY takes CR and LF each as an Enter,
 // so CR LF would be the command and an empty second one, whose prompt then
 // lands in the next answer. What the peer prints unasked between two commands
-// (the outcome of something a command started) is logged and dropped: what
-// came before the command was sent, and, from a peer that echoes, what came
-// before the echo of the command.
+// (the outcome of something a command started) is logged and kept out of the
+// answers: what came before the command was sent, and, from a peer that
+// echoes, what came before the echo of the command.  It is handed over when
+// asked for (ASP_TelnetUnaskedGet).
 
 #include "TELNETasp_PT.hh"
 
@@ -146,6 +147,23 @@ void TELNETasp__PT::outgoing_send(const ASP__TelnetPrompts &send_par) {
   deliver_if_prompt();
 }
 
+// What the peer printed unasked so far: with no command awaiting its answer,
+// every whole line it sent that the event loop has not read yet is unasked too.
+void TELNETasp__PT::outgoing_send(const ASP__TelnetUnaskedGet &) {
+  if (fd_ >= 0 && awaiting_ == 0) {
+    drain_socket();
+    deliver_if_prompt();
+    size_t end = text_.rfind('\n');
+    if (end != std::string::npos) {
+      log_unsolicited(text_.substr(0, end + 1));
+      text_.erase(0, end + 1);
+    }
+  }
+  ASP__TelnetUnasked msg{CHARSTRING(unasked_.size(), unasked_.data())};
+  unasked_.clear();
+  incoming_message(msg);
+}
+
 // The map returns within connect_timeout whatever the peer does: the connect,
 // then the greeting, share that one deadline. A failure is no dynamic error
 // (that would make the verdict error and hide which peer failed): it comes to
@@ -160,6 +178,7 @@ void TELNETasp__PT::connect_peer() {
     TTCN_error("%s: test-port parameters remote_host and remote_port must be set", get_name());
   text_.clear();
   pending_.clear();
+  unasked_.clear();
   awaiting_ = 0;
   closed_reason_.clear();
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(connect_timeout_ * 1000));
@@ -290,6 +309,8 @@ void TELNETasp__PT::log_unsolicited(const std::string &text) {
     --len;
   TTCN_Logger::log(TTCN_Logger::PORTEVENT_UNQUALIFIED, "%s: output the peer sent unasked, answering no command: \"%.*s\"",
                    get_name(), static_cast<int>(len), text.c_str());
+  if (len > 0)
+    unasked_.append(text, 0, len).append("\n");
 }
 
 void TELNETasp__PT::close_connection() {

@@ -29,6 +29,7 @@ protected:
 
   void outgoing_send(const CHARSTRING &send_par);
   void outgoing_send(const ASP__TelnetPrompts &send_par);
+  void outgoing_send(const ASP__TelnetUnaskedGet &send_par);
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -58,6 +59,7 @@ private:
   int awaiting_ = 0;         // commands sent whose answer has not come yet
   std::string text_;      // data received since the last prompt, telnet commands removed
   std::string pending_;   // an incomplete telnet command split over two reads
+  std::string unasked_;   // the unasked lines since the last ASP_TelnetUnaskedGet
   std::string closed_reason_;  // why the connection failed or was lost, "" while it stands
 };
 

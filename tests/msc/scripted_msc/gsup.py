@@ -178,6 +178,8 @@ class GsupClient:
         self.link = None
         # whether the texts of the MSC's ID_RESP end in their NUL (ipa.IpaLink.id_nul)
         self.id_nul = True
+        # the asked tags the MSC's ID_RESP leaves out (ipa.IpaLink.id_left_out)
+        self.id_left_out = ()
 
     async def run(self):
         while True:
@@ -188,6 +190,7 @@ class GsupClient:
                 continue
             self.link = ipa.IpaLink(reader, writer, self.log, 'gsup', client=True)
             self.link.id_nul = self.id_nul
+            self.link.id_left_out = self.id_left_out
             self.link.send_ccm(bytes([ipa.CCM_PING]))
             async for stream, ext, payload in self.link.frames(IDENTITY):
                 if stream == ipa.STREAM_EXT and ext == ipa.EXT_GSUP:

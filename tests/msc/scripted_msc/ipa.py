@@ -93,6 +93,8 @@ class IpaLink:
         self.client = client
         # whether the texts of our ID_RESP end in their NUL (not under gsup_id_resp_unterminated)
         self.id_nul = True
+        # the tags asked for that our ID_RESP leaves out (a fault; none by default)
+        self.id_left_out = ()
         self.peer_identity = {}
         # Called once the peer's ID_RESP is acknowledged: the link is up for user frames.
         self.on_identified = None
@@ -137,7 +139,8 @@ class IpaLink:
             self.send_ccm(bytes([CCM_PONG]))
         elif t == CCM_ID_GET:
             tags = parse_id_get(payload)
-            self.send_ccm(id_resp([(tag, identity.get(tag, '')) for tag in tags], self.id_nul))
+            self.send_ccm(id_resp([(tag, identity.get(tag, '')) for tag in tags if tag not in self.id_left_out],
+                                  self.id_nul))
             if self.client:
                 self.send_ccm(bytes([CCM_ID_ACK]))
         elif t == CCM_ID_RESP:

@@ -179,6 +179,11 @@ class IuConn(a_link.AConn):
         elif faults.on('rab_source_unknown'):
             print('Iu: fault: speech RAB with source statistics descriptor unknown', flush=True)
             params = params._replace(source_statistics=ranap.SSD_UNKNOWN)
+        elif faults.on('rab_residual_ber_out_of_class'):
+            # class A's residual bit error ratio 1E-7, finer than 23.107 gives the conversational class
+            print('Iu: fault: speech RAB with a residual bit error ratio of 1E-7', flush=True)
+            first = params.subflows[0]._replace(residual_ber=(1, 7))
+            params = params._replace(subflows=(first,) + params.subflows[1:])
         if faults.on('rab_up_transparent'):
             print('Iu: fault: speech RAB in Iu UP transparent mode', flush=True)
             user_plane = (ranap.UP_TRANSPARENT, user_plane[1])

@@ -70,6 +70,10 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             # as an MSC that gives the HLR its name without the terminating NUL
             print('GSUP: fault: the ID_RESP texts without their NUL', flush=True)
             self.gsup.id_nul = False
+        if self.gsup is not None and faults.on('gsup_id_resp_unit_id_missing'):
+            # as an MSC that answers the HLR's ID_GET with its unit name alone
+            print('GSUP: fault: the ID_RESP without the unit id the ID_GET asked for', flush=True)
+            self.gsup.id_left_out = (ipa.TAG_UNIT,)
         self.gsup_waiters = {}
         # An HLR request whose IMSI did not decode was dropped, the next not yet come (vlr.on_gsup).
         self.gsup_dropped_undecodable = False

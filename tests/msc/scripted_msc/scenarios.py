@@ -75,6 +75,18 @@ SCENARIOS = [
                                         r'element of tag 1 4D53432D[0-9A-F]+ with no NUL, expected a text '
                                         r"ending in its NUL; \[ipa-id-resp-text\] IPA ID_RESP on the HLR's "
                                         r'link: element of tag 8 302F302F30 with no NUL'}),
+    # The MSC's VTY takes the line of the group call references' node and stays in the node it
+    # was given in: the baseline of f_init, which enters it, names the prompt it stayed at.
+    Scenario('vty_gcr_node_not_entered', 'TC_lu_imsi_noauth_tmsi', None,
+             "the MSC's VTY taking the node line \"gcr\" without entering its node",
+             {'TC_lu_imsi_noauth_tmsi': r"^VTY: 'gcr' was taken but entered no node: the prompt stays "
+                                        r'KervMSC[(]config-asci[)]# ?, the node it was given in$'}),
+    # The MSC answers the HLR's ID_GET without the unit id it asked for: the identity the main
+    # component judges when the link comes up names the element missing.
+    Scenario('gsup_id_resp_unit_id_missing', 'TC_lu_imsi_noauth_tmsi', None,
+             "the MSC's IPA ID_RESP to the HLR without the unit id that the ID_GET asked for",
+             {'TC_lu_imsi_noauth_tmsi': r"^\[ipa-id-resp-asked\] IPA ID_RESP on the HLR's link: no element of "
+                                        r'tag 8 [(]unit id[)], expected one for each tag its ID_GET asked for$'}),
     # The MSC's UpdateLocation request that no decoder reads (its IMSI whole, its CN Domain of no
     # octets): the handler that awaits it is the one its IMSI routes to, and its wait ends naming
     # the octets and why they were not read, not at its timeout.

@@ -29,6 +29,13 @@ SCENARIOS = [
                                       r'Mode transparent mode, expected support mode for '
                                       r'predefined SDU sizes for speech [(]25[.]413 '
                                       r'9[.]2[.]1[.]18, 25[.]415[)]$'}),
+    Scenario('rab_residual_ber_out_of_class', 'TC_iu_lu_and_mt_call', None,
+             'RAB ASSIGNMENT REQUEST of a speech call with a residual bit error ratio of 1E-7, which 23.107 gives '
+             'no conversational RAB',
+             {'TC_iu_lu_and_mt_call': r'^\[rab-parameters\] RAB ASSIGNMENT REQUEST: RAB '
+                                      r'Parameters subflow 0 residual bit error ratio 1E-7, expected one of '
+                                      r"the conversational class's 5E-2, 1E-2, 5E-3, 1E-3, 1E-4, 1E-5, 1E-6 "
+                                      r'[(]23[.]107 6[.]5[.]1[)]$'}),
     # The call's speech after the RAB assignment (26.103 5): AMR towards call control and the RNC
     Scenario('rab_call_codec_gsm_fr', 'TC_iu_lu_and_mo_call', None,
              'the Iu call reported to call control and named on the RNC side as GSM full rate, not AMR',

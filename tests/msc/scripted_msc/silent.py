@@ -96,7 +96,9 @@ async def hold(msc, c, sub):
     connection cleared when the call is stopped or the BSC asks for it."""
     # The subscriber's access is accepted: its paging response counts so.
     msc.counters.ciphered(c)
-    if sub.silent is not None and sub.silent.session is not None:
+    if msc.faults.on('silent_call_success_unsaid'):
+        print('VTY: fault: no "%s" for the silent call of %s' % (UNASKED_SUCCESS, sub.imsi), flush=True)
+    elif sub.silent is not None and sub.silent.session is not None:
         sub.silent.session.unasked(UNASKED_SUCCESS)
     if msc.faults.on('silent_call_start_stop', sub.imsi):
         print('A: fault: the silent call connection of %s cleared at once' % sub.imsi, flush=True)

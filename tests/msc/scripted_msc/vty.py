@@ -78,6 +78,12 @@ class VtySession:
         for (parent, word), child in NODES.items():
             if (line == word or line.startswith(word + ' ')) and \
                     (parent == 'config' or self.node == parent):
+                faults = getattr(self.msc, 'faults', None)  # the STP's VTY has none
+                if child == 'config-gcr' and faults is not None and faults.on('vty_gcr_node_not_entered'):
+                    # as a VTY that takes the node's line and stays where it was given
+                    print('VTY: fault: "%s" taken in %s, the node not entered' % (line, self.node), flush=True)
+                    self.msc.vty_config(self.node, line)
+                    return []
                 self.node = child
                 self.msc.vty_config(child, line)
                 return []

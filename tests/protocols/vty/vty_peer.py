@@ -22,6 +22,8 @@ answers:
   asp NAME ...     -> (in "cs7 instance 0") the node of an ASP, whose
                       "shutdown" and "no shutdown" are taken; the "end" after
                       them prints the note a newer STP prints there
+  stay             -> (in a configuration node) nothing: a node's line taken
+                      without entering its node
   <empty line>     -> nothing
 
 Beside it, for the tests of the port's bounds, the ports announced before
@@ -138,7 +140,8 @@ def serve(conn, extra=None):
             elif cmd.startswith("after-prompt "):
                 send(prompt() + cmd[len("after-prompt "):] + "\n")
                 continue
-            elif cmd.startswith("logp ") or cmd.startswith("authentication") or cmd == "":
+            elif cmd.startswith("logp ") or cmd.startswith("authentication") or cmd == "" or \
+                    (cmd == "stay" and node is not None and node.startswith("config")):
                 pass
             else:
                 answer = extra(cmd) if extra else None
