@@ -570,6 +570,9 @@ class Counters:
         for each short message, as the real MSC's recordings count it."""
         if (len(nas) >= 4 and nas[0] & 0x0F == PD_SMS and not nas[0] & 0x80 and nas[1] == 0x01 and
                 nas[3] & 0x07 == 0):
+            if self.msc.faults.on('stat_sgs_sms_uncounted'):
+                print('counters: fault: a short message over SGs not counted as a CM service request', flush=True)
+                return
             self.count('cm_service_request.accepted')
 
     def sms_mt_started(self):

@@ -7,7 +7,8 @@ a group call's MDCX with mode recvonly,
 a deliver_sm with a validity period, an alert_notification whose source NPI
 is unknown, the alert_notification of an IMSI detach saying the subscriber
 available, an alert_notification for a subscriber no handler registered with
-the source TON national.  None has a subscriber: the runs that switch one on hold only
+the source TON national, an alert_notification whose ms_availability_status
+runs past the PDU's end.  None has a subscriber: the runs that switch one on hold only
 the test cases that exercise it."""
 from scenarios import Scenario
 
@@ -61,6 +62,12 @@ SCENARIOS = [
                                 r'source_addr_npi unknown [(]0[)], expected isdn for an MSISDN '
                                 r"[(]the suite's convention on SMPP, no 3GPP interface: SMPP "
                                 r'3[.]4 4[.]12[.]1[)]'}),
+    Scenario('smpp_alert_tlv_length', 'TC_smpp_mt_sms', None,
+             "the alert_notification's ms_availability_status of length 2, its one octet the PDU's last",
+             {'TC_smpp_mt_sms': r"\[smpp-alert-notification-source\] (x[0-9]+ )?SMPP alert_notification: "
+                                r'ms_availability_status of length 2, expected 1 [(]SMPP 3[.]4 5[.]3[.]2[.]30[)] '
+                                r"[(]the suite's convention on SMPP, no 3GPP interface: SMPP 3[.]4 "
+                                r'4[.]12[.]1[)]'}),
     # The alert for nobody's address is kept by the SMPP emulation and judged by a handler's end or
     # the main component's, whichever asks first.
     Scenario('smpp_alert_unregistered_ton_national', 'TC_smpp_mt_sms', None,

@@ -23,6 +23,22 @@ SCENARIOS = [
                                                r'STATUS cause #missing_mandatory_IE [(]8[)], expected its '
                                                r'acknowledgement [(]29[.]118 5[.]4[.]2, 5[.]5[.]2, '
                                                r'5[.]6[.]2[)]$'}),
+    # The VLR that resets the association at the MME's update, its HLR there all the same: the
+    # RESET-INDICATION ends the wait for the HLR's UPDATE LOCATION REQUEST at once, named.
+    Scenario('sgs_lu_answered_by_reset', 'TC_sgsap_impl_imsi_det_noneps', None,
+             "the MME's SGsAP-LOCATION-UPDATE-REQUEST answered with the VLR's RESET-INDICATION, the HLR "
+             'not asked',
+             {'TC_sgsap_impl_imsi_det_noneps': r'^waiting for UPDATE LOCATION REQUEST on GSUP in f_sgs_lu_request '
+                                               r'[(]since [0-9:.]+[)], got RESET INDICATION on SGs: the VLR '
+                                               r"answered the MME's SGsAP-LOCATION-UPDATE-REQUEST without "
+                                               r'updating the subscriber at the HLR$'}),
+    # Only with the StatsD checker on (tests/msc/stp/stats.cfg): the counters of a handler that
+    # used SGs judged as over A, the short message over SGs left out of the CM service requests.
+    Scenario('stat_sgs_sms_uncounted', 'TC_sgsap_mo_sms', None,
+             'a short message over SGs not counted as an accepted CM service request',
+             {'TC_sgsap_mo_sms': r'^\[stat-counter\] StatsD msc[.]0[.]cm_service_request[.]accepted moved [+]1 '
+                                 r'while the handlers saw 2 of its event [(][^)]*[)], expected [+]2 '
+                                 r'[(]MSC_Settings[.]mp_stat_counters[)]$'}),
     Scenario('sgs_page_after_detach_lost', 'TC_sgsap_impl_imsi_det_noneps', None,
              "the paging of a subscriber whose SGs association ended, served over A since, sent nowhere",
              {'TC_sgsap_impl_imsi_det_noneps': r'^Timeout waiting for PAGING on BSC 0 in f_sgsap_bssmap_screening '

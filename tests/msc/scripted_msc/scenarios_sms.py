@@ -125,4 +125,19 @@ SCENARIOS = [
              {'TC_gsup_mt_sms_conn_timeout': r'^CP-DATA of the unacknowledged short message '
                                              r'repeated 3 times, expected at most 2 [(]24[.]011 '
                                              r'5[.]3[.]2[.]1[)]$'}),
+    # The ESME of a transaction-mode submit_sm left without its outcome: the MSC releases the
+    # connection it delivered on, and the release ends the wait for the submit_sm_resp, named.
+    Scenario('smpp_transaction_resp_missing', 'TC_smpp_mt_sms', None,
+             "no submit_sm_resp for a transaction-mode submit_sm once the mobile acknowledged it",
+             {'TC_smpp_mt_sms': r'^waiting for SMPP submit_sm_resp on SMPP in f_smpp_mt_sms [(]since '
+                                r'[0-9:.]+[)], got CLEAR COMMAND cause #9 on BSC 0: the MSC released the '
+                                r'connection$'}),
+    # The mobile's short message over SGs sent to the HLR although the MSC's configuration sends
+    # none there: the MO-forwardSM request ends the wait for the RP answer at once, named.
+    Scenario('sms_over_gsup_kept', 'TC_sgsap_mo_sms', None,
+             '"no sms-over-gsup" ignored: the mobile\'s short messages forwarded to the HLR over GSUP',
+             {'TC_sgsap_mo_sms': r'^waiting for CP-DATA [(]RP-ACK or RP-ERROR[)] on SGs in '
+                                 r'f_mo_sms_sgs_answered [(]since [0-9:.]+[)], got MO FORWARD SM REQUEST on '
+                                 r'GSUP: the MSC forwarded the short message over GSUP, which its '
+                                 r'configuration does not [(]no sms-over-gsup[)]$'}),
 ]

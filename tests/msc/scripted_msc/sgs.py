@@ -437,6 +437,12 @@ class SgsInterface:
             self.state[imsi] = STATE_NULL
             self.vlr_reset(a, imsi)
             return
+        if self.faults.on('sgs_lu_answered_by_reset'):
+            print('SGs: fault: the update of %s answered with a RESET-INDICATION, the HLR not asked' % imsi,
+                  flush=True)
+            self.state[imsi] = STATE_NULL
+            self.vlr_reset(a, imsi)
+            return
         sub = self.msc.subscriber(imsi)
         self.assoc_of[imsi] = a
         self.state[imsi] = STATE_LA_UPDATE_PRESENT

@@ -753,6 +753,9 @@ class SmsCentre:
             self.over_gsup = True
         elif node == 'config-msc' and line == 'no sms-over-gsup':
             self.over_gsup = False
+            if self.msc.faults.on('sms_over_gsup_kept'):
+                print('SMS: fault: "no sms-over-gsup" leaves the short messages going over GSUP', flush=True)
+                self.over_gsup = True
         elif node == 'config-smsc' and words[:2] == ['queue', 'max-failure']:
             # the queue's attempts at a stored message, the first included, as
             # --sms-queue-attempts sets them at the start
@@ -1384,6 +1387,9 @@ class SmsCentre:
 
         def report(rp_mr, outcome, cause):
             if transaction:
+                if self.msc.faults.on('smpp_transaction_resp_missing'):
+                    print('SMS: fault: no submit_sm_resp for the transaction-mode submit_sm', flush=True)
+                    return
                 st = 0 if outcome == 'ack' else ESME_RINVDSTADR
                 self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, st, seq, msg_id))
         udhi = bool(sm['esm_class'] & ESM_UDHI)
@@ -1454,6 +1460,10 @@ class SmsCentre:
             print('SMS: fault: alert_notification with the source NPI unknown', flush=True)
             npi = 0
         bodies = [alert_body(TON_NETWORK_SPECIFIC, npi, sub.msisdn, status)]
+        if self.msc.faults.on('smpp_alert_tlv_length'):
+            # the ms_availability_status's length 2, its one octet the PDU's last
+            print('SMS: fault: alert_notification whose ms_availability_status runs past the PDU', flush=True)
+            bodies[0] = bodies[0][:-3] + struct.pack('>H', 2) + bodies[0][-1:]
         if self.msc.faults.on('smpp_alert_unregistered_ton_national'):
             print('SMS: fault: an alert_notification for a subscriber no ESME asked about, source TON national',
                   flush=True)
