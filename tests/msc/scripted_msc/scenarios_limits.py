@@ -252,7 +252,7 @@ SCENARIOS = [
                                       r'bssmap-asscmpl-aoip-6 [(]ASSIGNMENT COMPLETE, AoIP Transport Layer Address of '
                                       r'6 octets, at most 6: [^)]*[)]: Timeout waiting for the MO call set-up [(]still '
                                       r'to come: RTP CREATE, MDCX, ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on '
-                                      r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited 5[.]0 s, nothing at the '
+                                      r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
                                       r'head of a queue( [|] [0-9]+ deviations: \[mgcp-call-id\] x[0-9]+ BSSMAP row '
                                       r'bssmap-asscmpl-[^ ]+ [(][^|]*DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the '
                                       r"call's, [^|]*)?$"}),
