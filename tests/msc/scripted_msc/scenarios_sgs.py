@@ -47,7 +47,7 @@ SCENARIOS = [
              "#20 subscriber absent instead of #17 user busy",
              {'TC_sgsap_mt_call_paging_subscr_rej':
                   r"^\[sgs-csfb-rejected-mncc-cause\] MNCC REL indication of the call after the MME's "
-                  r'SGsAP-PAGING-REJECT with SGs cause #13: cause #20 [^,]*, expected #17 user busy'}),
+                  r'SGsAP-PAGING-REJECT with SGs cause #13: cause #20, expected #17 user busy'}),
     # The user's reject keeps the association, and with the fault the VLR's paging timer too.
     Scenario('sgs_paging_reject_late_release', 'TC_sgsap_paging_subscr_rej', None,
              "the MME's PAGING-REJECT of a CS call's paging, the user rejecting it, leaves the paging to the "
