@@ -406,6 +406,9 @@ async def on_ran(call, item):
         # release indication, once.
         if t == dtap.CC_RELEASE:
             call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE_COMPLETE))
+        elif _fault(call, 'cc_rel_compl_answered'):
+            print('CC: fault: the mobile\'s RELEASE COMPLETE answered with a RELEASE COMPLETE', flush=True)
+            call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE_COMPLETE))
         told = mncc.REL_IND
         if s.t305_expired and _fault(call, 'cc_t305_rel_cnf'):
             print('MNCC: fault: REL confirmation instead of the indication at the end of T305\'s release',

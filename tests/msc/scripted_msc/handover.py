@@ -607,6 +607,10 @@ def _ho_codec(msc, call, ack_ies):
         print('handover: fault: the target\'s Speech Codec (Chosen) ignored, the MDCX naming the call\'s '
               'codec before the handover', flush=True)
         codec_type = call.chosen_codec
+    if msc.faults.on('ho_mdcx_call_codec', call.sub.imsi):
+        print('handover: fault: the MDCX after the handover naming the call\'s own codec, not the target\'s '
+              'Speech Codec (Chosen)', flush=True)
+        return None
     return GSM_FR_SDP if codec_type == 0 else None
 
 

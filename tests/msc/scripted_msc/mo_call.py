@@ -726,6 +726,10 @@ class MoCall:
                   flush=True)
             stale_imsi = '001010000000001'
         self.msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=cause, imsi=stale_imsi))
+        if self.msc.faults.on('mncc_rel_cnf_after_rel_ind', self.sub.imsi):
+            print('MNCC: fault: a REL confirmation after the REL indication of the call released in set-up',
+                  flush=True)
+            self.msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=cause))
         self.released_towards_cc = True
         held, self.held_mncc = self.held_mncc, []
         for m in held:
@@ -1080,6 +1084,9 @@ class MoCall:
             return False
         elif m['type'] == dtap.CC_RELEASE_COMPLETE:
             await self.release_gateway_first()
+            if msc.faults.on('mncc_rel_cnf_missing', self.sub.imsi):
+                print('MNCC: fault: call control\'s release of the call never confirmed', flush=True)
+                return False
             msc.mncc.send(mncc.signal(mncc.REL_CNF, self.callref, cause=16))
             return False
         return True

@@ -169,6 +169,9 @@ class MtCall(MoCall):
                 # From CALL CONFIRMED to ALERTING or CONNECT (24.008 Table 11.4).
                 t310 = timer_faults.seconds(self.msc.faults, 'T310', call_control.TIMERS['T310'], self.sub.imsi)
                 self.t310 = asyncio.get_running_loop().call_later(t310, self.t310_expired)
+                if not self.assigning and self.msc.faults.on('mt_call_conf_call_ended', self.sub.imsi):
+                    print('CC: fault: the call ended at the mobile\'s CALL CONFIRMED, no bearer set up', flush=True)
+                    return False
                 if not self.assigning and not await self.start_assignment():
                     return False
                 return True

@@ -30,6 +30,15 @@ _HO_REQUEST_NO_AOIP = (r'^\[handover-request-aoip-address\] HANDOVER REQUEST: no
 
 SCENARIOS = [
     # -- the bearer towards the mobile and the BSS --
+    # A call the MSC released in its set-up towards call control (its REL indication), as it
+    # refuses an MT call without a channel for its bearer, followed by a REL confirmation that
+    # answers no request of call control's.
+    Scenario('mncc_rel_cnf_after_rel_ind', 'TC_mt_call_bearer_itc', None,
+             "an MNCC REL confirmation after the REL indication of a call released in its set-up",
+             {'TC_mt_call_bearer_itc': r'MNCC REL CNF[^:]* on MNCC for the call the MSC released towards call '
+                                       r'control by its MNCC REL indication before: expected nothing more of that '
+                                       r'call, whose reference the release ended, call control having sent nothing '
+                                       r'for it to answer'}),
     Scenario('cc_call_proc_no_bcap', 'TC_lu_and_mo_call', None,
              "CALL PROCEEDING without the bearer capability of call control's CALL PROCEEDING request",
              {'TC_lu_and_mo_call': r'^\[cc-call-proceeding-bearer-cap\] CC CALL PROCEEDING: no '

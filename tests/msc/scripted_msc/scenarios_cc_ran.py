@@ -243,6 +243,15 @@ SCENARIOS = [
                                        r"the media gateway's CRCX error$"}),
     # The paged mobile's connection up, and no SETUP: the MT call's wait for it ends on its own
     # bound, naming the MSC's silence, and no guard runs out.
+    # The MT call ended at the mobile's CALL CONFIRMED, before any CRCX: the wait for the bearer's
+    # CRCX ends at the MSC's release, named.
+    Scenario('mt_call_conf_call_ended', 'TC_mt_crcx_ran_reject', None,
+             "the mobile-terminated call ended at the mobile's CALL CONFIRMED, its bearer never set up",
+             {'TC_mt_crcx_ran_reject': r'^waiting for CRCX on MGCP in f_tc_mt_crcx_ran_reject [(]since [0-9:.]+[)], '
+                                       r'got [^:]* on BSC 0: the MSC released the (call|connection)$',
+              'TC_iu_mt_crcx_ran_reject': r'^waiting for CRCX on MGCP in f_tc_mt_crcx_ran_reject [(]since '
+                                          r'[0-9:.]+[)], got [^:]* on RNC[^:]*: the MSC released the '
+                                          r'(call|connection)$'}),
     Scenario('mt_setup_never_sent', 'TC_mt_crcx_ran_reject', None,
              "no SETUP to the paged mobile once its connection is up",
              {'TC_mt_crcx_ran_reject': r'^Timeout waiting for SETUP on BSC 0 in f_mt_call_start [(]bound 5 s[)]; '

@@ -20,6 +20,14 @@ SCENARIOS = [
              {'TC_ho_addr_family': r'^1 of 4 rows failed: inter-BSC, target BSS IPv6 [|] row inter-BSC, target BSS '
                                    r'IPv6: HANDOVER REQUEST on BSC 1 differs from the expected one: codecList '
                                    r'omitted, expected present$'}),
+    # The MDCX that moves a data call's media to the target BSS naming the call's own SDP (AMR),
+    # not the full rate of the target's Speech Codec (Chosen), on the way there and back.
+    Scenario('ho_mdcx_call_codec', 'TC_ho_inter_bsc_csd', None,
+             "the MDCX after a handover naming the call's own codec, not the target BSS's Speech Codec (Chosen)",
+             {'TC_ho_inter_bsc_csd': r'^2 deviations: \[handover-codec\] x2 the MDCX moving the call.s media to the '
+                                     r'new BSS names AMR as its first format, expected GSM, the codec of that '
+                                     r'BSS.s Speech Codec [(]Chosen[)] of its HANDOVER REQUEST ACKNOWLEDGE [(]48[.]008 '
+                                     r'3[.]2[.]1[.]10, 3[.]2[.]2[.]104; RFC 4566 5[.]14[)]$'}),
     Scenario('ho_inter_msc_out', 'TC_ho_inter_msc_out', 54,
              'E_PREPARE_HANDOVER_REQUEST with the destination name cut short of its zero',
              {'TC_ho_inter_msc_out': r'^GSUP E PREPARE HANDOVER REQUEST differs from the expected '
@@ -101,6 +109,15 @@ SCENARIOS = [
              'normal clearing of the call that came back',
              {'TC_ho_inter_msc_out': r'^\[mncc-disc-ind-cause-relayed\] MNCC DISC indication of the call to the '
                                      r'handover number: cause #31 normal, unspecified, expected #16'}),
+    # Call control's release of the re-established call, which the mobile's RELEASE COMPLETE ends,
+    # never confirmed: the step's own bound names the MSC's silence.
+    Scenario('mncc_rel_cnf_missing', 'TC_call_re_establishment_auth', None,
+             "no MNCC REL confirmation of call control's release once the mobile's RELEASE COMPLETE ended it",
+             {'TC_call_re_establishment_auth': r'^no MNCC REL confirmation within 5 s of the mobile.s RELEASE '
+                                               r'COMPLETE, which ended the release call control asked for: the MSC '
+                                               r'cleared the connection [(]CLEAR COMMAND[)] and left call control.s '
+                                               r'release unanswered [(]the suite.s convention on MNCC, no 3GPP '
+                                               r'interface[)]$'}),
     Scenario('call_re_establishment', 'TC_call_re_establishment', 91,
              'the old connection of a re-established call is kept',
              {'TC_call_re_establishment': r'^\[connection-not-released\] CLEAR COMMAND none within 5 s once its '

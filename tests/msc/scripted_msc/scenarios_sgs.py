@@ -56,6 +56,14 @@ SCENARIOS = [
                                      r'70 LAC 0927, expected MCC 901 MNC 70 LAC 0926, the '
                                      r"location area of the subscriber's SGs location update, "
                                      r'which the VLR holds [(]29[.]118 8[.]14[)]$'}),
+    # The CS fallback call the user rejected released towards call control as the subscriber
+    # absent, not as the user determined user busy.
+    Scenario('sgs_csfb_rejected_absent', 'TC_sgsap_mt_call_paging_subscr_rej', None,
+             "the CS fallback call the user rejected (SGsAP-PAGING-REJECT) released towards call control with "
+             "#20 subscriber absent instead of #17 user busy",
+             {'TC_sgsap_mt_call_paging_subscr_rej':
+                  r"^\[sgs-csfb-rejected-mncc-cause\] MNCC REL indication of the call after the MME's "
+                  r'SGsAP-PAGING-REJECT with SGs cause #13: cause #20, expected #17 user busy'}),
     # The user's reject keeps the association, and with the fault the VLR's paging timer too.
     Scenario('sgs_paging_reject_late_release', 'TC_sgsap_paging_subscr_rej', None,
              "the MME's PAGING-REJECT of a CS call's paging, the user rejecting it, leaves the paging to the "

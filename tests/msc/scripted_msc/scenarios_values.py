@@ -107,6 +107,13 @@ SCENARIOS = [
                                    r"indication: call control sent no REL request for a confirmation to "
                                    r"answer [(]the suite's convention on MNCC, no 3GPP interface: "
                                    r'24[.]008 5[.]4[.]4[.]1[.]1[.]1[)]$'}),
+    Scenario('cc_rel_compl_answered', 'TC_cc_t303_expiry', None,
+             "the mobile's RELEASE COMPLETE, which ends the transaction the MSC cleared, answered with a RELEASE "
+             "COMPLETE of the MSC's own",
+             {'TC_cc_t303_expiry': r"^T303: CC RELEASE COMPLETE from the MSC after the mobile's RELEASE COMPLETE "
+                                   r'ended the transaction, expected nothing more of it: the network sends RELEASE '
+                                   r'COMPLETE only in answer to a RELEASE, which the mobile did not send [(]24[.]008 '
+                                   r'5[.]4[.]3[.]3, 5[.]4[.]4[.]1[.]3[)]$'}),
     # -- numbers --
     Scenario('mncc_calling_ton_unknown', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's calling number of unknown type and plan",

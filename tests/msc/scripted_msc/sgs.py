@@ -744,8 +744,12 @@ class SgsInterface:
         call control at once (29.118 5.1.2.4), the user's reject as user busy, #17 (the user
         determined user busy of a rejected CS fallback call), any other as the subscriber
         absent, #20; no SERVICE-ABORT-REQUEST follows, the MME has no paging left."""
-        self.release_paged_call(imsi, CAUSE_USER_BUSY if cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER
-                                else CAUSE_SUBSCRIBER_ABSENT, 'reject')
+        cc_cause = CAUSE_USER_BUSY if cause == sgsap.CAUSE_MT_CSFB_REJECTED_BY_USER else CAUSE_SUBSCRIBER_ABSENT
+        if cc_cause == CAUSE_USER_BUSY and self.faults.on('sgs_csfb_rejected_absent', imsi):
+            print('MNCC: fault: the CS fallback call the user rejected released as the subscriber absent, #20',
+                  flush=True)
+            cc_cause = CAUSE_SUBSCRIBER_ABSENT
+        self.release_paged_call(imsi, cc_cause, 'reject')
 
     def call_unreachable(self, imsi):
         """The MME's UE-UNREACHABLE ends the paging of a call that waits for it likewise: the call
