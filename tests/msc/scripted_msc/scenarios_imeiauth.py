@@ -108,12 +108,17 @@ SCENARIOS = [
     Scenario('silent_call_start_stop', 'TC_silent_call_start_stop', 30,
              'the connection of a silent call is cleared as soon as the paging is answered',
              {'TC_silent_call_start_stop': _silent_cleared('0')}),
-    # The paging of a silent call answered without a word to the VTY session that started it.
+    # The paging of a silent call answered without a word to the VTY session that started it, in
+    # the silent call's own test case and in the first row of the identity changes.
     Scenario('silent_call_success_unsaid', 'TC_silent_call_start_stop', None,
              'the silent call whose paging is answered without "% Silent call success" on its VTY session',
              {'TC_silent_call_start_stop': r'^VTY: no "% Silent call success" on the session that started the '
                                            r'silent call in the [0-9]+[.][0-9] s from its PAGING RESPONSE to its '
-                                           r'stop: the MSC tells that session when the paging is answered'}),
+                                           r'stop: the MSC tells that session when the paging is answered',
+              'TC_id_change_silent_call': r'^VTY: no "% Silent call success" on the session that started the '
+                                          r'silent call by the time the subscriber registered again under another '
+                                          r'TMSI, identified by IDENTITY REQUEST: the MSC tells that session when '
+                                          r'the paging is answered'}),
     # The silent call's connection held only until the MSC's connection set-up guard (_GUARD in
     # CI's runs): the hold past the guard names when the clear came.  No subscriber: the fault
     # holds for whoever the run has, the silent call started once the active connection is
