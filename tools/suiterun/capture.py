@@ -17,7 +17,8 @@ with the test case that opened it.  Once the next test case's packets have come 
 its start), a capture is closed; its chart's rows are read then (chart.Batch: one tshark, at a
 lower priority than the test cases, for all the captures closed while the last pass ran, its
 start paid once for them), so that the report finds them read.  The part's end stops dumpcap
-LINGER after the last test case's end and closes the last capture."""
+LINGER after the last test case's end, once dumpcap has read what the kernel handed it by then
+(DRAINED), and closes the last capture."""
 import bisect
 import glob
 import json
@@ -63,6 +64,13 @@ def _first_words(text, otherwise):
 # machine to read the block handed over before its stop.  Between test cases nothing waits
 # for it: the capture goes on.
 LINGER = 0.4
+# On a machine loaded enough, dumpcap may not run at all in those 150 ms, and the last test
+# case's last messages were lost.  So the stop waits, from LINGER on, until each of dumpcap's
+# threads has gone to sleep again (/proc's voluntary context switches): a thread sleeps in its
+# wait for the kernel's ring only where nothing is ready in it, so by then dumpcap holds every
+# block handed over before.  dumpcap's own read timeout wakes it every 250 ms when idle; DRAINED
+# bounds the wait where /proc says nothing or a thread never sleeps.
+DRAINED = 10.0
 # A test case's capture is closed, and read for its chart, once dumpcap has written a packet of
 # the next test case from every interface (the kernel hands each interface's packets over in
 # their order), or at the latest SETTLE after the next test case's begin: by then dumpcap has
@@ -176,8 +184,9 @@ def running(settings, seconds=20):
 
 
 def stop(settings, wait=True):
-    """The part's end: the follower stops dumpcap LINGER after the last test case's end, writes
-    what dumpcap had left and closes the last capture.  wait: returns once it has (else
+    """The part's end: the follower stops dumpcap LINGER after the last test case's end, once
+    dumpcap has read what it was handed (DRAINED), writes what dumpcap had left and closes the
+    last capture.  wait: returns once it has (else
     stopped() waits)."""
     pid = _follower(settings)
     if pid is not None:
@@ -670,6 +679,31 @@ def _dumpcap_cmd(settings):
     return cmd
 
 
+def _sleeps(pid):
+    """{thread: its voluntary context switches so far} of a process, {} where /proc has none."""
+    out = {}
+    try:
+        tids = os.listdir('/proc/%d/task' % pid)
+    except OSError:
+        return out
+    for tid in tids:
+        try:
+            with open('/proc/%d/task/%s/status' % (pid, tid)) as f:
+                for line in f:
+                    if line.startswith('voluntary_ctxt_switches:'):
+                        out[tid] = int(line.split()[1])
+        except (OSError, ValueError):
+            pass
+    return out
+
+
+def _slept_since(pid, before):
+    """Whether every thread of before has gone to sleep since (new threads apart); True where
+    /proc says nothing, as before it did."""
+    now = _sleeps(pid)
+    return all(now.get(tid, n + 1) > n for tid, n in before.items())
+
+
 def _die_with_parent():
     import ctypes
     try:
@@ -690,9 +724,12 @@ def follow(settings, parent=None, read_ahead=True):
     blocks, cut, marks = Blocks(), Cutter(settings, read_ahead), Timeline(settings)
     fd = p.stdout.fileno()
     terminated = False
+    draining = None  # (since when, dumpcap's threads' sleeps then) once dumpcap may be stopped
     while True:
         # (Awake at the moment dumpcap may be stopped, not up to a round later.)
         wait = 0.05 if not asked or terminated else min(0.05, max(0.0, cut.stop_at(asked[0]) - time.time()))
+        if draining is not None and not terminated:
+            wait = 0.01
         try:
             ready, _, _ = select.select([fd], [], [], wait)
         except InterruptedError:
@@ -714,8 +751,11 @@ def follow(settings, parent=None, read_ahead=True):
         if parent is not None and not asked and os.getppid() != parent:
             asked.append(now)  # the executor's step has gone without stopping the capture
         if asked and not terminated and now >= cut.stop_at(asked[0]):
-            p.terminate()
-            terminated = True
+            if draining is None:
+                draining = (now, _sleeps(p.pid))
+            if _slept_since(p.pid, draining[1]) or now >= draining[0] + DRAINED:
+                p.terminate()
+                terminated = True
     p.wait()
     for event in marks.new(float('inf')):
         cut.mark(event)

@@ -16,6 +16,7 @@ why and no capture is written.
   capture_test.py <source dir> <scratch dir>"""
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -167,6 +168,31 @@ with open(os.path.join(settings['work'], capture.MARKS)) as f:
 check(marks == [m for tc in tcs for m in (['begin', 'M.' + tc], ['end', 'M.' + tc, 'pass'])],
       'each test case\'s start and end read from the main component\'s logs in order, the end with its '
       'verdict (%s)' % marks)
+
+# A part whose dumpcap does not run from just before its last test case's last datagrams until
+# past LINGER after that test case's end, as on a machine loaded enough: the stop waits for it
+# to read them.
+settings = part('starved', ['lo'])
+capture.start(settings)
+check(capture.running(settings) is None, 'the starved part\'s capture runs')
+follower = capture._follower(settings)
+log(settings['work'], 'M.host-mtc.log', 'Test case TC_one started.')
+send('TC_one first')
+time.sleep(0.5)
+held_up = dumpcaps(follower)
+for k in held_up:
+    os.kill(k, signal.SIGSTOP)
+send('TC_one last')
+log(settings['work'], 'M.host-mtc.log', 'Test case TC_one finished. Verdict: pass')
+capture.stop(settings, wait=False)
+time.sleep(capture.LINGER + 1.0)
+for k in held_up:
+    os.kill(k, signal.SIGCONT)
+capture.stopped(settings)
+got = payloads(settings['logs'], 'M.TC_one')
+check(len(held_up) == 1 and got == ['TC_one %s %d' % (what, k) for what in ('first', 'last') for k in range(5)],
+      'a dumpcap that did not run from before the last datagrams until past LINGER after the end is read out '
+      'before it is stopped: the last test case\'s capture holds them (dumpcaps %s, got %s)' % (held_up, got))
 
 # A part whose dumpcap cannot capture: the reason, and no captures.
 settings = part('nowhere', ['no-such-interface0'])
