@@ -21,6 +21,9 @@ against the value it hangs on, so that neither moves alone:
   the scripted MSC's (auth_mm.py), less the judge's early window (c_timer_window_early): above
   it, about 11.5 s, the reject comes within the window or after the MSC's own timer, and those
   runs change outcome;
+- the run whose test case takes the guard's reject for T3270's expiry
+  (MSC_Tests_Scripted_conn_guard_t3270) plays a guard within the judge's window of that timer,
+  mp_t3270 less c_timer_window_early to mp_t3270 and c_timer_window_late;
 - the conn_guard runs' guard (tests/msc/conn_guard/MSC_Tests_conn_guard.cfg) is longer than the
   default, and so is that of the main component's guard run (tests/msc/MSC_Tests_tc_guard.cfg),
   which is longer than its mp_tc_guard too, so that the main component's guard ends first.
@@ -96,10 +99,13 @@ def _g(n):
 SETTINGS = 'handler/MSC_Settings.ttcn'
 MM_TIMERS = ('mp_t3250', 'mp_t3260', 'mp_t3270')
 WINDOW_EARLY = (SETTINGS, r'const float c_timer_window_early := ([0-9.]+);', 'c_timer_window_early')
+WINDOW_LATE = (SETTINGS, r'const float c_timer_window_late := ([0-9.]+);', 'c_timer_window_late')
 AUTH_MM = 'tests/msc/scripted_msc/auth_mm.py'
 GUARD_SCENARIOS = (AUTH_MM, r'\nCONN_GUARD_SCENARIOS = \(([^)]*)\)', 'auth_mm.py CONN_GUARD_SCENARIOS')
 # The runs besides the guard faults' whose outcome is the guard's reject before T3270.
 GUARD_REJECT_RUNS = ('MSC_Tests_Scripted_mm_id_resp_guard_reject',)
+# The runs whose test case takes the guard's reject for T3270's expiry.
+T3270_GUARD_RUNS = ('MSC_Tests_Scripted_conn_guard_t3270',)
 CONN_GUARD_CFG = 'tests/msc/conn_guard/MSC_Tests_conn_guard.cfg'
 TC_GUARD_CFG = 'tests/msc/MSC_Tests_tc_guard.cfg'
 _CFG_SETTING = r'(?m)^\s*MSC_Settings[.]%s\s*:=\s*([0-9.]+)'
@@ -265,6 +271,28 @@ def guard_fault_failures(root, guard):
     return out
 
 
+def t3270_guard_failures(root, guard):
+    """The runs of T3270_GUARD_RUNS whose guard does not end the connection within the judge's
+    window of T3270."""
+    t3270 = setting_default(root, 'mp_t3270')
+    early, late = value(root, *WINDOW_EARLY[:2]), value(root, *WINDOW_LATE[:2])
+    runs = guard_runs(root, set(), set(T3270_GUARD_RUNS))
+    out = []
+    for run in T3270_GUARD_RUNS:
+        if run not in runs:
+            out.append('no run %s found in tests/msc/*/CMakeLists.txt: where does it run now?' % run)
+            continue
+        lists, cfgs, _ = runs[run]
+        g = guard_of_run(root, cfgs, guard)
+        if not t3270 - early <= g <= t3270 + late:
+            out.append('%s (%s) plays a connection set-up guard of %s s, whose reject its test case takes for '
+                       'T3270\'s expiry: not within %s to %s s, mp_t3270 %s s less %s %s s to it and %s %s s (give '
+                       'it a configuration part of its own with T3270\'s value)'
+                       % (run, lists, _g(g), _g(t3270 - early), _g(t3270 + late), _g(t3270), WINDOW_EARLY[2],
+                          _g(early), WINDOW_LATE[2], _g(late)))
+    return out
+
+
 def longer_guard_failures(root, guard):
     out = []
     conn = cfg_setting(root, CONN_GUARD_CFG, 'mp_msc_conn_setup_guard')
@@ -309,6 +337,7 @@ def failures(root):
         if n is not None and n != ussd:
             out.append('%s are %s, %s is %s' % (what, _g(n), USSD[2], _g(ussd)))
     out += guard_fault_failures(root, guard)
+    out += t3270_guard_failures(root, guard)
     out += longer_guard_failures(root, guard)
     return out
 
@@ -326,7 +355,7 @@ def main():
         print('FAIL  ' + line)
     if out:
         return 1
-    print('ok  the connection guard\'s (the CP-DATA repeat, the guard faults\' timers, the '
+    print('ok  the connection guard\'s (the CP-DATA repeat, the guard faults\' timers, T3270\'s own, the '
           'longer guards), the every-testcase limit\'s, the handover acknowledgement\'s, the multi-USSD '
           'subscribers\' and the media gateway wait\'s couplings hold')
     return 0
