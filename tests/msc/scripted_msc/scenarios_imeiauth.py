@@ -116,9 +116,8 @@ SCENARIOS = [
                                            r'silent call in the [0-9]+[.][0-9] s from its PAGING RESPONSE to its '
                                            r'stop: the MSC tells that session when the paging is answered',
               'TC_id_change_silent_call': r'^VTY: no "% Silent call success" on the session that started the '
-                                          r'silent call by the time the subscriber registered again under another '
-                                          r'TMSI, identified by IDENTITY REQUEST: the MSC tells that session when '
-                                          r'the paging is answered'}),
+                                          r'silent call by the time its connection was set up: the MSC tells '
+                                          r'that session when the paging is answered'}),
     # The silent call's connection held only until the MSC's connection set-up guard (_GUARD in
     # CI's runs): the hold past the guard names when the clear came.  No subscriber: the fault
     # holds for whoever the run has, the silent call started once the active connection is
