@@ -193,7 +193,8 @@ SWITCHES = [
     Switch('--ho-relayed-no-aoip', 'ho_relayed_no_aoip', False,
            'relay the HANDOVER REQUEST of an inter-MSC handover (GSUP E PREPARE HANDOVER REQUEST) without '
            'an AoIP Transport Layer Address, whose address of this MSC\'s gateway means nothing to the '
-           'other MSC\'s BSS (default: the address of the call\'s connection, as to a BSC of this MSC)'),
+           'other MSC\'s BSS, as the real MSC (default: the address of the call\'s connection, as to a BSC of '
+           'this MSC)'),
     Switch('--ho-reject-no-radio-resource', 'ho_reject_no_radio_resource', False,
            'refuse a handover to a cell the MSC has no neighbour for with HANDOVER REQUIRED REJECT cause '
            '0x21 no radio resource available, as the real MSC (default: 0x27 invalid cell; 48.008 3.1.5 '
