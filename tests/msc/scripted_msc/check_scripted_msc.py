@@ -38,6 +38,10 @@ sys.path.insert(0, os.path.join(HERE, '..', 'traces'))
 import recording_compare  # noqa: E402
 
 WAIT = 10.0
+# The scripted MSC's start, until it names its ports: a process of its own, its modules loaded,
+# which on a fully loaded machine took longer than an answer's WAIT.  The bound only ends a
+# start that hangs.
+START_WAIT = 60.0
 PLMN = bytes.fromhex('62f224')      # MCC 262, MNC 42
 CGI = PLMN + struct.pack('>HH', 23, 42)
 BSC_ADDR = sccp.address(pc=185)
@@ -287,11 +291,12 @@ def start_msc(work, hlr, mgw, faults=(), extra=()):
         args += ['--fault', f]
     args += list(extra)
     p = subprocess.Popen(args, stdout=open(os.path.join(work, 'msc.log'), 'a'), stderr=subprocess.STDOUT)
-    end = time.time() + WAIT
+    end = time.time() + START_WAIT
     while not os.path.exists(ports_file):
         if p.poll() is not None or time.time() > end:
-            sys.exit('the scripted MSC did not start: %s (see %s)' %
-                     (last_line(os.path.join(work, 'msc.log')), os.path.join(work, 'msc.log')))
+            sys.exit('the scripted MSC did not start%s: %s (see %s)' %
+                     (' within %g s' % START_WAIT if p.poll() is None else '',
+                      last_line(os.path.join(work, 'msc.log')), os.path.join(work, 'msc.log')))
         time.sleep(0.05)
     return p, json.load(open(ports_file))
 
