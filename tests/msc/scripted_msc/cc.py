@@ -158,8 +158,9 @@ def mt_setup(call):
     start(call, 'T303')
 
 
-def _disconnect(call, cause, timer_name=None):
-    """DISCONNECT to the mobile, then T305 (5.4.4.1.1.1: no in-band tones)."""
+def _disconnect(call, cause, timer_name=None, location=None):
+    """DISCONNECT to the mobile, then T305 (5.4.4.1.1.1: no in-band tones); the cause of
+    location (dtap.cc_cause's own where None)."""
     s = _st(call)
     s.disc_cause = cause
     s.state = N12_DISCONNECT_INDICATION
@@ -167,7 +168,7 @@ def _disconnect(call, cause, timer_name=None):
         print('A: fault: %s expiry cause overwritten by its diagnostic' % timer_name, flush=True)
         call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_DISCONNECT, dtap.cc_cause_overwritten(timer_name)))
     else:
-        call.c.send_dtap(dtap.disconnect(call.ti, cause))
+        call.c.send_dtap(dtap.disconnect(call.ti, cause, location=location))
     if _fault(call, 'cc_t305'):
         print('A: fault: no T305 for the DISCONNECT', flush=True)
         stop(call)
@@ -175,9 +176,10 @@ def _disconnect(call, cause, timer_name=None):
     start(call, 'T305')
 
 
-def _release(call, cause, timer_name=None):
+def _release(call, cause, timer_name=None, location=None):
     """RELEASE to the mobile, then T308; at a timer's expiry (timer_name) the
-    cause as the fault cc_<timer>_cause overwrites it."""
+    cause as the fault cc_<timer>_cause overwrites it; the cause of location
+    (dtap.cc_cause's own where None)."""
     s = _st(call)
     s.rel_cause = cause
     s.state = N19_RELEASE_REQUEST
@@ -186,12 +188,24 @@ def _release(call, cause, timer_name=None):
         call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE, bytes([dtap.IEI_CC_CAUSE]) +
                                     dtap.cc_cause_overwritten(timer_name)))
     else:
-        call.c.send_dtap(dtap.release(call.ti, cause))
+        call.c.send_dtap(dtap.release(call.ti, cause) if location is None else
+                         dtap.release(call.ti, cause, location))
     if call.msc.faults.on('cc_t308_not_started', call.sub.imsi):
         print('A: fault: no T308 for the RELEASE', flush=True)
         stop(call)
         return
     start(call, 'T308')
+
+
+def _relayed_location(call):
+    """The location of the cause relayed from call control's DISCONNECT or RELEASE: None, the
+    cause's own (dtap.cc_cause's: public network serving the local user, as call control's
+    messages give it; the location says where the cause was generated, which the relay keeps);
+    the fault cc_cause_location_transit names the transit network instead."""
+    if call.msc.faults.on('cc_cause_location_transit'):
+        print('CC: fault: the relayed cause of location 3 transit network', flush=True)
+        return 3
+    return None
 
 
 def _tell_mncc_released(call, msg_type, cause):
@@ -274,13 +288,15 @@ async def on_mncc(call, m):
         return True
     if t == mncc.DISC_REQ:
         call.stop_t310()
-        _disconnect(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
+        _disconnect(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16),
+                    location=_relayed_location(call))
         return True
     if t == mncc.REL_REQ:
         call.stop_t310()
         s.released_by_cc = True
         s.mncc_told = True
-        _release(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16))
+        _release(call, call.relayed(m.get('cause', 16), 'cc_cause_not_relayed', 16),
+                 location=_relayed_location(call))
         return True
     if t == mncc.SETUP_RSP and not call.ti & 0x08:
         # CONNECT goes out (mo_call.py), the mobile's CONNECT ACKNOWLEDGE awaited: the

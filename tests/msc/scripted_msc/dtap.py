@@ -542,8 +542,11 @@ def start_dtmf_ack(ti, key):
     return cc_mt(ti, CC_START_DTMF_ACK, bytes([IEI_KEYPAD, ord(key) & 0x7F]))
 
 
-def disconnect(ti, cause=16, diagnostic=b''):
-    return cc_mt(ti, CC_DISCONNECT, cc_cause(cause, diagnostic=diagnostic))
+def disconnect(ti, cause=16, diagnostic=b'', location=None):
+    """DISCONNECT with the cause, of the location given (cc_cause's own where None)."""
+    if location is None:
+        return cc_mt(ti, CC_DISCONNECT, cc_cause(cause, diagnostic=diagnostic))
+    return cc_mt(ti, CC_DISCONNECT, cc_cause(cause, location, diagnostic))
 
 
 def release(ti, cause=16, location=0x2):

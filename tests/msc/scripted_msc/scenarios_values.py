@@ -30,6 +30,14 @@ SCENARIOS = [
                                    r'clearing, expected #23 [(]relayed from the side that '
                                    r'cleared[^)]*[)]. \[cc-release-cause-relayed\] CC RELEASE '
                                    r"after call control's RELEASE: cause #16 "}),
+    Scenario('cc_cause_location_transit', 'TC_lu_and_mo_call', None,
+             "CC DISCONNECT and RELEASE relaying call control's cause with the location transit network",
+             # the DISCONNECT's and the RELEASE's deviation, of one value, named once
+             {'TC_lu_and_mo_call': r'^2 deviations: \[cc-cause-location-relayed\] x2 CC DISCONNECT '
+                                   r"after call control's DISCONNECT: cause location 3 transit "
+                                   r'network, expected 2 public network serving the local user, '
+                                   r"call control's, relayed with its cause [(]24[.]008 5[.]4[.]3, "
+                                   r'10[.]5[.]4[.]11[)]$'}),
     Scenario('ms_cause_not_relayed', 'TC_lu_and_mt_call', None,
              "MNCC DISC, REL and REJ indications with #31 whatever cause the mobile gave",
              {'TC_lu_and_mt_call': r'^\[mncc-rel-ind-cause-relayed\] MNCC REL indication after '
