@@ -243,8 +243,9 @@ SCENARIOS = [
     # set-up's own bound names that silence first, no refusal of the row.  A release at a timer the
     # test case set that the suite's own steps outlasted is named as that timer's expiry (the
     # handler's self-test TC_fail_mo_call_cleared_after_msc_timer).  The call the MSC still holds
-    # then is released at the timer's expiry while a later row runs, whose gateway takes its DLCX
-    # for one of another call id (mgcp-call-id), where the release comes in time for it.
+    # then is released at the timer's expiry while a later row runs: its DLCX, at the endpoint
+    # name every row's call has, is none of that row's (the gateway's emulation keeps the command
+    # of an ended row's call from the next row), so no later row fails or deviates by it.
     Scenario('ran_row_released_at_x2', 'TC_assignment_limits', 53380,
              "the call of the valid row bssmap-asscmpl-aoip-6 released with #47 when the RTP set-up timer "
              "(timer mgw X2) expires, its ASSIGNMENT COMPLETE left unused",
@@ -253,9 +254,7 @@ SCENARIOS = [
                                       r'6 octets, at most 6: [^)]*[)]: Timeout waiting for the MO call set-up [(]still '
                                       r'to come: RTP CREATE, MDCX, ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on '
                                       r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
-                                      r'head of a queue( [|] [0-9]+ deviations: \[mgcp-call-id\] x[0-9]+ BSSMAP row '
-                                      r'bssmap-asscmpl-[^ ]+ [(][^|]*DLCX: call id [0-9A-F]+, expected [0-9A-F]+, the '
-                                      r"call's, [^|]*)?$"}),
+                                      r'head of a queue$'}),
     # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
     # a length its clause does not give cut to the longest form it reaches and the call handed
     # over to it, where the sound MSC gives the handover up.
