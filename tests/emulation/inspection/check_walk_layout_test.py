@@ -62,16 +62,17 @@ ROWS = [
 ]
 
 # The BSSMAP walk is written from the types: a change of a message's type is walked as it is, no
-# difference, and the table the walk is built with shows it (what the row does, the file, the text
-# replaced, its replacement, the message's line of the table and the element's line in it).
+# difference, and the table the walk is built with shows it (what the row does, the file, a regular
+# expression that finds the text to replace once, its replacement, the message's line of the table
+# and the element's line in it).  The element added goes after the message's last one, whichever
+# that is, so that an element the type gains there later changes nothing of the row.
 DERIVED = [
     ('an element added to the CIPHER MODE COMMAND\'s type', BSSAP,
-     '  BSSMAP_IE_KC128 kC128 optional\n} with { variant "PRESENCE (messageType = \'53\'O)" }',
-     '  BSSMAP_IE_KC128 kC128 optional,\n  BSSMAP_IE_TalkerPriority talkerPriority optional\n'
-     '} with { variant "PRESENCE (messageType = \'53\'O)" }',
+     r'(\n  \w+ \w+ optional)(\n\} with \{ variant "PRESENCE \(messageType = \'53\'O\)" \})',
+     r'\1,\n  BSSMAP_IE_TalkerPriority talkerPriority optional\2',
      '{0x53, "CIPHER MODE COMMAND", {', '{0x6A, "Talker Priority", BFmt::TV, 1, 0}'),
     ('an element\'s form changed in the type', BSSAP,
-     'type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n',
+     re.escape('type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n'),
      'type record BSSMAP_IE_PagingInformation {\n  OCT1 elementIdentifier,\n  LIN1 lengthIndicator,\n',
      '{0x52, "PAGING", {', '{0x67, "Paging Information", BFmt::TLV, 0, 0}'),
 ]
@@ -121,11 +122,12 @@ def main(argv):
             copy_tree(src, tmp)
             with open(os.path.join(tmp, path), encoding='utf-8') as f:
                 text = f.read()
+            changed, found = re.subn(old, new, text)
             with open(os.path.join(tmp, path), 'w', encoding='utf-8') as f:
-                f.write(text.replace(old, new))
+                f.write(changed)
             faults, _ = layout.check(tmp)
             shown = walked(tmp, message, element) and not walked(src, message, element)
-        if text.count(old) == 1 and not faults and shown:
+        if found == 1 and not faults and shown:
             print('ok   %s: walked as the type has it, %s' % (what, element))
         else:
             failed += 1

@@ -103,6 +103,12 @@ NOTED_ONLY = {
     'CONNECTION ORIENTED INFORMATION, one segment',
 }
 
+# The elements tshark 4.0 reads of a message whose dissector stops at the first element it does
+# not know, naming the rest "Extraneous Data": the CIPHER MODE COMMAND's Layer 3 Header
+# Information, Encryption Information, Cipher Response Mode and Kc128.  A frame of such a message
+# that carries another element (one the types declare later) is read up to it: tshark reads the
+# identifiers before it, and names the rest extraneous, which counts only there.
+TSHARK_READS = {0x53: {0x07, 0x0A, 0x23, 0x83}}
 
 REGISTRY = element_registry.registry()
 # The elements that tshark 4.0 dissects without an Element ID field of theirs: the LCS QoS, the
@@ -155,10 +161,16 @@ def main():
             if frame[0] == 0:
                 if not got['gsm_a.bssmap.msgtype'] or int(got['gsm_a.bssmap.msgtype'], 0) != frame[2]:
                     problems.append('message type %r, expected %d' % (got['gsm_a.bssmap.msgtype'], frame[2]))
+            unread = False
             if frame[0] == 0 and name not in NOTED_ONLY:
                 # Each element where its declaration puts its end (the element registry, from
                 # BSSAP_Types), tshark reading the same identifiers in the same order.
                 want_ids = [i for i in REGISTRY.split(frame[2:2 + frame[1]]) or [] if i not in NO_ELEM_ID]
+                reads = TSHARK_READS.get(frame[2])
+                if reads is not None:
+                    known = [i in reads for i in want_ids] + [False]
+                    unread = known.index(False) < len(want_ids)
+                    want_ids = want_ids[:known.index(False)]
                 have_ids = [int(v, 0) for v in got['gsm_a.bssmap.elem_id'].split(',') if v]
                 if want_ids != have_ids:
                     problems.append('elements %s, tshark reads %s' % (
@@ -169,8 +181,10 @@ def main():
                 if have != want:
                     problems.append('%s is %r, expected %r' % (fld, have, want))
             bad = [l.strip() for l in out.splitlines()
-                   if 'Malformed' in l or (name not in NOTED_ONLY and
+                   if 'Malformed' in l or (name not in NOTED_ONLY and not (unread and 'Extraneous Data' in l) and
                                            ('Expert Info' in l or 'Unknown' in l or 'Extraneous' in l))]
+            if unread and 'Extraneous Data' not in out:
+                problems.append('tshark reads an element after the ones it knows of the message')
             if bad:
                 problems.append('tshark reports: ' + '; '.join(bad))
             if problems:
