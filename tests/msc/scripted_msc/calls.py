@@ -74,7 +74,12 @@ class Calls:
             (s for s in self.subscribers.values() if s.msisdn and s.msisdn == req.get('called')), None)
         if sub is None or not sub.attached:
             # 24.008 Annex H: cause 20 "subscriber absent"
-            self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=20))
+            cause = 20
+            if self.faults.on('mt_call_detached_rejected'):
+                print('MNCC: fault: the call for the detached subscriber released with #21 call rejected',
+                      flush=True)
+                cause = 21
+            self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=cause))
             return
         if mncc.closed_at_row(self, req, sub):
             return
@@ -230,4 +235,7 @@ class Calls:
         print('MNCC: %s of the SETUP request beyond its limit: call released, cause %d' %
               (' and '.join(over), call_control.CAUSE_INVALID_IE_CONTENTS), flush=True)
         self.mncc.send(mncc.signal(mncc.REL_IND, req['callref'], cause=call_control.CAUSE_INVALID_IE_CONTENTS))
+        if self.faults.on('mncc_limit_released_offered', sub.imsi):
+            print('MNCC: fault: the call released towards call control set up all the same', flush=True)
+            return True
         return False

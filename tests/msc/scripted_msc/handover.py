@@ -955,8 +955,12 @@ async def on_required(call, required):
         # had followed it to the target.
         if got == REVERTED and moved and before[0]:
             call.chosen_codec = before[1]
-            await call.media_to({bssmap.IE_AOIP_TLA: bssmap.aoip_tla(*before[0])[2:]},
-                                GSM_FR_SDP if before[1] == 0 else None)
+            back = GSM_FR_SDP if before[1] == 0 else None
+            if msc.faults.on('ho_reverted_codec_target', call.sub.imsi):
+                print('handover: fault: the MDCX moving the media back to the serving BSS naming the '
+                      'target\'s codec', flush=True)
+                back = _ho_codec(msc, call, ack_ies)
+            await call.media_to({bssmap.IE_AOIP_TLA: bssmap.aoip_tla(*before[0])[2:]}, back)
         await msc.clear(new, bssmap.CAUSE_CALL_CONTROL)
         return True
     if not moved:

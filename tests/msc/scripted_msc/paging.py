@@ -34,6 +34,9 @@ class Paging:
         if self.faults.on('paging_cause_wrong') and cause != ranap.PAGING_CONVERSATIONAL_CALL:
             print('PAGING: fault: the Paging Cause of a call for signalling', flush=True)
             return ranap.PAGING_CONVERSATIONAL_CALL
+        if self.faults.on('paging_cause_call_signalling') and cause == ranap.PAGING_CONVERSATIONAL_CALL:
+            print('PAGING: fault: the Paging Cause of signalling for a call', flush=True)
+            return ranap.PAGING_HIGH_PRIORITY_SIGNALLING
         return cause
 
     def page(self, sub, for_call=True, sms=False):

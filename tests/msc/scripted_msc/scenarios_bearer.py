@@ -111,13 +111,13 @@ SCENARIOS = [
                                       r'f_mo_call_establish [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
                                       r'head of a queue$'}),
     # The call released, its connections left at the gateway: the hang-up names it, the test case
-    # going on.
+    # going on; so does the end of a call whose clear the RAN asked for.
     Scenario('call_release_dlcx_left', 'TC_lu_and_mo_call', None,
              "a released call's connections left at the media gateway without DLCX",
-             {'TC_lu_and_mo_call': r'^\[call-connections-left\] the MSC released the call but left 2 of '
-                                   r'the 2 connections the gateway created for it without a DLCX within 5 s, '
-                                   r'expected each deleted [(]RFC 3435 2[.]3[.]7, 2[.]3[.]9: the call agent deletes '
-                                   r'them[)]$'}),
+             {tc: r'^\[call-connections-left\] the MSC released the call but left 2 of the 2 connections the '
+                  r'gateway created for it without a DLCX within 5 s, expected each deleted [(]RFC 3435 2[.]3[.]7, '
+                  r'2[.]3[.]9: the call agent deletes them[)]$'
+              for tc in ('TC_lu_and_mo_call', 'TC_mo_cc_bssmap_clear', 'TC_mo_cc_iu_release')}),
     Scenario('sdp_ip6_for_ipv4', 'TC_lu_and_mo_call', None,
              'every SDP of the MSC with "IN IP6" in o= and c= for its IPv4 address',
              {'TC_lu_and_mo_call': r'^3 deviations: \[sdp-address-type\] x3 MDCX: SDP o= address '

@@ -17,6 +17,14 @@ SCENARIOS = [
              'the IMSI of a LOCATION UPDATING REQUEST misread: the VLR asks for it by IDENTITY REQUEST '
              'before the update',
              {'TC_lu_imsi_auth_tmsi': _IMSI_ASKED, 'TC_iu_lu_imsi_auth3g_tmsi': _IMSI_ASKED}),
+    Scenario('mt_call_detached_rejected', 'TC_imsi_detach_by_alloc_tmsi', None,
+             'the call for a detached subscriber released towards call control with #21 call rejected, not '
+             '#20 subscriber absent',
+             {tc: r'^\[mncc-rel-ind-cause-detached\] MNCC REL indication of the call for the detached '
+                  r'subscriber: cause #21 call rejected, expected #20 [(]the suite.s convention on MNCC, no '
+                  r'3GPP interface: 24[.]008 4[.]3[.]4[.]2, Annex H: subscriber absent, a mobile station that '
+                  r'has logged off[)]$'
+              for tc in ('TC_imsi_detach_by_alloc_tmsi', 'TC_iu_imsi_detach_by_alloc_tmsi')}),
     Scenario('imsi_detach_tmsi_ignored', 'TC_imsi_detach_by_alloc_tmsi', None,
              'an IMSI DETACH INDICATION naming the allocated TMSI finds no subscriber (the VLR looks the '
              'detach up by IMSI only): the subscriber stays attached, no PURGE MS',

@@ -300,6 +300,20 @@ SCENARIOS = [
                                           r'3[.]2[.]2[.]104; RFC 4566 5[.]14[)]; \[handover-codec\] BSSMAP row '
                                           r'bssmap-hoack-codec-4 .* names GSM .*; \[handover-codec\] BSSMAP row '
                                           r'bssmap-hoack-codec-200 .* names GSM as its first format, expected AMR, .*$'}),
+    # BSSMAP (handover.py): the mobile back on its old channel after its media moved to the target,
+    # the MDCX that moves them back to the serving BSS naming the target's codec.
+    Scenario('ho_reverted_codec_target', 'TC_ho_request_ack_limits', None,
+             "the MDCX that moves the call's media back to the serving BSS, once the mobile went back to its old "
+             "channel, naming the codec of the target's Speech Codec (Chosen) instead of the serving BSS's",
+             {'TC_ho_request_ack_limits': r'^3 deviations: \[handover-reverted-codec\] BSSMAP row bssmap-hoack-codec-3 '
+                                          r'[(]HANDOVER REQUEST ACKNOWLEDGE, Speech Codec [(]Chosen[)] of 3 octets, at '
+                                          r'most 3: .*[)]: the MDCX moving the call.s media back to the serving BSS, the '
+                                          r'mobile back on its old channel, names AMR as its first format, expected '
+                                          r'GSM, the codec of that BSS.s Speech Codec [(]Chosen[)] of its ASSIGNMENT '
+                                          r'COMPLETE [(]48[.]008 3[.]1[.]5[.]3[.]2, 3[.]2[.]2[.]104; RFC 4566 '
+                                          r'5[.]14[)]; \[handover-reverted-codec\] BSSMAP row bssmap-hoack-codec-4 .* '
+                                          r'names AMR .*; \[handover-reverted-codec\] BSSMAP row '
+                                          r'bssmap-hoack-codec-200 .* names AMR as its first format, expected GSM, .*$'}),
     Scenario('ran_limit_confusion_fields', 'TC_bssmap_limits', None,
              "the CONFUSION for an element of the BSS's message one octet too long with the cause protocol "
              "error, for a longer one with its Diagnostics pointing at the message type",
@@ -517,6 +531,19 @@ SCENARIOS = [
                     r'a waiting call, calling number of 33 octets, at most 22: .*[)]: no answer '
                     r'within 10 s, expected MNCC REL indication with cause #100 .*$'
                 for tc in ('TC_call_waiting_limits', 'TC_iu_call_waiting_limits')}),
+    # MNCC (calls.py numbers_fit): call control's SETUP request beyond the limits released towards
+    # call control with #100 and set up all the same, the waiting call offered on the connection
+    # after its release.  Whoever it is for: each run holds one of TC_call_waiting_limits and
+    # TC_iu_call_waiting_limits.
+    Scenario('mncc_limit_released_offered', 'TC_call_waiting_limits', None,
+             "call control's MNCC SETUP request beyond its limits released towards call control with #100 "
+             "and its call set up all the same",
+             {tc: r'^1 of 4 rows failed: mncc-cw-calling-33 [|] MNCC row mncc-cw-calling-33 [(]MNCC SETUP request '
+                  r'of a waiting call, calling number of 33 octets, at most 22: .*[)]: the waiting call released '
+                  r'towards call control by its MNCC REL indication offered to the mobile all the same: CC SETUP of '
+                  r'transaction [0-7], expected none, the call being over [(]MNCC REL indication with cause #100 .*, '
+                  r'never cut[)]$'
+              for tc in ('TC_call_waiting_limits', 'TC_iu_call_waiting_limits')}),
     # MGCP (mo_call.py answer_fits, mgcp.as_recorded): the real MSC's answers to the gateway's rows as
     # its recording shows them: a c= address that names none cut to the 45 characters of an IPv6
     # text and a port of more digits than any saturated at 65535, the call set up with them; a

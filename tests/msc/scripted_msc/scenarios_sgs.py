@@ -94,6 +94,13 @@ SCENARIOS = [
              {tc: r'^\[sgs-paging-service-indicator\] SGsAP-PAGING-REQUEST for a short message: service indicator 1 '
                   r'[(]CS call indicator[)], expected 2 [(]SMS indicator[)] [(]29[.]118 8[.]14[)]$'
               for tc in ('TC_sgsap_mt_sms', 'TC_sgsap_mt_sms_and_nothing', 'TC_sgsap_mt_sms_and_reject')}),
+    # The paging for a CS call with the service indicator of a short message: named at each wait
+    # for the paging, the call set up all the same once the MME answers for it.
+    Scenario('sgs_call_paging_sms_indicator', 'TC_sgsap_lu_and_mt_call', None,
+             'the SGsAP-PAGING-REQUEST for a CS call carries the service indicator of a short message',
+             {'TC_sgsap_lu_and_mt_call': r'^2 deviations: \[sgs-paging-service-indicator\] x2 SGsAP-PAGING-REQUEST '
+                                         r'for a CS call: service indicator 2 [(]SMS indicator[)], expected 1 [(]CS '
+                                         r'call indicator[)] [(]29[.]118 8[.]14[)]$'}),
     # The NAS messages of an associated subscriber served, the answers never sent over SGs: the
     # first wait for one names itself, within its bound.
     Scenario('sgs_downlink_unitdata_withheld', 'TC_sgsap_mo_sms', None,

@@ -238,6 +238,11 @@ SCENARIOS = [
                                                    r'terminating high priority signalling for a '
                                                    r'network-initiated supplementary service '
                                                    r'[(]25[.]413 8[.]15[.]2, 9[.]2[.]3[.]3[)]$'}),
+    Scenario('paging_cause_call_signalling', 'TC_iu_lu_and_mt_call', None,
+             'RANAP PAGING for a call with the cause of high priority signalling',
+             {'TC_iu_lu_and_mt_call': r'^\[paging-cause\] RANAP PAGING: Paging Cause terminating high '
+                                      r'priority signalling, expected terminating conversational call for a '
+                                      r'mobile-terminated call [(]25[.]413 8[.]15[.]2, 9[.]2[.]3[.]3[)]$'}),
     # -- SMS-DELIVER --
     Scenario('sms_deliver_mms_more', 'TC_lu_and_mt_sms', None,
              'TP-MMS 0 "more messages waiting" in every SMS-DELIVER the MSC builds',

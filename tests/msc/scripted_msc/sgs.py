@@ -624,6 +624,9 @@ class SgsInterface:
         if service == SERVICE_SMS and self.faults.on('sgs_sms_paging_cs_indicator', imsi):
             print('SGs: fault: the paging for a short message with the service indicator of a CS call', flush=True)
             indicator = SERVICE_CS_CALL
+        if service == SERVICE_CS_CALL and self.faults.on('sgs_call_paging_sms_indicator', imsi):
+            print('SGs: fault: the paging for a CS call with the service indicator of a short message', flush=True)
+            indicator = SERVICE_SMS
         self.assoc_of[imsi].send(sgsap.paging_request(imsi, self.vlr_name, indicator,
                                                       self.msc.paging_tmsi(sub), lai, ss_code))
         loop = asyncio.get_running_loop()
