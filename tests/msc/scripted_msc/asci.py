@@ -421,6 +421,9 @@ class GroupCalls:
         if setup_fault:
             # The BSC side is left alone: its handler has ended on the SETUP.
             control = None
+        elif control is not None and faults.on('asci_control_link_kept'):
+            print('A: fault: the control link of group call %d left open after the call' % ref, flush=True)
+            control = None
         # All at once: no BSC side answers its CLEAR COMMAND in the group call
         # tests, and each clearing waits for that answer.  The calling
         # subscriber's connection is cleared once, and already when it moved
@@ -473,8 +476,12 @@ class GroupCalls:
         media.modify('sendonly', bssmap.elements(result))
         if await c.recv_bssmap(bssmap.ASSIGNMENT_COMPLETE) is None:
             return None
-        control.send_dtap(connect(pd, 0, ref))
-        control.send_dtap(set_parameter(pd, 0))
+        first, then = connect(pd, 0, ref), set_parameter(pd, 0)
+        if self.msc.faults.on('asci_set_parameter_before_connect'):
+            print('A: fault: the SET PARAMETER of group call %d before its CONNECT' % ref, flush=True)
+            first, then = then, first
+        control.send_dtap(first)
+        control.send_dtap(then)
         caller_clear = asyncio.get_running_loop().create_task(self.clear_caller(c))
         if self.talker_media_at_connect:
             # The calling subscriber, who holds the uplink from the start, talks on the group

@@ -65,6 +65,23 @@ SCENARIOS = [
                                   r"talker seized the uplink: mode sendonly, expected confecho, the talker's "
                                   r'speech sent back to the listeners of its cell [(]43[.]068, RFC 3435 '
                                   r'3[.]2[.]2[.]6[)]$'}),
+    # The call ended by its TERMINATION on the control link, whose connection the MSC then
+    # leaves open: the control link's BSC names the CLEAR COMMAND it never had.
+    Scenario('asci_control_link_kept', 'TC_complete_vbs', None,
+             "the control link's connection left open after the call's TERMINATION",
+             {'TC_complete_vbs': r"^the call's TERMINATION on the control link followed by no CLEAR COMMAND "
+                                 r'within 3 s: the MSC left the VGCS/VBS control connection of the ended call '
+                                 r'open [(]48[.]008 3[.]1[.]9[.]1, 44[.]068 8[)]'}),
+    # The call's SET PARAMETER before its CONNECT on the control link: the attributes reach a
+    # mobile whose call is not yet active.
+    Scenario('asci_set_parameter_before_connect', 'TC_complete_vbs', None,
+             "the call's SET PARAMETER on the control link before its CONNECT",
+             {'TC_complete_vbs': r'^\[group-call-set-parameter-order\] BCC SET PARAMETER on the control link '
+                                 r"before the call's CONNECT, expected the CONNECT first: the call is active "
+                                 r'once connected, and its attributes are set in that state [(]44[.]068 6[.]1, '
+                                 r'44[.]069 6[.]1[)]',
+              'TC_complete_vgcs': r'^\[group-call-set-parameter-order\] GCC SET PARAMETER on the control link '
+                                  r"before the call's CONNECT, expected the CONNECT first"}),
     # A group or broadcast call is accepted by CM SERVICE ACCEPT whatever the ciphering
     # (24.008 4.5.1.1; 43.068 and 43.069 leave it unspecified): the MSC that ciphers the
     # caller's connection and takes that for the accept leaves the mobile waiting, and

@@ -119,6 +119,27 @@ SCENARIOS = [
              {'TC_sgsap_lu_and_mt_call': r'^\[clear-csfb-indication-missing\] CLEAR COMMAND: no CSFB Indication, '
                                          r'expected one on a connection that CS fallback brought [(]48[.]008 '
                                          r'3[.]2[.]1[.]21[)]$'}),
+    # The COMMON ID on the connection that CS fallback brought, without the PLMN the mobile used
+    # in E-UTRAN: the wait for it names the value, and the call goes on.
+    Scenario('sgs_csfb_common_id_plmn_missing', 'TC_sgsap_lu_and_mt_call', None,
+             'the COMMON ID of a CS fallback connection without the Last used E-UTRAN PLMN Id',
+             {'TC_sgsap_lu_and_mt_call': r'^\[common-id-last-eutran-plmn\] COMMON ID: no Last used E-UTRAN PLMN '
+                                         r"Id, expected \S+, the PLMN of the subscriber's SGs association "
+                                         r'[(]48[.]008 3[.]2[.]1[.]68[)]$'}),
+    # The mobile's UPLINK-UNITDATA refused as a message the VLR does not know: the wait for the
+    # MSC's CP-ACK names the STATUS at once.
+    Scenario('sgs_uplink_unitdata_refused', 'TC_sgsap_mt_sms', None,
+             "the MME's SGsAP-UPLINK-UNITDATA answered with an SGsAP-STATUS of SGs cause #12 message unknown",
+             {'TC_sgsap_mt_sms': r'^waiting for CP-ACK on SGs in f_mt_sms_sgs [(]since [0-9:.]+[)], got STATUS '
+                                 r'cause #message_unknown [(]12[)] on SGs: the VLR refused a message of the '
+                                 r"MME's that it serves [(]29[.]118 5[.]10, 7[)]$"}),
+    # The HLR refused the update, and the VLR tells the MME nothing: the wait for the reject runs
+    # out its own bound, not the handler's guard.
+    Scenario('sgs_lu_reject_unsent', 'TC_sgsap_lu_imsi_reject', None,
+             "no SGsAP-LOCATION-UPDATE-REJECT after the HLR's error",
+             {'TC_sgsap_lu_imsi_reject': r'^Timeout waiting for SGsAP-LOCATION-UPDATE-REJECT on SGs in '
+                                         r'f_tc_sgsap_lu_imsi_reject [(]since [0-9:.]+[)]; waited [0-9.]+ s, '
+                                         r'nothing at the head of a queue$'}),
     # The MM information (mm_info.py), which TC_sgsap_lu switches on: its element cut at its end,
     # the universal time and local time zone without its zone.
     Scenario('sgs_mm_info_cut', 'TC_sgsap_lu', None,

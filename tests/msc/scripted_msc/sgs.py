@@ -324,6 +324,9 @@ class SgsInterface:
             self.status(a, sgsap.CAUSE_MISSING_MANDATORY_IE, raw, m['imsi'])
         elif t in (sgsap.EPS_DETACH_INDICATION, sgsap.IMSI_DETACH_INDICATION) and 'imsi' in m:
             self.detach(a, t, m['imsi'])
+        elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m and self.faults.on('sgs_uplink_unitdata_refused'):
+            print('SGs: fault: the UPLINK-UNITDATA of %s refused as an unknown message' % m['imsi'], flush=True)
+            self.status(a, sgsap.CAUSE_MESSAGE_UNKNOWN, raw, m['imsi'])
         elif t == sgsap.UPLINK_UNITDATA and 'imsi' in m:
             self.uplink_unitdata(a, m['imsi'], m['ies'].get(sgsap.IE_NAS_CONTAINER, b''))
         elif t == sgsap.SERVICE_REQUEST and 'imsi' in m:
@@ -455,6 +458,9 @@ class SgsInterface:
                 print('SGs: fault: LOCATION-UPDATE-REJECT with the SGs cause IMSI unknown (3)', flush=True)
                 cause = sgsap.CAUSE_IMSI_UNKNOWN
             self.state[imsi] = STATE_NULL
+            if self.faults.on('sgs_lu_reject_unsent'):
+                print('SGs: fault: no LOCATION-UPDATE-REJECT after the HLR refused %s' % imsi, flush=True)
+                return
             a.send(sgsap.lu_reject(imsi, cause, lai))
             return
         if self.faults.on('sgsap_lu', imsi):

@@ -305,6 +305,10 @@ class Vlr:
         # A mobile that CS fallback brought from E-UTRAN: the PLMN it used
         # there, for the BSS's way back (48.008 3.2.1.68).
         plmn = self.sgs.last_eutran_plmn(sub) if self.sgs and getattr(c, 'csfb', False) else None
+        if plmn is not None and self.faults.on('sgs_csfb_common_id_plmn_missing'):
+            print('A: fault: the COMMON ID of a CS fallback connection without the last used E-UTRAN PLMN',
+                  flush=True)
+            plmn = None
         c.send(bssmap.common_id(dtap.imsi_mi(sub.imsi), plmn))
         return True
 
