@@ -329,6 +329,10 @@ async def cipher(c):
             print('A: fault: CIPHER MODE COMMAND permitting A5/4 after a GSM authentication', flush=True)
         else:
             permitted &= ~0x10
+            if msc.faults.on('cipher_a5_4_gsm_key_a5_0_left_out'):
+                print('A: fault: CIPHER MODE COMMAND leaving A5/0 out with A5/4 after a GSM authentication',
+                      flush=True)
+                permitted &= ~0x01
     # Where ciphering is configured but the mobile names none of the network's algorithms
     # beyond A5/0, the command permits no encryption alone (48.008 3.2.2.10 allows that
     # mask), as a real MSC sends it: the BSS answers with A5/0 chosen.

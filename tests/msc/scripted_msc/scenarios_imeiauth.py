@@ -73,6 +73,17 @@ SCENARIOS = [
               r'^\[cipher-mode-classmark-update\] CIPHER MODE COMMAND after the CLASSMARK UPDATE: permitted '
               r'algorithms 0x01, without A5/3, which the network is set to use, the updated classmarks declare '
               r'and the key serves [(]0x09, 48[.]008 3[.]2[.]1[.]29, 3[.]2[.]1[.]30[)]$'}),
+    # A5/4 left out after a GSM authentication, and A5/0 with it, which the network is set to use.
+    Scenario('cipher_a5_4_gsm_key_a5_0_left_out', 'TC_lu_imsi_auth_encr_a5_4_key', None,
+             'the CIPHER MODE COMMAND after a GSM authentication leaves out A5/0 with A5/4, although the '
+             'network is set to use it',
+             {'TC_lu_imsi_auth_encr_a5_4_key': r'^\[cipher-a5-4-key\] A5/4 row '
+                                               r'gsm-a5-1B [(]GSM authentication, A5/0, A5/1, A5/3 and A5/4 '
+                                               r'configured[)]: CIPHER MODE COMMAND: permitted algorithms 0x08 after '
+                                               r'a GSM authentication, without A5/0 beside A5/4, which the network is '
+                                               r'set to use and the mobile declares, expected A5/4 alone left out '
+                                               r'[(]0x09 at least; 33[.]102 6[.]8[.]1[.]2; 48[.]008 3[.]2[.]1[.]30, '
+                                               r'3[.]2[.]2[.]10[)]$'}),
     # A5/4 permitted after a GSM authentication, which gives no Kc128 for it.
     Scenario('cipher_a5_4_gsm_key', 'TC_lu_imsi_auth_encr_a5_4_key', None,
              'the CIPHER MODE COMMAND permits A5/4 after a GSM authentication (the HLR\'s triplet), without the '
