@@ -168,9 +168,9 @@ def main():
                 want_ids = [i for i in REGISTRY.split(frame[2:2 + frame[1]]) or [] if i not in NO_ELEM_ID]
                 reads = TSHARK_READS.get(frame[2])
                 if reads is not None:
-                    known = [i in reads for i in want_ids] + [False]
-                    unread = known.index(False) < len(want_ids)
-                    want_ids = want_ids[:known.index(False)]
+                    cut = next((n for n, i in enumerate(want_ids) if i not in reads), len(want_ids))
+                    unread = cut < len(want_ids)
+                    want_ids = want_ids[:cut]
                 have_ids = [int(v, 0) for v in got['gsm_a.bssmap.elem_id'].split(',') if v]
                 if want_ids != have_ids:
                     problems.append('elements %s, tshark reads %s' % (
