@@ -67,6 +67,17 @@ class _Formatter(argparse.RawDescriptionHelpFormatter):
         super().__init__(prog, max_help_position=40, width=200)
 
 
+def write_out(text):
+    """Writes text to standard output for a reader that may stop early (`| head`): what was
+    read is all that was wanted, so a closed pipe ends the output quietly, without a
+    traceback, and exit status stays the command's own."""
+    try:
+        sys.stdout.write(text)
+        sys.stdout.flush()
+    except BrokenPipeError:
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+
+
 def parser():
     p = _Parser(prog=PROG, usage='\n       '.join(FORMS), description=DESCRIPTION, epilog=EXAMPLES,
                 formatter_class=_Formatter, add_help=False, allow_abbrev=False)
