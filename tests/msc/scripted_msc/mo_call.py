@@ -659,6 +659,16 @@ class MoCall:
             print('GSUP: fault: an UpdateLocation request that does not decode, as the call whose CRCX was '
                   'refused is released', flush=True)
             self.msc.gsup.send(gsup.ul_req_undecodable(self.sub.imsi))
+        if self.crcx_refused and self.msc.faults.on('crcx_error_gsup_undecodable_late') and self.msc.gsup:
+            # on the wire right behind the release's last message, the SCCP release: it comes up
+            # the suite's GSUP path while the handler takes that release
+            await self.release_in_setup(47, 'CRCX failed')
+            await self.msc.clear(self.c)
+            print('GSUP: fault: an UpdateLocation request that does not decode, right after the release of '
+                  'the call whose CRCX was refused', flush=True)
+            self.msc.gsup.send(gsup.ul_req_undecodable(self.sub.imsi))
+            await self.release_all()
+            return
         if self.crcx_refused and self.msc.faults.on('crcx_error_cc_unreleased'):
             print('MGCP: fault: the call whose CRCX was refused released towards the mobile alone, '
                   'call control never told', flush=True)

@@ -241,6 +241,15 @@ SCENARIOS = [
                                        r'not decode, [0-9A-F]+: the codec cannot read the element of IEI 0x28 '
                                        r'at octet 12 [(]length 0[)] on GSUP while the call was released after '
                                        r"the media gateway's CRCX error$"}),
+    # The same request sent right behind the release's last message: it comes up the suite's GSUP
+    # path while the handler takes that message, and the wait for the release still names it.
+    Scenario('crcx_error_gsup_undecodable_late', 'TC_mt_crcx_ran_reject', None,
+             "an UpdateLocation request that does not decode, sent right after the release of the call "
+             "whose CRCX the media gateway refused",
+             {'TC_mt_crcx_ran_reject': r'^the MSC sent a GSUP UPDATE LOCATION REQUEST of 16 octets that does '
+                                       r'not decode, [0-9A-F]+: the codec cannot read the element of IEI 0x28 '
+                                       r'at octet 12 [(]length 0[)] on GSUP while the call was released after '
+                                       r"the media gateway's CRCX error$"}),
     # The paged mobile's connection up, and no SETUP: the MT call's wait for it ends on its own
     # bound, naming the MSC's silence, and no guard runs out.
     # The MT call ended at the mobile's CALL CONFIRMED, before any CRCX: the wait for the bearer's
