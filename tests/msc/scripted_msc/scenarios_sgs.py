@@ -132,7 +132,12 @@ SCENARIOS = [
              "the MME's SGsAP-UPLINK-UNITDATA answered with an SGsAP-STATUS of SGs cause #12 message unknown",
              {'TC_sgsap_mt_sms': r'^waiting for CP-ACK on SGs in f_mt_sms_sgs [(]since [0-9:.]+[)], got STATUS '
                                  r'cause #message_unknown [(]12[)] on SGs: the VLR refused a message of the '
-                                 r"MME's that it serves [(]29[.]118 5[.]10, 7[)]$"}),
+                                 r"MME's that it serves [(]29[.]118 5[.]10, 7[)]$",
+              'TC_sgsap_unexp_ud': r'^waiting for SGsAP-RELEASE-REQUEST refusing its SGsAP-UPLINK-UNITDATA on SGs '
+                                   r'in f_tc_sgsap_unexp_ud [(]since [0-9:.]+[)], got STATUS cause #message_unknown '
+                                   r'[(]12[)] on SGs: the VLR refused its SGsAP-UPLINK-UNITDATA with an SGsAP-STATUS, '
+                                   r'where a subscriber without an SGs association has its signalling released '
+                                   r'[(]29[.]118 5[.]11[.]4[)]$'}),
     # The HLR refused the update, and the VLR tells the MME nothing: the wait for the reject runs
     # out its own bound, not the handler's guard.
     Scenario('sgs_lu_reject_unsent', 'TC_sgsap_lu_imsi_reject', None,
