@@ -346,6 +346,16 @@ class ALink:
         print('A: fault: CONFUSION pointing at the message type', flush=True)
         return bssmap.confusion(bssmap.CAUSE_INVALID_MESSAGE_CONTENTS, 1, msg)
 
+    def optional_part_sent(self, msg, what, fault):
+        """The MSC's CR or CC (what) as it goes on the link: with its optional part ended by the
+        end of optional parameters octet, as the recordings' MSC sends every one, or without it
+        under the fault named (sccp_cr_unended, sccp_cc_unended)."""
+        if self.msc.faults.on(fault) and msg[-1] == sccp.PAR_EOP:
+            print('%s link %d: fault: the %s without its end of optional parameters octet' %
+                  (self.ran_name, self.index, what), flush=True)
+            return msg[:-1]
+        return msg
+
     async def connect(self, called, data, timeout=T_ANSWER):
         """A connection the MSC opens towards the BSC (a CR carrying the
         first BSSMAP message, Q.714 3.1): the connection once the BSC
@@ -354,7 +364,7 @@ class ALink:
         c = AConn(self, ours, None, {})
         c.confirm = asyncio.get_running_loop().create_future()
         self.conns[ours] = c
-        self.send_sccp(sccp.cr(ours, called, data, self.msc_addr))
+        self.send_sccp(self.optional_part_sent(sccp.cr(ours, called, data, self.msc_addr), 'CR', 'sccp_cr_unended'))
         try:
             m = await asyncio.wait_for(c.confirm, timeout)
         except asyncio.TimeoutError:
@@ -536,7 +546,7 @@ class ALink:
         c.repeated(l3)
         self.conns[ours] = c
         # As a real MSC does, the confirmation names the called address.
-        self.send_sccp(sccp.cc(m['src'], ours, m['called']))
+        self.send_sccp(self.optional_part_sent(sccp.cc(m['src'], ours, m['called']), 'CC', 'sccp_cc_unended'))
         asyncio.get_running_loop().create_task(self.msc.serve_connection(c, l3, confusion))
         return c
 

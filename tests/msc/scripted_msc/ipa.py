@@ -101,6 +101,8 @@ class IpaLink:
         self.acked = asyncio.Event()
         self.ack_deadline = None
         self.link = next(_links)
+        # whether the peer's ID_RESP is acknowledged (not under the fault ipa_id_ack_unsent)
+        self.id_resp_acked = True
 
     async def recv(self):
         """(stream, ext, payload); ext is None off stream 0xEE.  None at EOF."""
@@ -145,7 +147,8 @@ class IpaLink:
                 self.send_ccm(bytes([CCM_ID_ACK]))
         elif t == CCM_ID_RESP:
             self.peer_identity = parse_id_resp(payload)
-            self.send_ccm(bytes([CCM_ID_ACK]))
+            if self.id_resp_acked:
+                self.send_ccm(bytes([CCM_ID_ACK]))
             if not self.client:
                 self.ack_deadline = asyncio.get_running_loop().time() + ID_ACK_WAIT
             if self.on_identified is not None:

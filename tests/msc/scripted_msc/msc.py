@@ -124,7 +124,11 @@ class Msc(vlr.Vlr, cm_service.CmService, calls.Calls, paging.Paging, vty_ctrl.Vt
             print('A: fault: the new A link closed at once', flush=True)
             writer.close()
             return
-        a = ALink(self, ipa.IpaLink(reader, writer, self.log, 'a'), len(self.links))
+        link = ipa.IpaLink(reader, writer, self.log, 'a')
+        if self.faults.on('ipa_id_ack_unsent'):
+            print("A: fault: the BSC's ID_RESP left without the MSC's ID_ACK", flush=True)
+            link.id_resp_acked = False
+        a = ALink(self, link, len(self.links))
         self.links.append(a)
         await a.run()
 

@@ -54,6 +54,25 @@ SCENARIOS = [
              {'TC_lu_imsi_noauth_tmsi': r'^Timeout waiting for SCCP CONNECTION CONFIRM on BSC 0 in '
                                         r'f_wait_conn_confirm [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
                                         r'head of a queue$'}),
+    # The MSC leaves the BSC's ID_RESP on the A link unacknowledged and serves the link all the
+    # same: the main component names the missing ID_ACK once the MSC's first SCCP message came.
+    Scenario('ipa_id_ack_unsent', 'TC_lu_imsi_noauth_tmsi', None,
+             "the BSC's IPA ID_RESP on the A link left without the MSC's ID_ACK",
+             {'TC_lu_imsi_noauth_tmsi': r"^\[ipa-id-ack\] IPA on the SCCPlite link of RAN 0: the MSC's first SCCP "
+                                        r'message came before an ID_ACK, expected the ID_RESP that answered its '
+                                        r'ID_GET acknowledged first$'}),
+    # A connection-oriented SCCP message of the MSC that does not decode ends the test case, named,
+    # with why: on the handler's connection (its CC) or on none yet (the CR of a handover).
+    Scenario('sccp_cc_unended', 'TC_lu_imsi_noauth_tmsi', None,
+             "the CONNECTION CONFIRM's optional part without its end of optional parameters octet",
+             {'TC_lu_imsi_noauth_tmsi': r'^the MSC sent an SCCP CC of [0-9]+ octets that does not decode, '
+                                        r'02[0-9A-F]+: no end of optional parameters octet after the '
+                                        r'optional part$'}),
+    Scenario('sccp_cr_unended', 'TC_ho_inter_bsc', None,
+             "the CONNECTION REQUEST's optional part without its end of optional parameters octet",
+             {'TC_ho_inter_bsc': r'^the MSC sent an SCCP CR of [0-9]+ octets that does not decode, '
+                                 r'01[0-9A-F]+: no end of optional parameters octet after the optional '
+                                 r"part [(]on no handler's connection[)]$"}),
     Scenario('lu_imsi_noauth_tmsi', 'TC_lu_imsi_noauth_tmsi', 1,
              'LOCATION UPDATING ACCEPT without a TMSI although TMSIs are assigned',
              {'TC_lu_imsi_noauth_tmsi': r'^Expected TMSI but no TMSI was allocated$'}),
