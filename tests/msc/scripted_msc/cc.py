@@ -414,6 +414,10 @@ async def on_ran(call, item):
         # 5.4.5: the mobile's RELEASE crossed the one call control asked for, a
         # clear collision: no RELEASE COMPLETE either way, the MM connection
         # released; call control gets the confirmation of its release.
+        if _fault(call, 'cc_clear_collision_rel_compl'):
+            print('CC: fault: the mobile\'s RELEASE of a clear collision answered with a RELEASE COMPLETE',
+                  flush=True)
+            call.c.send_dtap(dtap.cc_mt(call.ti, dtap.CC_RELEASE_COMPLETE))
         call.msc.mncc.send(mncc.signal(mncc.REL_CNF, call.callref, cause=s.rel_cause))
         return False
     if (t in (dtap.CC_RELEASE, dtap.CC_RELEASE_COMPLETE) and not s.released_by_cc and

@@ -798,6 +798,10 @@ class MoCall:
                         # The connection went without a clearing (the SCCP release at
                         # T(iar)): as at the BSC's clear request, no mobile is left, and
                         # call control hears of the release at once, #47.
+                        if msc.faults.on('mncc_rel_ind_tiar_missing', self.sub.imsi):
+                            print('MNCC: fault: the call released at T(iar) never told to call control', flush=True)
+                            self.released_towards_cc = True
+                            break
                         msc.mncc.send(mncc.signal(mncc.REL_IND, self.callref, cause=47))
                         self.released_towards_cc = True
                     break

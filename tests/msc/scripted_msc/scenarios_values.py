@@ -122,6 +122,18 @@ SCENARIOS = [
                                    r'ended the transaction, expected nothing more of it: the network sends RELEASE '
                                    r'COMPLETE only in answer to a RELEASE, which the mobile did not send [(]24[.]008 '
                                    r'5[.]4[.]3[.]3, 5[.]4[.]4[.]1[.]3[)]$'}),
+    Scenario('cc_clear_collision_rel_compl', 'TC_cc_t313_expiry', None,
+             "the mobile's RELEASE that crossed the MSC's own RELEASE (a clear collision) answered with a "
+             "RELEASE COMPLETE",
+             {'TC_cc_t313_expiry': r"^T313: CC RELEASE COMPLETE from the MSC after its own RELEASE, which the "
+                                   r"mobile's RELEASE crossed, expected none: in a clear collision the network "
+                                   r'releases the MM connection without sending RELEASE COMPLETE [(]24[.]008 '
+                                   r'5[.]4[.]5[)]$'}),
+    Scenario('mncc_rel_ind_tiar_missing', 'TC_lu_and_mo_call_sccp_tiar_timeout', None,
+             "the call whose connection the MSC released at T(iar) never told to call control",
+             {'TC_lu_and_mo_call_sccp_tiar_timeout': r'^T[(]iar[)]: awaited the MNCC REL indication of the call '
+                                                     r'whose connection the MSC released at T[(]iar[)], got '
+                                                     r'nothing within 5[.]0+ s'}),
     # -- numbers --
     Scenario('mncc_calling_ton_unknown', 'TC_lu_and_mo_call', None,
              "the MNCC SETUP indication's calling number of unknown type and plan",
