@@ -499,6 +499,11 @@ async def _expired(call, name):
             cause = 0
         call.msc.mncc.send(mncc.signal(mncc.DISC_IND, call.callref, cause=cause))
         _disconnect(call, CAUSE_RECOVERY_ON_TIMER_EXPIRY, name)
+        if _fault(call, 'cc_t313_clear_at_once'):
+            # as an MSC that ends the call with its DISCONNECT sent, neither the mobile's
+            # answer nor call control's release awaited
+            print('A: fault: the connection of the call cleared at once after T313\'s DISCONNECT', flush=True)
+            return False
         return True
     if name == 'T305':
         # 5.4.4.1.1.1: RELEASE with the DISCONNECT's cause.

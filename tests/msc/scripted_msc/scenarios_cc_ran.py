@@ -90,6 +90,10 @@ SCENARIOS = [
                                    r'expiry: cause #102 recovery on timer expiry, expected #18 no '
                                    r"user responding [(]the suite's convention on MNCC, no 3GPP "
                                    r'interface: 24[.]008 5[.]2[.]2[.]3[.]1[)]$'}),
+    Scenario('cc_t313_clear_at_once', 'TC_cc_t313_expiry', None,
+             "the call's connection cleared right after T313's DISCONNECT, call control's release unawaited",
+             {'TC_cc_t313_expiry': r"^T313: awaited CC RELEASE for call control's MNCC REL request after the DISC "
+                                   r'indication at T313 expiry, got CLEAR COMMAND'}),
     Scenario('cc_t303_clear_at_once', 'TC_cc_t303_expiry', None,
              "the call's connection cleared right after T303's DISCONNECT or RELEASE, the mobile's answer "
              'unawaited',
