@@ -96,9 +96,10 @@ SCENARIOS = [
                                                   r'open$'}),
     Scenario('ss_session_end_missing_at_release', 'TC_id_change_ussd', None,
              "the session towards the HLR of a connection released under it not ended (the real MSC's)",
-             {'TC_id_change_ussd': r'^\[ss-session-end\] no GSUP PROC-SS request or error with Session State END '
-                                   r'for session [0-9A-Fa-f]+ within 2 s of the release of the connection that '
-                                   r'carried it [(][a-z-]+[)], expected the session ended towards the HLR with its '
+             {'TC_id_change_ussd': r'^\[ss-session-end\] a USSD request awaiting the HLR.s answer, .*: no GSUP '
+                                   r'PROC-SS request or error with Session State END for session [0-9A-Fa-f]+ '
+                                   r'within 2 s of the release of the connection that carried it [(].*[)], '
+                                   r'expected the session ended towards the HLR with its '
                                    r'connection [(]23[.]090 4[.]2; 29[.]002 processUnstructuredSS-Request[)]: the '
                                    r'HLR.s session stays open$'}),
     # The SS sessions' guard setting (ncss guard-timeout) applied to the MNCC guard, the sessions
