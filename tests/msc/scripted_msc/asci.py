@@ -371,7 +371,11 @@ class GroupCalls:
             if faults.on('ies_asci_setup_gcr_wrong'):
                 print('A: fault: VGCS/VBS SETUP names group call %d' % (ref + 1), flush=True)
                 setup_gcr = descriptive_gcr(ref + 1, 1 if kind == 'vgc' else 0)
-            control = await link.connect(sccp.address(pc=pc), vgcs_vbs_setup(setup_gcr))
+            setup = vgcs_vbs_setup(setup_gcr)
+            if faults.on('ies_asci_setup_talker_priority'):
+                print('A: fault: VGCS/VBS SETUP with a Talker Priority, which the message has not', flush=True)
+                setup = bssmap.bssmap(setup[2:] + bytes([IE_TALKER_PRIORITY, 0x00]))
+            control = await link.connect(sccp.address(pc=pc), setup)
             if control is None or setup_fault:
                 break
             setup_answers = (bytes([VGCS_VBS_SETUP_ACK]), bytes([VGCS_VBS_SETUP_REFUSE]))

@@ -9,6 +9,7 @@ import cancel
 import dtap
 import handover
 import hlr_causes
+import imei
 import sms
 import ussd
 
@@ -37,6 +38,11 @@ class CmService:
 
     async def cm_service(self, c, m):
         sub = self.by_identity(m['mi'])
+        if sub is None and m['mi'][0] == 'imei' and self.faults.on('emerg_call_imei_identified'):
+            # as an MSC that identifies the mobile before it judges the service it asks for
+            print('A: fault: IDENTITY REQUEST for the IMSI on an emergency call by IMEI', flush=True)
+            c.send_dtap(imei.id_request(imei.ID_IMSI))
+            return
         if sub is None:
             # The VLR identifies before it authenticates: an unknown
             # subscriber is rejected at once, on UTRAN as on GERAN.

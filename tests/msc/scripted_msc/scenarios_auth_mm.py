@@ -195,6 +195,15 @@ SCENARIOS = [
                                                'CM SERVICE REJECT', 'BSC 0'),
               'TC_iu_lu_and_mo_call': _REFUSED % ('GSUP SendAuthInfo request on GSUP in f_mm_auth',
                                                   'CM SERVICE REJECT', 'RNC 2')}),
+    # The emergency call by IMEI identified instead of refused: the wait for its CM SERVICE REJECT
+    # ends at the IDENTITY REQUEST, named.
+    Scenario('emerg_call_imei_identified', 'TC_emerg_call_imei_reject', None,
+             'the emergency call by IMEI answered with an IDENTITY REQUEST for the IMSI, not refused',
+             {'TC_emerg_call_imei_reject': r'^waiting for CM SERVICE REJECT .*on BSC 0 in '
+                                           r'f_tc_emerg_call_imei_reject [(]since [0-9:.]+[)], got IDENTITY REQUEST '
+                                           r'on BSC 0: the MSC asked the mobile of the emergency call by IMEI for an '
+                                           r'identity instead of refusing the call, expected CM SERVICE REJECT #5 '
+                                           r'IMEI not accepted [(]24[.]008 4[.]5[.]1[.]5[)]$'}),
     # No subscriber: the update's wait for the HLR's SendAuthInfo request (once the vectors came,
     # for the challenge) ends on what the MSC did instead, at once, or on its own bound where the
     # MSC did nothing; no guard runs out.

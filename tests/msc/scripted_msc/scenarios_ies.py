@@ -395,6 +395,10 @@ SCENARIOS = [
              {'TC_complete_vbs': r'^\[group-call-gcr\] VGCS/VBS SETUP: Group Call Reference '
                                  r"00001A2000, expected 00001A0000, the call's [(]48[.]008 "
                                  r'3[.]2[.]2[.]55, 24[.]008 10[.]5[.]1[.]9[)]$'}),
+    Scenario('ies_asci_setup_talker_priority', 'TC_complete_vbs', None,
+             'VGCS/VBS SETUP with a Talker Priority, which the message has not',
+             {'TC_complete_vbs': r'^\[element-coding\] BSSMAP VGCS/VBS SETUP: .*IEI 0x6A at octet [0-9]+, which '
+                                 r'the message type does not have [(]48[.]008 3[.]2[.]1, 3[.]2[.]2[)]$'}),
     Scenario('ies_asci_channel_half_rate', 'TC_complete_vgcs', None,
              'VGCS/VBS ASSIGNMENT REQUEST for a half-rate group channel',
              {'TC_complete_vgcs': r'^\[group-call-channel-type\] VGCS/VBS ASSIGNMENT REQUEST: '

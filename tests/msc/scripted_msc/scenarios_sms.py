@@ -132,6 +132,14 @@ SCENARIOS = [
              {'TC_smpp_mt_sms': r'^waiting for SMPP submit_sm_resp on SMPP in f_smpp_mt_sms [(]since '
                                 r'[0-9:.]+[)], got CLEAR COMMAND cause #9 on BSC 0: the MSC released the '
                                 r'connection$'}),
+    # A transaction-mode submit_sm answered at once, before the mobile took the message, as one
+    # in store-and-forward mode: the early answer ends the wait for the alert_notification, named.
+    Scenario('smpp_transaction_resp_at_once', 'TC_smpp_mt_sms', None,
+             "the transaction-mode submit_sm answered at once, not with the mobile's outcome",
+             {'TC_smpp_mt_sms': r'^waiting for SMPP alert_notification on SMPP in f_smpp_mt_sms [(]since '
+                                r'[0-9:.]+[)], got submit_sm_resp .*on SMPP: the MSC answered the '
+                                r'transaction-mode submit_sm before the mobile took the message, expected '
+                                r'its answer to carry the delivery.s outcome [(]SMPP 3[.]4 2[.]10[.]2[)]$'}),
     # The mobile's short message over SGs sent to the HLR although the MSC's configuration sends
     # none there: the MO-forwardSM request ends the wait for the RP answer at once, named.
     Scenario('sms_over_gsup_kept', 'TC_sgsap_mo_sms', None,

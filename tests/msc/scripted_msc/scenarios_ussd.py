@@ -94,6 +94,14 @@ SCENARIOS = [
                                                   r'transaction [(]23[.]090 4[.]2; 29[.]002 '
                                                   r'processUnstructuredSS-Request[)]: the HLR.s session stays '
                                                   r'open$'}),
+    Scenario('ss_session_end_missing_at_release', 'TC_id_change_ussd', None,
+             "the session towards the HLR of a connection released under it not ended (the real MSC's)",
+             {'TC_id_change_ussd': r'^\[ss-session-end\] a USSD request awaiting the HLR.s answer, .*: no GSUP '
+                                   r'PROC-SS request or error with Session State END for session [0-9A-Fa-f]+ '
+                                   r'within 2 s of the release of the connection that carried it [(].*[)], '
+                                   r'expected the session ended towards the HLR with its '
+                                   r'connection [(]23[.]090 4[.]2; 29[.]002 processUnstructuredSS-Request[)]: the '
+                                   r'HLR.s session stays open$'}),
     # The SS sessions' guard setting (ncss guard-timeout) applied to the MNCC guard, the sessions
     # left at their default: the SS session outlasts the guard its test case set, and the call
     # set-up that TC_mo_setup_and_nothing leaves unanswered is released at the SS value.

@@ -1383,6 +1383,10 @@ class SmsCentre:
             self.smpp.send(system_id, smpp.pdu(SUBMIT_SM_RESP, ESME_RINVDSTADR, seq, cstr('')))
             return True
         transaction = sm['esm_class'] & ESM_MODE_MASK == ESM_MODE_TRANSACTION
+        if transaction and self.msc.faults.on('smpp_transaction_resp_at_once'):
+            print('SMS: fault: the transaction-mode submit_sm answered at once, as in store-and-forward mode',
+                  flush=True)
+            transaction = False
         msg_id = cstr('%x' % seq)
 
         def report(rp_mr, outcome, cause):

@@ -430,6 +430,11 @@ class SsService:
         finally:
             self.idle.pop(c, None)
         for s in [s for s in self.sessions.values() if s.conn is c]:
+            if self.msc.faults.on('ss_session_end_missing_at_release', s.sub.imsi):
+                # the real MSC's: the HLR's session left open
+                print('SS: fault: the session towards the HLR not ended with its connection', flush=True)
+                self._end(s)
+                continue
             self._hlr(proc_ss(PROC_SS_ERR, s.sub.imsi, s.sid, STATE_END,
                               cause=GSUP_CAUSE_NETWORK_FAILURE))
             self._end(s)
