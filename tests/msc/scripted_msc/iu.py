@@ -39,9 +39,10 @@ class Settings:
     offered.  paging_repeat: seconds after which an unanswered paging is
     sent again.  Both are switches (switches.py, part "utran")."""
 
-    def __init__(self):
+    def __init__(self, faults=None):
         self.uea = (ranap.UEA1, ranap.UEA2)
         switches.set_defaults(self, 'utran')
+        self.faults = faults
 
     def configure(self, node, line):
         """None when accepted or not an Iu setting, else the VTY's refusal."""
@@ -52,6 +53,11 @@ class Settings:
             return '% Unknown command.'
         if len(words) < 3 or any(w not in ('0', '1', '2') for w in words[2:]):
             return '%% Invalid UEA algorithm list: %s' % ' '.join(words[2:])
+        if self.faults is not None and self.faults.on('iu_uea_single_refused') and len(words) == 3:
+            # as a release whose command takes lists of two algorithms or more: "encryption
+            # uea 0" refused, ciphering left offered
+            print('VTY: fault: "%s" refused, a list of one algorithm' % line, flush=True)
+            return '%% Invalid UEA algorithm list: %s' % words[2]
         self.uea = tuple(int(w) for w in words[2:])
         return None
 

@@ -29,4 +29,13 @@ SCENARIOS = [
              "the MSC's own RESET of the RNC naming the PS domain",
              {'TC_reset_two_1iu': r'^\[ranap-reset-domain\] RANAP RESET of the MSC: CN Domain Indicator ps domain, '
                                   r'expected cs domain, the domain the MSC resets [(]25[.]413 8[.]26[.]2[.]1[)]$'}),
+    # The MSC's VTY refuses f_init's "encryption uea 0" for its value, as a release whose command
+    # takes two algorithms at least, and goes on offering UEA1 and UEA2: an Iu test case ends at
+    # its set-up, named, rather than taking the ciphering as from a release without the command.
+    Scenario('iu_uea_single_refused', 'TC_iu_lu_imsi_auth3g_tmsi', None,
+             '"encryption uea" refused for a list of one algorithm, "encryption uea 0" among them',
+             {'TC_iu_lu_imsi_auth3g_tmsi': r"^VTY refused 'encryption uea 0': % Invalid UEA algorithm list: 0: "
+                                           r'UTRAN ciphering not switched off for the integrity-only SECURITY '
+                                           r'MODE COMMAND the Iu handlers judge [(]MSC_Settings[.]mp_msc_uea_vty '
+                                           r"names the MSC's command: its nodes, on and off forms[)]$"}),
 ]

@@ -125,7 +125,7 @@ async def serve(args):
     log = framelog.FrameLog(args.frames)
     faults = scenarios.Faults(args.fault)
     m = core.Msc(faults, log, mgw=args.mgw, hlr=args.hlr)
-    m.utran = iu.Settings()
+    m.utran = iu.Settings(faults)
     m.stp = stp.Stp(faults)
     switches.apply(m, args)
     m.stp.on_msc_asp_up = m.peers_reachable_again
