@@ -676,6 +676,16 @@ class MoCall:
             await self.msc.clear(self.c)
             await self.release_all()
             return
+        if self.crcx_refused and self.msc.faults.on('cc_release_twice_after_crcx_error'):
+            await self.give_up_in_setup(47, 'CRCX failed')
+            print('A: fault: a second CC RELEASE of the call whose CRCX was refused, on its connection '
+                  'already cleared', flush=True)
+            self.c.send_dtap(dtap.release(self.ti, 47, location=0x1))
+            return
+        if self.crcx_refused and self.msc.faults.on('cc_release_twice_before_clear'):
+            print('A: fault: a second CC RELEASE of the call whose CRCX was refused, right after its first',
+                  flush=True)
+            self.c.send_dtap(dtap.release(self.ti, 47, location=0x1))
         await self.give_up_in_setup(47, 'CRCX failed')
 
     async def answer_rtp_create(self):

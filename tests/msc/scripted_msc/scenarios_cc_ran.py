@@ -236,6 +236,21 @@ SCENARIOS = [
              {'TC_mt_crcx_ran_reject': r'^no MNCC REL or DISC indication towards call control, '
                                        r'which knew of the call, within 32[.]0 s of the media '
                                        r"gateway's CRCX error$"}),
+    # The call released towards the mobile a second time once its connection was cleared: the
+    # RELEASE comes after the SCCP release, on a connection the MSC no longer has.
+    Scenario('cc_release_twice_after_crcx_error', 'TC_mo_crcx_ran_reject', None,
+             "a second CC RELEASE of the call whose CRCX the media gateway refused, sent on its "
+             "connection already cleared",
+             {'TC_mo_crcx_ran_reject': r'^the MSC sent RELEASE on the connection [0-9]+ after it had released '
+                                       r'that connection [(]its SCCP RLSD[)], expected nothing more on it: the '
+                                       r"connection's release ends all it carried [(]48[.]008 3[.]1[.]9[.]1[)]$"}),
+    # The same RELEASE sent twice before the clear: the wait for the release names the second.
+    Scenario('cc_release_twice_before_clear', 'TC_mo_crcx_ran_reject', None,
+             "a second CC RELEASE of the call whose CRCX the media gateway refused, right after its first",
+             {'TC_mo_crcx_ran_reject': r"^a second CC RELEASE 0[.][0-9] s after the MSC's first in the release "
+                                       r"after the media gateway's CRCX error, expected none before T308 [(]30 s[)] "
+                                       r'expired: having sent RELEASE the network awaits RELEASE COMPLETE and '
+                                       r"repeats RELEASE only at T308's first expiry [(]24[.]008 5[.]4[.]4[.]1[.]3[)]$"}),
     # A GSUP message that does not decode while the call is released: the wait for the release
     # ends at it, naming it, as a wait on GSUP would.
     Scenario('crcx_error_gsup_undecodable', 'TC_mt_crcx_ran_reject', None,
