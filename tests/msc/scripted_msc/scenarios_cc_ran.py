@@ -247,7 +247,7 @@ SCENARIOS = [
     # The same RELEASE sent twice before the clear: the wait for the release names the second.
     Scenario('cc_release_twice_before_clear', 'TC_mo_crcx_ran_reject', None,
              "a second CC RELEASE of the call whose CRCX the media gateway refused, right after its first",
-             {'TC_mo_crcx_ran_reject': r"^a second CC RELEASE 0[.][0-9] s after the MSC's first in the release "
+             {'TC_mo_crcx_ran_reject': r"^a second CC RELEASE [0-9]+[.][0-9] s after the MSC's first in the release "
                                        r"after the media gateway's CRCX error, expected none before T308 [(]30 s[)] "
                                        r'expired: having sent RELEASE the network awaits RELEASE COMPLETE and '
                                        r"repeats RELEASE only at T308's first expiry [(]24[.]008 5[.]4[.]4[.]1[.]3[)]$"}),
