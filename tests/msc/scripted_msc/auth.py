@@ -396,7 +396,13 @@ async def wait_setup(c, sub, first, timeout=5.0):
         if got is not None:
             return got
         if item[0] == 'bssmap':
-            return _CLEAR_REQUESTED if item[1][:1] == bytes([bssmap.CLEAR_REQUEST]) else None
+            if item[1][:1] != bytes([bssmap.CLEAR_REQUEST]):
+                return None
+            if msc.faults.on('cm_serv_clear_request_ignored', sub.imsi):
+                # as an MSC that leaves the request to its connection set-up guard
+                print('A: fault: the CLEAR REQUEST of the accepted connection ignored', flush=True)
+                return None
+            return _CLEAR_REQUESTED
         if item[0] != 'dtap':
             return None
         m = dtap.decode(item[2])

@@ -308,6 +308,16 @@ SCENARIOS.append(Scenario(
                               r'of a connection with no procedure left on it, expected at once, within 1 s: '
                               r'the request leaves the MSC nothing to wait for, not a guard of its own '
                               r'[(]48[.]008 3[.]1[.]9[.]1; 25[.]413 8[.]5[.]1[)]$'}))
+# The same request left unanswered: the connection cleared at the MSC's connection set-up guard,
+# counted from its CM SERVICE ACCEPT.
+SCENARIOS.append(Scenario(
+    'cm_serv_clear_request_ignored', 'TC_cm_serv_cksn_reuse', None,
+    "the BSC's CLEAR REQUEST of a connection with no procedure left on it ignored, the connection cleared at "
+    "the MSC's connection set-up guard",
+    {'TC_cm_serv_cksn_reuse': r'^\[clear-request-at-once\] CLEAR COMMAND [0-9]+[.][0-9] s after the CLEAR '
+                              r'REQUEST of a connection with no procedure left on it, expected at once, within 1 s: '
+                              r'the request leaves the MSC nothing to wait for, not a guard of its own '
+                              r'[(]48[.]008 3[.]1[.]9[.]1; 25[.]413 8[.]5[.]1[)]$'}))
 SCENARIOS.append(Scenario(
     'cksn_reuse', 'TC_cm_serv_cksn_reuse', 3445,
     'the mobile authenticated again although its CKSN names the last key and re-use is configured',
