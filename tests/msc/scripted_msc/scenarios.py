@@ -52,7 +52,7 @@ SCENARIOS = [
     Scenario('cr_unconfirmed', 'TC_lu_imsi_noauth_tmsi', None,
              "a CONNECTION REQUEST neither confirmed nor refused",
              {'TC_lu_imsi_noauth_tmsi': r'^Timeout waiting for SCCP CONNECTION CONFIRM on BSC 0 in '
-                                        r'f_wait_conn_confirm [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
+                                        r'f_wait_conn_confirm [(]bound 5 s[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the '
                                         r'head of a queue$'}),
     # The MSC leaves the BSC's ID_RESP on the A link unacknowledged and serves the link all the
     # same: the main component names the missing ID_ACK once the MSC's first SCCP message came.

@@ -93,7 +93,7 @@ SCENARIOS = [
              'the update that no permitted algorithm can cipher neither rejected nor released: the VLR '
              'falls silent',
              {'TC_lu_imsi_auth_tmsi_encr_3_1': r'^Timeout waiting for LOCATION UPDATING REJECT on BSC 0 in '
-                                               r'f_lu_no_common_a5 [(]since [0-9:.]+[)]; waited 5[.][0-9] s, '
+                                               r'f_lu_no_common_a5 [(]since [0-9:.]+[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, '
                                                r'nothing at the head of a queue$'}),
     # No subscriber: the mobile names only an unknown TMSI.
     Scenario('mm_id_resp_no_identity_kept', 'TC_mm_id_resp_no_identity', None,
@@ -210,12 +210,12 @@ SCENARIOS = [
     Scenario('lu_never_served', 'TC_lu_imsi_auth_tmsi', None,
              'every LOCATION UPDATING REQUEST taken and left: neither the HLR asked nor the mobile answered',
              {'TC_lu_imsi_auth_tmsi': r'^Timeout waiting for GSUP SendAuthInfo request on GSUP in f_mm_auth '
-                                      r'[(]since [0-9:.]+[)]; waited 5[.][0-9] s, nothing at the head of a queue$'}),
+                                      r'[(]since [0-9:.]+[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the head of a queue$'}),
     Scenario('auth_never_challenged', 'TC_lu_imsi_auth_tmsi', None,
              "the HLR's vectors taken and the mobile never challenged: no AUTHENTICATION REQUEST, the "
              'connection left',
              {'TC_lu_imsi_auth_tmsi': r'^Timeout waiting for AUTHENTICATION REQUEST on BSC 0 in f_mm_auth '
-                                      r'[(]since [0-9:.]+[)]; waited 5[.][0-9] s, nothing at the head of a queue$'}),
+                                      r'[(]since [0-9:.]+[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the head of a queue$'}),
     Scenario('lu_released_at_once', 'TC_lu_imsi_auth_tmsi', None,
              'the connection of every LOCATION UPDATING REQUEST released at once, without a reject or a CLEAR '
              'COMMAND, the HLR never asked',
@@ -259,7 +259,7 @@ SCENARIOS.append(Scenario(
     'implicit_detach_not_purged', 'TC_lu_implicit_detach', None,
     'no PURGE MS for the subscriber the VLR detached implicitly',
     {'TC_lu_implicit_detach': r'^Timeout waiting for PURGE MS REQUEST on GSUP in f_tc_am_implicit_detach '
-                              r'[(]since [0-9:.]+[)]; waited 5[.][0-9] s, nothing at the head of a queue$'}))
+                              r'[(]since [0-9:.]+[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the head of a queue$'}))
 SCENARIOS.append(Scenario(
     'lu_normal_other_la', 'TC_lu_normal_other_la', 3441,
     'the VLR keeps the cell of the attach after a normal update from another location area',

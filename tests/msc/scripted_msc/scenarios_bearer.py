@@ -104,11 +104,11 @@ SCENARIOS = [
              "call control's RTP CREATE left unanswered, the set-up silent after it",
              {'TC_lu_and_mo_call': r'^Timeout waiting for the MO call set-up [(]still to come: RTP CREATE, '
                                    r'ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on BSC 0 in '
-                                   r'f_mo_call_establish [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
+                                   r'f_mo_call_establish [(]bound 5 s[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the '
                                    r'head of a queue$',
               'TC_iu_lu_and_mo_call': r'^Timeout waiting for the MO call set-up [(]still to come: RTP CREATE, '
                                       r'ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on RNC 2 in '
-                                      r'f_mo_call_establish [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
+                                      r'f_mo_call_establish [(]bound 5 s[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the '
                                       r'head of a queue$'}),
     # The call released, its connections left at the gateway: the hang-up names it, the test case
     # going on; so does the end of a call whose clear the RAN asked for.

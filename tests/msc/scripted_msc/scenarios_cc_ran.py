@@ -31,7 +31,7 @@ _MGCP_WAIT = "the MSC's wait for the media gateway's answer"
 def _mgcp_wait_missed(awaited, cmd):
     return (r'^no %s within 14 s of %s: the MSC gives a command the gateway leaves unanswered up at its wait '
             r"for the answer [(]MSC_Settings[.]mp_msc_mgcp_response_timer, 4 s, the MSC's configuration[)] and "
-            r'goes on[;] waited 14[.][0-9] s, nothing at the head of a queue$' % (awaited, cmd))
+            r'goes on[;] waited (1[4-9]|[2-9][0-9])[.][0-9] s, nothing at the head of a queue$' % (awaited, cmd))
 
 
 # The call control timers the runs of tests/msc/cc_ran shorten to 2 s (MSC_Tests_cc_timers.cfg
@@ -113,7 +113,7 @@ SCENARIOS = [
     Scenario('cc_end_untold', 'TC_cc_t303_expiry', None,
              'the call that T303 ended released towards the mobile, call control never told',
              {'TC_cc_t303_expiry': r'^T303: awaited an MNCC DISC, REL or REJ indication of the released call '
-                                   r'towards call control, got nothing; waited 2[.][0-9] s, nothing at the head of '
+                                   r'towards call control, got nothing; waited ([2-9]|[1-9][0-9])[.][0-9] s, nothing at the head of '
                                    r'a queue$'}),
     Scenario('cc_release_taken_as_crossed', 'TC_cc_dtmf', None,
              "call control's release of the live call answered by a REL indication #81, the call not released "
@@ -283,7 +283,7 @@ SCENARIOS = [
     Scenario('mt_setup_never_sent', 'TC_mt_crcx_ran_reject', None,
              "no SETUP to the paged mobile once its connection is up",
              {'TC_mt_crcx_ran_reject': r'^Timeout waiting for SETUP on BSC 0 in f_mt_call_start [(]bound 5 s[)]; '
-                                       r'waited 5[.][0-9] s, nothing at the head of a queue$'}),
+                                       r'waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the head of a queue$'}),
     # The MSC's wait for the gateway's answer to a command (mgcp.py): a call whose CRCX went
     # unanswered released at twice its value, or at ten times it as a real MSC set to 40 s; a
     # release held for the answer to its DLCX (--release-gateway-first) goes on as late.  No

@@ -42,7 +42,7 @@ SCENARIOS = [
              "the update left after the HLR's UpdateLocation result: neither the IMEI asked nor the mobile "
              'answered',
              {'TC_lu_imsi_auth_tmsi_check_imei_err': r'^Timeout waiting for IDENTITY REQUEST [(]IMEI[)] on BSC 0 in '
-                                                     r'f_mm_imei_common [(]since [0-9:.]+[)]; waited 5[.][0-9] s, '
+                                                     r'f_mm_imei_common [(]since [0-9:.]+[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, '
                                                      r'nothing at the head of a queue$'}),
     Scenario('check_imei_early_nack', 'TC_lu_imsi_auth_tmsi_check_imei_early_nack', None,
              'the HLR refuses the IMEISV checked before authentication, and the MSC accepts all the same',

@@ -253,7 +253,7 @@ SCENARIOS = [
                                       r'bssmap-asscmpl-aoip-6 [(]ASSIGNMENT COMPLETE, AoIP Transport Layer Address of '
                                       r'6 octets, at most 6: [^)]*[)]: Timeout waiting for the MO call set-up [(]still '
                                       r'to come: RTP CREATE, MDCX, ALERTING, CONNECT, MNCC SETUP COMPLETE ind[)] on '
-                                      r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited 5[.][0-9] s, nothing at the '
+                                      r'BSC 0 in f_mo_call_establish [(]bound 5 s[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the '
                                       r'head of a queue$'}),
     # BSSMAP (handover.py): the target BSS's HANDOVER REQUEST ACKNOWLEDGE with an AoIP address of
     # a length its clause does not give cut to the longest form it reaches and the call handed

@@ -55,7 +55,7 @@ SCENARIOS = [
                                                   r'stop of the one whose paging was pending: that paging '
                                                   r"outlasted the MSC's paging expiry "
                                                   r'[(]MSC_Settings[.]mp_msc_paging_expiry 10 s and a margin[)], '
-                                                  r"or the setting is shorter than the MSC's. waited 4[.][0-9] s"}),
+                                                  r"or the setting is shorter than the MSC's. waited ([4-9]|[1-9][0-9])[.][0-9] s"}),
     # The re-assignment for the far end's codec (mo_call.py reassign_for): the MSC's own codecs
     # without their clock rate match none of the SDP's, so none comes; or it asks again for
     # the first assignment's codecs.

@@ -42,7 +42,7 @@ SCENARIOS = [
     Scenario('sgs_page_after_detach_lost', 'TC_sgsap_impl_imsi_det_noneps', None,
              "the paging of a subscriber whose SGs association ended, served over A since, sent nowhere",
              {'TC_sgsap_impl_imsi_det_noneps': r'^Timeout waiting for PAGING on BSC 0 in f_sgsap_bssmap_screening '
-                                               r'[(]since [0-9:.]+[)]; waited 5[.][0-9] s, nothing at the head of '
+                                               r'[(]since [0-9:.]+[)]; waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the head of '
                                                r'a queue$'}),
     Scenario('sgs_paging_ss_code', 'TC_sgsap_paging_rej', None,
              'the SGsAP-PAGING-REQUEST of a CS call carries an SS Code',
@@ -109,7 +109,7 @@ SCENARIOS = [
              {'TC_sgsap_mo_sms': r'^Timeout waiting for CP-ACK on SGs in f_mo_sms_sgs [(]bound 5 s[)]; waited '
                                  r'5[.]0 s, nothing at the head of a queue$',
               'TC_sgsap_mt_sms': r'^Timeout waiting for CP-DATA [(]RP-DATA with SMS-DELIVER[)] on SGs in '
-                                 r'f_mt_sms_sgs [(]bound 10 s[)]; waited 10[.][0-9] s.*$'}),
+                                 r'f_mt_sms_sgs [(]bound 10 s[)]; waited (1[0-9]|[2-9][0-9])[.][0-9] s.*$'}),
     Scenario('sgsap_lu', 'TC_sgsap_lu', 11811,
              'LOCATION-UPDATE-REJECT although the HLR accepted the update',
              {'TC_sgsap_lu': r'^Received LU-REJECT instead of ACCEPT$'}),

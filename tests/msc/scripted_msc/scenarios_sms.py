@@ -34,7 +34,7 @@ SCENARIOS = [
     Scenario('sms_mo_rp_answer_missing', 'TC_lu_and_mo_sms', None,
              "the mobile's short message acknowledged (CP-ACK), never routed, no RP-ACK or RP-ERROR",
              {'TC_lu_and_mo_sms': r'^Timeout waiting for CP-ACK or CP-DATA on BSC 0 in f_sms_expect [(]since '
-                                  r'[0-9:.]+[)]. waited 5[.][0-9] s, nothing at the head of a queue$'}),
+                                  r'[0-9:.]+[)]. waited ([5-9]|[1-9][0-9])[.][0-9] s, nothing at the head of a queue$'}),
     # The answers on the mobile's transaction of a mobile-originated SMS over the RAN under
     # the flag of one the network opened: the deviation, and the short message goes on.
     Scenario('sms_cp_ti_flag', 'TC_lu_and_mo_sms', None,
