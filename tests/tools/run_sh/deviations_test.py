@@ -8,7 +8,9 @@ test case's verdict (a repeat counted in one), and the verdict a test case would
 with its deviations accepted.
 
   deviations_test.py <source dir>"""
+import atexit
 import os
+import shutil
 import sys
 import tempfile
 
@@ -76,6 +78,7 @@ for entry, want in ERRORS:
           'the entry "%s": %r' % (entry, why))
 
 work = tempfile.mkdtemp(prefix='deviations-test-')
+atexit.register(shutil.rmtree, work, ignore_errors=True)
 
 
 def write(name, text):

@@ -9,8 +9,10 @@ the patterns of the tables; and the free rows of handler/ well formed, each nami
 interface, a message type and fields that the protocol modules define.
 
   fields_test.py <source dir>"""
+import atexit
 import os
 import re
+import shutil
 import sys
 import tempfile
 from html import unescape as html_unescape
@@ -175,6 +177,7 @@ def ided(line, n, digest):
 
 
 work = tempfile.mkdtemp(prefix='fields-test-')
+atexit.register(shutil.rmtree, work, ignore_errors=True)
 table = os.path.join(work, 'MSC_Fields.ttcn')
 with open(table, 'w') as f:
     f.write('''module MSC_Fields {
