@@ -14,7 +14,8 @@ BSC's CONNECTION REQUEST, the UPDATE LOCATION requests (the second one's TCP
 segment seen twice, a retransmission), the INSERT SUBSCRIBER DATA results and the
 LOCATION UPDATING ACCEPTs, which carry no identity, on each subscriber's SCCP
 connection.  The rows of COUNTER_CASES compare the StatsD counters (--counters): a
-recording's counts of the test case against the increments CI's scripted MSC logged.
+recording's counts of the test case against the increments CI's scripted MSC logged.  And
+which hop of a capture's M3UA frames is the MSC's (msc_hop).
 
   check_recording_compare.py"""
 import io
@@ -223,7 +224,28 @@ def main():
         check(rc.compare_all(fixtures, runs) == {('MSC_Tests.TC_not_recorded', '*', 'no recording of the test case')},
               'a test case that ran in CI without a recording is a difference')
         counters(tmp)
+    msc_hop()
     sys.exit(1 if failures else 0)
+
+
+def _m3ua(src, dst, opc, dpc):
+    return {'sctp.srcport': src, 'sctp.dstport': dst, 'm3ua.protocol_data_opc': opc, 'm3ua.protocol_data_dpc': dpc}
+
+
+def msc_hop():
+    """Each M3UA message of the MSC once: at the MSC's own association where the capture saw
+    it, else where the STP passes it on to a BSC or RNC, by the MSC's point code."""
+    hops = {'own': _m3ua('1905', '2905', '187', '193'), 'to-msc': _m3ua('2905', '1905', '193', '187'),
+            'relayed': _m3ua('2905', '23905', '187', '193'), 'relayed-2': _m3ua('2905', '23906', '187', '194'),
+            'from-bsc': _m3ua('23905', '2905', '193', '187'), 'other': _m3ua('2905', '23905', '190', '193')}
+    for name, rows, sent, seen in [
+            ('own association seen', ['own', 'relayed', 'from-bsc', 'to-msc', 'other'], ['own'], ['own', 'to-msc']),
+            ('own association not seen', ['relayed', 'from-bsc', 'other', 'relayed-2'],
+             ['relayed', 'relayed-2'], ['relayed', 'from-bsc', 'relayed-2'])]:
+        from_msc, at_msc = rc._msc_hop([hops[r] for r in rows])
+        got = ([r for r in rows if from_msc(hops[r])], [r for r in rows if at_msc(hops[r])])
+        check(got == (sent, seen), "the MSC's hop, %s: its messages %s, to or from it %s (found %s)"
+              % (name, sent, seen, got))
 
 
 # The counters (--counters): the recording's counts of the test case, and the rows of CI's

@@ -108,6 +108,11 @@ from suiterun import reader  # noqa: E402
 # seen a second time between the suite and the STP), the HLR's GSUP port, the
 # media gateway's MGCP port, the MSC's SMPP and SGs ports.
 MSC_ASP_PORT = '1905'
+# Where a capture did not see the MSC's own association (on some of the machines a run is
+# dealt over, the MSC talks to its STP on another host), the MSC's messages are those the STP
+# passes on from its port to the RAN with the MSC's point code as origin.
+STP_PORT = '2905'
+MSC_PC = '187'
 HLR_PORT = '4222'
 MGW_PORTS = ('2427', '2437')
 SMPP_PORT = '2775'
@@ -305,17 +310,32 @@ def _recording_rows(pcap):
     return _RECORDING_ROWS[key]
 
 
+def _msc_hop(rows):
+    """(from_msc, at_msc): whether an M3UA row is the MSC's message, and whether it is one
+    to or from the MSC, each counted once: at the MSC's own association where the capture saw
+    it, else on the STP's hops to the RAN by the MSC's point code."""
+    def pcs(row):
+        return tuple((_values(row, f) or [''])[0] for f in ('m3ua.protocol_data_opc', 'm3ua.protocol_data_dpc'))
+    if any(row['sctp.srcport'] == MSC_ASP_PORT for row in rows):
+        return (lambda row: row['sctp.srcport'] == MSC_ASP_PORT,
+                lambda row: MSC_ASP_PORT in (row['sctp.srcport'], row['sctp.dstport']))
+    return (lambda row: row['sctp.srcport'] == STP_PORT and pcs(row)[0] == MSC_PC,
+            lambda row: (row['sctp.srcport'] == STP_PORT and pcs(row)[0] == MSC_PC) or
+            (row['sctp.dstport'] == STP_PORT and pcs(row)[1] == MSC_PC))
+
+
 def recording(pcap, by_subscriber=False):
     """{interface: [(type, elements, tshark's summary, subscriber)]} of what the
     real MSC sent in a recording, its MNCC messages from the .mncc.txt beside it;
     the subscriber '' unless by_subscriber."""
     seq = {}
     rows = _recording_rows(pcap)
+    from_msc, at_msc = _msc_hop(rows)
     subs = [''] * len(rows)
     if by_subscriber:
         # The frames at the MSC's own association, both ways, and GSUP, both ways.
         mine = [n for n, row in enumerate(rows) if
-                (row['m3ua.protocol_data_opc'] and MSC_ASP_PORT in (row['sctp.srcport'], row['sctp.dstport'])) or
+                (row['m3ua.protocol_data_opc'] and at_msc(row)) or
                 HLR_PORT in (row['tcp.srcport'], row['tcp.dstport'])]
         pcs = [tuple((_values(rows[n], f) or [''])[0] for f in ('m3ua.protocol_data_opc', 'm3ua.protocol_data_dpc'))
                for n in mine]
@@ -331,8 +351,8 @@ def recording(pcap, by_subscriber=False):
                 continue
             segments.add(segment)
         if row['m3ua.protocol_data_opc']:
-            # Only the hop at the MSC's own association, from the MSC.
-            if row['sctp.srcport'] == MSC_ASP_PORT:
+            # Each message once: the hop nearest the MSC, from the MSC.
+            if from_msc(row):
                 _add(seq, messages(row, 'ran'), sub)
         elif row['sctp.srcport'] == SGS_PORT:
             _add(seq, messages(row, 'sgs'))
