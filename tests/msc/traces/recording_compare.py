@@ -8,7 +8,7 @@ three decode both sides with tshark, through the one reader of tshark's rows.
 
 Compares, test case by test case, what the scripted MSC sent in CI's run with
 what a real MSC sent in its recording of the same test case
-(run-2026-12-31/<Module>.<TC>.pcapng and .mncc.txt of the traces).
+(run-2027-01-01/<Module>.<TC>.pcapng and .mncc.txt of the traces).
 
 Both sides are decoded by tshark (the scripted MSC's frames, which it logs with
 --frames, wrapped into a capture with text2pcap) and brought to one form: per
