@@ -310,18 +310,23 @@ def _recording_rows(pcap):
     return _RECORDING_ROWS[key]
 
 
+def _point_codes(row):
+    """(OPC, DPC) of an M3UA row's first message."""
+    return tuple((_values(row, f) or [''])[0] for f in ('m3ua.protocol_data_opc', 'm3ua.protocol_data_dpc'))
+
+
 def _msc_hop(rows):
     """(from_msc, at_msc): whether an M3UA row is the MSC's message, and whether it is one
     to or from the MSC, each counted once: at the MSC's own association where the capture saw
     it, else on the STP's hops to the RAN by the MSC's point code."""
-    def pcs(row):
-        return tuple((_values(row, f) or [''])[0] for f in ('m3ua.protocol_data_opc', 'm3ua.protocol_data_dpc'))
     if any(row['sctp.srcport'] == MSC_ASP_PORT for row in rows):
         return (lambda row: row['sctp.srcport'] == MSC_ASP_PORT,
                 lambda row: MSC_ASP_PORT in (row['sctp.srcport'], row['sctp.dstport']))
-    return (lambda row: row['sctp.srcport'] == STP_PORT and pcs(row)[0] == MSC_PC,
-            lambda row: (row['sctp.srcport'] == STP_PORT and pcs(row)[0] == MSC_PC) or
-            (row['sctp.dstport'] == STP_PORT and pcs(row)[1] == MSC_PC))
+
+    def from_msc(row):
+        return row['sctp.srcport'] == STP_PORT and _point_codes(row)[0] == MSC_PC
+    return (from_msc,
+            lambda row: from_msc(row) or (row['sctp.dstport'] == STP_PORT and _point_codes(row)[1] == MSC_PC))
 
 
 def recording(pcap, by_subscriber=False):
@@ -333,12 +338,11 @@ def recording(pcap, by_subscriber=False):
     from_msc, at_msc = _msc_hop(rows)
     subs = [''] * len(rows)
     if by_subscriber:
-        # The frames at the MSC's own association, both ways, and GSUP, both ways.
+        # The M3UA frames at the MSC's hop, both ways, and GSUP, both ways.
         mine = [n for n, row in enumerate(rows) if
                 (row['m3ua.protocol_data_opc'] and at_msc(row)) or
                 HLR_PORT in (row['tcp.srcport'], row['tcp.dstport'])]
-        pcs = [tuple((_values(rows[n], f) or [''])[0] for f in ('m3ua.protocol_data_opc', 'm3ua.protocol_data_dpc'))
-               for n in mine]
+        pcs = [_point_codes(rows[n]) for n in mine]
         for n, sub in zip(mine, subscribers([(rows[n], *pc) for n, pc in zip(mine, pcs)])):
             subs[n] = sub
     segments = set()
