@@ -114,6 +114,11 @@ def held(follower, path):
 # with a log of its own.  The first opens a TCP connection, whose last segment comes while the
 # second runs, after the first one's capture was closed.
 settings = part('part', ['lo'])
+# The follower (a fork of this process) closes a capture once the next test case's packets have
+# come from TAIL after its begin on, or at the latest SETTLE after that begin: given a SETTLE far
+# beyond what the checks wait, a capture closed within their wait was closed by the packets,
+# however loaded the machine.
+settle, capture.SETTLE = capture.SETTLE, 120.0
 capture.start(settings)
 check(capture.running(settings) is None, 'the part\'s capture runs')
 follower = capture._follower(settings)
@@ -128,23 +133,29 @@ for tc in tcs:
         conn = socket.create_connection(('127.0.0.1', tcp_port))
         peer, _ = listener.accept()
         conn.sendall(b'TC_one early')
+    if tc == 'TC_two':
+        time.sleep(capture.TAIL + 0.05)  # its last datagrams from TAIL after its begin on
     send(tc + ' last')
     log(settings['work'], mtc, 'Test case %s finished. Verdict: pass' % tc)
     if tc != tcs[-1]:
         send(tc + ' after')
     if tc == 'TC_two':
-        # TC_one's capture closed once TC_two's packets came, well before SETTLE.
+        # TC_one's capture closed once TC_two's packets came, before SETTLE: the follower holds
+        # TC_two's capture (opened at TC_two's first packet, after TC_one's) and no longer TC_one's.
         one = os.path.join(settings['logs'], 'M.TC_one.pcapng')
-        deadline = time.monotonic() + capture.SETTLE - 0.3
-        while time.monotonic() < deadline and held(follower, one):
+        two = os.path.join(settings['logs'], 'M.TC_two.pcapng')
+        deadline = time.monotonic() + 60.0
+        while time.monotonic() < deadline and not (held(follower, two) and not held(follower, one)):
             time.sleep(0.02)
-        check(not held(follower, one), 'a capture is closed once the next test case\'s packets have come')
+        check(held(follower, two) and not held(follower, one),
+              'a capture is closed once the next test case\'s packets have come')
         conn.sendall(b'TC_one late')
         conn.close()
         peer.close()
 check(len(seen) == 1, 'one dumpcap ran through the three test cases, none stopped or started between them '
       '(dumpcaps %s)' % sorted(seen))
 capture.stop(settings)
+capture.SETTLE = settle
 for tc in tcs:
     got = payloads(settings['logs'], 'M.' + tc)
     want = ['%s %s %d' % (tc, what, k) for what in ('first', 'last') + (('after',) if tc != tcs[-1] else ())
