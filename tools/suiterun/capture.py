@@ -175,9 +175,12 @@ def running(settings, seconds=20):
         if os.path.exists(_path(settings, ON)):
             return None
         why = off_reason(settings)
-        if why is not None or _follower(settings) is None:
+        if why is None and _follower(settings) is None:
+            # (The follower writes its reason before it ends: read again, it is there if any.)
+            why = off_reason(settings) or 'the capture ended at its start'
+        if why is not None:
             stop(settings)
-            return why or 'the capture ended at its start'
+            return why
         time.sleep(0.005)
     stop(settings)
     return 'dumpcap did not answer'
@@ -762,8 +765,10 @@ def follow(settings, parent=None, read_ahead=True):
     if not cut.started():
         with open(_path(settings, 'dumpcap.err'), errors='replace') as f:
             why = _first_words(f.read(), 'dumpcap ended with status %d' % p.returncode)
-        with open(_path(settings, OFF), 'w') as f:
+        # Whole or not at all: running() reads it while the follower writes it.
+        with open(_path(settings, OFF) + '.new', 'w') as f:
             f.write('dumpcap could not capture (%s)\n' % why)
+        os.replace(_path(settings, OFF) + '.new', _path(settings, OFF))
     cut.close_all()
     deadline = time.monotonic() + 60
     while not cut.reading_done() and time.monotonic() < deadline:
